@@ -1,0 +1,69 @@
+# Shared build rules for the project's own targets.
+
+# Flags every target of ours gets (third-party code is built by its own rules).
+function(gc_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# Sanitizers apply to everything linked into a binary, so they are global.
+if(GC_SANITIZE AND GC_TSAN)
+  message(FATAL_ERROR "GC_SANITIZE and GC_TSAN cannot be combined")
+endif()
+if(GC_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(GC_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Log groups that exist in this build (see core/logger.h).
+add_compile_definitions(QV_LOG_INFO QV_LOG_WARNING QV_LOG_ERROR QV_LOG_EXCEPTION)
+if(GC_LOG_DEBUG)
+  add_compile_definitions(QV_LOG_DEBUG)
+endif()
+
+# gc_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# Sources: src/**/*.cpp under the current folder; headers: include/.
+function(gc_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  gc_target_defaults(${name})
+endfunction()
+
+# gc_test(<name> LIBS <libs>...): one test binary from *.cpp in the current folder.
+# Each binary runs shuffled and twice, so class-wide state that a reset forgets fails.
+function(gc_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gc_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};unit" TIMEOUT 600
+                       ENVIRONMENT "GC_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+endfunction()
+
+function(gc_add_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, in name order.
+function(gc_add_all_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

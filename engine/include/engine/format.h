@@ -1,0 +1,27 @@
+#pragma once
+// Composite formatting: "{index[,alignment][:spec]}", "{{" and "}}" for braces.
+// Number specs (invariant culture: "," groups, "." decimals): D[n], X[n]/x[n], F[n], N[n],
+// P[n] ("12.50 %"), E[n], G[n]. Anything else gives the value's plain text.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/value.h"
+
+namespace engine {
+
+// Formats one value with a spec ("" for the plain text).
+std::string FormatValue(const Value& v, std::string_view spec);
+
+// Malformed formats (an unclosed brace, an index past the arguments) give nullopt.
+std::optional<std::string> TryFormatComposite(std::string_view format, const ValueList& args);
+
+// As TryFormatComposite, but a malformed format comes back unchanged.
+std::string FormatComposite(std::string_view format, const ValueList& args);
+
+template <class... A>
+std::string Format(std::string_view format, A&&... args) {
+  return FormatComposite(format, ValueList{Value(std::forward<A>(args))...});
+}
+
+}  // namespace engine
