@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ cmake ninja-build pkg-config git ca-certificates
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libprotobuf-dev protobuf-compiler libasio-dev libcurl4-openssl-dev nlohmann-json3-dev
   liblua5.4-dev libminizip-dev zlib1g-dev libpugixml-dev libssl-dev libcpp-httplib-dev
