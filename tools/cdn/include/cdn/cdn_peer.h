@@ -39,6 +39,7 @@ struct RequestRecord {
   std::string method;
   std::string path;    // without the query
   std::string target;  // as sent, query included
+  // Fields without a value ("Accept-Encoding:") are not kept: the HTTP library drops them.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::vector<FormPart> formParts;  // of a multipart/form-data body, as the peer parsed it
