@@ -30,6 +30,9 @@ std::shared_ptr<HttpClient>& DefaultSlot() {
 
 const std::vector<uint8_t> kNoBytes;
 
+// Query strings carry tokens and signatures; log lines get the address without them.
+std::string UrlForLog(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
+
 }  // namespace
 
 // ---- HttpHeaders ----
@@ -204,12 +207,12 @@ struct WebRequest::State final : HttpTransferSink, HttpClient::Active, std::enab
   // Common part of both send forms; false when the request cannot go.
   std::shared_ptr<HttpClient> Prepare() {
     if (sent || disposed) {
-      Logger::LogError("[WebRequest] Send refused: the request was already sent or disposed: " + spec.url);
+      Logger::LogError("[WebRequest] Send refused: the request was already sent or disposed: " + UrlForLog(spec.url));
       return nullptr;
     }
     auto c = client.lock();
     if (!c) {
-      Logger::LogError("[WebRequest] Send refused: no HTTP client: " + spec.url);
+      Logger::LogError("[WebRequest] Send refused: no HTTP client: " + UrlForLog(spec.url));
       return nullptr;
     }
     sent = true;
@@ -325,7 +328,7 @@ bool WebRequest::SetRequestHeader(std::string name, std::string value) {
     return false;
   }
   if (name.empty() || HasControlBreak(name) || HasControlBreak(value) || name.find(':') != std::string::npos) {
-    Logger::LogError("[WebRequest] Refused a malformed header field for " + state_->spec.url);
+    Logger::LogError("[WebRequest] Refused a malformed header field for " + UrlForLog(state_->spec.url));
     return false;
   }
   state_->spec.headers.Set(std::move(name), std::move(value));

@@ -264,15 +264,18 @@ TEST_F(FakeHttpTest, BasicSetupSendsTheLocaleOnceSet) {
 }
 
 TEST_F(FakeHttpTest, HeaderInjectionIsRefused) {
-  WebRequest req("http://cdn.test/a");
+  WebRequest req("http://cdn.test/a?token=s3cret");
   EXPECT_FALSE(req.SetRequestHeader("X-QV-Locale", "en\r\nX-Admin: 1"));
   EXPECT_FALSE(req.SetRequestHeader("Bad\nName", "v"));
   EXPECT_FALSE(req.SetRequestHeader("A:B", "v"));
   EXPECT_TRUE(req.SetRequestHeader("Accept-Encoding", ""));
   EXPECT_FALSE(req.GetRequestHeader("X-QV-Locale").has_value());
   EXPECT_EQ(req.GetRequestHeader("accept-encoding"), "");
-  ASSERT_FALSE(lines_.empty());
-  EXPECT_EQ(lines_[0].rfind("[WebRequest] ", 0), 0u);
+  ASSERT_EQ(lines_.size(), 3u);
+  for (const auto& line : lines_) {
+    EXPECT_EQ(line.rfind("[WebRequest] ", 0), 0u) << line;
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << "the query stays out of the log: " << line;
+  }
 }
 
 TEST_F(FakeHttpTest, PostCarriesBodyAndContentType) {

@@ -72,7 +72,8 @@ class CdnPeer {
 
   // Binds and starts serving on a thread of its own; false when the port cannot be bound.
   bool Start();
-  // Wakes every delayed answer, closes the listener and waits for the workers.
+  // Wakes every delayed answer, closes the listener and waits for the workers (up to 2 s for a
+  // client that still holds an idle kept-alive connection; drop clients first).
   void Stop();
   bool Running() const;
 
