@@ -30,7 +30,7 @@ constexpr size_t kMaxReadSize = 512 * 1024;
 struct CurlTransport::Transfer {
   TransferId id = 0;
   CURL* easy = nullptr;
-  HttpRequestSpec spec;
+  HttpRequestParams params;
   std::shared_ptr<HttpTransferSink> keep;  // asynchronous transfers own their sink
   HttpTransferSink* sink = nullptr;
   curl_slist* headerList = nullptr;
@@ -109,8 +109,8 @@ namespace {
 
 void Configure(CurlTransport::Transfer& t, const CurlTransport::Options& options, bool blocking) {
   CURL* e = t.easy;
-  const HttpRequestSpec& spec = t.spec;
-  curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());
+  const HttpRequestParams& params = t.params;
+  curl_easy_setopt(e, CURLOPT_URL, params.url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -127,27 +127,27 @@ void Configure(CurlTransport::Transfer& t, const CurlTransport::Options& options
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransport::Transfer::OnBodyData);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  if (spec.chunkHint > 0)
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<size_t>(spec.chunkHint, 1024, kMaxReadSize)));
-  if (blocking && spec.timeoutSeconds > 0)
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.timeoutSeconds) * 1000L);
+  if (params.chunkHint > 0)
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<size_t>(params.chunkHint, 1024, kMaxReadSize)));
+  if (blocking && params.timeoutSeconds > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(params.timeoutSeconds) * 1000L);
 
-  const bool sendsBody = !spec.body.empty() || spec.method == "POST" || spec.method == "PUT";
-  if (spec.method == "GET") {
+  const bool sendsBody = !params.body.empty() || params.method == "POST" || params.method == "PUT";
+  if (params.method == "GET") {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (spec.method == "HEAD") {
+  } else if (params.method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else {
-    if (spec.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+    if (params.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, params.method.c_str());
   }
-  if (sendsBody && spec.method != "HEAD") {
+  if (sendsBody && params.method != "HEAD") {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, spec.body.empty() ? "" : reinterpret_cast<const char*>(spec.body.data()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, params.body.empty() ? "" : reinterpret_cast<const char*>(params.body.data()));
   }
 
   bool hasExpect = false;
-  for (const auto& [name, value] : spec.headers.fields()) {
+  for (const auto& [name, value] : params.headers.fields()) {
     if (HttpHeaders::NameEquals(name, "Expect")) hasExpect = true;
     // "Name;" is curl's way to send a field with an empty value ("Name:" would drop it).
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
@@ -172,10 +172,10 @@ CurlTransport::~CurlTransport() {
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-TransferId CurlTransport::Start(HttpRequestSpec spec, std::shared_ptr<HttpTransferSink> sink) {
+TransferId CurlTransport::Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) {
   auto t = std::make_unique<Transfer>();
   t->id = nextId_++;
-  t->spec = std::move(spec);
+  t->params = std::move(params);
   t->keep = std::move(sink);
   t->sink = t->keep.get();
   t->easy = curl_easy_init();
@@ -241,9 +241,9 @@ void CurlTransport::Wait(int32_t timeoutMs) {
   curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, std::max<int32_t>(0, timeoutMs), nullptr);
 }
 
-void CurlTransport::Perform(HttpRequestSpec spec, HttpTransferSink& sink) {
+void CurlTransport::Perform(HttpRequestParams params, HttpTransferSink& sink) {
   Transfer t;
-  t.spec = std::move(spec);
+  t.params = std::move(params);
   t.sink = &sink;
   t.easy = curl_easy_init();
   Configure(t, options_, true);

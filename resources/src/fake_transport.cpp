@@ -27,7 +27,7 @@ void FakeTransport::Script(std::string urlPart, Response response, int32_t times
   scripts_.push_back({std::move(urlPart), std::move(response), times});
 }
 
-void FakeTransport::SetHandler(std::function<std::optional<Response>(const HttpRequestSpec&)> handler) {
+void FakeTransport::SetHandler(std::function<std::optional<Response>(const HttpRequestParams&)> handler) {
   handler_ = std::move(handler);
 }
 
@@ -36,12 +36,12 @@ void FakeTransport::ClearScripts() {
   handler_ = nullptr;
 }
 
-FakeTransport::Response FakeTransport::Resolve(const HttpRequestSpec& spec) {
+FakeTransport::Response FakeTransport::Resolve(const HttpRequestParams& params) {
   if (handler_) {
-    if (auto r = handler_(spec)) return *r;
+    if (auto r = handler_(params)) return *r;
   }
   for (auto& e : scripts_) {
-    if (e.remaining == 0 || spec.url.find(e.urlPart) == std::string::npos) continue;
+    if (e.remaining == 0 || params.url.find(e.urlPart) == std::string::npos) continue;
     if (e.remaining > 0) --e.remaining;
     return e.response;
   }
@@ -50,12 +50,12 @@ FakeTransport::Response FakeTransport::Resolve(const HttpRequestSpec& spec) {
   return refused;
 }
 
-TransferId FakeTransport::Start(HttpRequestSpec spec, std::shared_ptr<HttpTransferSink> sink) {
+TransferId FakeTransport::Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) {
   const TransferId id = nextId_++;
   Transfer t;
-  t.response = Resolve(spec);
+  t.response = Resolve(params);
   t.sink = std::move(sink);
-  requests_.push_back(std::move(spec));
+  requests_.push_back(std::move(params));
   transfers_.emplace(id, std::move(t));
   return id;
 }
@@ -131,11 +131,11 @@ void FakeTransport::Pump() {
   pumping_ = false;
 }
 
-void FakeTransport::Perform(HttpRequestSpec spec, HttpTransferSink& sink) {
+void FakeTransport::Perform(HttpRequestParams params, HttpTransferSink& sink) {
   Transfer t;
-  t.response = Resolve(spec);
-  const int32_t timeout = spec.timeoutSeconds;
-  requests_.push_back(std::move(spec));
+  t.response = Resolve(params);
+  const int32_t timeout = params.timeoutSeconds;
+  requests_.push_back(std::move(params));
   if (t.response.hang) {
     if (timeout > 0) sink.OnFinished({TransferStatus::TimedOut, "Request timeout"});
     else sink.OnFinished({TransferStatus::NetworkError, "No answer"});

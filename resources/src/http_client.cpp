@@ -80,7 +80,7 @@ std::string DownloadHandlerBuffer::AbortReason() const {
 struct WebRequest::State final : HttpTransferSink, HttpClient::Active, std::enable_shared_from_this<State> {
   WebRequest* owner = nullptr;
   std::weak_ptr<HttpClient> client;
-  HttpRequestSpec spec;
+  HttpRequestParams params;
   std::string contentType;
   DownloadHandler* handler = nullptr;
   std::unique_ptr<DownloadHandler> ownedHandler;
@@ -207,12 +207,12 @@ struct WebRequest::State final : HttpTransferSink, HttpClient::Active, std::enab
   // Common part of both send forms; false when the request cannot go.
   std::shared_ptr<HttpClient> Prepare() {
     if (sent || disposed) {
-      Logger::LogError("[WebRequest] Send refused: the request was already sent or disposed: " + UrlForLog(spec.url));
+      Logger::LogError("[WebRequest] Send refused: the request was already sent or disposed: " + UrlForLog(params.url));
       return nullptr;
     }
     auto c = client.lock();
     if (!c) {
-      Logger::LogError("[WebRequest] Send refused: no HTTP client: " + UrlForLog(spec.url));
+      Logger::LogError("[WebRequest] Send refused: no HTTP client: " + UrlForLog(params.url));
       return nullptr;
     }
     sent = true;
@@ -220,19 +220,19 @@ struct WebRequest::State final : HttpTransferSink, HttpClient::Active, std::enab
       ownedHandler = std::make_unique<DownloadHandlerBuffer>();
       handler = ownedHandler.get();
     }
-    spec.chunkHint = handler->ChunkBuffer().size();
-    if (!contentType.empty() && !spec.headers.Has("Content-Type")) spec.headers.Add("Content-Type", contentType);
+    params.chunkHint = handler->ChunkBuffer().size();
+    if (!contentType.empty() && !params.headers.Has("Content-Type")) params.headers.Add("Content-Type", contentType);
     return c;
   }
 
-  HttpRequestSpec TakeSpec() {
-    HttpRequestSpec out;
-    out.method = spec.method;
-    out.url = spec.url;
-    out.headers = spec.headers;
-    out.body = std::move(spec.body);
-    out.timeoutSeconds = spec.timeoutSeconds;
-    out.chunkHint = spec.chunkHint;
+  HttpRequestParams TakeParams() {
+    HttpRequestParams out;
+    out.method = params.method;
+    out.url = params.url;
+    out.headers = params.headers;
+    out.body = std::move(params.body);
+    out.timeoutSeconds = params.timeoutSeconds;
+    out.chunkHint = params.chunkHint;
     return out;
   }
 };
@@ -293,8 +293,8 @@ WebRequest::WebRequest(std::string url, std::string method, std::shared_ptr<Http
     : state_(std::make_shared<State>()) {
   state_->owner = this;
   state_->client = client ? client : HttpClient::Default();
-  state_->spec.url = std::move(url);
-  state_->spec.method = std::move(method);
+  state_->params.url = std::move(url);
+  state_->params.method = std::move(method);
 }
 
 WebRequest::~WebRequest() {
@@ -319,8 +319,8 @@ std::unique_ptr<WebRequest> WebRequest::PostJson(std::string url, std::string_vi
               std::move(client));
 }
 
-const std::string& WebRequest::Url() const { return state_->spec.url; }
-const std::string& WebRequest::Method() const { return state_->spec.method; }
+const std::string& WebRequest::Url() const { return state_->params.url; }
+const std::string& WebRequest::Method() const { return state_->params.method; }
 
 bool WebRequest::SetRequestHeader(std::string name, std::string value) {
   if (state_->sent) {
@@ -328,23 +328,23 @@ bool WebRequest::SetRequestHeader(std::string name, std::string value) {
     return false;
   }
   if (name.empty() || HasControlBreak(name) || HasControlBreak(value) || name.find(':') != std::string::npos) {
-    Logger::LogError("[WebRequest] Refused a malformed header field for " + UrlForLog(state_->spec.url));
+    Logger::LogError("[WebRequest] Refused a malformed header field for " + UrlForLog(state_->params.url));
     return false;
   }
-  state_->spec.headers.Set(std::move(name), std::move(value));
+  state_->params.headers.Set(std::move(name), std::move(value));
   return true;
 }
 
 std::optional<std::string> WebRequest::GetRequestHeader(std::string_view name) const {
-  return state_->spec.headers.Get(name);
+  return state_->params.headers.Get(name);
 }
 
-void WebRequest::SetTimeout(int32_t seconds) { state_->spec.timeoutSeconds = std::max<int32_t>(0, seconds); }
-int32_t WebRequest::Timeout() const { return state_->spec.timeoutSeconds; }
+void WebRequest::SetTimeout(int32_t seconds) { state_->params.timeoutSeconds = std::max<int32_t>(0, seconds); }
+int32_t WebRequest::Timeout() const { return state_->params.timeoutSeconds; }
 
 void WebRequest::SetBody(std::vector<uint8_t> body, std::string contentType) {
   if (state_->sent) return;
-  state_->spec.body = std::move(body);
+  state_->params.body = std::move(body);
   state_->contentType = std::move(contentType);
 }
 
@@ -367,11 +367,11 @@ void WebRequest::OnCompleted(std::function<void(WebRequest&)> callback) { state_
 bool WebRequest::Send() {
   auto client = state_->Prepare();
   if (!client) return false;
-  const int32_t timeout = state_->spec.timeoutSeconds;
+  const int32_t timeout = state_->params.timeoutSeconds;
   state_->deadline = timeout > 0 ? client->NowMillis() + static_cast<int64_t>(timeout) * 1000 : -1;
   state_->inFlight = true;
   client->active_.push_back(state_);
-  state_->id = client->transport().Start(state_->TakeSpec(), state_);
+  state_->id = client->transport().Start(state_->TakeParams(), state_);
   return true;
 }
 
@@ -379,7 +379,7 @@ bool WebRequest::SendBlocking() {
   auto client = state_->Prepare();
   if (!client) return false;
   state_->inFlight = true;
-  client->transport().Perform(state_->TakeSpec(), *state_);
+  client->transport().Perform(state_->TakeParams(), *state_);
   if (!state_->done) state_->OnFinished({TransferStatus::NetworkError, "Transfer ended without a result"});
   return true;
 }

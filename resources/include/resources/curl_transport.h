@@ -25,11 +25,11 @@ class CurlTransport final : public HttpTransport {
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  TransferId Start(HttpRequestSpec spec, std::shared_ptr<HttpTransferSink> sink) override;
+  TransferId Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) override;
   void Cancel(TransferId id) override;
   void Pump() override;
   void Wait(int32_t timeoutMs) override;
-  void Perform(HttpRequestSpec spec, HttpTransferSink& sink) override;
+  void Perform(HttpRequestParams params, HttpTransferSink& sink) override;
   size_t ActiveCount() const override { return transfers_.size(); }
 
   struct Transfer;

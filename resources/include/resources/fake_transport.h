@@ -36,19 +36,19 @@ class FakeTransport final : public HttpTransport {
   // count serves that many requests and then steps aside, -1 serves for ever.
   void Script(std::string urlPart, Response response, int32_t times = -1);
   // Consulted before the scripts; nullopt falls through to them.
-  void SetHandler(std::function<std::optional<Response>(const HttpRequestSpec&)> handler);
+  void SetHandler(std::function<std::optional<Response>(const HttpRequestParams&)> handler);
   // Without a matching script a request fails as if nothing listened.
   void ClearScripts();
 
   // Every request started or performed, in order.
-  const std::vector<HttpRequestSpec>& Requests() const { return requests_; }
+  const std::vector<HttpRequestParams>& Requests() const { return requests_; }
   void ClearRequests() { requests_.clear(); }
 
-  TransferId Start(HttpRequestSpec spec, std::shared_ptr<HttpTransferSink> sink) override;
+  TransferId Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) override;
   void Cancel(TransferId id) override;
   void Pump() override;
   void Wait(int32_t) override {}
-  void Perform(HttpRequestSpec spec, HttpTransferSink& sink) override;
+  void Perform(HttpRequestParams params, HttpTransferSink& sink) override;
   size_t ActiveCount() const override { return transfers_.size(); }
 
   static std::string ReasonPhrase(int64_t status);
@@ -68,13 +68,13 @@ class FakeTransport final : public HttpTransport {
     bool cancelled = false;
   };
 
-  Response Resolve(const HttpRequestSpec& spec);
+  Response Resolve(const HttpRequestParams& params);
   // One step; true when the transfer ended.
   bool Step(Transfer& t, HttpTransferSink& sink);
 
   std::vector<Entry> scripts_;
-  std::function<std::optional<Response>(const HttpRequestSpec&)> handler_;
-  std::vector<HttpRequestSpec> requests_;
+  std::function<std::optional<Response>(const HttpRequestParams&)> handler_;
+  std::vector<HttpRequestParams> requests_;
   std::map<TransferId, Transfer> transfers_;
   TransferId nextId_ = 1;
   bool pumping_ = false;

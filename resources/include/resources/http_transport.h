@@ -33,7 +33,7 @@ class HttpHeaders {
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-struct HttpRequestSpec {
+struct HttpRequestParams {
   std::string method = "GET";
   std::string url;
   HttpHeaders headers;       // an empty value is sent as an empty field, not dropped
@@ -76,7 +76,7 @@ class HttpTransport {
   virtual ~HttpTransport() = default;
   // Queues a transfer; nothing is sent or called before the next Pump(). The transport keeps the
   // sink alive until it has called OnFinished or the transfer was cancelled.
-  virtual TransferId Start(HttpRequestSpec spec, std::shared_ptr<HttpTransferSink> sink) = 0;
+  virtual TransferId Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) = 0;
   // Drops a transfer. The sink hears nothing more once this returns, even when it is called from
   // inside one of that sink's callbacks.
   virtual void Cancel(TransferId id) = 0;
@@ -85,7 +85,7 @@ class HttpTransport {
   // Blocks up to `timeoutMs` until a transfer has something to do (for loops that pump a peer).
   virtual void Wait(int32_t timeoutMs) = 0;
   // Runs one transfer to its end on the calling thread; callbacks happen before it returns.
-  virtual void Perform(HttpRequestSpec spec, HttpTransferSink& sink) = 0;
+  virtual void Perform(HttpRequestParams params, HttpTransferSink& sink) = 0;
   virtual size_t ActiveCount() const = 0;
 };
 

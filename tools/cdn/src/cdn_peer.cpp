@@ -67,9 +67,9 @@ struct ByteRange {
 ByteRange ParseRange(std::string_view value, uint64_t size) {
   ByteRange r;
   if (value.size() < 6 || !IEquals(value.substr(0, 6), "bytes=")) return r;
-  std::string_view spec = value.substr(6);
-  if (spec.find(',') != std::string_view::npos) return r;  // several ranges: the whole file
-  const size_t dash = spec.find('-');
+  std::string_view rangeSet = value.substr(6);
+  if (rangeSet.find(',') != std::string_view::npos) return r;  // several ranges: the whole file
+  const size_t dash = rangeSet.find('-');
   if (dash == std::string_view::npos) return r;
   auto number = [](std::string_view s, uint64_t& out) {
     if (s.empty() || s.size() > 19) return false;
@@ -82,8 +82,8 @@ ByteRange ParseRange(std::string_view value, uint64_t size) {
   };
   uint64_t a = 0;
   uint64_t b = 0;
-  const std::string_view first = spec.substr(0, dash);
-  const std::string_view second = spec.substr(dash + 1);
+  const std::string_view first = rangeSet.substr(0, dash);
+  const std::string_view second = rangeSet.substr(dash + 1);
   if (first.empty()) {
     if (!number(second, b) || b == 0) return r;
     if (size == 0) return {ByteRange::Unsatisfiable, 0, 0};
