@@ -126,14 +126,16 @@ TEST_F(MountTest, DirectoryMount) {
 }
 
 TEST_F(MountTest, EnumerationMergesMountsSortedAndDistinct) {
-  MakeZip(Path("a.pkg"), {{"b.txt", ""}, {"z/1", "1"}, {"empty/", ""}});
+  MakeZip(Path("a.pkg"), {{"b.txt", ""}, {"z/1", "1"}, {"empty/", ""}, {"deep/er/", ""}});
   MakeZip(Path("b.pkg"), {{"a.txt", ""}, {"z/2", "2"}, {"b.txt", "again"}});
   WriteFile(Path("d/c.txt"), "c");
   ASSERT_EQ(Mount(Path("a.pkg")), 1);
   ASSERT_EQ(Mount(Path("b.pkg")), 1);
   ASSERT_EQ(Mount(Path("d"), true), 1);
   EXPECT_EQ(TakeList(ARCHIVEDRIVE_enumerateFiles("")),
-            (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "empty", "z"}));
+            (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "deep", "empty", "z"}));
+  EXPECT_EQ(TakeList(ARCHIVEDRIVE_enumerateFiles("deep")), (std::vector<std::string>{"er"}));
+  EXPECT_EQ(ARCHIVEDRIVE_isDirectory("deep/er"), 1);
   EXPECT_EQ(TakeList(ARCHIVEDRIVE_enumerateFiles("/z/")), (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(TakeList(ARCHIVEDRIVE_enumerateFiles("none")).empty());
   EXPECT_EQ(ARCHIVEDRIVE_isDirectory("empty"), 1);

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   ok &= Write(dir / "stored.zip", {{"a.txt", "hello", Method::Stored}, {"dir/b.bin", "\x01\x02\x03", Method::Stored}});
   ok &= Write(dir / "deflated.zip", {{"t.txt", text + text, Method::Deflated}, {"z", "", Method::Deflated}});
   ok &= Write(dir / "mixed.zip", {{"d/", "", Method::Stored},
+                                  {"only/dirs/", "", Method::Stored},
                                   {"d/e/f.txt", text, Method::Deflated},
                                   {"d/g", "g", Method::Stored},
                                   {"\xC3\xA9t\xC3\xA9.txt", "utf8", Method::Stored}});

@@ -72,20 +72,70 @@ int64_t MemorySource::ReadAt(uint64_t offset, void* dst, size_t n) const {
 
 namespace {
 
+// minizip reads headers a byte or a field at a time; a few cached blocks turn that into one
+// read per block. Several blocks, because index building alternates between the central
+// directory and the local headers.
 struct Stream {
+  static constexpr size_t kBlock = 4096;
+  static constexpr size_t kBlocks = 4;
+  struct Block {
+    uint64_t start = UINT64_MAX;
+    size_t len = 0;
+    uint64_t used = 0;
+    char data[kBlock];
+  };
+
+  explicit Stream(const ByteSource* s) : source(s) {}
+
+  // Bytes at `at` from the cache, filling a block when needed; answers the count (short only at
+  // the end of the source), -1 on an error.
+  int64_t Cached(uint64_t at, char* dst, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      const uint64_t p = at + done;
+      const uint64_t start = p - p % kBlock;
+      Block* b = nullptr;
+      Block* victim = &blocks[0];
+      for (auto& blk : blocks) {
+        if (blk.start == start) b = &blk;
+        if (blk.used < victim->used) victim = &blk;
+      }
+      if (!b) {
+        b = victim;
+        const int64_t got = source->ReadAt(start, b->data, kBlock);
+        if (got < 0) {
+          b->start = UINT64_MAX;
+          return -1;
+        }
+        b->start = start;
+        b->len = static_cast<size_t>(got);
+      }
+      b->used = ++clock;
+      const size_t off = static_cast<size_t>(p - start);
+      if (off >= b->len) break;  // end of the source
+      const size_t take = std::min(n - done, b->len - off);
+      std::memcpy(dst + done, b->data + off, take);
+      done += take;
+    }
+    return static_cast<int64_t>(done);
+  }
+
   const ByteSource* source;
   uint64_t pos = 0;
   bool failed = false;
+  uint64_t clock = 0;
+  Block blocks[kBlocks];
 };
 
 voidpf ZCALLBACK StreamOpen(voidpf, const void* name, int mode) {
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  return new (std::nothrow) Stream{static_cast<const ByteSource*>(name)};
+  return new (std::nothrow) Stream(static_cast<const ByteSource*>(name));
 }
 
 uLong ZCALLBACK StreamRead(voidpf, voidpf s, void* buf, uLong size) {
   auto* st = static_cast<Stream*>(s);
-  int64_t got = st->source->ReadAt(st->pos, buf, size);
+  const int64_t got = size >= Stream::kBlock ? st->source->ReadAt(st->pos, buf, size)
+                                             : st->Cached(st->pos, static_cast<char*>(buf), size);
   if (got < 0) {
     st->failed = true;
     return 0;
@@ -159,7 +209,7 @@ bool PlausibleInflatedSize(uint64_t compressed, uint64_t size) {
 
 std::shared_ptr<const ZipIndex> ZipIndex::Build(std::shared_ptr<const ByteSource> source,
                                                 std::string* error) {
-  auto index = std::shared_ptr<ZipIndex>(new ZipIndex());
+  std::shared_ptr<ZipIndex> index(new ZipIndex());
   index->source_ = std::move(source);
   const ByteSource& src = *index->source_;
   UnzPtr uf(OpenUnz(src));
@@ -180,7 +230,10 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::shared_ptr<const ByteSource
   }
   const size_t count = static_cast<size_t>(gi.number_entry);
   index->entries_.reserve(count);
-  index->byName_.reserve(count);
+  size_t capacity = 16;
+  while (capacity < 2 * count) capacity *= 2;
+  index->slots_.assign(capacity, 0);
+  index->mask_ = capacity - 1;
   std::set<std::string> dirNames{""};
   std::vector<char> nameBuf(kMaxNameBytes + 1);
 
@@ -220,6 +273,8 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::shared_ptr<const ByteSource
         return nullptr;
       }
       name.pop_back();
+      for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        dirNames.insert(name.substr(0, slash));
       dirNames.insert(name);
       continue;
     }
@@ -262,20 +317,21 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::shared_ptr<const ByteSource
       return nullptr;
     }
     e.name = std::move(name);
-    if (!index->byName_.emplace(e.name, index->entries_.size()).second) {
-      *error = "entry \"" + e.name + "\" appears twice";
+    index->entries_.push_back(std::move(e));
+    if (!index->Insert(index->entries_.size() - 1)) {
+      *error = "entry \"" + index->entries_.back().name + "\" appears twice";
       return nullptr;
     }
+    const ZipEntry& added = index->entries_.back();
     // Every parent of a file is a directory.
-    for (size_t slash = e.name.find('/'); slash != std::string::npos;
-         slash = e.name.find('/', slash + 1)) {
-      dirNames.insert(e.name.substr(0, slash));
+    for (size_t slash = added.name.find('/'); slash != std::string::npos;
+         slash = added.name.find('/', slash + 1)) {
+      dirNames.insert(added.name.substr(0, slash));
     }
-    index->entries_.push_back(std::move(e));
   }
 
   for (const auto& d : dirNames) {
-    if (index->byName_.count(d)) {
+    if (index->Find(d)) {
       *error = "\"" + d + "\" is both a file and a directory";
       return nullptr;
     }
@@ -284,18 +340,71 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::shared_ptr<const ByteSource
   auto addChild = [&](const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
-    index->dirs_.find(parent)->second.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    auto it = index->dirs_.find(parent);  // every parent was registered above
+    if (it != index->dirs_.end()) it->second.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   };
   for (const auto& d : dirNames)
     if (!d.empty()) addChild(d);
   for (const auto& e : index->entries_) addChild(e.name);
   for (auto& [dir, children] : index->dirs_) std::sort(children.begin(), children.end());
+  index->ReleaseHandle(uf.release());
   return index;
 }
 
+ZipIndex::~ZipIndex() {
+  for (void* h : pool_) unzClose(static_cast<unzFile>(h));
+}
+
+void* ZipIndex::AcquireHandle() const {
+  {
+    std::lock_guard lock(poolMutex_);
+    if (!pool_.empty()) {
+      void* h = pool_.back();
+      pool_.pop_back();
+      return h;
+    }
+  }
+  return OpenUnz(*source_);
+}
+
+void ZipIndex::ReleaseHandle(void* handle) const {
+  if (!handle) return;
+  constexpr size_t kKept = 4;
+  {
+    std::lock_guard lock(poolMutex_);
+    if (pool_.size() < kKept) {
+      pool_.push_back(handle);
+      return;
+    }
+  }
+  unzClose(static_cast<unzFile>(handle));
+}
+
+bool ZipIndex::Insert(size_t index) {
+  const std::string& name = entries_[index].name;
+  const uint64_t h = Hash{}(name);
+  const uint64_t tag = h >> 32;
+  for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+    const uint64_t slot = slots_[i];
+    if (slot == 0) {
+      slots_[i] = (tag << 32) | (index + 1);
+      return true;
+    }
+    if ((slot >> 32) == tag && entries_[(slot & 0xFFFFFFFFu) - 1].name == name) return false;
+  }
+}
+
 const ZipEntry* ZipIndex::Find(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : &entries_[it->second];
+  const uint64_t h = Hash{}(name);
+  const uint64_t tag = h >> 32;
+  for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+    const uint64_t slot = slots_[i];
+    if (slot == 0) return nullptr;
+    if ((slot >> 32) == tag) {
+      const ZipEntry& e = entries_[(slot & 0xFFFFFFFFu) - 1];
+      if (e.name == name) return &e;
+    }
+  }
 }
 
 bool ZipIndex::IsDirectory(std::string_view name) const { return dirs_.find(name) != dirs_.end(); }
@@ -339,11 +448,12 @@ class DeflatedReader final : public EntryReader {
       : index_(std::move(index)), entry_(e) {}
   ~DeflatedReader() override {
     if (unz_ && open_) unzCloseCurrentFile(z());
+    index_->ReleaseHandle(unz_.release());
   }
 
   bool Start(std::string* error) {
     if (!unz_) {
-      unz_.reset(OpenUnz(index_->source()));
+      unz_.reset(index_->AcquireHandle());
       unz64_file_pos fp{entry_.centralPos, entry_.fileNumber};
       if (!unz_ || unzGoToFilePos64(z(), &fp) != UNZ_OK) {
         unz_.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -96,15 +97,27 @@ class ZipIndex : public std::enable_shared_from_this<ZipIndex> {
 
   std::unique_ptr<EntryReader> Open(const ZipEntry& entry, std::string* error) const;
 
+  // minizip handles over the source, kept for reuse: opening one scans the archive's end.
+  void* AcquireHandle() const;
+  void ReleaseHandle(void* handle) const;
+  ~ZipIndex();
+
  private:
+  ZipIndex() = default;
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::shared_ptr<const ByteSource> source_;
   std::vector<ZipEntry> entries_;
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> byName_;
+  // Open addressing over entries_: (hash tag << 32) | (index + 1), 0 for a free slot. One
+  // probe usually touches one slot and the matching entry only.
+  bool Insert(size_t index);
+  std::vector<uint64_t> slots_;
+  uint64_t mask_ = 0;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> dirs_;
+  mutable std::mutex poolMutex_;
+  mutable std::vector<void*> pool_;
 };
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
