@@ -11,12 +11,17 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ref.h"
+
 namespace engine {
 
+class Asset;
+using AssetPtr = std::shared_ptr<Asset>;
 class Value;
 using ValueList = std::vector<Value>;
 
-enum class ValueKind : uint8_t { None, Bool, Int32, Int64, Float, Double, String, Array, Payload };
+// Object: a handle to a scene object or component. Asset: a loaded asset.
+enum class ValueKind : uint8_t { None, Bool, Int32, Int64, Float, Double, String, Array, Payload, Object, Asset };
 
 class BadValueCast : public std::logic_error {
  public:
@@ -42,6 +47,14 @@ class Value {
   Value(std::string_view v) : v_(std::string(v)) {}
   Value(const char* v) : v_(std::string(v ? v : "")) {}
   Value(ValueList v) : v_(std::make_shared<ValueList>(std::move(v))) {}
+  Value(Ref<EngineObject> v) : v_(v) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<EngineObject, T>>>
+  Value(Ref<T> v) : v_(Ref<EngineObject>(v)) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<EngineObject, T>>>
+  Value(T* v) : v_(Ref<EngineObject>(v)) {}
+  Value(AssetPtr v) : v_(std::move(v)) {}
+  template <class T, class = std::enable_if_t<std::is_convertible_v<T*, Asset*> && !std::is_same_v<T, Asset>>>
+  Value(std::shared_ptr<T> v) : v_(AssetPtr(std::move(v))) {}
 
   template <class T>
   static Value Payload(std::shared_ptr<T> p) {
@@ -89,7 +102,8 @@ class Value {
   }
 
   // Display text: "True"/"False", numbers in general format (15 significant digits for
-  // doubles, 7 for floats), strings as they are, arrays as "[a, b]", none as "".
+  // doubles, 7 for floats), strings as they are, arrays as "[a, b]", none as "", objects and
+  // assets by name ("null" once destroyed).
   std::string ToString() const;
 
   bool operator==(const Value& o) const;
@@ -98,14 +112,14 @@ class Value {
 
  private:
   using Variant = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string,
-                               std::shared_ptr<ValueList>, ValuePayload>;
+                               std::shared_ptr<ValueList>, ValuePayload, Ref<EngineObject>, AssetPtr>;
   template <class T>
   using Stored = std::conditional_t<std::is_same_v<T, ValueList>, std::shared_ptr<ValueList>, T>;
   template <class T>
   static constexpr bool kIsVariant =
       std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
       std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
-      std::is_same_v<T, ValueList>;
+      std::is_same_v<T, ValueList> || std::is_same_v<T, Ref<EngineObject>> || std::is_same_v<T, AssetPtr>;
 
   template <class T> const T* PayloadPtr() const {
     auto* p = std::get_if<ValuePayload>(&v_);
