@@ -73,6 +73,7 @@ class SceneObject final : public EngineObject {
  private:
   friend class World;
   friend class Transform;
+  friend class Component;
   SceneObject() = default;
   Component& AttachComponent(std::unique_ptr<Component> c, const TypeInfo& type);
   void CollectBelow(std::vector<const SceneObject*>& out, bool inactiveToo) const;
@@ -100,8 +101,6 @@ void MarkPersistent(SceneObject& object);
 // under `parent` or as a root of the active scene. keepWorld: keep world placement under the
 // parent, else local values. An inactive original gives an inactive copy.
 Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent = nullptr, bool keepWorld = false);
-// A field-wise copy of a component type's instance or data asset (no hooks run).
-std::unique_ptr<EngineObject> CloneObject(const EngineObject& original);
 
 // ---- templates ----
 

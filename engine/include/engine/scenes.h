@@ -110,12 +110,23 @@ class Scenes {
     SceneDesc desc;
   };
   const Entry* FindEntry(std::string_view nameOrPath) const;
-  std::shared_ptr<AsyncOp> Start(const Entry& entry, LoadMode mode, int latency);
+  std::shared_ptr<AsyncOp> Start(Entry entry, LoadMode mode, int latency);
+  void Activate(const Entry& entry, LoadMode mode);
+  void Init();
+  void Clear();
+  Scene& NewScene(std::string name, bool assetSpace);
+  std::vector<Scene*> all() const;
 
   World& world_;
   std::vector<Entry> entries_;
   std::vector<Resolver> resolvers_;
   std::vector<std::function<void()>> beforeFirst_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* active_ = nullptr;
+  Scene* persistent_ = nullptr;
+  Scene* assetSpace_ = nullptr;
+  Scene* staging_ = nullptr;
+  int nextHandle_ = 1;
 };
 
 }  // namespace engine

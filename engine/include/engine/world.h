@@ -159,8 +159,11 @@ class World {
   size_t objectCount() const;
   size_t routineCount() const;
 
- private:
+  // Engine sources only.
   struct Impl;
+  Impl& internals() { return *impl_; }
+
+ private:
   friend class SceneObject;
   friend class Component;
   friend class Transform;
@@ -170,10 +173,6 @@ class World {
   friend class Asset;
   friend class RoutineHandle;
   friend struct Routine::promise_type;
-  friend void Destroy(EngineObject&, float);
-  friend void DestroyNow(EngineObject&);
-  friend void MarkPersistent(SceneObject&);
-  friend Ref<SceneObject> Instantiate(const SceneObject&, Transform*, bool);
 
   struct SubsystemEntry {
     std::type_index type;
@@ -207,6 +206,7 @@ class Layers {
   int NameToLayer(std::string_view name) const;  // unknown: -1
   std::string_view LayerToName(int layer) const;  // unknown: ""
   void Set(int layer, std::string name);
+  void Load(const std::filesystem::path& file);  // missing: defaults kept
   static constexpr int kCount = 32;
 
  private:
