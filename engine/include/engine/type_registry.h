@@ -307,8 +307,8 @@ struct TypeAccess {
 
 #define ENGINE_DETAIL_TYPE(Type, FullName, BaseType, Kind, Mask)                                         \
  public:                                                                                                 \
-  using EngineSelf = Type;                                                                               \
-  using EngineBase = BaseType;                                                                           \
+  using EngineSelf [[maybe_unused]] = Type;                                                                          \
+  using EngineBase [[maybe_unused]] = BaseType;                                                                          \
   static const ::engine::TypeInfo& StaticType() {                                                       \
     static const ::engine::TypeInfo info = ::engine::detail::MakeTypeInfo<Type, BaseType>(              \
         FullName, Kind, Mask, ::engine::detail::TypeAccess::Order<Type>(),                                \

@@ -238,17 +238,15 @@ void WorldFixture::MakeWorld() {
   o.app.dataPath = dir_ / "data";
   const char* echo = std::getenv("GC_ECHO_CONSOLE");
   o.echoConsole = echo && std::string_view(echo) == "1";
+  o.onConsole = [this](Console& c) { capture_ = std::make_unique<ConsoleCapture>(c); };
   Configure(o);
   world_ = std::make_unique<World>(std::move(o));
-  capture_ = std::make_unique<ConsoleCapture>(world_->console());
 }
 
 void WorldFixture::DropWorld() {
-  // The capture outlives the teardown so that its lines can still be checked.
-  if (world_) {
-    world_.reset();
-  }
+  // The capture is the console's sink: it goes before the console does.
   capture_.reset();
+  world_.reset();
 }
 
 void WorldFixture::Step(int frames, float dt) {
