@@ -94,6 +94,29 @@ TEST(Mathf, SqrtMatchesTheTwoLoopRootOnWrappedInputs) {
   }
 }
 
+TEST(Mathf, FloorSqrtIsExact) {
+  const auto check = [](uint64_t n) {
+    const uint64_t r = Mathf::FloorSqrt(n);
+    ASSERT_LE(r * r, n) << n;
+    ASSERT_GT((r + 1) * (r + 1), n) << n;
+  };
+  for (uint64_t n = 1; n <= (uint64_t{1} << 20); ++n) check(n);
+  // Around perfect squares of every size, and the ends of the domain.
+  std::mt19937_64 gen(3);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t k = (gen() >> (gen() % 33 + 31)) % 3037000499u + 1;
+    check(k * k - 1);
+    check(k * k);
+    check(k * k + 1);
+  }
+  for (uint64_t n : {uint64_t{INT64_MAX}, uint64_t{INT64_MAX} - 1, uint64_t{1} << 62, (uint64_t{1} << 62) - 1,
+                     uint64_t{3037000499} * 3037000499}) {
+    check(n);
+  }
+  EXPECT_EQ(Mathf::FloorSqrt(uint64_t{INT64_MAX}), 3037000499u);
+  EXPECT_EQ(Mathf::FloorSqrt(0), 0u);
+}
+
 TEST(Mathf, Trigonometry) {
   struct Case { const char* what; Fix got; int64_t raw; };
   const Case cases[] = {

@@ -140,7 +140,8 @@ std::string Fix::ToDecimalString() const {
     std::string digits = std::to_string(fraction);
     digits = std::string(12 - digits.size(), '0') + digits;
     while (digits.back() == '0') digits.pop_back();
-    text += "." + digits;
+    text += '.';
+    text += digits;
   }
   return text;
 }

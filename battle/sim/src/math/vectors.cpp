@@ -13,7 +13,12 @@ bool Vector2::Equals(const std::any& other) const {
 }
 
 std::string Vector2::ToString(std::string_view format) const {
-  return "(" + x.ToString(format) + ", " + y.ToString(format) + ")";
+  std::string text = "(";
+  text += x.ToString(format);
+  text += ", ";
+  text += y.ToString(format);
+  text += ")";
+  return text;
 }
 
 Fix& Vector3::operator[](int index) {
@@ -37,7 +42,14 @@ bool Vector3::Equals(const std::any& other) const {
 }
 
 std::string Vector3::ToString() const {
-  return "(" + x.ToString() + "," + y.ToString() + "," + z.ToString() + ")";
+  std::string text = "(";
+  text += x.ToString();
+  text += ",";
+  text += y.ToString();
+  text += ",";
+  text += z.ToString();
+  text += ")";
+  return text;
 }
 
 bool Vector4::Equals(const std::any& other) const {
@@ -46,7 +58,16 @@ bool Vector4::Equals(const std::any& other) const {
 }
 
 std::string Rect::ToString() const {
-  return "[" + x.ToString() + "," + y.ToString() + "," + xMax().ToString() + "," + yMax().ToString() + "]";
+  std::string text = "[";
+  text += x.ToString();
+  text += ",";
+  text += y.ToString();
+  text += ",";
+  text += xMax().ToString();
+  text += ",";
+  text += yMax().ToString();
+  text += "]";
+  return text;
 }
 
 }  // namespace Quarrin

@@ -1,8 +1,9 @@
 #pragma once
-// Quarrin::Mathf: functions on Fix. Integer arithmetic only, no tables: the series, their
-// term counts and each rounding step are part of every battle's result, so accuracy is what
-// it is (PI is raw 12867 where the nearest raw would be 12868; Atan(1) is raw 3248 where the
-// true value is 3217, about 0.43 degrees off near the diagonals). Angles are radians.
+// Quarrin::Mathf: functions on Fix. Integer arithmetic only: the series, their term counts and
+// each rounding step are part of every battle's result, so accuracy is what it is (PI is raw
+// 12867 where the nearest raw would be 12868; Atan(1) is raw 3248 where the true value is
+// 3217, about 0.43 degrees off near the diagonals). Angles are radians.
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -45,23 +46,44 @@ class Mathf {
   // floor(sqrt(raw * 4096)) as a raw value: the square root rounded down to a multiple of
   // 1/4096. Defined for raw in [0, 2^51); above that the scaling wraps and the root is taken of
   // the wrapped value. A negative (wrapped) input gives Zero.
+  //
+  // Any exact integer root gives these bits; this one seeds two integer Newton steps from a
+  // 256-entry table and then corrects to the floor, several times faster than the bitwise
+  // digit-by-digit root (it runs for every length in the avoidance step).
   static constexpr Fix Sqrt(Fix value) {
-    const uint64_t scaled = static_cast<uint64_t>(value.RawValue()) << Fix::SHIFT_BITS;
-    if (static_cast<int64_t>(scaled) <= 0) return Fix::Zero;
-    // Digit-by-digit root, starting at the highest power of four not above the input.
-    uint64_t rest = scaled;
-    uint64_t bit = uint64_t{1} << ((63 - std::countl_zero(rest)) & ~1);
-    uint64_t root = 0;
-    while (bit != 0) {
-      const uint64_t trial = root + bit;
-      const uint64_t take = uint64_t{0} - static_cast<uint64_t>(rest >= trial);
-      rest -= trial & take;
-      root = (root >> 1) + (bit & take);
-      bit >>= 2;
-    }
-    return Fix::FromRaw(static_cast<int64_t>(root));
+    const uint64_t n = static_cast<uint64_t>(value.RawValue()) << Fix::SHIFT_BITS;
+    if (static_cast<int64_t>(n) <= 0) return Fix::Zero;
+    return Fix::FromRaw(static_cast<int64_t>(FloorSqrt(n)));
+  }
+  // floor(sqrt(n)) for n in [0, 2^63).
+  static constexpr uint64_t FloorSqrt(uint64_t n) {
+    if (n == 0) return 0;
+    const int length = 64 - std::countl_zero(n);
+    const int shift = length > 8 ? ((length - 7) & ~1) : 0;  // even, leaves n >> shift < 256
+    uint64_t x = (uint64_t{kSqrtSeed[n >> shift]} << (shift >> 1)) >> 4;
+    if (x == 0) x = 1;
+    // Each step about doubles the correct bits (8, 16, 32); Newton's integer steps never fall
+    // below the floor root, so the correction only steps down.
+    x = (x + n / x) >> 1;
+    x = (x + n / x) >> 1;
+    while (x * x > n) --x;
+    return x;
   }
 
+ private:
+  // kSqrtSeed[i] = floor(16 * sqrt(i + 1/2)): the root of the top bits with 4 more bits.
+  static constexpr std::array<uint8_t, 256> kSqrtSeed = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint32_t target = 256 * i + 128;
+      uint32_t r = 0;
+      while ((r + 1) * (r + 1) <= target) ++r;
+      t[i] = static_cast<uint8_t>(r);
+    }
+    return t;
+  }();
+
+ public:
   // Taylor series to the 13th power after reduction to [-PI, PI].
   static Fix Sin(Fix angle);
   // Sin(half pi - angle), half pi being raw 6433.
