@@ -86,7 +86,7 @@ class Operands {
 };
 
 // Operands are drawn into locals one statement at a time: the evaluation order of function
-// arguments is unspecified and differs between compilers.
+// arguments is left to the compiler, and g++ and clang choose differently.
 uint64_t Run(long operations) {
   Hash h;
   Operands o;
