@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "core/logger.h"
 
@@ -29,15 +30,20 @@ std::optional<fs::path> Canonical(const fs::path& p) {
   return c.lexically_normal();
 }
 
+std::vector<fs::path> Components(const fs::path& p) {
+  std::vector<fs::path> out;
+  for (const auto& c : p)
+    if (!c.empty()) out.push_back(c);  // a trailing separator gives an empty one
+  return out;
+}
+
 // Whether `inner` is `outer` or lies below it, compared component by component.
 bool IsUnder(const fs::path& inner, const fs::path& outer, bool* same) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // trailing separator of the root
-    if (i == inner.end() || *i != *o) return false;
-  }
-  while (i != inner.end() && i->empty()) ++i;
-  *same = (i == inner.end());
+  const auto in = Components(inner), out = Components(outer);
+  if (in.size() < out.size()) return false;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (in[i] != out[i]) return false;
+  *same = in.size() == out.size();
   return true;
 }
 
