@@ -76,6 +76,7 @@ World::World(Options options)
   mainThread_ = std::this_thread::get_id();
   console_.SetEchoToStderr(options_.echoConsole);
   Console::SetCurrent(&console_);
+  if (options_.onConsole) options_.onConsole(console_);
 
   clock_ = options_.clock ? options_.clock : std::make_shared<SystemClock>();
   zone_ = options_.timeZone ? options_.timeZone : std::make_shared<SystemZone>();

@@ -207,6 +207,10 @@ struct World::Impl {
   void RunTimedCalls();
   void RunTimedDestroys();
   void PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly);
+  bool BuildFromJson(std::string_view text, std::string_view source, bool templateKind, Scene& into,
+                     std::vector<SceneObject*>& roots);
+  Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent, bool keepWorld);
+  Scene& AssetSpace() { return *world.scenes_.assetSpace_; }
 
   // ---- routines (routines.cpp) ----
   RoutineHandle StartRoutine(Component& owner, Routine::Handle h);

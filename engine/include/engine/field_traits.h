@@ -11,6 +11,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/int2.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 #include "engine/ref.h"
 #include "engine/value.h"
 
@@ -249,6 +256,68 @@ struct FieldTraits<S, std::enable_if_t<detail::DescribedStruct<S>>> {
   }
   static Value ToValue(const S&) { return {}; }
   static bool FromValue(S&, const Value&) { return false; }
+};
+
+namespace detail {
+// [a, b, ...] of exactly n numbers.
+bool ReadFloats(const FieldReader& r, float* out, size_t n);
+}  // namespace detail
+
+// Math types read from arrays: [x, y], [x, y, z], [x, y, z, w], [r, g, b, a], rects [x, y, w, h].
+template <class M, size_t N>
+struct MathFieldTraits {
+  static bool Read(M& v, const FieldReader& r) {
+    float f[N];
+    if (!detail::ReadFloats(r, f, N)) return false;
+    v = Make(f);
+    return true;
+  }
+  static void Clone(const M& s, M& d, CloneContext&) { d = s; }
+  static M Make(const float* f) {
+    if constexpr (N == 2) return M{f[0], f[1]};
+    else if constexpr (N == 3) return M{f[0], f[1], f[2]};
+    else return M{f[0], f[1], f[2], f[3]};
+  }
+};
+
+template <> struct FieldTraits<Vector2> : MathFieldTraits<Vector2, 2> {
+  static Value ToValue(const Vector2& v) { return Value(v); }
+  static bool FromValue(Vector2& v, const Value& x) { return x.Is<Vector2>() ? (v = x.As<Vector2>(), true) : false; }
+};
+template <> struct FieldTraits<Vector3> : MathFieldTraits<Vector3, 3> {
+  static Value ToValue(const Vector3& v) { return Value(v); }
+  static bool FromValue(Vector3& v, const Value& x) { return x.Is<Vector3>() ? (v = x.As<Vector3>(), true) : false; }
+};
+template <> struct FieldTraits<Vector4> : MathFieldTraits<Vector4, 4> {
+  static Value ToValue(const Vector4& v) { return Value(v); }
+  static bool FromValue(Vector4& v, const Value& x) { return x.Is<Vector4>() ? (v = x.As<Vector4>(), true) : false; }
+};
+template <> struct FieldTraits<Quaternion> : MathFieldTraits<Quaternion, 4> {
+  static Value ToValue(const Quaternion& v) { return Value(v); }
+  static bool FromValue(Quaternion& v, const Value& x) {
+    return x.Is<Quaternion>() ? (v = x.As<Quaternion>(), true) : false;
+  }
+};
+template <> struct FieldTraits<Color> : MathFieldTraits<Color, 4> {
+  static Value ToValue(const Color& v) { return Value(v); }
+  static bool FromValue(Color& v, const Value& x) { return x.Is<Color>() ? (v = x.As<Color>(), true) : false; }
+};
+template <> struct FieldTraits<Rect> : MathFieldTraits<Rect, 4> {
+  static Value ToValue(const Rect&) { return {}; }
+  static bool FromValue(Rect&, const Value&) { return false; }
+};
+template <> struct FieldTraits<Int2> {
+  static bool Read(Int2& v, const FieldReader& r) {
+    if (!r.isArray() || r.size() != 2) return false;
+    int64_t a, b;
+    if (!r.At(0).GetInt(a) || !r.At(1).GetInt(b) || a < INT32_MIN || a > INT32_MAX || b < INT32_MIN || b > INT32_MAX)
+      return false;
+    v = Int2{static_cast<int32_t>(a), static_cast<int32_t>(b)};
+    return true;
+  }
+  static void Clone(const Int2& s, Int2& d, CloneContext&) { d = s; }
+  static Value ToValue(const Int2&) { return {}; }
+  static bool FromValue(Int2&, const Value&) { return false; }
 };
 
 }  // namespace engine

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace engine {
+#include "engine/math/vector3.h"
 
-struct Vector3;
+namespace engine {
 
 class Random {
  public:

@@ -19,10 +19,9 @@ struct SlotEntry {
 inline std::vector<SlotEntry>* g_slots = nullptr;
 }  // namespace detail
 
+// T may be incomplete where a Ref is declared (members of forward-declared types).
 template <class T>
 class Ref {
-  static_assert(std::is_base_of_v<EngineObject, T>);
-
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
@@ -37,6 +36,7 @@ class Ref {
   Ref(const Ref<U>& o) : slot_(o.slot()), generation_(o.generation()) {}  // NOLINT
 
   T* get() const {
+    static_assert(std::is_base_of_v<EngineObject, T>);
     const auto* table = detail::g_slots;
     if (slot_ == 0 || !table || slot_ >= table->size()) return nullptr;
     const detail::SlotEntry& e = (*table)[slot_];

@@ -15,12 +15,14 @@
 #include "engine/async_op.h"
 #include "engine/field_traits.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/type_registry.h"
 
 namespace engine {
 
 class SceneObject;
 class World;
+class Scenes;
 
 // Open set: later stages add kinds after the core ones.
 enum class AssetKind : uint16_t {
@@ -88,7 +90,8 @@ class TemplateAsset final : public Asset {
  public:
   ~TemplateAsset() override;
   AssetKind kind() const override { return AssetKind::Template; }
-  SceneObject& root() const { return *root_; }
+  // Null once the template's contents are gone (the asset destroyed, the world torn down).
+  SceneObject* root() const;
   // A template from a ".tmpl.json" text; null and an error when malformed.
   static std::shared_ptr<TemplateAsset> FromJson(std::string_view text, std::string name = {});
   // A template built in code: `build` fills the root (add components, create children with
@@ -97,8 +100,9 @@ class TemplateAsset final : public Asset {
 
  private:
   friend class World;
+  friend class Scenes;
   TemplateAsset() = default;
-  SceneObject* root_ = nullptr;
+  Ref<SceneObject> root_;
 };
 
 // Base of game data assets (declare them with ENGINE_DATA_ASSET); fields as for components.
@@ -155,6 +159,7 @@ class BuiltinResources {
  private:
   friend class World;
   explicit BuiltinResources(World& world);
+  void Clear();
   struct LoaderEntry {
     AssetKind kind;
     std::string extension;

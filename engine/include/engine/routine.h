@@ -124,6 +124,7 @@ class Routine {
 
  private:
   friend class World;
+  friend class Component;
   explicit Routine(Handle h) : h_(h) {}
   Handle Release() { return std::exchange(h_, {}); }
   Handle h_;

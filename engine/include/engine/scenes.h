@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,7 @@ class Scenes {
     std::string path;
     int buildIndex = -1;
     SceneDesc desc;
+    std::string file;  // read when a load starts
   };
   const Entry* FindEntry(std::string_view nameOrPath) const;
   std::shared_ptr<AsyncOp> Start(Entry entry, LoadMode mode, int latency);

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
-
-struct Vector3;
-struct Quaternion;
-struct Matrix4x4;
 
 enum class Space : uint8_t { Self, World };
 
@@ -39,11 +38,11 @@ class Transform : public Component {
   // Depth-first pre-order over descendants, inactive ones included.
   Transform* FindDescendant(std::string_view name) const;
 
-  Vector3 localPosition() const;
+  Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(const Vector3& p);
-  Quaternion localRotation() const;
+  Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q);
-  Vector3 localScale() const;
+  Vector3 localScale() const { return localScale_; }
   void SetLocalScale(const Vector3& s);
   Vector3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vector3& degrees);
@@ -88,8 +87,21 @@ class Transform : public Component {
   friend class World;
   friend class SceneObject;
 
+  void Changed();  // this transform's local values changed
+  void Update() const;
+  // Copies local values (Instantiate).
+  void CopyLocalFrom(const Transform& other);
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Vector3 eulerHint_;
+  bool hasEulerHint_ = false;
+  mutable bool dirty_ = true;
+  mutable Matrix4x4 world_;
+  mutable Quaternion worldRotation_;
 };
 
 }  // namespace engine

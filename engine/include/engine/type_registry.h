@@ -249,6 +249,38 @@ TypeInfo MakeTypeInfo(std::string_view fullName, TypeKind kind, uint32_t hookMas
 
 }  // namespace detail
 
+namespace detail {
+template <class S>
+const TypeInfo& StructInfo() {
+  static const TypeInfo info = [] {
+    TypeInfo i;
+    i.kind = TypeKind::Struct;
+    TypeBuilder<S> b(i);
+    S::Describe(b);
+    return i;
+  }();
+  return info;
+}
+}  // namespace detail
+
+namespace detail {
+// Reaches a type's optional parts whatever their access (types befriend it).
+struct TypeAccess {
+  template <class S> static int Order() {
+    if constexpr (requires { S::kExecutionOrder; }) return S::kExecutionOrder;
+    else return 0;
+  }
+  template <class S> static std::unique_ptr<EngineObject> Create() {
+    if constexpr (requires { new S(); }) return std::unique_ptr<EngineObject>(new S());
+    else return nullptr;
+  }
+  template <class S> static void Describe(TypeBuilder<S>& b) {
+    if constexpr (requires { S::Describe(b); }) S::Describe(b);
+    else (void)b;
+  }
+};
+}  // namespace detail
+
 // Hook detection needs the class's own access, so it is spelled out inside the class body.
 #define ENGINE_DETAIL_HOOK(Type, fn, Sig, bit) \
   (std::is_same_v<decltype(&Type::fn), Sig> ? 0u : static_cast<uint32_t>(::engine::bit))
@@ -275,31 +307,18 @@ TypeInfo MakeTypeInfo(std::string_view fullName, TypeKind kind, uint32_t hookMas
 
 #define ENGINE_DETAIL_TYPE(Type, FullName, BaseType, Kind, Mask)                                         \
  public:                                                                                                 \
-  using EngineSelf = Type;                                                                               \
-  using EngineBase = BaseType;                                                                           \
+  using EngineSelf [[maybe_unused]] = Type;                                                                          \
+  using EngineBase [[maybe_unused]] = BaseType;                                                                          \
   static const ::engine::TypeInfo& StaticType() {                                                       \
     static const ::engine::TypeInfo info = ::engine::detail::MakeTypeInfo<Type, BaseType>(              \
-        FullName, Kind, Mask, EngineOrder_(), &Type::EngineCreate_<Type>, &Type::EngineDescribe_<Type>);             \
+        FullName, Kind, Mask, ::engine::detail::TypeAccess::Order<Type>(),                                \
+        &::engine::detail::TypeAccess::Create<Type>, &::engine::detail::TypeAccess::Describe<Type>);             \
     return info;                                                                                         \
   }                                                                                                      \
   const ::engine::TypeInfo& type() const override { return StaticType(); }                               \
                                                                                                          \
  private:                                                                                                \
-  template <class S = Type>                                                                              \
-  static int EngineOrder_() {                                                                            \
-    if constexpr (requires { S::kExecutionOrder; }) return S::kExecutionOrder;                           \
-    else return 0;                                                                                       \
-  }                                                                                                      \
-  template <class S = Type>                                                                              \
-  static std::unique_ptr<::engine::EngineObject> EngineCreate_() {                                      \
-    if constexpr (requires { new S(); }) return std::unique_ptr<::engine::EngineObject>(new S());        \
-    else return nullptr;                                                                                 \
-  }                                                                                                      \
-  template <class S = Type>                                                                              \
-  static void EngineDescribe_(::engine::TypeBuilder<S>& b) {                                             \
-    if constexpr (requires { S::Describe(b); }) S::Describe(b);                                          \
-    else (void)b;                                                                                        \
-  }                                                                                                      \
+  friend struct ::engine::detail::TypeAccess;                                                            \
   friend class ::engine::World;
 
 // In the body of a component class; leaves the access at private.

@@ -81,6 +81,8 @@ class World {
     uint64_t randomSeed = 0;
     int latency = 1;                     // frames an async operation takes
     bool echoConsole = true;             // console lines to stderr
+    // Called once the console is installed, before anything is loaded (tests attach captures).
+    std::function<void(Console&)> onConsole;
   };
 
   World();
