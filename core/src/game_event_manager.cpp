@@ -8,17 +8,26 @@
 
 namespace {
 
-struct BusState {
-  std::mutex mapLock;  // eventMap, workCallbackListStack
-  std::map<int32_t, std::vector<GameEventCallback>> eventMap;
-  std::vector<std::vector<GameEventCallback>> workCallbackListStack;
+using CallbackList = std::vector<GameEventCallback>;
+using CallbackListPtr = std::shared_ptr<const CallbackList>;
 
-  std::mutex queueLock;  // eventQueue, the swap, eventPool
-  std::deque<std::unique_ptr<GameEventManager::GameEvent>> eventQueue;
-  ObjectPool<GameEventManager::GameEvent> eventPool{20};
+struct BusState {
+  // Handler lists are replaced on change, never edited in place, so a dispatch snapshot is a
+  // shared pointer taken under the lock.
+  std::mutex mapLock;
+  std::map<int32_t, CallbackListPtr> eventMap;
+
+  CallbackListPtr* Slot(int32_t id) {
+    auto it = eventMap.find(id);
+    return it == eventMap.end() ? nullptr : &it->second;
+  }
+
+  // Records are held by value: a queued event costs its arguments and nothing else.
+  std::mutex queueLock;  // eventQueue and the swap
+  std::deque<GameEventManager::GameEvent> eventQueue;
 
   // Main thread only.
-  std::deque<std::unique_ptr<GameEventManager::GameEvent>> eventBackQueue;
+  std::deque<GameEventManager::GameEvent> eventBackQueue;
 };
 
 BusState& State() {
@@ -51,18 +60,23 @@ void GameEventManager::RegisterEvent(GameEventTypes eventType, GameEventCallback
   if (!callback) return;
   auto& s = State();
   std::lock_guard lock(s.mapLock);
-  s.eventMap[static_cast<int32_t>(eventType)].push_back(std::move(callback));
+  CallbackListPtr& slot = s.eventMap[static_cast<int32_t>(eventType)];
+  auto next = std::make_shared<CallbackList>(slot ? *slot : CallbackList{});
+  next->push_back(std::move(callback));
+  slot = std::move(next);
 }
 
 void GameEventManager::UnregisterEvent(GameEventTypes eventType, const GameEventCallback& callback) {
   auto& s = State();
   std::lock_guard lock(s.mapLock);
-  auto it = s.eventMap.find(static_cast<int32_t>(eventType));
-  if (it == s.eventMap.end()) return;
-  auto& list = it->second;
+  CallbackListPtr* slot = s.Slot(static_cast<int32_t>(eventType));
+  if (!slot || !*slot) return;
+  const CallbackList& list = **slot;
   for (auto r = list.rbegin(); r != list.rend(); ++r)
     if (*r == callback) {
-      list.erase(std::next(r).base());
+      auto next = std::make_shared<CallbackList>(list);
+      next->erase(next->begin() + (std::distance(r, list.rend()) - 1));
+      *slot = std::move(next);
       return;
     }
 }
@@ -94,59 +108,49 @@ void GameEventManager::RaiseEventSync(GameEventTypes eventType, engine::ValueLis
 
 void GameEventManager::RaiseEventNow(GameEventTypes eventType, const engine::ValueList& args) {
   auto& s = State();
-  std::vector<GameEventCallback> snapshot;
+  CallbackListPtr snapshot;
   {
     std::lock_guard lock(s.mapLock);
-    if (!s.workCallbackListStack.empty()) {
-      snapshot = std::move(s.workCallbackListStack.back());
-      s.workCallbackListStack.pop_back();
-    }
-    auto it = s.eventMap.find(static_cast<int32_t>(eventType));
-    if (it != s.eventMap.end()) snapshot.assign(it->second.begin(), it->second.end());
+    if (CallbackListPtr* slot = s.Slot(static_cast<int32_t>(eventType))) snapshot = *slot;
   }
-  for (const auto& cb : snapshot) {
+  if (!snapshot) return;
+  for (const auto& cb : *snapshot) {
     try {
       cb(eventType, args);
     } catch (...) {
       engine::Console::Current().Write(engine::Channel::Error, Tolvane::DescribeException(std::current_exception()));
     }
   }
-  snapshot.clear();
-  std::lock_guard lock(s.mapLock);
-  s.workCallbackListStack.push_back(std::move(snapshot));
 }
 
 void GameEventManager::QueueEvent(GameEventTypes eventType, engine::ValueList args,
                                   std::shared_ptr<SyncWaiter> waiter) {
+  GameEvent record;
+  record.eventType = eventType;
+  record.args = std::move(args);
+  record.waiter = std::move(waiter);
   auto& s = State();
   std::lock_guard lock(s.queueLock);
-  auto record = s.eventPool.Fetch();
-  record->eventType = eventType;
-  record->args = std::move(args);
-  record->waiter = std::move(waiter);
   s.eventQueue.push_back(std::move(record));
 }
 
-// After an event's handlers ran: wake its synchronous raiser, recycle the record.
-void GameEventManager::Finish(std::unique_ptr<GameEvent> record) {
-  if (record->waiter) record->waiter->Signal();
-  auto& s = State();
-  std::lock_guard lock(s.queueLock);
-  s.eventPool.Put(std::move(record));
+// After an event's handlers ran: wake its synchronous raiser.
+void GameEventManager::Finish(GameEvent& record) {
+  if (record.waiter) record.waiter->Signal();
 }
 
 void GameEventManager::ClearOldGameEvent() {
   auto& s = State();
   std::lock_guard lock(s.mapLock);
   for (auto& [id, list] : s.eventMap)
-    if (id >= static_cast<int32_t>(GameEventTypes::EnterScene)) list.clear();
+    if (id >= static_cast<int32_t>(GameEventTypes::EnterScene)) list.reset();
 }
 
 size_t GameEventManager::HandlerCount(GameEventTypes eventType) {
   auto& s = State();
   std::lock_guard lock(s.mapLock);
-  auto it = s.eventMap.find(static_cast<int32_t>(eventType));
-  return it == s.eventMap.end() ? 0 : it->second.size();
+  CallbackListPtr* slot = s.Slot(static_cast<int32_t>(eventType));
+  return slot && *slot ? (*slot)->size() : 0;
 }
 
 size_t GameEventManager::QueuedCount() {
@@ -165,10 +169,10 @@ void GameEventManager::OnStep() {
   auto& s = State();
   // Records left from an earlier frame (firing was held mid-way) go first.
   while (EnableEventFiring.load() && !s.eventBackQueue.empty()) {
-    auto record = std::move(s.eventBackQueue.front());
+    GameEvent record = std::move(s.eventBackQueue.front());
     s.eventBackQueue.pop_front();
-    RaiseEventNow(record->eventType, record->args);
-    Finish(std::move(record));
+    RaiseEventNow(record.eventType, record.args);
+    Finish(record);
   }
   if (!EnableEventFiring.load()) return;
   {
@@ -177,30 +181,27 @@ void GameEventManager::OnStep() {
     std::swap(s.eventQueue, s.eventBackQueue);
   }
   while (!s.eventBackQueue.empty()) {
-    RaiseEventNow(s.eventBackQueue.front()->eventType, s.eventBackQueue.front()->args);
-    auto record = std::move(s.eventBackQueue.front());
+    GameEvent& front = s.eventBackQueue.front();
+    RaiseEventNow(front.eventType, front.args);
+    Finish(front);
     s.eventBackQueue.pop_front();
-    Finish(std::move(record));
     if (!EnableEventFiring.load()) break;
   }
 }
 
 void GameEventManager::ResetClassState() {
   auto& s = State();
-  std::deque<std::unique_ptr<GameEvent>> pending;
+  std::deque<GameEvent> pending;
   {
     std::lock_guard lock(s.queueLock);
     pending.swap(s.eventQueue);
     for (auto& r : s.eventBackQueue) pending.push_back(std::move(r));
     s.eventBackQueue.clear();
-    s.eventPool.Clear();
   }
-  for (auto& r : pending)
-    if (r->waiter) r->waiter->Signal();
+  for (auto& r : pending) Finish(r);
   {
     std::lock_guard lock(s.mapLock);
     s.eventMap.clear();
-    s.workCallbackListStack.clear();
   }
   EnableEventFiring = true;
 }

@@ -18,7 +18,11 @@ Updater* Updater::Instance() {
 }
 
 void Updater::Clear() {
-  if (Updater* u = _instance.get()) engine::Destroy(u->owner());
+  if (Updater* u = _instance.get()) {
+    // The object goes at the end of the frame; its pending calls must not run before that.
+    u->StopAllRoutines();
+    engine::Destroy(u->owner());
+  }
   _instance = {};
 }
 

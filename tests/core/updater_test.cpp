@@ -65,8 +65,8 @@ TEST_F(UpdaterTest, DelayedCalls) {
   std::vector<std::string> log;
   u->DelayCall(0, std::function<void()>([&] { log.push_back("zero"); }));
   EXPECT_TRUE(log.empty());  // never inside the call
-  u->DelayCall<int, std::string>(0.5f, [&](int n, std::string s) { log.push_back(s + std::to_string(n)); }, 7,
-                                 "args");
+  u->DelayCall(0.5f, [&](int n, const std::string& s) { log.push_back(s + std::to_string(n)); }, 7,
+               std::string("args"));
   auto cancelled = u->DelayCall(0.2f, std::function<void()>([&] { log.push_back("cancelled"); }));
   u->DelayCall(0.1f, std::function<void()>{});  // empty action: a no-op
   u->CallNextFrame([&] { log.push_back("next"); });

@@ -52,7 +52,7 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
   static inline std::atomic<bool> EnableEventFiring{true};
 
   static size_t HandlerCount(GameEventTypes eventType);
-  static size_t QueuedCount();
+  static size_t QueuedCount();  // main thread
 
  protected:
   void InitManager() override;
@@ -61,7 +61,7 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
  private:
   friend struct GameEventManagerReset;
   static void QueueEvent(GameEventTypes eventType, engine::ValueList args, std::shared_ptr<SyncWaiter> waiter);
-  static void Finish(std::unique_ptr<GameEvent> record);
+  static void Finish(GameEvent& record);
   static void ResetClassState();
 };
 

@@ -49,7 +49,7 @@ class ComponentSingleton : public engine::Component {
           engine::Channel::Plain, engine::Format("Duplicated singlton({0}) in scene", T::StaticType().fullName));
       return;
     }
-    detail::RegisterSingletonReset(&ComponentSingleton::ResetClassState, resetRegistered);
+    Tolvane::detail::RegisterSingletonReset(&ComponentSingleton::ResetClassState, resetRegistered);
     instance = static_cast<T*>(this);
     engine::MarkPersistent(owner());
     OnCreateInstance();

@@ -3,8 +3,10 @@
 // second and quit handlers, and delayed or next-frame calls. One component on a hidden object
 // "Updater" made on first use, surviving scene loads; Clear() drops it with every subscription
 // and pending call. Subscribing is safe from any thread; everything else is main-thread only.
+#include <concepts>
 #include <functional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/delegate.h"
@@ -28,14 +30,15 @@ class Updater : public engine::Component {
 
   // Calls `action` with the stored arguments after `seconds` of scaled game time (0 or less:
   // the next frame, never inside the call). An empty action makes the call a no-op.
-  template <class... Args>
-  engine::RoutineHandle DelayCall(float seconds, std::function<void(Args...)> action, Args... args) {
-    return StartRoutine(Delayed(seconds, [action = std::move(action), tup = std::make_tuple(std::move(args)...)] {
-      if (action) std::apply(action, tup);
+  template <class F, class... Args>
+    requires std::invocable<F&, Args&...>
+  engine::RoutineHandle DelayCall(float seconds, F action, Args... args) {
+    return StartRoutine(Delayed(seconds, [action = std::move(action), tup = std::make_tuple(std::move(args)...)]() mutable {
+      if constexpr (std::is_constructible_v<bool, F&>) {
+        if (!static_cast<bool>(action)) return;
+      }
+      std::apply(action, tup);
     }));
-  }
-  engine::RoutineHandle DelayCall(float seconds, std::function<void()> action) {
-    return StartRoutine(Delayed(seconds, std::move(action)));
   }
   // A handle that is empty or already ran changes nothing.
   void CancelDelayCall(const engine::RoutineHandle& handle);
