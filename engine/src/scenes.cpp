@@ -1,6 +1,7 @@
 // Scenes, scene files, templates and Instantiate.
 #include "engine/scenes.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -19,7 +20,7 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
+std::atomic<World*> g_current{nullptr};
 std::atomic<uint32_t> g_worldSerial{0};
 
 std::vector<void (*)()>& StaticResets() {
@@ -49,8 +50,10 @@ namespace detail {
 ResetHookRegistrar::ResetHookRegistrar(void (*fn)()) { StaticResets().push_back(fn); }
 
 void WrongThread(const char* file, int line, const char* function) {
-  Console::Current().Write(Channel::Error, std::string("[World] Main-thread call from another thread: ") + function +
-                                               " (" + file + ":" + std::to_string(line) + ")");
+  std::string text = std::string("[World] Main-thread call from another thread: ") + function + " (" + file + ":" +
+                     std::to_string(line) + ")";
+  Console::Current().Write(Channel::Error, text);
+  std::fprintf(stderr, "%s\n", text.c_str());  // fatal: shown even when the console does not echo
   std::terminate();
 }
 
@@ -71,9 +74,9 @@ World::World(Options options)
       input_(std::make_unique<Input>()),
       layers_(std::make_unique<Layers>()),
       impl_(std::make_unique<Impl>(*this)) {
-  if (g_current) throw std::logic_error("a World is already live");
-  g_current = this;
   mainThread_ = std::this_thread::get_id();
+  World* none = nullptr;
+  if (!g_current.compare_exchange_strong(none, this)) throw std::logic_error("a World is already live");
   console_.SetEchoToStderr(options_.echoConsole);
   Console::SetCurrent(&console_);
   if (options_.onConsole) options_.onConsole(console_);
@@ -140,16 +143,20 @@ World::~World() {
   im.FreeGraves();
   scenes_.Clear();
   detail::g_slots = nullptr;
-  g_current = nullptr;
+  g_current.store(nullptr, std::memory_order_release);
   Console::SetCurrent(nullptr);
 }
 
 World& World::Current() {
-  if (!g_current) throw std::logic_error("no live World");
-  return *g_current;
+  World* w = g_current.load(std::memory_order_acquire);
+  if (!w) throw std::logic_error("no live World");
+  return *w;
 }
-World* World::TryCurrent() { return g_current; }
-bool World::IsMainThread() { return g_current && g_current->mainThread_ == std::this_thread::get_id(); }
+World* World::TryCurrent() { return g_current.load(std::memory_order_acquire); }
+bool World::IsMainThread() {
+  World* w = g_current.load(std::memory_order_acquire);
+  return w && w->mainThread_ == std::this_thread::get_id();
+}
 
 Random& World::random() {
   ENGINE_MAIN_THREAD();

@@ -182,7 +182,6 @@ struct World::Impl {
 
   // ---- scenes ----
   Scene* creationScene = nullptr;  // where SceneObject::Create puts objects (scene loads, templates)
-  Scene* staging = nullptr;        // hidden, never activated: Instantiate builds copies here
 
   // ---- helpers (objects.cpp) ----
   void Adopt(EngineObject& o, bool assetSpace);

@@ -187,3 +187,49 @@ TEST_F(ObjectTest, ValuesBoxObjectsAndAssets) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A second instance removes itself from its creation hook; its object stays.
+class OnlyOne : public Component {
+  ENGINE_COMPONENT(OnlyOne, "Pellon.OnlyOne", Component)
+
+ public:
+  static inline OnlyOne* instance = nullptr;
+  int enabledCalls = 0, destroyedCalls = 0;
+
+ protected:
+  void OnCreated() override {
+    if (instance) {
+      DestroyNow(*this);
+      return;
+    }
+    instance = this;
+  }
+  void OnEnabled() override { ++enabledCalls; }
+  void OnDestroyed() override {
+    ++destroyedCalls;
+    if (instance == this) instance = nullptr;
+  }
+};
+
+class ObjectLifecycleTest : public testing::WorldFixture {};
+
+TEST_F(ObjectLifecycleTest, ADuplicateMayDestroyItselfFromItsCreationHook) {
+  auto& first = SceneObject::Create("a").AddComponent<OnlyOne>();
+  auto& host = SceneObject::Create("b");
+  auto& dup = host.AddComponent<OnlyOne>();
+  EXPECT_EQ(OnlyOne::instance, &first);
+  EXPECT_FALSE(dup.alive());
+  EXPECT_EQ(dup.enabledCalls, 0);
+  EXPECT_EQ(dup.destroyedCalls, 1);
+  EXPECT_TRUE(host.alive());
+  EXPECT_EQ(host.GetComponent<OnlyOne>(), nullptr);
+  Step();
+  DestroyNow(first.owner());
+  EXPECT_EQ(OnlyOne::instance, nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -188,3 +188,35 @@ TEST_F(SceneTest, BuiltinResourcesFromADirectory) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class BuildListTest : public testing::WorldFixture {
+ protected:
+  void Configure(World::Options& o) override {
+    std::filesystem::path dir = dataDir() / "scenes";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "scenes.json") << R"({"scenes":["startup.scene.json","empty.scene.json"]})";
+    std::ofstream(dir / "startup.scene.json")
+        << R"({"format":"engine-scene/1","kind":"scene","objects":[{"id":1,"name":"StartupLoader"}]})";
+    std::ofstream(dir / "empty.scene.json") << R"({"format":"engine-scene/1","kind":"scene","objects":[]})";
+    o.buildList = dir / "scenes.json";
+  }
+};
+
+TEST_F(BuildListTest, BootLoadsBuildIndexZeroAndNamesComeFromFileStems) {
+  EXPECT_EQ(world().scenes().buildListCount(), 2);
+  world().Boot();
+  Step();
+  EXPECT_EQ(world().scenes().active().name(), "startup");
+  EXPECT_NE(SceneObject::FindByName("StartupLoader"), nullptr);
+  world().scenes().Load("empty");
+  Step();
+  EXPECT_EQ(world().scenes().active().name(), "empty");
+  EXPECT_EQ(world().scenes().active().buildIndex(), 1);
+  EXPECT_EQ(SceneObject::FindByName("StartupLoader"), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -2,6 +2,7 @@
 #include <climits>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,24 @@ TEST_F(ServicesTest, ResetHooksRunAfterObjectsAreGoneInReverseOrder) {
   EXPECT_TRUE(released);
   EXPECT_EQ(order, (std::vector<std::string>{"destroyed", "second", "first"}));
   EXPECT_EQ(g_staticResets, before + 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using ServicesDeathTest = ServicesTest;
+
+TEST_F(ServicesDeathTest, SceneCallsFromAnotherThreadTerminate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::thread t([] { SceneObject::Create("x"); });
+        t.join();
+      },
+      "Main-thread call from another thread");
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
