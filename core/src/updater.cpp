@@ -19,8 +19,13 @@ Updater* Updater::Instance() {
 
 void Updater::Clear() {
   if (Updater* u = _instance.get()) {
-    // The object goes at the end of the frame; its pending calls must not run before that.
+    // The object goes at the end of the frame; nothing of the old run may fire before that.
     u->StopAllRoutines();
+    u->OnUpdate.Clear();
+    u->OnSecondUpdate.Clear();
+    u->OnIntervalUpdate.Clear();
+    u->OnAppQuit.Clear();
+    u->OnLateUpdate.Clear();
     engine::Destroy(u->owner());
   }
   _instance = {};
