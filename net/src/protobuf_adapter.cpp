@@ -236,6 +236,9 @@ bool ProtobufAdapter::DecompressMsg(const uint8_t* body, size_t size, std::span<
     return Fail("Compressed size " + std::to_string(h->compressedSize) + " of opcode " + std::to_string(msgID) +
                 " differs from its body of " + std::to_string(size) + " bytes");
   }
+  if (quicklz::Status s = quicklz::CheckHeader(*h, size); s != quicklz::Status::Ok) {
+    return Fail("Failed to decompress opcode " + std::to_string(msgID) + ": " + quicklz::StatusText(s));
+  }
   if (h->decompressedSize > settings.maxDecompressedSize) {
     return Fail("Decompressed size " + std::to_string(h->decompressedSize) + " of opcode " + std::to_string(msgID) +
                 " above " + std::to_string(settings.maxDecompressedSize));

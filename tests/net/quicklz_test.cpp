@@ -182,11 +182,18 @@ TEST(QuickLZDecode, RefusesWhatItCannotDecodeSafely) {
   }
 }
 
-TEST(QuickLZDecode, AnnouncedSizeAboveTheLimitIsRefusedBeforeAllocating) {
+TEST(QuickLZDecode, SizesAreRefusedBeforeAllocating) {
   std::vector<uint8_t> out;
-  auto block = Bytes({0x47, 20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 1, 2, 3, 4, 5, 6, 7});
-  EXPECT_EQ(quicklz::Decompress(block, out, 1 << 20), Status::TooLarge);
+  // 11 body bytes cannot stand for 4 GiB.
+  auto lying = Bytes({0x47, 20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(quicklz::Decompress(lying, out, size_t{1} << 40), Status::BadHeader);
   EXPECT_EQ(out.capacity(), 0u);
+
+  // A plausible size above the caller's limit.
+  auto block = quicklz::Compress(std::vector<uint8_t>(2000, 'z'), Level::Fast);
+  EXPECT_EQ(quicklz::Decompress(block, out, 1000), Status::TooLarge);
+  EXPECT_EQ(out.capacity(), 0u);
+  EXPECT_EQ(quicklz::Decompress(block, out, 2000), Status::Ok);
 
   std::vector<uint8_t> small(4);
   size_t written = 99;

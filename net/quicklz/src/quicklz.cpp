@@ -19,6 +19,8 @@ constexpr size_t kUncompressedEnd = 4;
 // ...and the decoder takes every item from this many bytes before the end as a literal.
 constexpr int64_t kLiteralTail = 11;
 constexpr uint32_t kUnset = 0xFFFFFFFFu;
+// A level 1 reference of three bytes yields up to 255: no body byte stands for more than 85.
+constexpr uint64_t kMaxExpansion = 85;
 
 // Literals in a row at the bottom of a control word, up to four (the decoder's fast step).
 constexpr std::array<uint8_t, 16> kLiteralRun = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
@@ -321,18 +323,24 @@ std::optional<Header> ReadHeader(std::span<const uint8_t> block) {
   return h;
 }
 
+Status CheckHeader(const Header& h, size_t blockSize) {
+  if (h.level != 1 && h.level != 3) return Status::UnsupportedLevel;
+  if (h.streaming != 0) return Status::Streaming;
+  if (h.compressedSize < h.headerSize) return Status::BadHeader;
+  if (h.compressedSize > blockSize) return Status::Truncated;
+  const uint64_t body = h.compressedSize - h.headerSize;
+  if (h.compressed ? h.decompressedSize > body * kMaxExpansion : h.decompressedSize != body) return Status::BadHeader;
+  return Status::Ok;
+}
+
 Status Decompress(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written) {
   *written = 0;
   auto h = ReadHeader(block);
   if (!h) return Status::Truncated;
-  if (h->level != 1 && h->level != 3) return Status::UnsupportedLevel;
-  if (h->streaming != 0) return Status::Streaming;
-  if (h->compressedSize < h->headerSize) return Status::BadHeader;
-  if (h->compressedSize > block.size()) return Status::Truncated;
+  if (Status s = CheckHeader(*h, block.size()); s != Status::Ok) return s;
   if (h->decompressedSize > dst.size()) return Status::TooLarge;
   Status status = Status::Ok;
   if (!h->compressed) {
-    if (h->compressedSize - h->headerSize != h->decompressedSize) return Status::BadHeader;
     if (h->decompressedSize != 0) std::memcpy(dst.data(), block.data() + h->headerSize, h->decompressedSize);
   } else if (h->level == 1) {
     status = DecodeItems<1>(block.data(), h->headerSize, h->compressedSize, dst.data(), h->decompressedSize);
@@ -347,8 +355,8 @@ Status Decompress(std::span<const uint8_t> block, std::vector<uint8_t>& out, siz
   out.clear();
   auto h = ReadHeader(block);
   if (!h) return Status::Truncated;
+  if (Status s = CheckHeader(*h, block.size()); s != Status::Ok) return s;
   if (h->decompressedSize > maxSize) return Status::TooLarge;
-  if (h->compressedSize > block.size()) return Status::Truncated;
   out.resize(h->decompressedSize);
   size_t written = 0;
   Status status = Decompress(block, std::span<uint8_t>(out), &written);

@@ -48,6 +48,11 @@ uint32_t HeaderSize(uint8_t flags);
 // Reads the header at the start of `block`; nullopt when fewer bytes than the header needs.
 std::optional<Header> ReadHeader(std::span<const uint8_t> block);
 
+// The checks a header must pass before anything is allocated for it: a supported level, no
+// streaming buffer, sizes that fit the header and `blockSize`, and a decompressed size a body of
+// that length can produce (no reference encodes more than 85 bytes per byte).
+Status CheckHeader(const Header& header, size_t blockSize);
+
 // Decompresses the block at the start of `block` (its header's compressed size must not
 // exceed block.size(); trailing bytes are ignored) into `dst`, which must hold at least the
 // header's decompressed size. On success `*written` is that size.
