@@ -215,6 +215,25 @@ TEST(QuickLZDecode, EveryTruncationOfAValidBlockFailsCleanly) {
   }
 }
 
+TEST(QuickLZDecode, CorruptedBlocksStayInsideTheirBuffers) {
+  // Single-byte damage anywhere in large blocks: the decoder may fail or produce other bytes,
+  // but it writes exactly the announced size or nothing (the sanitizers check the memory side).
+  auto data = ProtocolLike(1 << 16, 11);
+  std::mt19937 rng(99);
+  for (Level level : {Level::Fast, Level::Best}) {
+    const auto block = quicklz::Compress(data, level);
+    for (int round = 0; round < 400; ++round) {
+      auto damaged = block;
+      size_t at = 9 + rng() % (damaged.size() - 9);
+      damaged[at] = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> out(data.size());
+      size_t written = 1;
+      Status st = quicklz::Decompress(damaged, out, &written);
+      EXPECT_EQ(written, st == Status::Ok ? data.size() : 0u);
+    }
+  }
+}
+
 TEST(QuickLZRoundTrip, BothLevelsOnEdgeAndBulkInputs) {
   std::mt19937 rng(42);
   std::vector<uint8_t> noise(1 << 20);

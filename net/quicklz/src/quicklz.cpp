@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -22,9 +23,6 @@ constexpr uint32_t kUnset = 0xFFFFFFFFu;
 // A level 1 reference of three bytes yields up to 255: no body byte stands for more than 85.
 constexpr uint64_t kMaxExpansion = 85;
 
-// Literals in a row at the bottom of a control word, up to four (the decoder's fast step).
-constexpr std::array<uint8_t, 16> kLiteralRun = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
-
 uint32_t Read16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 uint32_t Read24(const uint8_t* p) { return Read16(p) | uint32_t{p[2]} << 16; }
 uint32_t Read32(const uint8_t* p) { return Read24(p) | uint32_t{p[3]} << 24; }
@@ -38,26 +36,201 @@ uint32_t Hash3(const uint8_t* p) {
   return ((v >> 12) ^ v) & (kHashValues - 1);
 }
 
-void CopyMatch(uint8_t* dst, size_t from, size_t to, size_t len) {
-  if (to - from >= len) {
+// Copies a reference of `len` bytes from `from` to `to` (from < to) inside dst[0, size).
+inline void CopyMatch(uint8_t* dst, size_t from, size_t to, size_t len, size_t size) {
+  const size_t offset = to - from;
+  if (offset >= 16 && to + len + 16 <= size) {
+    // Whole 16-byte chunks, possibly past the end of the reference: those bytes are written
+    // again later, and every chunk reads only bytes already final.
+    for (size_t i = 0; i < len; i += 16) std::memcpy(dst + to + i, dst + from + i, 16);
+  } else if (offset >= 8 && to + len + 8 <= size) {
+    for (size_t i = 0; i < len; i += 8) std::memcpy(dst + to + i, dst + from + i, 8);
+  } else if (offset >= len) {
     std::memcpy(dst + to, dst + from, len);
   } else {
     for (size_t i = 0; i < len; ++i) dst[to + i] = dst[from + i];  // overlapping: repeats
   }
 }
 
+// Hash of the three bytes at `p`, read as one word (the caller guarantees a fourth byte).
+inline uint32_t HashWord(const uint8_t* p) {
+  uint32_t v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 4);
+    v &= 0xFFFFFF;
+  } else {
+    v = Read24(p);
+  }
+  return ((v >> 12) ^ v) & (kHashValues - 1);
+}
+
+struct Reference {
+  Status status;
+  uint32_t from;
+  uint32_t len;
+  size_t sp;  // past the token
+};
+
+// Reads the reference token at sp for output position pos. Checked: every byte it reads is
+// inside the block and the reference fits the output.
+template <int kLevel, bool kChecked>
+inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const uint32_t* table, uint32_t pos,
+                               uint32_t size) {
+  Reference r{Status::Ok, 0, 0, sp};
+  if constexpr (kLevel == 1) {
+    if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+    uint32_t f = Read16(src + sp);
+    if ((f & 0xf) != 0) {
+      r.len = (f & 0xf) + 2;
+      r.sp = sp + 2;
+    } else {
+      if (kChecked && end - sp < 3) return {Status::Truncated, 0, 0, sp};
+      r.len = src[sp + 2];
+      r.sp = sp + 3;
+      if (r.len < 3) return {Status::Corrupt, 0, 0, sp};
+    }
+    r.from = table[f >> 4];
+    if (r.from >= pos) return {Status::Corrupt, 0, 0, sp};  // also an unset slot
+  } else {
+    (void)table;
+    if (kChecked && end - sp < 1) return {Status::Truncated, 0, 0, sp};
+    uint32_t b0 = src[sp];
+    uint32_t offset = 0;
+    if ((b0 & 3) == 0) {
+      offset = b0 >> 2;
+      r.len = 3;
+      r.sp = sp + 1;
+    } else if ((b0 & 2) == 0) {
+      if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+      offset = Read16(src + sp) >> 2;
+      r.len = 3;
+      r.sp = sp + 2;
+    } else if ((b0 & 1) == 0) {
+      if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+      uint32_t f = Read16(src + sp);
+      offset = f >> 6;
+      r.len = ((f >> 2) & 15) + 3;
+      r.sp = sp + 2;
+    } else if ((b0 & 127) != 3) {
+      if (kChecked && end - sp < 3) return {Status::Truncated, 0, 0, sp};
+      uint32_t f = Read24(src + sp);
+      offset = (f >> 7) & 0x1ffff;
+      r.len = ((f >> 2) & 0x1f) + 2;
+      r.sp = sp + 3;
+    } else {
+      if (kChecked && end - sp < 4) return {Status::Truncated, 0, 0, sp};
+      uint32_t f = Read32(src + sp);
+      offset = f >> 15;
+      r.len = ((f >> 7) & 255) + 3;
+      r.sp = sp + 4;
+    }
+    if (offset == 0 || offset > pos) return {Status::Corrupt, 0, 0, sp};
+    r.from = pos - offset;
+  }
+  if (kChecked && r.len > size - pos) return {Status::Corrupt, 0, 0, sp};
+  return r;
+}
+
+// Level 1 table after a reference of `len` bytes from `from` written at pos: the (at most two)
+// positions before it still pending from a literal run, then its start, never its inside. The
+// pending ones go to the spare slot when they are not pending, without a branch (the data makes
+// it unpredictable). Wide: four bytes may be read at pos - 2, pos - 1 and from. Returns the next
+// position to hash.
+template <bool kWide>
+inline uint32_t HashReference(uint32_t* table, const uint8_t* dst, uint32_t pos, uint32_t nextHashed, uint32_t from,
+                              uint32_t len) {
+  if (pos >= 2) {
+    const uint32_t pending = pos - nextHashed;
+    const uint32_t h2 = kWide ? HashWord(dst + pos - 2) : Hash3(dst + pos - 2);
+    const uint32_t h1 = kWide ? HashWord(dst + pos - 1) : Hash3(dst + pos - 1);
+    const uint32_t keep2 = 0u - static_cast<uint32_t>(pending >= 2);
+    const uint32_t keep1 = 0u - static_cast<uint32_t>(pending >= 1);
+    table[(h2 & keep2) | (kHashValues & ~keep2)] = pos - 2;
+    table[(h1 & keep1) | (kHashValues & ~keep1)] = pos - 1;
+  } else {
+    for (; nextHashed < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
+  }
+  // The match starts with the bytes it copied.
+  table[kWide ? HashWord(dst + from) : Hash3(dst + from)] = pos;
+  return pos + len;
+}
+
+// Level 1 table after a literal run read from runSource and written at runStart, up to pos:
+// every position up to three before pos. Those inside the run are hashed from the input (the
+// same bytes, without reading back what was just written). Returns the next position to hash.
+template <bool kChecked>
+inline uint32_t HashLiterals(uint32_t* table, const uint8_t* dst, const uint8_t* src, size_t end, uint32_t nextHashed,
+                             uint32_t pos, uint32_t runStart, size_t runSource) {
+  for (; nextHashed < runStart && nextHashed + 2 < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
+  for (; nextHashed + 2 < pos; ++nextHashed) {
+    size_t p = runSource + (nextHashed - runStart);
+    table[!kChecked || p + 4 <= end ? HashWord(src + p) : Hash3(src + p)] = nextHashed;
+  }
+  return nextHashed;
+}
+
 // Decodes the items of one compressed block: src[sp, end) into dst[0, size).
+//
+// Two loops share the state: a fast one while input and output are far from their ends (no
+// bounds checks per item, fixed-size copies that may run past an item), then a careful one for
+// the rest, which checks every byte and reports the errors. The state stays in locals whose
+// address is never taken, so the byte stores cannot make the compiler reload it.
 template <int kLevel>
-Status DecodeItems(const uint8_t* src, size_t sp, size_t end, uint8_t* dst, uint32_t size) {
+Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst, const uint32_t size) {
   // Level 1 names a match by the hash of its first three bytes; the decoder keeps the same table
-  // the encoder did: every literal position and every match start, never a match's inside.
-  [[maybe_unused]] std::array<uint32_t, kLevel == 1 ? kHashValues : 1> table;
+  // the encoder did: every literal position and every match start, never a match's inside. One
+  // spare slot at the end takes the stores that are not needed. Page-aligned: otherwise its
+  // accesses falsely alias the output's stores at some stack offsets, costing a third.
+  alignas(4096) [[maybe_unused]] std::array<uint32_t, kLevel == 1 ? kHashValues + 1 : 1> table;
   [[maybe_unused]] uint32_t nextHashed = 0;
   if constexpr (kLevel == 1) table.fill(kUnset);
 
   uint32_t pos = 0;
   uint32_t cword = 1;
   const int64_t tail = int64_t{size} - kLiteralTail;
+
+  // Fast loop. Slack: a reference writes at most 258 bytes plus 16 of overshoot, a literal run
+  // copies 32; a token or a run reads at most 32 bytes.
+  constexpr uint32_t kOutputSlack = 288;
+  constexpr size_t kInputSlack = 36;
+  while (size - pos >= kOutputSlack && end - sp >= kInputSlack) {
+    if (cword == 1) {
+      cword = Read32(src + sp);
+      sp += 4;
+      continue;
+    }
+    if ((cword & 1) != 0) {
+      Reference r = ReadReference<kLevel, false>(src, sp, end, table.data(), pos, size);
+      if (r.status != Status::Ok) break;  // the careful loop reads it again and reports it
+      cword >>= 1;
+      sp = r.sp;
+      const uint32_t offset = pos - r.from;
+      if (offset >= 16) {
+        std::memcpy(dst + pos, dst + r.from, 16);
+        for (uint32_t i = 16; i < r.len; i += 16) std::memcpy(dst + pos + i, dst + r.from + i, 16);
+      } else if (offset >= 8) {
+        for (uint32_t i = 0; i < r.len; i += 8) std::memcpy(dst + pos + i, dst + r.from + i, 8);
+      } else {
+        for (uint32_t i = 0; i < r.len; ++i) dst[pos + i] = dst[r.from + i];
+      }
+      if constexpr (kLevel == 1) nextHashed = HashReference<false>(table.data(), dst, pos, nextHashed, r.from, r.len);
+      pos += r.len;
+    } else {
+      // Far from the tail, so the whole run is taken.
+      uint32_t n = cword == 0 ? 28 : static_cast<uint32_t>(std::countr_zero(cword));
+      std::memcpy(dst + pos, src + sp, 16);
+      std::memcpy(dst + pos + 16, src + sp + 16, 16);
+      const uint32_t runStart = pos;
+      const size_t runSource = sp;
+      pos += n;
+      sp += n;
+      cword >>= n;
+      if constexpr (kLevel == 1) {
+        nextHashed = HashLiterals<false>(table.data(), dst, src, end, nextHashed, pos, runStart, runSource);
+      }
+    }
+  }
+
   for (;;) {
     if (cword == 1) {
       if (end - sp < 4) return Status::Truncated;
@@ -65,73 +238,29 @@ Status DecodeItems(const uint8_t* src, size_t sp, size_t end, uint8_t* dst, uint
       sp += 4;
     }
     if ((cword & 1) != 0) {
+      Reference r = ReadReference<kLevel, true>(src, sp, end, table.data(), pos, size);
+      if (r.status != Status::Ok) return r.status;
       cword >>= 1;
-      uint32_t from = 0;
-      uint32_t len = 0;
-      if constexpr (kLevel == 1) {
-        if (end - sp < 2) return Status::Truncated;
-        uint32_t f = Read16(src + sp);
-        if ((f & 0xf) != 0) {
-          len = (f & 0xf) + 2;
-          sp += 2;
-        } else {
-          if (end - sp < 3) return Status::Truncated;
-          len = src[sp + 2];
-          sp += 3;
-        }
-        from = table[f >> 4];
-        if (from == kUnset || from >= pos) return Status::Corrupt;
-      } else {
-        if (end - sp < 1) return Status::Truncated;
-        uint32_t b0 = src[sp];
-        uint32_t offset = 0;
-        if ((b0 & 3) == 0) {
-          offset = b0 >> 2;
-          len = 3;
-          sp += 1;
-        } else if ((b0 & 2) == 0) {
-          if (end - sp < 2) return Status::Truncated;
-          offset = Read16(src + sp) >> 2;
-          len = 3;
-          sp += 2;
-        } else if ((b0 & 1) == 0) {
-          if (end - sp < 2) return Status::Truncated;
-          uint32_t f = Read16(src + sp);
-          offset = f >> 6;
-          len = ((f >> 2) & 15) + 3;
-          sp += 2;
-        } else if ((b0 & 127) != 3) {
-          if (end - sp < 3) return Status::Truncated;
-          uint32_t f = Read24(src + sp);
-          offset = (f >> 7) & 0x1ffff;
-          len = ((f >> 2) & 0x1f) + 2;
-          sp += 3;
-        } else {
-          if (end - sp < 4) return Status::Truncated;
-          uint32_t f = Read32(src + sp);
-          offset = f >> 15;
-          len = ((f >> 7) & 255) + 3;
-          sp += 4;
-        }
-        if (offset == 0 || offset > pos) return Status::Corrupt;
-        from = pos - offset;
-      }
-      if (len < 3 || len > size - pos) return Status::Corrupt;
-      CopyMatch(dst, from, pos, len);
-      if constexpr (kLevel == 1) {
-        for (; nextHashed <= pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
-        nextHashed = pos + len;
-      }
-      pos += len;
+      sp = r.sp;
+      CopyMatch(dst, r.from, pos, r.len, size);
+      if constexpr (kLevel == 1) nextHashed = HashReference<false>(table.data(), dst, pos, nextHashed, r.from, r.len);
+      pos += r.len;
     } else if (int64_t{pos} < tail) {
-      uint32_t n = kLiteralRun[cword & 0xf];
+      // A run of literals up to the next reference or the end of the control word. The
+      // published decoder takes them four at a time while a group starts before the tail, so
+      // the run stops at the first group boundary at or past it.
+      uint32_t run = cword == 0 ? 28 : static_cast<uint32_t>(std::countr_zero(cword));
+      auto room = static_cast<uint32_t>((tail - int64_t{pos} + 3) / 4 * 4);
+      uint32_t n = std::min(run, room);
       if (end - sp < n) return Status::Truncated;
       std::memcpy(dst + pos, src + sp, n);
+      const uint32_t runStart = pos;
+      const size_t runSource = sp;
       pos += n;
       sp += n;
       cword >>= n;
       if constexpr (kLevel == 1) {
-        for (; nextHashed + 2 < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
+        nextHashed = HashLiterals<true>(table.data(), dst, src, end, nextHashed, pos, runStart, runSource);
       }
     } else {
       // The last stretch: literals only, the control words between them are skipped unread.
