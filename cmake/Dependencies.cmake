@@ -11,10 +11,12 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(pugixml REQUIRED)
 find_package(httplib QUIET)
 if(NOT TARGET httplib::httplib)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # Debian ships the compiled form: declarations in httplib.h, code in libcpp-httplib, built with
+  # OpenSSL, zlib and Brotli. Its pkg-config file carries the matching switches, which every
+  # includer must see so that the class layouts agree with the library.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   add_library(httplib::httplib INTERFACE IMPORTED)
-  target_include_directories(httplib::httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-  target_link_libraries(httplib::httplib INTERFACE Threads::Threads)
+  target_link_libraries(httplib::httplib INTERFACE PkgConfig::HTTPLIB OpenSSL::Crypto Threads::Threads)
 endif()
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(gc_asio INTERFACE)
