@@ -336,15 +336,11 @@ int PushSafely(lua_State* L, State& s, const Value& v) {
   return RunProtected(L, PushTrampoline, &job, 1);
 }
 
-bool NeedsReference(lua_State* L, int idx) {
-  const int t = lua_type(L, idx);
-  return t == LUA_TTABLE || t == LUA_TFUNCTION || t == LUA_TTHREAD || t == LUA_TUSERDATA;
-}
+namespace {
 
-bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err,
-               int depth) {
-  idx = lua_absindex(L, idx);
-  switch (lua_type(L, idx)) {
+// Values that need neither a reference nor a push; idx may be relative.
+bool ReadScalar(lua_State* L, int idx, int type, ValueKind expect, Value& out, std::string& err) {
+  switch (type) {
     case LUA_TNONE:
     case LUA_TNIL:
       if (IsNumberKind(expect)) return Fail(err, expect, "nil");
@@ -362,6 +358,25 @@ bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, st
       out = Value(std::string(p, len));
       return true;
     }
+    default:  // light userdata: nothing compiled code could use
+      if (expect != ValueKind::None && expect != ValueKind::Payload)
+        return Fail(err, expect, lua_typename(L, type));
+      out = Value();
+      return true;
+  }
+}
+
+bool IsReferenceType(int t) {
+  return t == LUA_TTABLE || t == LUA_TFUNCTION || t == LUA_TTHREAD || t == LUA_TUSERDATA;
+}
+
+}  // namespace
+
+bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err,
+               int depth) {
+  idx = lua_absindex(L, idx);
+  const int type = lua_type(L, idx);
+  switch (type) {
     case LUA_TTABLE: return ReadTable(L, s, idx, expect, out, err, depth);
     case LUA_TUSERDATA:
       if (const Value* boxed = Boxed(L, s, idx)) {
@@ -374,20 +389,17 @@ bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, st
     case LUA_TFUNCTION:
     case LUA_TTHREAD:
       if (expect != ValueKind::None && expect != ValueKind::Payload)
-        return Fail(err, expect, lua_typename(L, lua_type(L, idx)));
+        return Fail(err, expect, lua_typename(L, type));
       State::MakeObject(L, s, idx, out);
       return true;
-    default:  // light userdata: nothing compiled code could use
-      if (expect != ValueKind::None && expect != ValueKind::Payload)
-        return Fail(err, expect, lua_typename(L, lua_type(L, idx)));
-      out = Value();
-      return true;
+    default: return ReadScalar(L, idx, type, expect, out, err);
   }
 }
 
 bool ReadSafely(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err) {
+  const int type = lua_type(L, idx);
+  if (!IsReferenceType(type)) return ReadScalar(L, idx, type, expect, out, err);
   idx = lua_absindex(L, idx);
-  if (!NeedsReference(L, idx)) return ReadValue(L, s, idx, expect, out, err, 0);
   ReadJob job{&s, 2, expect, &out, &err, false};
   const int top = lua_gettop(L);
   if (!lua_checkstack(L, 1)) {

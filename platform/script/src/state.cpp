@@ -1,5 +1,6 @@
 #include "state.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/console.h"
@@ -100,7 +101,14 @@ int LookupTrampoline(lua_State* L) {
   return 0;
 }
 
-CallResult Failed(CallStatus status, std::string error) {
+[[gnu::cold, gnu::noinline]] CallResult Failed(CallStatus status, const char* error) {
+  CallResult r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+[[gnu::cold, gnu::noinline]] CallResult Failed(CallStatus status, std::string error) {
   CallResult r;
   r.status = status;
   r.error = std::move(error);
@@ -119,10 +127,14 @@ State::State() : id(g_nextDomainId.fetch_add(1)), owner(std::this_thread::get_id
     Report("Could not open the domain: " + ErrorText(L, -1));
     lua_close(L);
     L = nullptr;
+    return;
   }
+  lua_settop(L, 0);
+  lua_pushcfunction(L, MessageHandler);  // kBaseHandler
 }
 
 State::~State() {
+  closing = true;
   if (L) lua_close(L);  // finalizers run here; handles see the domain as closed already
 }
 
@@ -208,41 +220,67 @@ MethodHandle State::MakeHandle(uint64_t domain, int ref, int params, bool vararg
   return m;
 }
 
+namespace {
+
+// Pushes a value whose push cannot raise; false (nothing pushed) for any other value.
+inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v) {
+  switch (v.kind()) {
+    case engine::ValueKind::None: lua_pushnil(L); return true;
+    case engine::ValueKind::Bool: lua_pushboolean(L, *v.TryGet<bool>()); return true;
+    case engine::ValueKind::Int32: lua_pushinteger(L, *v.TryGet<int32_t>()); return true;
+    case engine::ValueKind::Int64: lua_pushinteger(L, *v.TryGet<int64_t>()); return true;
+    case engine::ValueKind::Float: lua_pushnumber(L, static_cast<lua_Number>(*v.TryGet<float>())); return true;
+    case engine::ValueKind::Double: lua_pushnumber(L, *v.TryGet<double>()); return true;
+    default:
+      if (!IsSimple(s, v)) return false;
+      PushSimple(L, v);
+      return true;
+  }
+}
+
+}  // namespace
+
 CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect) {
-  if (!L) return Failed(CallStatus::BadCall, "the domain is closed");
-  if (args.size() > kMaxArgs) return Failed(CallStatus::BadCall, "too many arguments");
-  CallResult r;
+  if (!L || args.size() > kMaxArgs) [[unlikely]]
+    return Failed(CallStatus::BadCall, L ? "too many arguments" : "the domain is closed");
   Entry entry(*this);
   const int base = lua_gettop(L);
-  if (!lua_checkstack(L, static_cast<int>(args.size()) + 4))
+  const int n = static_cast<int>(args.size()) + (selfRef != LUA_NOREF ? 1 : 0);
+  const bool outermost = depth == 1 && !closing;
+  // The base frame has LUA_MINSTACK slots; anything else asks.
+  if ((!outermost || base + n + 3 > LUA_MINSTACK) && !lua_checkstack(L, n + 4)) [[unlikely]]
     return Failed(CallStatus::BadCall, "Lua stack overflow");
-  lua_pushcfunction(L, MessageHandler);
+  int handler = kBaseHandler;
+  if (!outermost) {  // inside Lua: this frame has its own slots
+    lua_pushcfunction(L, MessageHandler);
+    handler = base + 1;
+  }
+  int status = LUA_OK;
   bool simple = true;
-  for (const engine::Value& a : args) {
-    if (!IsSimple(*this, a)) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
+  if (selfRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
+  for (const engine::Value& a : args) {  // pushing these cannot raise: no protection needed
+    if (!PushIfSimple(L, *this, a)) [[unlikely]] {
       simple = false;
       break;
     }
   }
-  int status;
-  if (simple) {  // nothing here can raise: no protection needed to push
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
-    int n = 0;
-    if (selfRef != LUA_NOREF) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
-      n = 1;
-    }
-    for (const engine::Value& a : args) {
-      PushSimple(L, a);
-      ++n;
-    }
-    status = lua_pcall(L, n, 1, base + 1);
+  if (simple) [[likely]] {
+    status = lua_pcall(L, n, 1, handler);
   } else {
+    lua_settop(L, outermost ? base : base + 1);
     CallJob job{this, fnRef, selfRef, args};
     lua_pushcfunction(L, CallTrampoline);
     lua_pushlightuserdata(L, &job);
-    status = lua_pcall(L, 1, 1, base + 1);
+    status = lua_pcall(L, 1, 1, handler);
   }
+  if (status == LUA_OK && expect == engine::ValueKind::None && lua_isinteger(L, -1)) [[likely]] {
+    const lua_Integer i = lua_tointeger(L, -1);  // the common result, built in place
+    lua_settop(L, base);
+    if (i >= INT32_MIN && i <= INT32_MAX) return CallResult{CallStatus::Ok, engine::Value(static_cast<int32_t>(i)), {}};
+    return CallResult{CallStatus::Ok, engine::Value(static_cast<int64_t>(i)), {}};
+  }
+  CallResult r;
   if (status != LUA_OK) {
     r.status = CallStatus::ScriptError;
     r.error = ErrorText(L, -1);
@@ -279,21 +317,15 @@ std::optional<MethodHandle> State::Lookup(const ClassEntry& cls, std::string_vie
   return found;
 }
 
-CallResult State::InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args,
-                               engine::ValueKind expect) {
+CallResult State::Refuse(const MethodHandle& m, const ScriptObject* self, size_t n) const {
+  const RefCell* cell = self ? Cell(*self) : nullptr;
   if (m.domain_ != id) return Failed(CallStatus::BadCall, "a method handle of another domain");
   if (m.static_ != (self == nullptr))
     return Failed(CallStatus::BadCall, m.static_ ? "a static method called on an object"
                                                  : "an instance method called without an object");
-  const RefCell* cell = self ? Cell(*self) : nullptr;
-  if (self && (!cell || cell->domainId != id))
-    return Failed(CallStatus::BadCall, "a script object of another domain");
-  const size_t n = args.size();
-  if (m.vararg_ ? n < static_cast<size_t>(m.params_) : n != static_cast<size_t>(m.params_))
-    return Failed(CallStatus::BadCall, "the method takes " + std::to_string(m.params_) +
-                                           (m.vararg_ ? " or more" : "") + " argument(s), got " +
-                                           std::to_string(n));
-  return CallRef(m.ref_, cell ? cell->ref : LUA_NOREF, args, expect);
+  if (self && (!cell || cell->domainId != id)) return Failed(CallStatus::BadCall, "a script object of another domain");
+  return Failed(CallStatus::BadCall, "the method takes " + std::to_string(m.params_) + (m.vararg_ ? " or more" : "") +
+                                         " argument(s), got " + std::to_string(n));
 }
 
 int RunProtected(lua_State* L, lua_CFunction f, void* ctx, int nresults, int nargs) {

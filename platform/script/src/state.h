@@ -26,6 +26,7 @@ namespace script::detail {
 
 constexpr int kMaxDepth = 64;              // nesting of arrays crossing the bridge
 constexpr lua_Integer kMaxArray = 1 << 20;  // elements of an array read by its "n" field
+constexpr int kBaseHandler = 1;
 
 struct ClassEntry : ClassInfo {
   int ref = LUA_NOREF;
@@ -56,6 +57,7 @@ struct State {
   uint64_t id = 0;
   std::thread::id owner;
   int depth = 0;                    // calls into Lua in progress
+  bool closing = false;
   std::shared_ptr<State> selfKeep;  // set when the domain is dropped during a call
   std::weak_ptr<State> self;
 
@@ -83,7 +85,17 @@ struct State {
   // registry slot selfRef, then args; reads the first result as `expect`.
   CallResult CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect);
   std::optional<MethodHandle> Lookup(const ClassEntry& cls, std::string_view name, int count, bool isStatic);
-  CallResult InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args, engine::ValueKind expect);
+  // Checks the handle and arguments, then CallRef. Inline: it is on every adaptor call.
+  CallResult InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args, engine::ValueKind expect) {
+    const RefCell* cell = self ? Cell(*self) : nullptr;
+    const size_t n = args.size();
+    const auto params = static_cast<size_t>(m.params_);
+    if (m.domain_ != id || m.static_ != (self == nullptr) || (self && (!cell || cell->domainId != id)) ||
+        (m.vararg_ ? n < params : n != params)) [[unlikely]]
+      return Refuse(m, self, n);
+    return CallRef(m.ref_, cell ? cell->ref : LUA_NOREF, args, expect);
+  }
+  [[gnu::cold, gnu::noinline]] CallResult Refuse(const MethodHandle& m, const ScriptObject* self, size_t n) const;
 
   // A ScriptObject for the value at idx; raises Lua errors (allocation): protected code only.
   static void MakeObject(lua_State* L, State& s, int idx, engine::Value& out);
@@ -93,7 +105,8 @@ struct State {
 };
 
 // A call into the domain from C++. The outermost one releases dropped references first and,
-// when the domain was dropped meanwhile, closes it on the way out.
+// when the domain was dropped meanwhile, closes it on the way out. Outermost calls run in
+// the main thread's base frame, where slot 1 holds the traceback handler (kBaseHandler).
 class Entry {
  public:
   explicit Entry(State& s) : s_(s) {
@@ -130,10 +143,10 @@ void PushValue(lua_State* L, State& s, const engine::Value& v, int depth);
 // on failure the error object is on top instead.
 int PushSafely(lua_State* L, State& s, const engine::Value& v);
 // Reads the value at idx as `expect` into out; false with the reason in err on a cast
-// failure. Raises Lua errors only for values that need a reference (see NeedsReference).
+// failure. Raises Lua errors only for tables, functions, coroutines and userdata (which may
+// need a reference).
 bool ReadValue(lua_State* L, State& s, int idx, engine::ValueKind expect, engine::Value& out,
                std::string& err, int depth);
-bool NeedsReference(lua_State* L, int idx);
 // ReadValue made safe for any value: protected when the value needs a reference.
 bool ReadSafely(lua_State* L, State& s, int idx, engine::ValueKind expect, engine::Value& out,
                 std::string& err);
