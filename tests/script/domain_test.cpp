@@ -264,6 +264,18 @@ TEST_F(Domain, DroppedInsideItsOwnCallClosesAfterTheCall) {
   EXPECT_EQ(domain, nullptr);
 }
 
+TEST_F(Domain, DroppedInsideAScriptToStringClosesAfterIt) {
+  ASSERT_TRUE(domain->Register("Host.Drop", [&](const engine::ValueList&) {
+    domain.reset();
+    return Value();
+  }));
+  Load("class('Dropping'); function Dropping:ToString() Host.Drop() return 'gone' end");
+  script::ScriptObject obj = New("Dropping");
+  script::Domain* raw = domain.get();
+  EXPECT_EQ(raw->ToString(obj), "gone");
+  EXPECT_FALSE(obj.alive());
+}
+
 TEST_F(Domain, LoadsBytecodeOnlyThroughTheHost) {
   script::CallResult dumped =
       Eval("string.dump(load(\"class('Game.FromBytes'); function Game.FromBytes.Hi() return 'hi' end\"))");

@@ -236,6 +236,7 @@ std::string Domain::ToString(const ScriptObject& obj) {
   State& s = *state_;
   const detail::RefCell* c = State::Cell(obj);
   if (!s.L || !c || c->domainId != s.id) return std::string();
+  Entry entry(s);  // the script's ToString may drop the domain: it closes when this returns
   if (const ClassInfo* cls = c->cls) {
     if (auto m = FindMethod(*cls, "ToString", 0)) {
       CallResult r = s.InvokeHandle(*m, &obj, {}, engine::ValueKind::None);
@@ -247,7 +248,6 @@ std::string Domain::ToString(const ScriptObject& obj) {
     }
     return cls->fullName;
   }
-  Entry entry(s);
   std::string text;
   TextJob job{c->ref, &text};
   const int top = lua_gettop(s.L);
@@ -323,13 +323,9 @@ void Domain::SetErrorSink(ErrorSink sink) { state_->errorSink = std::move(sink);
 void Domain::Collect() {
   State& s = *state_;
   if (!s.L) return;
-  {
-    Entry entry(s);
-    lua_gc(s.L, LUA_GCCOLLECT);
-  }
-  if (s.hasPending.load()) {  // finalizers of the collection may have released references
-    Entry again(s);
-  }
+  Entry entry(s);
+  lua_gc(s.L, LUA_GCCOLLECT);
+  s.DrainUnrefs();  // finalizers of the collection may have released references
 }
 
 LookupStats Domain::lookupStats() const { return state_->stats; }

@@ -83,7 +83,9 @@ class Domain {
   // Calls. `expect` is the kind the caller wants back (none: any); the first result counts.
   // Integers come back as Int32 when they fit (Int64 otherwise) unless a kind is asked for;
   // floats as Double. Tables that are class instances, functions and coroutines come back
-  // as ScriptObject payloads; plain tables with keys 1..n (or a count in field "n") as arrays.
+  // as ScriptObject payloads; plain tables with keys 1..n (or a count in field "n") as arrays
+  // (up to 2^20 elements). Arrays go to Lua as sequences, with "n" when they hold nones.
+  // Compiled payloads travel as userdata holding the value and come back as themselves.
   CallResult Invoke(const MethodHandle& m, const ScriptObject& self, Args args = {},
                     engine::ValueKind expect = engine::ValueKind::None);
   CallResult InvokeStatic(const MethodHandle& m, Args args = {},
