@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/logger.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
 #include "resources/patches_config.h"
 #include "resources/sliced_crc.h"
+#include "resources/update_manager_component.h"
 
 namespace Tolvane {
 
@@ -20,6 +23,9 @@ struct PackageUpdater::Download final : SegmentedDownloader::IListener {
   Phase phase = Phase::Downloading;
   std::unique_ptr<SlicedFileCrc> verify;
   bool refetched = false;
+  // In a world, the download lives as long as its "PackageLoader" object in the current scene.
+  engine::Ref<engine::SceneObject> loader;
+  bool hasLoader = false;
 
   bool Ended() const { return phase == Phase::Verified || phase == Phase::Failed; }
 
@@ -152,6 +158,13 @@ void PackageUpdater::StartDownload(Download& d) {
   env.sandboxRoot = sandbox_.root();
   d.downloader = SegmentedDownloader::Create(std::move(env));
   d.phase = Download::Phase::Downloading;
+  if (engine::World::TryCurrent()) {
+    if (auto* old = d.loader.get()) engine::Destroy(*old);
+    auto& obj = engine::SceneObject::Create("PackageLoader");
+    obj.AddComponent<PackageLoader>().downloader = d.downloader;
+    d.loader = obj;
+    d.hasLoader = true;
+  }
   if (!d.downloader->StartDownload(std::move(urls), std::move(crcs), pkg.Size, pkg.Path, &d, kConcurrentSegments)) {
     if (Stopped(run)) return;
     d.phase = Download::Phase::Failed;
@@ -172,6 +185,11 @@ void PackageUpdater::Step() {
   bool verifiedOne = false;
   for (size_t i = 0; i < count && i < _downloaders.size(); ++i) {
     Download& d = *_downloaders[i];
+    if (d.phase == Download::Phase::Downloading && d.hasLoader && !d.loader) {
+      // A scene load took its object: the download stopped, its files stay for the next pass.
+      Logger::LogWarning("[PackageUpdater] download of " + d.pkg->Name + " stopped with its scene");
+      d.phase = Download::Phase::Failed;
+    }
     if (d.phase == Download::Phase::Downloading && d.downloader) {
       d.downloader->Step();
       if (Stopped(run)) return;
@@ -208,7 +226,10 @@ void PackageUpdater::Step() {
     }
   }
   bool all = true;
-  for (const auto& d : _downloaders) all = all && d->Ended();
+  for (const auto& d : _downloaders) {
+    all = all && d->Ended();
+    if (auto* obj = d->Ended() ? d->loader.get() : nullptr) engine::Destroy(*obj);
+  }
   isDone_ = all;
 }
 
@@ -216,6 +237,7 @@ void PackageUpdater::ForceStop() {
   ++runId_;
   for (auto& d : _downloaders) {
     if (d->downloader) d->downloader->StopDownload();
+    if (auto* obj = d->loader.get()) engine::Destroy(*obj);
     graveyard_.push_back(std::move(d));
   }
   _downloaders.clear();

@@ -4,9 +4,13 @@
 #include <limits>
 
 #include "core/logger.h"
+#include "core/singleton.h"
 #include "engine/format.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
 #include "resources/patch_signature.h"
 #include "resources/sliced_crc.h"
+#include "resources/update_manager_component.h"
 #include "resources/web_request.h"
 
 namespace Tolvane {
@@ -37,6 +41,8 @@ struct Impl {
   std::shared_ptr<UpdateCheck> check;
   int64_t lastStepMillis = -1;
   int64_t frameMillis = 0;
+  engine::Ref<engine::SceneObject> sceneObject;  // m_SceneObject
+  const void* component = nullptr;
 };
 
 Impl* g_impl = nullptr;
@@ -65,6 +71,12 @@ int64_t ParseI64OrZero(const std::string& text) {
     v = v * 10 + (c - '0');
   }
   return v;
+}
+
+const std::string& AppVersionText() {
+  auto* world = engine::World::TryCurrent();
+  if (UpdateManager::AppVersion.empty() && world) UpdateManager::AppVersion = world->app().version;
+  return UpdateManager::AppVersion;
 }
 
 void SaveData() { S().data.Save(UpdateManager::CacheJsonPath, S().sandbox); }
@@ -151,7 +163,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
   void Begin() {
     Impl& s = S();
     s.patchConfig.reset();
-    if (s.data.LastAppVersion == UpdateManager::AppVersion) {
+    if (s.data.LastAppVersion == AppVersionText()) {
       Box().CreateDirectories(UpdateManager::PackagesPath);
       Box().CreateDirectories(UpdateManager::PatchesPath);
     } else {
@@ -750,6 +762,13 @@ void UpdateManager::Initialize() {
   s.packageUpdater->SetEnvironment(std::move(env));
   s.lastStepMillis = -1;
   s.initialized = true;
+  AppVersionText();
+  if (engine::World::TryCurrent() && !s.sceneObject) {
+    auto& obj = engine::SceneObject::Create("UpdateManager");
+    s.component = &obj.AddComponent<UpdateManagerComponent>();
+    PersistentRoot::Add(&obj);
+    s.sceneObject = obj;
+  }
 }
 
 void UpdateManager::UpdaterInitialize() {
@@ -775,6 +794,18 @@ void UpdateManager::Deinitialize() {
   CheckPatchesDelegate = nullptr;
   s.packageUpdater.reset();
   s.initialized = false;
+  if (auto* obj = s.sceneObject.get()) {
+    s.component = nullptr;
+    engine::Destroy(*obj);
+  }
+  s.sceneObject = {};
+}
+
+void UpdateManager::ComponentDestroyed(const void* component) {
+  if (!g_impl || g_impl->component != component) return;
+  StopAll();
+  g_impl->component = nullptr;
+  g_impl->sceneObject = {};
 }
 
 bool UpdateManager::IsInitialized() { return g_impl && g_impl->initialized; }
@@ -861,11 +892,13 @@ bool UpdateManager::PassRunning() { return g_impl && g_impl->pass && g_impl->pas
 PackageUpdater* UpdateManager::GetPackageUpdater() { return S().packageUpdater.get(); }
 const FileSandbox& UpdateManager::Sandbox() { return S().sandbox; }
 
-std::string UpdateManager::ResourceDirectory() { return ResPath + AppVersion + "/" + Locale; }
+std::string UpdateManager::ResourceDirectory() { return ResPath + AppVersionText() + "/" + Locale; }
 std::string UpdateManager::PatchesListUrl() { return PatchesUrl + ResourceDirectory() + "/Patches.json?v=" + CDNVersion; }
 std::string UpdateManager::PatchUrl(const std::string& name) {
   return ResCDNUrl + ResourceDirectory() + "/" + name + "?v=" + CDNVersion;
 }
+
+ENGINE_RESET_HOOK(&UpdateManager::ResetClassState);
 
 void UpdateManager::ResetClassState() {
   if (g_impl) {

@@ -6,7 +6,9 @@
 // version in the update cache, and hands the ordered list of verified archives to its listener.
 //
 // Class-wide settings and state, main thread only. Step() runs the pass, the quick check and the
-// package downloads; it is called once per frame (by the updater's component). Every listener
+// package downloads; it is called once per frame by the updater's component on the hidden object
+// "UpdateManager" (made by Initialize when a world exists; without one the owner calls it, as
+// tests do). HttpClient::Pump() is not called here: the frame pumps it once. Every listener
 // call happens inside Step() or inside HttpClient::Pump(); a listener may start, stop or reset the
 // updater from inside any call.
 //
@@ -81,7 +83,8 @@ class UpdateManager {
   static inline int32_t CheckPatchesTimeout = 10;  // seconds
   static inline std::string Locale;
   static inline std::string CacheJsonPath, PatchesJsonPath, PatchesPath, PackagesPath;
-  static inline std::string AppVersion;  // the application's version string
+  // The application's version string; empty: the world's application version.
+  static inline std::string AppVersion;
   // Ed25519 public key (PEM or 64 hex digits) of the patch-list signer; empty: lists unverified.
   static inline std::string PatchSigningKey;
   // Seams: the HTTP client (and with it the monotonic clock), the wall clock of the quick check,
@@ -133,6 +136,8 @@ class UpdateManager {
   static std::string PatchUrl(const std::string& name);
 
   static void ResetClassState();
+  // The hidden object went (a restart, or the world's end): everything stops.
+  static void ComponentDestroyed(const void* component);
 
  private:
   friend struct UpdatePass;
