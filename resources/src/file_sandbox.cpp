@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -86,6 +87,43 @@ int64_t SandboxFile::Read(uint8_t* data, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+bool SandboxFile::CopyFrom(SandboxFile& from, int64_t fromOffset, int64_t length, std::span<uint8_t> buffer,
+                           std::string* error) {
+  if (fd_ < 0 || from.fd_ < 0) {
+    if (error) *error = "file not open";
+    return false;
+  }
+  loff_t in = fromOffset;
+  bool kernel = true;
+  while (length > 0) {
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(from.fd_, &in, fd_, nullptr, static_cast<size_t>(length), 0);
+      if (n > 0) {
+        length -= n;
+        continue;
+      }
+      if (n == 0) break;  // the source ended early
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+        if (error) *error = "cannot copy " + from.path_.string() + " to " + path_.string() + ": " + ErrnoText();
+        return false;
+      }
+      kernel = false;  // this file system cannot: copy through the buffer
+    }
+    const ssize_t n = ::pread(from.fd_, buffer.data(), std::min<size_t>(buffer.size(), static_cast<size_t>(length)), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!Write(buffer.data(), static_cast<size_t>(n), error)) return false;
+    in += n;
+    length -= n;
+  }
+  if (length > 0) {
+    if (error) *error = from.path_.string() + " is shorter than expected";
+    return false;
+  }
+  return true;
 }
 
 bool SandboxFile::Seek(int64_t offset) { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset; }

@@ -1,6 +1,7 @@
 #include "resources/segmented_downloader.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "core/logger.h"
@@ -429,12 +430,12 @@ bool SegmentedDownloader::OnReceive(uint64_t taskId, const uint8_t* data, int32_
   for (auto& t : tasks_)
     if (t && t->id == taskId) task = t.get();
   if (task == nullptr || !task->request || length < 0) return false;
-  const std::string prefix = "[SegmentedDownloader] url:" + task->url + "\nsegment:" + std::to_string(task->seg);
+  auto prefix = [task] { return "[SegmentedDownloader] url:" + task->url + "\nsegment:" + std::to_string(task->seg); };
   if (!task->rangeSeen) {
     const std::string header = task->request->GetResponseHeader("Content-Range").value_or("");
     if (header != task->expectedRange) {
       ReportError(ErrorType::ContentRangeError, 0,
-                  prefix + "\nContent-Range:" + header + "\nExpectedRange:" + task->expectedRange);
+                  prefix() + "\nContent-Range:" + header + "\nExpectedRange:" + task->expectedRange);
       return false;
     }
     task->rangeSeen = true;
@@ -445,7 +446,7 @@ bool SegmentedDownloader::OnReceive(uint64_t taskId, const uint8_t* data, int32_
   if (overlong) n = std::max<int64_t>(0, room);
   std::string error;
   if (!task->file.Write(data, static_cast<size_t>(n), &error)) {
-    ReportError(ErrorType::WriteFileError, 0, prefix + "\nException:" + error);
+    ReportError(ErrorType::WriteFileError, 0, prefix() + "\nException:" + error);
     return false;
   }
   task->crc.Update(data, static_cast<size_t>(n));
@@ -456,7 +457,7 @@ bool SegmentedDownloader::OnReceive(uint64_t taskId, const uint8_t* data, int32_
   currentSize_ += n;
   if (overlong) {
     ReportError(ErrorType::ContentRangeError, 0,
-                prefix + "\nContent-Range:" + task->expectedRange + "\nExpectedRange:body longer than the range");
+                prefix() + "\nContent-Range:" + task->expectedRange + "\nExpectedRange:body longer than the range");
     return false;
   }
   return true;
@@ -519,29 +520,26 @@ void SegmentedDownloader::CombineStep() {
     joinNext_ = static_cast<int32_t>(joinedSize_ / SEGMENT_SIZE);
   }
   uint32_t joinedThisFrame = 0;
+  // While segments still arrive on this thread, a frame joins a slice only, so that the sockets
+  // are read again soon; once nothing is in flight, whole segments go.
+  int64_t budget = RequestsInFlight() > 0 ? kJoinSliceBytes : std::numeric_limits<int64_t>::max();
   while (joinNext_ < count) {
     Segment& s = Segments_[static_cast<size_t>(joinNext_)];
     if (s.state == State::Finished) {  // already inside the join file
       ++joinNext_;
       continue;
     }
-    if (s.state != State::Combine) return;
+    if (s.state != State::Combine || budget <= 0) return;
     const std::string verified = SegmentPath(joinNext_);
     SandboxFile in = sandbox_.OpenRead(verified);
     if (!in.IsOpen()) return fail("cannot open " + verified);
     const int64_t segStart = int64_t{joinNext_} * SEGMENT_SIZE;
-    if (segStart < joinedSize_ && !in.Seek(joinedSize_ - segStart)) return fail("cannot seek " + verified);
-    std::string error;
-    for (;;) {
-      const int64_t n = in.Read(joinBuffer_->data(), joinBuffer_->size());
-      if (n < 0) return fail("cannot read " + verified);
-      if (n == 0) break;
-      if (!outFileStream_.Write(joinBuffer_->data(), static_cast<size_t>(n), &error)) return fail(error);
-      joinedSize_ += n;
-    }
-    in.Close();
-    if (joinedSize_ != segStart + s.totalSize) {
+    // The join file may already hold the first part of this segment (a join cut short, or the
+    // slice of an earlier frame): the copy goes on from there.
+    const int64_t skip = std::max<int64_t>(0, joinedSize_ - segStart);
+    if (in.Length() != s.totalSize) {
       // The verified file lost bytes on disk: fetch the segment again and join it from its start.
+      in.Close();
       sandbox_.RemoveFile(verified);
       if (!outFileStream_.Truncate(segStart) || !outFileStream_.Seek(segStart)) return fail("cannot truncate " + combine);
       joinedSize_ = segStart;
@@ -552,6 +550,13 @@ void SegmentedDownloader::CombineStep() {
       FillSchedulers();
       return;
     }
+    const int64_t n = std::min(s.totalSize - skip, budget);
+    std::string error;
+    if (!outFileStream_.CopyFrom(in, skip, n, *joinBuffer_, &error)) return fail(error);
+    in.Close();
+    joinedSize_ += n;
+    budget -= n;
+    if (skip + n < s.totalSize) return;  // the rest next frame
     sandbox_.RemoveFile(verified);
     s.state = State::Finished;
     ++joinNext_;

@@ -29,6 +29,10 @@ class SandboxFile {
   // Reads up to `size` bytes at the current position; -1 on failure.
   int64_t Read(uint8_t* data, size_t size);
   bool Seek(int64_t offset);
+  // Appends `length` bytes of `from`, read from `fromOffset`, at this file's position; inside the
+  // kernel where it can, else through `buffer`. False (with `error`) on a failure or a short source.
+  bool CopyFrom(SandboxFile& from, int64_t fromOffset, int64_t length, std::span<uint8_t> buffer,
+                std::string* error = nullptr);
   bool Truncate(int64_t length);
   int64_t Length() const;  // -1 on failure
   void Close();

@@ -31,6 +31,8 @@ class SegmentedDownloader : public std::enable_shared_from_this<SegmentedDownloa
   static constexpr uint32_t LOW_SPEED_LIMIT = 10240;
   static constexpr uint32_t LOW_SPEED_COUNT = 5;
   static constexpr int32_t BUFFER_SIZE = 131072;
+  // Most bytes joined in one frame while requests are in flight.
+  static constexpr int64_t kJoinSliceBytes = 4 << 20;
 
   enum class State : int32_t { Wait = 0, Download = 1, Combine = 2, Finished = 3 };
   enum class ErrorType : int32_t {
