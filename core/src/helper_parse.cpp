@@ -1,5 +1,6 @@
 #include "core/helper_parse.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -328,6 +329,131 @@ std::vector<std::string> StringSplit(std::string_view value, char split) {
 
 std::vector<std::vector<std::string>> StringSplit2(std::string_view value, char sep1, char sep2) {
   return StringSplit(value, [sep2](std::string_view p) { return StringSplit(p, sep2); }, sep1);
+}
+
+// ---- Vectors, colours, point lists ----
+
+namespace {
+
+// The first n coordinates of a piece list, 0 where missing.
+template <size_t N>
+std::array<float, N> Coordinates(std::string_view text, char sep) {
+  std::array<float, N> c{};
+  size_t k = 0;
+  ForEachPiece(text, sep, [&](std::string_view p) {
+    if (k < N) c[k] = String2Float(p);
+    ++k;
+  });
+  return c;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+engine::Vector2 String2Vector2(std::string_view pos, std::string_view split) {
+  if (pos.empty() || split.empty()) return engine::Vector2::zero;
+  auto c = Coordinates<2>(pos, split[0]);
+  return {c[0], c[1]};
+}
+
+engine::Vector3 String2Vector3(std::string_view pos, std::string_view split) {
+  if (pos.empty() || split.empty()) return engine::Vector3::zero;
+  std::string bare;
+  bare.reserve(pos.size());
+  for (char ch : pos)
+    if (ch != '(' && ch != ')') bare += ch;
+  auto c = Coordinates<3>(bare, split[0]);
+  return {c[0], c[1], c[2]};
+}
+
+engine::Vector3 Vector3Convert(std::string_view value, std::string_view split) {
+  if (value.empty() || split.empty()) return engine::Vector3::zero;
+  return Vector3Convert(StringSplit(value, split[0]));
+}
+
+engine::Vector3 Vector3Convert(const std::vector<std::string>& value) {
+  if (value.size() != 3) return engine::Vector3::zero;
+  return {FloatConvert(value[0], 0.0f), FloatConvert(value[1], 0.0f), FloatConvert(value[2], 0.0f)};
+}
+
+engine::Color String2Color(std::string_view value, std::string_view split) {
+  if (value.empty() || split.empty()) return engine::Color::white;
+  float c[4] = {0, 0, 0, 255};
+  size_t k = 0;
+  ForEachPiece(value, split[0], [&](std::string_view p) {
+    if (k < 4) c[k] = static_cast<float>(String2Int(p));
+    ++k;
+  });
+  return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+}
+
+engine::Color ColorConvert(std::string_view value, std::string_view split) {
+  if (value.empty() || split.empty()) return engine::Color::white;
+  auto pieces = StringSplit(value, split[0]);
+  if (pieces.size() != 4) return engine::Color::white;
+  return {FloatConvert(pieces[0], 0.0f), FloatConvert(pieces[1], 0.0f), FloatConvert(pieces[2], 0.0f),
+          FloatConvert(pieces[3], 0.0f)};
+}
+
+engine::Color ColorConvertFor16(std::string_view str) {
+  if (str.empty()) return engine::Color::black;
+  int bytes[3] = {};
+  bool ok = str.size() >= 7;
+  for (int k = 0; ok && k < 3; ++k) {
+    int hi = HexDigit(str[1 + 2 * static_cast<size_t>(k)]), lo = HexDigit(str[2 + 2 * static_cast<size_t>(k)]);
+    ok = hi >= 0 && lo >= 0;
+    bytes[k] = hi * 16 + lo;
+  }
+  if (!ok) {
+    Tolvane::Logger::LogWarning("[Helper] ColorConvertFor16: \"" + std::string(str) +
+                                "\" is not a #RRGGBB colour, black used");
+    return engine::Color::black;
+  }
+  return engine::Color(engine::Rgba8(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]),
+                                     static_cast<uint8_t>(bytes[2]), 255));
+}
+
+void String2Vector2List(std::string_view posStr, std::vector<engine::Vector2>& pointList) {
+  pointList.clear();
+  if (posStr.empty()) return;
+  ForEachPiece(posStr, ';', [&](std::string_view point) {
+    if (point.empty()) return;
+    auto c = Coordinates<2>(point, ',');
+    pointList.emplace_back(c[0], c[1]);
+  });
+}
+
+void String2Vector3List(std::string_view posStr, std::vector<engine::Vector3>& pointList) {
+  pointList.clear();
+  if (posStr.empty()) return;
+  ForEachPiece(posStr, ';', [&](std::string_view point) {
+    if (point.empty()) return;
+    auto c = Coordinates<3>(point, ',');
+    pointList.emplace_back(c[0], c[1], c[2]);
+  });
+}
+
+void StringWithP2Vector3List(std::string_view posStr, std::vector<engine::Vector3>& pointList) {
+  pointList.clear();
+  if (posStr.empty()) return;
+  ForEachPiece(posStr, ';', [&](std::string_view point) {
+    if (point.empty()) return;
+    float c[3] = {};
+    size_t k = 0;
+    ForEachPiece(point, ',', [&](std::string_view p) {
+      if (k == 0 && !p.empty()) p.remove_prefix(1);
+      if (k == 2 && !p.empty()) p.remove_suffix(1);
+      if (k < 3) c[k] = String2Float(p);
+      ++k;
+    });
+    pointList.emplace_back(c[0], c[1], c[2]);
+  });
 }
 
 // ---- Conversions ----

@@ -74,6 +74,49 @@ TEST_F(ParseTest, ScalarSyntax) {
   for (const char* f : {"0", "-1", "false", "yes", ""}) EXPECT_FALSE(Helper::String2Bool(f)) << f;
 }
 
+TEST_F(ParseTest, VectorsColoursAndPointLists) {
+  using engine::Color;
+  using engine::Vector2;
+  using engine::Vector3;
+  EXPECT_EQ(Helper::String2Vector3("(1,2,3)"), Vector3(1, 2, 3));
+  EXPECT_EQ(Helper::String2Vector3("1,2"), Vector3(1, 2, 0));
+  EXPECT_EQ(Helper::String2Vector3("1;x;3;4", ";"), Vector3(1, 0, 3));
+  EXPECT_EQ(Helper::String2Vector3(""), Vector3::zero);
+  EXPECT_EQ(Helper::String2Vector2("4.5"), Vector2(4.5f, 0));
+  EXPECT_EQ(Helper::String2Vector2("1_2_3", "_"), Vector2(1, 2));
+  EXPECT_EQ(Helper::Vector3Convert("1,2", ","), Vector3::zero);
+  EXPECT_EQ(Helper::Vector3Convert("1,2,3", ","), Vector3(1, 2, 3));
+  EXPECT_EQ(Helper::Vector3Convert(std::vector<std::string>{"1", "", "x"}), Vector3(1, 0, 0));
+
+  EXPECT_EQ(Helper::String2Color("255,0,0", ","), Color(1, 0, 0, 1));
+  EXPECT_EQ(Helper::String2Color("", ","), Color::white);
+  EXPECT_EQ(Helper::String2Color("0,0,0,0", ","), Color(0, 0, 0, 0));
+  EXPECT_FLOAT_EQ(Helper::String2Color("300", ",").r, 300.0f / 255.0f);  // not clamped
+  EXPECT_EQ(Helper::String2Color("255", ",").g, 0.0f);
+  EXPECT_EQ(Helper::ColorConvert("1,0,0", ","), Color::white);
+  EXPECT_EQ(Helper::ColorConvert("1,0,0.5,1", ","), Color(1, 0, 0.5f, 1));
+  Color orange = Helper::ColorConvertFor16("#FF8000");
+  EXPECT_EQ(orange, Color(1, 128.0f / 255.0f, 0, 1));
+  EXPECT_EQ(Helper::ColorConvertFor16("xff8000aa"), orange);  // the first character is not examined
+  EXPECT_EQ(Helper::ColorConvertFor16(""), Color::black);
+  EXPECT_EQ(Lines(), 0);
+  // Short or non-hex cells are data errors: black and one warning, never a read past the text.
+  EXPECT_EQ(Helper::ColorConvertFor16("#FF80"), Color::black);
+  EXPECT_EQ(Helper::ColorConvertFor16("#GG8000"), Color::black);
+  EXPECT_EQ(Count(engine::Channel::Warning, "[Helper] ColorConvertFor16"), 2);
+
+  std::vector<Vector2> points2{{9, 9}};
+  Helper::String2Vector2List("1,2;;3", points2);
+  EXPECT_EQ(points2, (std::vector<Vector2>{{1, 2}, {3, 0}}));
+  Helper::String2Vector2List("", points2);
+  EXPECT_TRUE(points2.empty());
+  std::vector<Vector3> points3;
+  Helper::String2Vector3List("1,2,3;x,5", points3);
+  EXPECT_EQ(points3, (std::vector<Vector3>{{1, 2, 3}, {0, 5, 0}}));
+  Helper::StringWithP2Vector3List("(1,2,3);;(4,5,6)", points3);
+  EXPECT_EQ(points3, (std::vector<Vector3>{{1, 2, 3}, {4, 5, 6}}));
+}
+
 TEST_F(ParseTest, ConversionsWithDefaults) {
   EXPECT_EQ(Helper::IntConvert(Value(), 5), 5);
   EXPECT_EQ(Helper::IntConvert("", 5), 5);

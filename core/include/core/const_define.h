@@ -4,12 +4,20 @@
 // data and scripts spell them (Sliver, GiftStroe, Postion, RoleEqip, TrainBarback, ...).
 #include <cstdint>
 
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+
 class ConstDefine {
  public:
   ConstDefine() = default;
 
   static constexpr float gravity = 9.8f;
   static constexpr float epsilon = 0.000001f;
+  // Where hidden objects are parked.
+  static constexpr engine::Vector3 invisiblePos{100000, 100000, 100000};
+  static constexpr engine::Vector3 invisiblePos2D{100000, 100000, 0};
+  // No grid cell.
+  static constexpr engine::Vector2 invalidGPos{-1, -1};
   static constexpr int32_t reputationCount = 5;
 
   enum class SceneID : int32_t { Maincity = 7, Login = 8, CreateRole = 12 };

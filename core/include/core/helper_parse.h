@@ -21,6 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/value.h"
 
 namespace Helper {
@@ -87,6 +90,29 @@ auto StringSplit(std::string_view value, Converter&& converter, char split)
 }
 // Cut at sep1, each piece cut at sep2 (an empty piece gives an empty inner list).
 std::vector<std::vector<std::string>> StringSplit2(std::string_view value, char sep1, char sep2);
+
+// ---- Vectors, colours, point lists ----
+// Coordinates read with the float syntax; a bad or missing one is 0, extra pieces are ignored.
+
+engine::Vector2 String2Vector2(std::string_view pos, std::string_view split = ",");
+// "(" and ")" are removed first: "(1,2,3)" and "1,2,3" are the same point.
+engine::Vector3 String2Vector3(std::string_view pos, std::string_view split = ",");
+// Exactly three pieces, else the zero vector ("1,2" is zero, unlike String2Vector3).
+engine::Vector3 Vector3Convert(std::string_view value, std::string_view split);
+engine::Vector3 Vector3Convert(const std::vector<std::string>& value);
+// Bytes "255,0,0[,a]" over 255, not clamped; a missing alpha is opaque; "" is white.
+engine::Color String2Color(std::string_view value, std::string_view split);
+// Exactly four floats on the 0..1 scale, else white.
+engine::Color ColorConvert(std::string_view value, std::string_view split);
+// "#RRGGBB" (the first character is not examined), always opaque; "" is black. A cell that is
+// too short or not hexadecimal is black too, with one warning.
+engine::Color ColorConvertFor16(std::string_view str);
+// Refill the caller's list: points cut at ";" (empty entries skipped), coordinates at ",".
+void String2Vector2List(std::string_view posStr, std::vector<engine::Vector2>& pointList);
+void String2Vector3List(std::string_view posStr, std::vector<engine::Vector3>& pointList);
+// As String2Vector3List for "(x,y,z)" points: the first coordinate loses its first character
+// and the third its last.
+void StringWithP2Vector3List(std::string_view posStr, std::vector<engine::Vector3>& pointList);
 
 // ---- Conversions with a default ----
 // The boxed-value forms take exactly an engine::Value (texts go to the text forms).
