@@ -1,0 +1,82 @@
+#include "core/time_util.h"
+#include "core/version_compare.h"
+#include "fixture.h"
+
+namespace {
+
+using Tolvane::CivilTime;
+using Tolvane::DateTime;
+using Tolvane::DateTimeKind;
+using Tolvane::TimeUtil;
+
+class CalendarTest : public HelpersTest {};
+
+TEST_F(CalendarTest, UnixMillisecondsAndCivilFields) {
+  struct Case { int64_t ms; CivilTime want; };
+  const Case cases[] = {
+      {0, {1970, 1, 1, 0, 0, 0, 0}},
+      {951782400000, {2000, 2, 29, 0, 0, 0, 0}},
+      {1704067199999, {2023, 12, 31, 23, 59, 59, 999}},
+      {-1, {1969, 12, 31, 23, 59, 59, 999}},
+      {-62135596800000, {1, 1, 1, 0, 0, 0, 0}},
+      {253402300799999, {9999, 12, 31, 23, 59, 59, 999}},
+  };
+  for (auto& c : cases) {
+    DateTime d = TimeUtil::FromUnixTime(c.ms);
+    EXPECT_EQ(d.kind, DateTimeKind::Utc);
+    CivilTime got = d.ToCivil();
+    EXPECT_EQ(std::tie(got.year, got.month, got.day, got.hour, got.minute, got.second, got.millisecond),
+              std::tie(c.want.year, c.want.month, c.want.day, c.want.hour, c.want.minute, c.want.second,
+                       c.want.millisecond))
+        << c.ms;
+    auto back = DateTime::FromCivil(got, DateTimeKind::Utc);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->ticks, d.ticks) << c.ms;
+  }
+  // Far outside the calendar: clamped, never overflowing.
+  EXPECT_EQ(TimeUtil::FromUnixTime(INT64_MAX).ToCivil().year, 9999);
+  EXPECT_EQ(TimeUtil::FromUnixTime(INT64_MIN).ToCivil().year, 1);
+  EXPECT_FALSE(DateTime::FromCivil({2023, 2, 29}, DateTimeKind::Utc).has_value());
+  EXPECT_FALSE(DateTime::FromCivil({2024, 13, 1}, DateTimeKind::Utc).has_value());
+}
+
+TEST_F(CalendarTest, BulletinDatesAcceptedFormats) {
+  struct Case { const char* text; bool ok; CivilTime want; };
+  const Case cases[] = {
+      {"2024-03-05 08:30:15", true, {2024, 3, 5, 8, 30, 15}},
+      {"2024/03/05 08:30:15", true, {2024, 3, 5, 8, 30, 15}},
+      {"2024-3-5 8:30", true, {2024, 3, 5, 8, 30, 0}},
+      {"2024-03-05T23:59:59", true, {2024, 3, 5, 23, 59, 59}},
+      {"2024-03-05", true, {2024, 3, 5, 0, 0, 0}},
+      {"2024-02-30 00:00:00", false, {}},
+      {"2024-03-05 24:00:00", false, {}},
+      {"2024-03/05 08:30", false, {}},
+      {"2024-03-05 08:3", false, {}},
+      {"24-03-05", false, {}},
+      {"2024-03-05 08:30:15 ", false, {}},
+      {"03/05/2024 08:30", false, {}},
+      {"", false, {}},
+  };
+  for (auto& c : cases) {
+    auto d = TimeUtil::ParseLocalDateTime(c.text);
+    ASSERT_EQ(d.has_value(), c.ok) << c.text;
+    if (!d) continue;
+    EXPECT_EQ(d->kind, DateTimeKind::Local);
+    EXPECT_EQ(d, DateTime::FromCivil(c.want, DateTimeKind::Local)) << c.text;
+    EXPECT_EQ(TimeUtil::ParseLocalDateTime(TimeUtil::FormatDateTime(*d)), d) << c.text;
+  }
+  EXPECT_EQ(TimeUtil::FormatDateTime(*DateTime::FromCivil({2024, 3, 5, 8, 3, 1}, DateTimeKind::Local)),
+            "2024-03-05 08:03:01");
+}
+
+TEST_F(CalendarTest, VersionComparison) {
+  struct Case { const char* a; const char* b; int32_t want; };
+  const Case cases[] = {
+      {"1.10.0", "1.9.9", 1},  {"1.9.9", "1.10.0", -1}, {"1.2.3", "1.2.3", 0},  {"2.0.0", "1.99.99", 1},
+      {"1.2", "1.2.0", 0},     {"1.2.0.1", "1.2.0", 0}, {"1.x.0", "0.0.1", 0},  {"1..0", "0.0.1", 0},
+      {"1.2.0", "1.2b.0", 0},  {"", "1.0.0", 0},        {"1.0.99999999999", "1.0.0", 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(Tolvane::CompareVersionTexts(c.a, c.b), c.want) << c.a << " vs " << c.b;
+}
+
+}  // namespace
