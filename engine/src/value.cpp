@@ -1,5 +1,7 @@
 #include "engine/value.h"
 
+#include "engine/resources.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +43,13 @@ const char* Value::KindName(ValueKind k) {
     case ValueKind::String: return "string";
     case ValueKind::Array: return "array";
     case ValueKind::Payload: return "payload";
+    case ValueKind::Object: return "object";
+    case ValueKind::Asset: return "asset";
+    case ValueKind::Vector2: return "Vector2";
+    case ValueKind::Vector3: return "Vector3";
+    case ValueKind::Vector4: return "Vector4";
+    case ValueKind::Quaternion: return "Quaternion";
+    case ValueKind::Color: return "Color";
   }
   return "?";
 }
@@ -65,6 +74,19 @@ std::string Value::ToString() const {
       return out + "]";
     }
     std::string operator()(const ValuePayload& p) const { return p.type ? p.type->name() : "payload"; }
+    std::string operator()(const Ref<EngineObject>& r) const {
+      EngineObject* o = r.get();
+      return o ? o->name() : "null";
+    }
+    std::string operator()(const AssetPtr& a) const {
+      const EngineObject* o = a.get();
+      return o && o->alive() ? o->name() : "null";
+    }
+    std::string operator()(const Vector2& v) const { return v.ToString(); }
+    std::string operator()(const Vector3& v) const { return v.ToString(); }
+    std::string operator()(const Vector4& v) const { return v.ToString(); }
+    std::string operator()(const Quaternion& v) const { return v.ToString(); }
+    std::string operator()(const Color& v) const { return v.ToString(); }
   };
   return std::visit(V{}, v_);
 }

@@ -11,12 +11,25 @@
 #include <variant>
 #include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
+#include "engine/ref.h"
+
 namespace engine {
 
+class Asset;
+using AssetPtr = std::shared_ptr<Asset>;
 class Value;
 using ValueList = std::vector<Value>;
 
-enum class ValueKind : uint8_t { None, Bool, Int32, Int64, Float, Double, String, Array, Payload };
+// Object: a handle to a scene object or component. Asset: a loaded asset.
+enum class ValueKind : uint8_t {
+  None, Bool, Int32, Int64, Float, Double, String, Array, Payload, Object, Asset,
+  Vector2, Vector3, Vector4, Quaternion, Color,
+};
 
 class BadValueCast : public std::logic_error {
  public:
@@ -42,6 +55,19 @@ class Value {
   Value(std::string_view v) : v_(std::string(v)) {}
   Value(const char* v) : v_(std::string(v ? v : "")) {}
   Value(ValueList v) : v_(std::make_shared<ValueList>(std::move(v))) {}
+  Value(Ref<EngineObject> v) : v_(v) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<EngineObject, T>>>
+  Value(Ref<T> v) : v_(Ref<EngineObject>(v)) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<EngineObject, T>>>
+  Value(T* v) : v_(Ref<EngineObject>(v)) {}
+  Value(AssetPtr v) : v_(std::move(v)) {}
+  Value(Vector2 v) : v_(v) {}
+  Value(Vector3 v) : v_(v) {}
+  Value(Vector4 v) : v_(v) {}
+  Value(Quaternion v) : v_(v) {}
+  Value(Color v) : v_(v) {}
+  template <class T, class = std::enable_if_t<std::is_convertible_v<T*, Asset*> && !std::is_same_v<T, Asset>>>
+  Value(std::shared_ptr<T> v) : v_(AssetPtr(std::move(v))) {}
 
   template <class T>
   static Value Payload(std::shared_ptr<T> p) {
@@ -89,7 +115,8 @@ class Value {
   }
 
   // Display text: "True"/"False", numbers in general format (15 significant digits for
-  // doubles, 7 for floats), strings as they are, arrays as "[a, b]", none as "".
+  // doubles, 7 for floats), strings as they are, arrays as "[a, b]", none as "", objects and
+  // assets by name ("null" once destroyed), math types in their own text ("(1.0, 2.0, 3.0)").
   std::string ToString() const;
 
   bool operator==(const Value& o) const;
@@ -98,14 +125,17 @@ class Value {
 
  private:
   using Variant = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string,
-                               std::shared_ptr<ValueList>, ValuePayload>;
+                               std::shared_ptr<ValueList>, ValuePayload, Ref<EngineObject>, AssetPtr, Vector2,
+                               Vector3, Vector4, Quaternion, Color>;
   template <class T>
   using Stored = std::conditional_t<std::is_same_v<T, ValueList>, std::shared_ptr<ValueList>, T>;
   template <class T>
   static constexpr bool kIsVariant =
       std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
       std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
-      std::is_same_v<T, ValueList>;
+      std::is_same_v<T, ValueList> || std::is_same_v<T, Ref<EngineObject>> || std::is_same_v<T, AssetPtr> ||
+      std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+      std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>;
 
   template <class T> const T* PayloadPtr() const {
     auto* p = std::get_if<ValuePayload>(&v_);

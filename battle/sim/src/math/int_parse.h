@@ -1,0 +1,19 @@
+#pragma once
+// Integer text parsing shared by the math types' parsers: optional blanks around the number,
+// an optional leading sign, then decimal digits (leading zeros allowed).
+#include <cstdint>
+#include <string_view>
+
+namespace Quarrin::detail {
+
+enum class IntParse { Ok, Malformed, OutOfRange };
+
+IntParse ParseInt32(std::string_view text, int32_t& value);
+
+// Throws FormatError (malformed) or std::out_of_range (outside int32) for a failed status.
+void ThrowIntParse(IntParse status);
+
+// The text without the blanks the integer parser skips.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace Quarrin::detail

@@ -1,0 +1,55 @@
+#pragma once
+// Cameras as data. Rendering (visibility, draw hooks, counts) and projections beyond the
+// matrices come with the rendering stage.
+#include <cstdint>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/rect.h"
+
+namespace engine {
+
+enum class ClearMode : uint8_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+class Camera : public Component {
+  ENGINE_COMPONENT(Camera, "engine.Camera", Component)
+
+ public:
+  // First enabled camera on an object active in the hierarchy tagged "MainCamera"; uncached.
+  static Camera* Main();
+  // Enabled cameras on active objects, in creation order.
+  static std::vector<Camera*> AllEnabled();
+
+  float fieldOfView = 60;        // vertical, degrees
+  bool orthographic = false;
+  float orthographicSize = 5;    // half height
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  Rect viewport{0, 0, 1, 1};     // normalised
+  float depth = 0;               // draw order
+  int32_t cullingMask = -1;
+  ClearMode clearMode = ClearMode::Skybox;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
+
+  // Viewport × screen size (the world's application screen).
+  Rect pixelRect() const;
+  float aspect() const;
+  Matrix4x4 projectionMatrix() const;   // the overridden one when set
+  void SetProjectionMatrix(const Matrix4x4& m);
+  void ResetProjectionMatrix();
+  Matrix4x4 worldToCameraMatrix() const;
+  void CopySettingsFrom(const Camera& other);
+
+  static void Describe(TypeBuilder<Camera>& t);
+
+ protected:
+  Camera() = default;
+
+ private:
+  bool hasCustomProjection_ = false;
+  Matrix4x4 customProjection_;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "engine/camera.h"
+
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+namespace engine {
+
+void Camera::Describe(TypeBuilder<Camera>& t) {
+  t.Field("fieldOfView", &Camera::fieldOfView)
+      .Field("orthographic", &Camera::orthographic)
+      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("viewport", &Camera::viewport)
+      .Field("depth", &Camera::depth)
+      .Field("cullingMask", &Camera::cullingMask)
+      .Field("clearMode", &Camera::clearMode)
+      .Field("backgroundColor", &Camera::backgroundColor);
+}
+
+Camera* Camera::Main() {
+  for (SceneObject* o : SceneObject::FindAllByTag("MainCamera"))
+    for (Camera* c : o->GetComponents<Camera>())
+      if (c->alive() && c->enabled()) return c;
+  return nullptr;
+}
+
+std::vector<Camera*> Camera::AllEnabled() {
+  std::vector<Camera*> out;
+  World& w = World::Current();
+  for (Scene* s : w.scenes().loaded())
+    for (SceneObject* r : s->roots())
+      for (Camera* c : r->GetComponentsBelow<Camera>(false))
+        if (c->enabled()) out.push_back(c);
+  for (SceneObject* r : w.scenes().persistent().roots())
+    for (Camera* c : r->GetComponentsBelow<Camera>(false))
+      if (c->enabled()) out.push_back(c);
+  return out;
+}
+
+Rect Camera::pixelRect() const {
+  Application& app = World::Current().app();
+  float w = static_cast<float>(app.screenWidth), h = static_cast<float>(app.screenHeight);
+  return {viewport.x * w, viewport.y * h, viewport.width * w, viewport.height * h};
+}
+
+float Camera::aspect() const {
+  Rect r = pixelRect();
+  return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  if (hasCustomProjection_) return customProjection_;
+  if (orthographic) {
+    float hh = orthographicSize, hw = orthographicSize * aspect();
+    return Matrix4x4::Ortho(-hw, hw, -hh, hh, nearClipPlane, farClipPlane);
+  }
+  return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4& m) {
+  customProjection_ = m;
+  hasCustomProjection_ = true;
+}
+
+void Camera::ResetProjectionMatrix() { hasCustomProjection_ = false; }
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  return Matrix4x4::WorldToCamera(transform().position(), transform().rotation());
+}
+
+void Camera::CopySettingsFrom(const Camera& o) {
+  fieldOfView = o.fieldOfView;
+  orthographic = o.orthographic;
+  orthographicSize = o.orthographicSize;
+  nearClipPlane = o.nearClipPlane;
+  farClipPlane = o.farClipPlane;
+  viewport = o.viewport;
+  depth = o.depth;
+  cullingMask = o.cullingMask;
+  clearMode = o.clearMode;
+  backgroundColor = o.backgroundColor;
+  hasCustomProjection_ = o.hasCustomProjection_;
+  customProjection_ = o.customProjection_;
+}
+
+}  // namespace engine

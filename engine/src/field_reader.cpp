@@ -1,0 +1,98 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/field_traits.h"
+
+namespace engine {
+namespace {
+using json = nlohmann::json;
+const json* J(const void* p) { return static_cast<const json*>(p); }
+const json& Null() {
+  static const json n;
+  return n;
+}
+}  // namespace
+
+bool FieldReader::isNull() const { return !json_ || J(json_)->is_null(); }
+bool FieldReader::isBool() const { return json_ && J(json_)->is_boolean(); }
+bool FieldReader::isNumber() const { return json_ && J(json_)->is_number(); }
+bool FieldReader::isInteger() const { return json_ && J(json_)->is_number_integer(); }
+bool FieldReader::isString() const { return json_ && J(json_)->is_string(); }
+bool FieldReader::isArray() const { return json_ && J(json_)->is_array(); }
+bool FieldReader::isObject() const { return json_ && J(json_)->is_object(); }
+
+bool FieldReader::GetBool(bool& out) const {
+  if (!isBool()) return false;
+  out = J(json_)->get<bool>();
+  return true;
+}
+
+bool FieldReader::GetInt(int64_t& out) const {
+  if (!isInteger()) return false;
+  const json& j = *J(json_);
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT64_MAX)) return false;
+    out = static_cast<int64_t>(u);
+  } else {
+    out = j.get<int64_t>();
+  }
+  return true;
+}
+
+bool FieldReader::GetDouble(double& out) const {
+  if (!isNumber()) return false;
+  out = J(json_)->get<double>();
+  return true;
+}
+
+bool FieldReader::GetString(std::string& out) const {
+  if (!isString()) return false;
+  out = J(json_)->get<std::string>();
+  return true;
+}
+
+size_t FieldReader::size() const {
+  if (!json_ || !(J(json_)->is_array() || J(json_)->is_object())) return 0;
+  return J(json_)->size();
+}
+
+FieldReader FieldReader::At(size_t i) const {
+  if (!isArray() || i >= J(json_)->size()) return {&Null(), ctx_};
+  return {&(*J(json_))[i], ctx_};
+}
+
+bool FieldReader::Has(std::string_view key) const { return isObject() && J(json_)->contains(key); }
+
+FieldReader FieldReader::Member(std::string_view key) const {
+  if (!isObject()) return {&Null(), ctx_};
+  auto it = J(json_)->find(key);
+  if (it == J(json_)->end()) return {&Null(), ctx_};
+  return {&*it, ctx_};
+}
+
+namespace detail {
+bool ReadFloats(const FieldReader& r, float* out, size_t n) {
+  if (!r.isArray() || r.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    double d;
+    if (!r.At(i).GetDouble(d)) return false;
+    out[i] = static_cast<float>(d);
+  }
+  return true;
+}
+
+bool ReadObjectRef(const FieldReader& r, EngineObject*& out) {
+  if (r.isNull()) {
+    out = nullptr;
+    return true;
+  }
+  int64_t id;
+  if (!r.isObject() || !r.Member("obj").GetInt(id) || !r.context()) return false;
+  std::string comp;
+  r.Member("comp").GetString(comp);
+  out = r.context()->ResolveObject(id, comp);
+  return out != nullptr;
+}
+}  // namespace detail
+
+}  // namespace engine

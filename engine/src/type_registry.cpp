@@ -1,0 +1,97 @@
+#include "engine/type_registry.h"
+
+#include "engine/camera.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+namespace engine {
+
+std::string_view TypeInfo::shortName() const {
+  auto dot = fullName.rfind('.');
+  return dot == std::string_view::npos ? fullName : fullName.substr(dot + 1);
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+  for (const auto& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+  for (const auto& m : methods)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+void TypeRegistry::Add(const TypeInfo& info) { byName_[std::string(info.fullName)] = &info; }
+
+const TypeInfo* TypeRegistry::Find(std::string_view fullName) const {
+  auto it = byName_.find(fullName);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void RegisterEngineTypes(TypeRegistry& registry) {
+  registry.Add<Component>();
+  registry.Add<Transform>();
+  registry.Add<Camera>();
+}
+
+namespace {
+const char* ArgKindName(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "none";
+    case ArgKind::Int: return "int32";
+    case ArgKind::Float: return "float";
+    case ArgKind::String: return "string";
+    case ArgKind::Value: return "value";
+  }
+  return "?";
+}
+}  // namespace
+
+bool InvokeMethod(EngineObject& target, const MethodInfo& method, const Value& arg) {
+  bool ok = true;
+  switch (method.arg) {
+    case ArgKind::None:
+    case ArgKind::Value: break;
+    case ArgKind::Int: ok = arg.Is<int32_t>(); break;
+    case ArgKind::Float: ok = arg.Is<float>(); break;
+    case ArgKind::String: ok = arg.Is<std::string>(); break;
+  }
+  World* w = World::TryCurrent();
+  std::string where = std::string(target.type().fullName) + "." + method.name;
+  if (!ok) {
+    if (w)
+      w->console().Write(Channel::Error,
+                         "[World] Bad argument for " + where + ": expected " + ArgKindName(method.arg) + ", got " +
+                             Value::KindName(arg.kind()),
+                         &target);
+    return false;
+  }
+  try {
+    method.call(target, arg);
+  } catch (...) {
+    if (w) w->LogException(where, &target);
+    return false;
+  }
+  return true;
+}
+
+namespace detail {
+
+bool ReadStructFields(const TypeInfo& info, void* object, const FieldReader& r) {
+  if (!r.isObject()) return false;
+  bool ok = true;
+  for (const auto& f : info.fields) {
+    if (!r.Has(f.name)) continue;
+    if (!f.read(object, r.Member(f.name))) ok = false;
+  }
+  return ok;
+}
+
+void CloneStructFields(const TypeInfo& info, const void* src, void* dst, CloneContext& ctx) {
+  for (const auto& f : info.fields) f.clone(src, dst, ctx);
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,238 @@
+#pragma once
+// World internals shared by the engine's sources.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace detail {
+
+enum class WaitKind : uint8_t { Running, NextFrame, Seconds, RealSeconds, EndOfFrame, Predicate };
+
+struct RoutineState {
+  Routine::Handle handle;
+  Component* owner = nullptr;
+  uint64_t seq = 0;
+  uint32_t slot = 0;
+  WaitKind kind = WaitKind::Running;
+  bool running = false;  // inside resume (possibly nested)
+  bool stop = false;     // stop requested while running
+  bool dead = false;
+  uint64_t frame = 0;    // frame of the suspension
+  double since = 0;
+  double amount = 0;
+  std::function<bool()> ready;
+};
+
+// The world calls the protected hooks through this.
+struct HookListAccess {
+  static void Created(Component& c) { c.OnCreated(); }
+  static void Enabled(Component& c) { c.OnEnabled(); }
+  static void Disabled(Component& c) { c.OnDisabled(); }
+  static void Started(Component& c) { c.OnStarted(); }
+  static void FixedStep(Component& c) { c.OnFixedStep(); }
+  static void Step(Component& c) { c.OnStep(); }
+  static void LateStep(Component& c) { c.OnLateStep(); }
+  static void Destroyed(Component& c) { c.OnDestroyed(); }
+  static void FocusChanged(Component& c, bool v) { c.OnFocusChanged(v); }
+  static void PauseChanged(Component& c, bool v) { c.OnPauseChanged(v); }
+  static void Quitting(Component& c) { c.OnQuitting(); }
+  static void ParentChanged(Component& c) { c.OnParentChanged(); }
+  static void RectSizeChanged(Component& c) { c.OnRectSizeChanged(); }
+  static void VisibilityChanged(Component& c, bool v) { c.OnVisibilityChanged(v); }
+  static void ContactBegin(Component& c, Collider& o) { c.OnContactBegin(o); }
+  static void ContactEnd(Component& c, Collider& o) { c.OnContactEnd(o); }
+  static void AboutToDraw(Component& c, Camera& cam) { c.OnAboutToDraw(cam); }
+
+  static bool& created(Component& c) { return c.created_; }
+  static bool& live(Component& c) { return c.live_; }
+  static bool& started(Component& c) { return c.started_; }
+  static bool& startQueued(Component& c) { return c.startQueued_; }
+  static bool& destroying(Component& c) { return c.destroying_; }
+  static bool& enabled(Component& c) { return c.enabled_; }
+  static uint32_t& timedCalls(Component& c) { return c.timedCalls_; }
+  static uint64_t& seq(Component& c) { return c.seq_; }
+  static SceneObject*& owner(Component& c) { return c.owner_; }
+  static std::vector<RoutineState*>& routines(Component& c) { return c.routines_; }
+};
+
+// Components of one hook, ordered by (execution order, creation sequence). Additions wait in
+// `pending` until the next walk; destroyed entries are dropped when `dirty`.
+struct HookList {
+  std::vector<Component*> items;
+  std::vector<Component*> pending;
+  bool dirty = false;
+
+  static bool Before(const Component* a, const Component* b) {
+    int oa = a->type().executionOrder, ob = b->type().executionOrder;
+    if (oa != ob) return oa < ob;
+    return HookListAccess::seq(const_cast<Component&>(*a)) < HookListAccess::seq(const_cast<Component&>(*b));
+  }
+  void Add(Component* c) { pending.push_back(c); }
+  void Compact() {
+    if (!dirty) return;
+    auto dead = [](Component* c) { return !c->alive(); };
+    std::erase_if(items, dead);
+    std::erase_if(pending, dead);
+    dirty = false;
+  }
+  void Prepare() {
+    Compact();
+    if (pending.empty()) return;
+    std::stable_sort(pending.begin(), pending.end(), Before);
+    bool append = items.empty() || Before(items.back(), pending.front());
+    size_t mid = items.size();
+    items.insert(items.end(), pending.begin(), pending.end());
+    pending.clear();
+    if (!append) std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(mid), items.end(), Before);
+  }
+};
+
+}  // namespace detail
+
+struct World::Impl {
+  explicit Impl(World& w) : world(w) {}
+  World& world;
+
+  // ---- objects ----
+  std::vector<detail::SlotEntry> slots;
+  std::vector<std::unique_ptr<SceneObject>> owned;  // by slot
+  std::vector<uint32_t> freeSlots;
+  uint32_t generationBase = 1;
+  int32_t nextRuntimeId = -1;
+  int32_t nextAssetId = 1;
+  uint64_t nextSeq = 1;
+  std::vector<SceneObject*> allObjects;  // creation order
+  bool allObjectsDirty = false;
+
+  // ---- lifecycle ----
+  enum ListId { kFixed, kStep, kLate, kFocus, kPause, kQuit, kListCount };
+  detail::HookList lists[kListCount];
+  std::vector<Component*> startQueue;
+  struct Pending {
+    uint32_t slot, generation;
+  };
+  std::vector<Pending> deferred;
+  struct TimedDestroy {
+    uint32_t slot, generation;
+    double since;
+    float delay;
+    uint64_t frame;
+  };
+  std::vector<TimedDestroy> timedDestroys;
+  std::vector<std::unique_ptr<SceneObject>> graveObjects;
+  std::vector<std::unique_ptr<Component>> graveComponents;
+  std::vector<uint32_t> graveSlots;
+  std::vector<std::unique_ptr<Scene>> graveScenes;
+
+  // ---- routines ----
+  struct RoutineSlot {
+    detail::RoutineState* state = nullptr;
+    uint32_t generation = 1;
+  };
+  std::vector<detail::RoutineState*> routines;  // start order, owned
+  std::vector<detail::RoutineState*> endOfFrame;
+  std::vector<RoutineSlot> routineSlots;
+  std::vector<uint32_t> freeRoutineSlots;
+  uint64_t nextRoutineSeq = 1;
+  size_t liveRoutines = 0;
+  bool routinesDirty = false;
+  double frameRealTime = 0;
+
+  // ---- timed calls ----
+  struct TimedCall {
+    Component* target;
+    std::string method;
+    double since;
+    float delay;
+    float every;  // < 0: once
+    uint64_t frame;
+    bool dead;
+  };
+  std::vector<TimedCall> timedCalls;
+  bool timedCallsDirty = false;
+
+  // ---- operations ----
+  struct PendingOp {
+    std::shared_ptr<AsyncOp> op;
+    std::function<void()> complete;
+  };
+  std::vector<PendingOp> ops;
+
+  // ---- cross-thread queues ----
+  std::mutex queueMutex;
+  std::vector<std::function<void()>> posted;
+  struct NativeMessage {
+    std::string object, method, text;
+  };
+  std::vector<NativeMessage> natives;
+  std::vector<std::pair<bool, bool>> focusPause;  // {isFocus, value}
+
+  // ---- teardown ----
+  std::vector<std::function<void()>> resets;
+  bool tearingDown = false;
+
+  // ---- scenes ----
+  Scene* creationScene = nullptr;  // where SceneObject::Create puts objects (scene loads, templates)
+
+  // ---- helpers (objects.cpp) ----
+  void Adopt(EngineObject& o, bool assetSpace);
+  SceneObject& NewObject(std::string name, Scene& scene, bool assetSpace);
+  void Attach(SceneObject& owner, Component& c);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void QueueStart(Component& c);
+  void ActivateSubtree(SceneObject& root);
+  void DeactivateSubtree(SceneObject& root);
+  void DestroyObjectNow(SceneObject& o);
+  void DestroyComponentNow(Component& c);
+  void DestroyLater(EngineObject& o, float delay);
+  void DestroyAnyNow(EngineObject& o);
+  void MarkPersistent(SceneObject& o);
+  void MarkDeadSlot(EngineObject& o);
+  void DetachFromParent(SceneObject& o);
+  void AttachTo(SceneObject& o, SceneObject* parent, Scene* scene, int index = -1);
+  void SetSceneRecursive(SceneObject& o, Scene* scene);
+  void CancelTimedCalls(Component& c, std::string_view method = {});
+  void FreeGraves();
+  void RunTimedCalls();
+  void RunTimedDestroys();
+  void PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly);
+  bool BuildFromJson(std::string_view text, std::string_view source, bool templateKind, Scene& into,
+                     std::vector<SceneObject*>& roots);
+  Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent, bool keepWorld);
+  Scene& AssetSpace() { return *world.scenes_.assetSpace_; }
+
+  // ---- routines (routines.cpp) ----
+  RoutineHandle StartRoutine(Component& owner, Routine::Handle h);
+  void Resume(detail::RoutineState* s);
+  void Kill(detail::RoutineState* s);
+  void KillRoutines(Component& c);
+  void ResumeRoutines();
+  void ResumeEndOfFrame();
+  void CompactRoutines();
+  detail::RoutineState* Lookup(RoutineHandle h) const;
+
+  // ---- hooks ----
+  template <class F>
+  void Guard(Component& c, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (...) {
+      world.LogException(std::string(c.type().fullName) + "." + hook, &c);
+    }
+  }
+};
+
+inline World::Impl& ImplOf(World& w) { return w.internals(); }
+inline World::Impl& CurrentImpl() { return World::Current().internals(); }
+
+}  // namespace engine

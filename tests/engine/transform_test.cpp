@@ -1,0 +1,80 @@
+// Transform hierarchy and placement conventions.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine_testing/testing.h"
+
+namespace engine {
+namespace {
+
+class TransformTest : public testing::WorldFixture {};
+
+TEST_F(TransformTest, WorldLocalRoundTripThroughThreeLevels) {
+  auto& a = SceneObject::Create("a").transform();
+  auto& b = SceneObject::Create("b").transform();
+  auto& c = SceneObject::Create("c").transform();
+  b.SetParent(&a, false);
+  c.SetParent(&b, false);
+  a.SetLocalPosition({1, 2, 3});
+  a.SetLocalEulerAngles({0, 90, 0});
+  a.SetLocalScale({2, 2, 2});
+  b.SetLocalPosition({0, 0, 1});
+  b.SetLocalEulerAngles({30, 0, 15});
+  c.SetLocalPosition({0.5f, -1, 2});
+  c.SetLocalScale({1, 3, 1});
+
+  // The leaf's world position is the chain of parent × T·R·S.
+  Vector3 expect = a.PointToWorld(b.localPosition() + b.localRotation() * c.localPosition());
+  EXPECT_TRUE(ApproxEqual(c.position(), expect, 1e-4f)) << c.position().ToString();
+  // yaw 90 turns forward (+z) towards right (+x): b sits 2 units along +x from a.
+  EXPECT_TRUE(ApproxEqual(b.position(), {3, 2, 3}, 1e-5f)) << b.position().ToString();
+
+  for (Vector3 p : {Vector3(0, 0, 0), Vector3(1, -2, 5), Vector3(-3, 0.25f, 7)}) {
+    EXPECT_TRUE(ApproxEqual(c.PointToLocal(c.PointToWorld(p)), p, 1e-4f)) << p.ToString();
+    EXPECT_TRUE(ApproxEqual(c.DirectionToLocal(c.DirectionToWorld(p)), p, 1e-4f)) << p.ToString();
+  }
+  Vector3 target{4, 5, 6};
+  c.SetPosition(target);
+  EXPECT_TRUE(ApproxEqual(c.position(), target, 1e-4f));
+  Quaternion q = Quaternion::Euler(10, 20, 30);
+  c.SetRotation(q);
+  EXPECT_TRUE(ApproxEqual(c.rotation(), q, 1e-5f));
+
+  // Re-parenting keeping world values leaves the world placement where it was.
+  Vector3 before = c.position();
+  c.SetParent(&a, true);
+  EXPECT_TRUE(ApproxEqual(c.position(), before, 1e-4f));
+  EXPECT_TRUE(ApproxEqual(c.rotation(), q, 1e-5f));
+  EXPECT_TRUE(c.changed);
+}
+
+TEST_F(TransformTest, EulerAnglesReadBackAsSetAndOtherwiseInRange) {
+  auto& t = SceneObject::Create("t").transform();
+  t.SetLocalEulerAngles({350, 370, -20});
+  EXPECT_EQ(t.localEulerAngles(), Vector3(350, 370, -20));
+  t.SetLocalRotation(Quaternion::Euler(0, 370, 0));
+  Vector3 e = t.localEulerAngles();
+  EXPECT_NEAR(e.y, 10, 1e-3f);
+  EXPECT_GE(e.x, 0);
+  EXPECT_LT(e.x, 360);
+}
+
+TEST_F(TransformTest, ChildOrderPathsAndCycles) {
+  auto& root = SceneObject::Create("Root").transform();
+  for (const char* n : {"Graphic", "Label", "Icon"}) SceneObject::Create(n).transform().SetParent(&root);
+  auto& text = SceneObject::Create("Text");
+  text.transform().SetParent(root.FindChild("Graphic"));
+  text.SetActive(false);
+  EXPECT_EQ(root.FindChild("Graphic/Text"), &text.transform());
+  EXPECT_EQ(root.FindChild("Graphic/Missing"), nullptr);
+  EXPECT_EQ(root.FindDescendant("Text"), &text.transform());  // inactive included
+  root.FindChild("Graphic")->MoveToLast();
+  EXPECT_EQ(root.child(2)->owner().name(), "Graphic");
+  EXPECT_EQ(root.child(0)->siblingIndex(), 0);
+  root.SetParent(&text.transform());
+  EXPECT_EQ(root.parent(), nullptr);
+  EXPECT_TRUE(console().Has(Channel::Error, "would make a cycle"));
+}
+
+}  // namespace
+}  // namespace engine

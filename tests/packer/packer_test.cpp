@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/console.h"
+#include "packer_lib/packer.h"
+#include "platform_archivedrive/archivedrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadEntry(const std::string& name) {
+  ARCHIVEDRIVE_File* f = ARCHIVEDRIVE_openRead(name.c_str());
+  if (!f) return "<missing>";
+  std::string data(static_cast<size_t>(ARCHIVEDRIVE_fileLength(f)), '\0');
+  ARCHIVEDRIVE_read(f, data.data(), 1, static_cast<uint32_t>(data.size()));
+  ARCHIVEDRIVE_close(f);
+  return data;
+}
+
+int32_t DirectState(const std::string& name) {
+  char real[1024];
+  uint64_t offset;
+  return ARCHIVEDRIVE_getDirectFile(name.c_str(), real, sizeof real, &offset);
+}
+
+class PackerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Console::Current().SetEchoToStderr(false);
+    ARCHIVEDRIVE_resetForTests();
+    ASSERT_EQ(ARCHIVEDRIVE_init(""), 1);
+    const char* base = std::getenv("GC_TEST_TMP");
+    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
+           (std::string("packer_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    WriteFile(dir_ / "in/main", "manifest");
+    WriteFile(dir_ / "in/ui/login.bundle", std::string(3000, 'u'));
+    WriteFile(dir_ / "in/config/building.txt", std::string(3000, 't'));
+    WriteFile(dir_ / "in/\xC3\xA9t\xC3\xA9/x", "utf8");
+  }
+  void TearDown() override {
+    ARCHIVEDRIVE_resetForTests();
+    fs::remove_all(dir_);
+    engine::Console::Current().SetEchoToStderr(true);
+  }
+  int Run(std::vector<std::string> args) {
+    out_.str("");
+    err_.str("");
+    return packer::Run(args, out_, err_);
+  }
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(PackerTest, ArchiveStoresEveryEntryByDefaultAndIsReproducible) {
+  ASSERT_EQ(Run({"archive", P("in"), P("a.pkg")}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("4 entries, 4 stored, 0 deflated"), std::string::npos) << out_.str();
+  ASSERT_EQ(ARCHIVEDRIVE_addToSearchPath(P("a.pkg").c_str(), 0, 0, 0, ""), 1) << ARCHIVEDRIVE_getLastError();
+  for (const char* name : {"main", "ui/login.bundle", "config/building.txt", "\xC3\xA9t\xC3\xA9/x"}) {
+    EXPECT_EQ(ReadEntry(name), ReadFile(dir_ / "in" / name)) << name;
+    EXPECT_EQ(DirectState(name), 0) << name;
+  }
+  ASSERT_EQ(Run({"archive", P("in"), P("b.pkg")}), 0);
+  EXPECT_EQ(ReadFile(P("a.pkg")), ReadFile(P("b.pkg")));
+  EXPECT_FALSE(fs::exists(P("a.pkg.tmp")));
+}
+
+TEST_F(PackerTest, DeflateKeepsStoreGlobsStored) {
+  ASSERT_EQ(Run({"archive", P("in"), P("d.pkg"), "--deflate", "--store", "*.bundle", "--store", "main"}), 0)
+      << err_.str();
+  ASSERT_EQ(ARCHIVEDRIVE_addToSearchPath(P("d.pkg").c_str(), 0, 0, 0, ""), 1);
+  EXPECT_EQ(DirectState("ui/login.bundle"), 0);
+  EXPECT_EQ(DirectState("main"), 0);
+  EXPECT_EQ(DirectState("config/building.txt"), ARCHIVEDRIVE_COMPRESSED);
+  EXPECT_EQ(ReadEntry("config/building.txt"), std::string(3000, 't'));
+  EXPECT_LT(fs::file_size(P("d.pkg")), 4000u);
+
+  ASSERT_EQ(Run({"list", P("d.pkg")}), 0);
+  EXPECT_NE(out_.str().find("deflated 3000 "), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("stored   3000 3000 "), std::string::npos) << out_.str();
+}
+
+TEST_F(PackerTest, ApplicationPackageHoldsStoredMainPackage) {
+  WriteFile(dir_ / "apk/classes.dex", std::string(500, 'c'));
+  ASSERT_EQ(Run({"archive", P("in"), P("main.pkg")}), 0);
+  ASSERT_EQ(Run({"apppkg", P("main.pkg"), P("app.apk"), "--with", P("apk")}), 0) << err_.str();
+  uint32_t offset = 0, length = 0;
+  ASSERT_EQ(ZIP_get_file_offset_length(P("app.apk").c_str(), "main.pkg", &offset, &length), 1);
+  EXPECT_EQ(ReadFile(P("app.apk")).substr(offset, length), ReadFile(P("main.pkg")));
+  ASSERT_EQ(ARCHIVEDRIVE_addToSearchPath(P("app.apk").c_str(), 0, offset, length, "main"), 1);
+  EXPECT_EQ(ReadEntry("main"), "manifest");
+  EXPECT_EQ(DirectState("ui/login.bundle"), 0);
+
+  WriteFile(dir_ / "apk/main.pkg", "clash");
+  EXPECT_EQ(Run({"apppkg", P("main.pkg"), P("app2.apk"), "--with", P("apk")}), 1);
+  EXPECT_NE(err_.str().find("already holds a main.pkg"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"apppkg", P("in/main"), P("app3.apk")}), 1) << "not a package archive";
+  EXPECT_NE(err_.str().find("is not a package archive"), std::string::npos) << err_.str();
+  EXPECT_FALSE(fs::exists(P("app2.apk")));
+  EXPECT_FALSE(fs::exists(P("app3.apk")));
+}
+
+TEST_F(PackerTest, NamesThePackageFileSystemWouldRefuseAreErrors) {
+  for (const std::string bad : {"back\\slash", "latin\xE9"}) {
+    fs::remove_all(dir_ / "odd");
+    WriteFile(dir_ / "odd" / bad, "x");
+    EXPECT_EQ(Run({"archive", P("odd"), P("odd.pkg")}), 1) << bad;
+    EXPECT_NE(err_.str().find("entry name"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(P("odd.pkg")));
+  }
+}
+
+TEST_F(PackerTest, CommandLineErrors) {
+  const std::vector<std::vector<std::string>> usage = {
+      {},
+      {"bundle"},
+      {"archive", P("in")},
+      {"archive", P("in"), P("x.pkg"), "--level"},
+      {"archive", P("in"), P("x.pkg"), "--store"},
+      {"apppkg", P("main.pkg")},
+      {"list"},
+  };
+  for (const auto& args : usage) {
+    EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(err_.str().find("usage: packer"), std::string::npos);
+  }
+  EXPECT_EQ(Run({"archive", P("none"), P("x.pkg")}), 1);
+  EXPECT_EQ(Run({"list", P("in/main")}), 1);
+  EXPECT_EQ(Run({"help"}), 0);
+}
+
+}  // namespace

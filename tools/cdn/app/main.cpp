@@ -1,0 +1,132 @@
+// cdn-server: serves a directory as a local CDN until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "cdn/cdn_peer.h"
+
+namespace {
+
+void Usage() {
+  std::cerr << "usage: cdn-server --root DIR [options]\n"
+               "  --host H             address to listen on (default 127.0.0.1)\n"
+               "  --port N             port (default 0: any free port)\n"
+               "  --port-file F        write the chosen port to F once listening\n"
+               "  --cut-after N        cut file bodies after N bytes and drop the connection\n"
+               "  --cut-count K        only the next K answers are cut (default: all)\n"
+               "  --ignore-range       answer Range requests with the whole file (200)\n"
+               "  --delay-ms N         wait N ms before every answer\n"
+               "  --throttle BPS       send file bodies at about BPS bytes per second\n"
+               "  --corrupt-mirror K   flip the first byte of bodies served under /mirror/K/\n"
+               "  --no-etag            send no ETag and never answer 304\n"
+               "  --tls-self-signed    serve HTTPS with a fresh self-signed certificate for\n"
+               "                       127.0.0.1 and localhost (written to --cert-out)\n"
+               "  --cert-out F         where the certificate goes (PEM)\n";
+}
+
+bool ParseInt(std::string_view s, long long& out) {
+  try {
+    size_t used = 0;
+    out = std::stoll(std::string(s), &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cdn::CdnPeer::Options options;
+  std::string portFile;
+  std::string certOut;
+  long long cutAfter = -1;
+  long long cutCount = -1;
+  bool ignoreRange = false;
+  long long delayMs = 0;
+  long long throttle = 0;
+  long long corruptMirror = -1;
+  bool etags = true;
+  bool tls = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&](long long& out) {
+      if (i + 1 >= argc || !ParseInt(argv[i + 1], out)) {
+        std::cerr << "cdn-server: " << a << " needs a number\n";
+        std::exit(2);
+      }
+      ++i;
+    };
+    auto text = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::cerr << "cdn-server: " << a << " needs a value\n";
+        std::exit(2);
+      }
+      out = argv[++i];
+    };
+    long long n = 0;
+    std::string s;
+    if (a == "--root") text(s), options.root = s;
+    else if (a == "--host") text(options.host);
+    else if (a == "--port") value(n), options.port = static_cast<int>(n);
+    else if (a == "--port-file") text(portFile);
+    else if (a == "--cut-after") value(cutAfter);
+    else if (a == "--cut-count") value(cutCount);
+    else if (a == "--ignore-range") ignoreRange = true;
+    else if (a == "--delay-ms") value(delayMs);
+    else if (a == "--throttle") value(throttle);
+    else if (a == "--corrupt-mirror") value(corruptMirror);
+    else if (a == "--no-etag") etags = false;
+    else if (a == "--tls-self-signed") tls = true;
+    else if (a == "--cert-out") text(certOut);
+    else if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    } else {
+      std::cerr << "cdn-server: unknown option " << a << "\n";
+      Usage();
+      return 2;
+    }
+  }
+  if (options.root.empty()) {
+    Usage();
+    return 2;
+  }
+  if (tls) {
+    options.tls = cdn::MakeSelfSignedCertificate({"IP:127.0.0.1", "DNS:localhost"});
+    if (!certOut.empty()) std::ofstream(certOut, std::ios::binary) << options.tls->certPem;
+  }
+
+  // Block the stop signals before the server threads start, so only sigwait below sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  cdn::CdnPeer peer(options);
+  if (cutAfter >= 0) peer.CutBodies(cutAfter, static_cast<int32_t>(cutCount));
+  peer.SetIgnoreRange(ignoreRange);
+  peer.SetDelay(std::chrono::milliseconds(delayMs));
+  peer.SetThrottle(throttle);
+  peer.SetCorruptMirror(static_cast<int>(corruptMirror));
+  peer.SetEtags(etags);
+  if (!peer.Start()) {
+    std::cerr << "cdn-server: cannot serve " << options.root << " on " << options.host << ":" << options.port << "\n";
+    return 1;
+  }
+  if (!portFile.empty()) std::ofstream(portFile) << peer.Port() << "\n";
+  std::cout << "cdn-server: serving " << options.root.string() << " at " << peer.BaseUrl() << std::endl;
+
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  peer.Stop();
+  std::cout << "cdn-server: stopped after " << peer.RequestCount() << " requests" << std::endl;
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The packer's commands. Each command is a function over options; Run parses a command line
+// ("packer <command> ...") into one of them, so the program and the tests share one entry.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace packer {
+
+struct ArchiveOptions {
+  bool deflate = false;                // store every entry unless set
+  std::vector<std::string> storeGlobs; // with deflate: entries matching one of these stay stored
+};
+
+// Packs every regular file under `dir` (names relative, '/'-separated, sorted) into a zip
+// package archive. Names that the package file system would refuse are an error.
+bool BuildArchive(const std::filesystem::path& dir, const std::filesystem::path& out,
+                  const ArchiveOptions& options, std::string* error, std::string* summary = nullptr);
+
+// Builds an application package: a zip holding `mainPkg` stored as "main.pkg" (so it can be
+// mounted in place by byte range), plus the files under `withDir` (deflated) when given.
+bool BuildAppPackage(const std::filesystem::path& mainPkg, const std::filesystem::path& out,
+                     const std::filesystem::path& withDir, std::string* error,
+                     std::string* summary = nullptr);
+
+// Runs one command line (args exclude the program name). Answers the exit code: 0 done,
+// 1 failed, 2 bad usage.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace packer

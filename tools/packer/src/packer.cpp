@@ -1,0 +1,220 @@
+#include "packer_lib/packer.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <ostream>
+#include <system_error>
+
+#include "packer_lib/zip_writer.h"
+#include "platform_archivedrive/archivedrive.h"
+#include "platform_archivedrive/zip_index.h"
+
+namespace fs = std::filesystem;
+using archivedrive::Method;
+
+namespace packer {
+
+namespace {
+
+struct Input {
+  std::string name;
+  fs::path path;
+};
+
+bool CollectFiles(const fs::path& dir, std::vector<Input>* files, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    *error = dir.string() + " is not a directory";
+    return false;
+  }
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string name = fs::relative(it->path(), dir, ec).generic_string();
+    if (ec) break;
+    std::string why;
+    if (!archivedrive::ValidateEntryName(name, false, &why)) {
+      *error = why;
+      return false;
+    }
+    files->push_back({std::move(name), it->path()});
+  }
+  if (ec) {
+    *error = "cannot list " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(files->begin(), files->end(), [](const Input& a, const Input& b) { return a.name < b.name; });
+  return true;
+}
+
+bool Matches(const std::vector<std::string>& globs, const std::string& name) {
+  return std::any_of(globs.begin(), globs.end(),
+                     [&](const std::string& g) { return fnmatch(g.c_str(), name.c_str(), 0) == 0; });
+}
+
+// Reads the archive back as the package file system will.
+bool Verify(const fs::path& out, std::string* error) {
+  std::string why;
+  auto source = archivedrive::FileSource::Open(out, 0, 0, &why);
+  if (!source || !archivedrive::ZipIndex::Build(source, &why)) {
+    *error = "written archive " + out.string() + " does not read back: " + why;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildArchive(const fs::path& dir, const fs::path& out, const ArchiveOptions& options, std::string* error,
+                  std::string* summary) {
+  std::vector<Input> files;
+  if (!CollectFiles(dir, &files, error)) return false;
+  ZipWriter zip;
+  if (!zip.Open(out, error)) return false;
+  size_t stored = 0;
+  for (const auto& f : files) {
+    const bool store = !options.deflate || Matches(options.storeGlobs, f.name);
+    stored += store ? 1 : 0;
+    if (!zip.AddFile(f.name, f.path, store ? Method::Stored : Method::Deflated, error)) {
+      *error = f.name + ": " + *error;
+      return false;
+    }
+  }
+  if (!zip.Close(error) || !Verify(out, error)) return false;
+  if (summary)
+    *summary = "wrote " + out.string() + ": " + std::to_string(files.size()) + " entries, " +
+               std::to_string(stored) + " stored, " + std::to_string(files.size() - stored) + " deflated";
+  return true;
+}
+
+bool BuildAppPackage(const fs::path& mainPkg, const fs::path& out, const fs::path& withDir, std::string* error,
+                     std::string* summary) {
+  if (!Verify(mainPkg, error)) {
+    *error = mainPkg.string() + " is not a package archive (" + *error + ")";
+    return false;
+  }
+  std::vector<Input> files;
+  if (!withDir.empty() && !CollectFiles(withDir, &files, error)) return false;
+  if (std::any_of(files.begin(), files.end(), [](const Input& f) { return f.name == "main.pkg"; })) {
+    *error = withDir.string() + " already holds a main.pkg";
+    return false;
+  }
+  ZipWriter zip;
+  if (!zip.Open(out, error)) return false;
+  if (!zip.AddFile("main.pkg", mainPkg, Method::Stored, error)) return false;
+  for (const auto& f : files) {
+    if (!zip.AddFile(f.name, f.path, Method::Deflated, error)) {
+      *error = f.name + ": " + *error;
+      return false;
+    }
+  }
+  if (!zip.Close(error)) return false;
+  uint32_t offset = 0, length = 0;
+  if (!ZIP_get_file_offset_length(out.c_str(), "main.pkg", &offset, &length)) {
+    *error = std::string("written application package does not read back: ") + ARCHIVEDRIVE_getLastError();
+    return false;
+  }
+  if (summary)
+    *summary = "wrote " + out.string() + ": main.pkg at offset " + std::to_string(offset) + ", " +
+               std::to_string(length) + " bytes, and " + std::to_string(files.size()) + " other entries";
+  return true;
+}
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: packer <command> ...\n"
+    "  packer archive <dir> <out.pkg> [--deflate] [--store <glob>]...\n"
+    "      pack the files under <dir>; entries are stored unless --deflate, and with --deflate\n"
+    "      entries matching a --store glob stay stored (the direct-file query reaches only those)\n"
+    "  packer apppkg <main.pkg> <out.apk> [--with <dir>]\n"
+    "      an application package holding <main.pkg> stored as \"main.pkg\" (and <dir>'s files)\n"
+    "  packer list <archive>\n"
+    "      entries with method, size, compressed size and data offset\n";
+
+int Usage(std::ostream& err, const std::string& why) {
+  if (!why.empty()) err << "packer: " << why << "\n";
+  err << kUsage;
+  return 2;
+}
+
+int Done(bool ok, const std::string& error, const std::string& summary, std::ostream& out, std::ostream& err) {
+  if (!ok) {
+    err << "packer: " << error << "\n";
+    return 1;
+  }
+  out << "packer: " << summary << "\n";
+  return 0;
+}
+
+int RunArchive(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pos;
+  ArchiveOptions o;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--deflate") {
+      o.deflate = true;
+    } else if (a[i] == "--store") {
+      if (++i == a.size()) return Usage(err, "--store needs a glob");
+      o.storeGlobs.push_back(a[i]);
+    } else if (a[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + a[i]);
+    } else {
+      pos.push_back(a[i]);
+    }
+  }
+  if (pos.size() != 2) return Usage(err, "archive needs <dir> and <out.pkg>");
+  std::string error, summary;
+  const bool ok = BuildArchive(pos[0], pos[1], o, &error, &summary);
+  return Done(ok, error, summary, out, err);
+}
+
+int RunAppPkg(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pos;
+  std::string with;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--with") {
+      if (++i == a.size()) return Usage(err, "--with needs a directory");
+      with = a[i];
+    } else if (a[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + a[i]);
+    } else {
+      pos.push_back(a[i]);
+    }
+  }
+  if (pos.size() != 2) return Usage(err, "apppkg needs <main.pkg> and <out.apk>");
+  std::string error, summary;
+  const bool ok = BuildAppPackage(pos[0], pos[1], with, &error, &summary);
+  return Done(ok, error, summary, out, err);
+}
+
+int RunList(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  if (a.size() != 2) return Usage(err, "list needs <archive>");
+  std::string why;
+  auto source = archivedrive::FileSource::Open(a[1], 0, 0, &why);
+  auto index = source ? archivedrive::ZipIndex::Build(source, &why) : nullptr;
+  if (!index) {
+    err << "packer: " << a[1] << ": " << why << "\n";
+    return 1;
+  }
+  for (const auto& e : index->entries())
+    out << (e.method == Method::Stored ? "stored   " : "deflated ") << e.size << " " << e.compressedSize << " "
+        << e.dataOffset << " " << e.name << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "");
+  const std::string& cmd = args[0];
+  if (cmd == "archive") return RunArchive(args, out, err);
+  if (cmd == "apppkg") return RunAppPkg(args, out, err);
+  if (cmd == "list") return RunList(args, out, err);
+  if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  return Usage(err, "unknown command " + cmd);
+}
+
+}  // namespace packer
