@@ -2,6 +2,8 @@
 
 #include "core/helper_format.h"
 #include "core/language_lookup.h"
+#include "core/time_util.h"
+#include "engine/world.h"
 
 using Tolvane::LanguageLookup;
 
@@ -10,6 +12,8 @@ std::string DateFormatHelper::dayFormat, DateFormatHelper::hoursFormat, DateForm
 std::string DateFormatHelper::yearAgoFormat, DateFormatHelper::monthAgoFormat, DateFormatHelper::dayAgoFormat,
     DateFormatHelper::hoursAgoFormat, DateFormatHelper::minuteAgoFormat, DateFormatHelper::secondAgoFormat;
 bool DateFormatHelper::s_Loaded = false;
+
+ENGINE_RESET_HOOK(&DateFormatHelper::ResetClassState);
 
 namespace {
 
@@ -224,6 +228,11 @@ std::string DateFormatHelper::GetWeekDayStr(int32_t weekDay) {
   if (weekDay >= 1 && weekDay <= 6) return FormatCaseOneToTen(weekDay);
   if (weekDay == 0) return LanguageLookup::Get("Com_Day1");
   return {};
+}
+
+std::string DateFormatHelper::GetMakeDate(int64_t timestamp) {
+  // Each instant with the offset in force at that instant, not the one of 1970.
+  return Tolvane::TimeUtil::FormatDateTime(Tolvane::TimeUtil::ToLocal(timestamp));
 }
 
 std::string DateFormatHelper::GetRefreshTime(Pellon::ConstType) { return {}; }

@@ -2,6 +2,7 @@
 
 #include "core/helper_parse.h"
 #include "core/logger.h"
+#include "engine/world.h"
 
 namespace Helper {
 namespace {
@@ -103,6 +104,10 @@ std::string GetClassName(std::string_view name) {
   if (dot != std::string_view::npos) out += name.substr(dot);
   return out;
 }
+
+namespace detail {
+int32_t SharedRandomInt(int32_t lo, int32_t hi) { return engine::World::Current().random().Int(lo, hi); }
+}  // namespace detail
 
 }  // namespace Helper
 

@@ -8,11 +8,14 @@
 #include "core/logger.h"
 #include "core/utf16.h"
 #include "engine/console.h"
+#include "engine/world.h"
 
 namespace Helper {
 
 std::string Unit_Wan;
 std::string Unit_Yi;
+
+ENGINE_RESET_HOOK(&ResetFormatState);
 
 namespace {
 

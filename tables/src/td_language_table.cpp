@@ -3,6 +3,7 @@
 #include "core/helper_format.h"
 #include "core/helper_parse.h"
 #include "core/language_lookup.h"
+#include "engine/world.h"
 
 namespace Pellon {
 namespace {
@@ -19,6 +20,8 @@ Store& Data() {
 
 // Installed as soon as this table is linked in, so core's texts follow the table.
 [[maybe_unused]] const bool kInstalled = (TDLanguageTable::Initialize(), true);
+
+ENGINE_RESET_HOOK(&TDLanguageTable::ResetClassState);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "core/helper_collections.h"
+#include "core/msic.h"
 #include "fixture.h"
 
 namespace {

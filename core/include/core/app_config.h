@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "core/delegate.h"
+#include "engine/resources.h"
+#include "engine/type_registry.h"
 
 namespace Tolvane {
 
-class AppConfig {
+class AppConfig : public engine::DataAsset {
+  ENGINE_DATA_ASSET(AppConfig, "Tolvane.AppConfig", engine::DataAsset)
+
  public:
+  AppConfig() = default;
+  static void Describe(engine::TypeBuilder<AppConfig>& t);
+
   static constexpr std::string_view APP_CONFIG_NAME = "appconfig";
   static constexpr std::string_view LOCALE_PREFS_KEY = "Tolvane.AppConfig.CurrentLocale";
   // Every locale the client knows; the first is the one Helper::IsChinese compares with.
@@ -54,7 +61,9 @@ class AppConfig {
 
   // The loaded copy; null before Initialize and after Deinitialize.
   static AppConfig* Instance();
-  // Loads and copies the product's settings and chooses the locale; nothing when loaded.
+  // Loads and copies the product's settings from the built-in resources and chooses the
+  // locale; nothing when loaded. A build without even "appconfig" runs on the defaults above
+  // (one error line).
   static void Initialize(std::string_view productCode, std::string_view deviceLanguage);
   static void Deinitialize();
 
@@ -85,5 +94,8 @@ class AppConfig {
 
   static std::shared_ptr<AppConfig> instance;
 };
+
+// Registers the settings asset type (AppConfig::Initialize also does when it is missing).
+void RegisterSettingsTypes(engine::TypeRegistry& registry);
 
 }  // namespace Tolvane

@@ -1,5 +1,5 @@
 #pragma once
-// Helper, ArrayUtil, Tolvane::Msic: argument arrays, call texts and collections.
+// Helper and ArrayUtil: argument arrays, call texts and collections.
 //
 // Query*Args read one typed argument of a game event's or a script call's arguments without
 // failing: an index outside the array (negative included) gives the default.
@@ -54,6 +54,22 @@ void ClearList(std::vector<T>& list, std::vector<T>& willClear) {
   willClear.clear();
 }
 
+namespace detail {
+// [lo, hi) from the engine's shared random generator (main thread).
+int32_t SharedRandomInt(int32_t lo, int32_t hi);
+}  // namespace detail
+
+// Shuffles in place: each position in turn swaps with one drawn uniformly from the whole list.
+template <class T>
+void RandomSortList(std::vector<T>& list) {
+  const int32_t n = static_cast<int32_t>(list.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t j = detail::SharedRandomInt(0, n);
+    using std::swap;
+    swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
+  }
+}
+
 template <class T>
 bool ListEquals(const std::vector<T>& list1, const std::vector<T>& list2) {
   if (list1.size() != list2.size()) return false;
@@ -64,28 +80,6 @@ bool ListEquals(const std::vector<T>& list1, const std::vector<T>& list2) {
 
 }  // namespace Helper
 
-namespace Tolvane {
-
-class Msic {
- public:
-  Msic() = delete;
-
-  // Removes every element the test holds for: the matches are collected first, then the first
-  // occurrence of each is removed.
-  template <class T, class Pred>
-  static void DeleteNode(std::vector<T>& source, Pred&& func) {
-    if (source.empty()) return;
-    std::vector<T> matches;
-    for (const T& e : source)
-      if (func(e)) matches.push_back(e);
-    for (const T& m : matches) {
-      auto it = std::find(source.begin(), source.end(), m);
-      if (it != source.end()) source.erase(it);
-    }
-  }
-};
-
-}  // namespace Tolvane
 
 class ArrayUtil {
  public:
