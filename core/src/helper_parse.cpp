@@ -102,6 +102,17 @@ template <class F>
 bool ParseFloating(std::string_view text, F& out) {
   std::string_view t = TrimBlanks(text);
   if (t.empty()) return false;
+  // from_chars reads a subset of the syntax ("-", digits, ".", exponent) the same way; its
+  // infinity and NaN spellings differ, so a non-finite result takes the full check.
+  if (IsDigit(t[0]) || t[0] == '-' || t[0] == '.') {
+    F v{};
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(v)) {
+      out = v;
+      return true;
+    }
+    if (ec == std::errc::result_out_of_range) return false;
+  }
   thread_local std::string buf;
   std::string_view clean;
   switch (ScanFloat(t, buf, clean)) {
@@ -206,7 +217,22 @@ std::string_view TrimBlanks(std::string_view t) {
 
 // ---- Scalars ----
 
+namespace {
+
+// Pieces that are plain digits with an optional "-" (nearly every cell) go straight to
+// from_chars, which accepts exactly that and rejects what does not fit; the rest (blanks, "+")
+// take the full syntax check.
+template <class I>
+bool FastInteger(std::string_view t, I& out) {
+  if (t.empty() || !IsDigit(t.back()) || !(IsDigit(t[0]) || t[0] == '-')) return false;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  return ec == std::errc() && ptr == t.data() + t.size();
+}
+
+}  // namespace
+
 bool TryParseInt32(std::string_view text, int32_t& out) {
+  if (FastInteger(text, out)) return true;
   bool neg;
   uint64_t m;
   if (!ParseMagnitude(text, 2147483647u, 2147483648u, neg, m)) return false;
@@ -215,6 +241,7 @@ bool TryParseInt32(std::string_view text, int32_t& out) {
 }
 
 bool TryParseUInt32(std::string_view text, uint32_t& out) {
+  if (FastInteger(text, out)) return true;
   bool neg;
   uint64_t m;
   if (!ParseMagnitude(text, 4294967295u, 0, neg, m)) return false;
@@ -223,6 +250,7 @@ bool TryParseUInt32(std::string_view text, uint32_t& out) {
 }
 
 bool TryParseInt64(std::string_view text, int64_t& out) {
+  if (FastInteger(text, out)) return true;
   bool neg;
   uint64_t m;
   if (!ParseMagnitude(text, 9223372036854775807ull, 9223372036854775808ull, neg, m)) return false;
