@@ -64,10 +64,11 @@ int64_t WallMillis() {
 
 // Text that is not a decimal number counts as 0.
 int64_t ParseI64OrZero(const std::string& text) {
-  if (text.empty() || text.size() > 19) return 0;
+  if (text.empty()) return 0;
   int64_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return 0;
+    if (v > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return 0;
     v = v * 10 + (c - '0');
   }
   return v;
