@@ -6,6 +6,10 @@ function(gc_target_defaults target)
   if(GC_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # g++ 12 reports impossible overlaps inside std::string at -O2/-O3 (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 

@@ -4,4 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh normal
+if [ $# -eq 0 ]; then set -- --seconds 10; fi
 exec build/normal/apps/game-client/game-client "$@"

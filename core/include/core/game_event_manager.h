@@ -1,0 +1,74 @@
+#pragma once
+// The process-wide game-event bus and the one hand-over from other threads to the main thread.
+// Events raised off the main thread (or while firing is held) are queued under a lock and
+// dispatched by the manager's per-frame step; handlers always run on the main thread, on a
+// snapshot of the handler list, so they may register and unregister freely.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/delegate.h"
+#include "core/game_event_types.h"
+#include "core/object_pool.h"
+#include "core/singleton.h"
+#include "engine/value.h"
+
+using GameEventCallback = Tolvane::Delegate<void(GameEventTypes, const engine::ValueList&)>;
+
+class GameEventManager : public ManagerTemplate<GameEventManager> {
+  ENGINE_COMPONENT(GameEventManager, "GameEventManager", ManagerTemplate<GameEventManager>)
+
+ public:
+  // A queued event.
+  struct GameEvent : IPoolableObject {
+    GameEventTypes eventType = GameEventTypes::Inavlid;
+    engine::ValueList args;
+    std::shared_ptr<struct SyncWaiter> waiter;  // set by RaiseEventSync off the main thread
+    void Reset() override;
+  };
+
+  // The same callback may be registered twice and is then called twice. Lists are made on
+  // demand, so registering before the manager exists works.
+  static void RegisterEvent(GameEventTypes eventType, GameEventCallback callback);
+  // Removes the most recently added equal callback.
+  static void UnregisterEvent(GameEventTypes eventType, const GameEventCallback& callback);
+
+  // Main thread with firing enabled: dispatches now. Otherwise queues for the per-frame step.
+  static void RaiseEvent(GameEventTypes eventType, engine::ValueList args = {});
+  // Main thread: dispatches now, whatever EnableEventFiring says. Other threads: queues and
+  // returns once the main thread has run this event's handlers (or the world shuts down).
+  static void RaiseEventSync(GameEventTypes eventType, engine::ValueList args = {});
+  // Dispatches on the calling (main) thread; a throwing handler is logged, the rest still run.
+  static void RaiseEventNow(GameEventTypes eventType, const engine::ValueList& args);
+
+  // Empties the handler lists of every id from EnterScene (41) up.
+  void ClearOldGameEvent();
+
+  // While false nothing is dispatched except by RaiseEventSync on the main thread.
+  static inline std::atomic<bool> EnableEventFiring{true};
+
+  static size_t HandlerCount(GameEventTypes eventType);
+  static size_t QueuedCount();  // main thread
+
+ protected:
+  void InitManager() override;
+  void OnStep() override;
+
+ private:
+  friend struct GameEventManagerReset;
+  static void QueueEvent(GameEventTypes eventType, engine::ValueList args, std::shared_ptr<SyncWaiter> waiter);
+  static void Finish(GameEvent& record);
+  static void ResetClassState();
+};
+
+// Signalled when the handlers of one synchronously raised event have run.
+struct SyncWaiter {
+  std::mutex mutex;
+  std::condition_variable_any cv;
+  bool done = false;
+  void Signal();
+};
