@@ -42,8 +42,10 @@ const FacadeCase kCases[] = {
        EXPECT_EQ(e.Waiting(), std::vector<std::string>{"S"});
        EXPECT_EQ(Facade::WaitingRequest("S")->param, engine::Value("p2"));
        EXPECT_FALSE(e.f->HasMediator("S"));
+       EXPECT_EQ(CreatedEvents(), 1);
        e.f->RemoveMediator("B");
        EXPECT_TRUE(e.f->HasMediator("S"));
+       EXPECT_EQ(CreatedEvents(), 2);
        EXPECT_EQ(CountOf("S.OnReady p2"), 1);
        EXPECT_EQ(CountOf("S.OnReady p1"), 0);
        EXPECT_TRUE(e.Waiting().empty());
@@ -103,6 +105,7 @@ const FacadeCase kCases[] = {
        Log().clear();
        EXPECT_TRUE(e.f->CreateMediator("M", 2));
        EXPECT_TRUE(Log().empty());
+       EXPECT_EQ(CreatedEvents(), 1);
        EXPECT_EQ(Facade::OpeningMediators(), std::vector<std::string>{"M"});
      }},
     {"RetrieveOrCreateOfRefusedAutoPopupGivesNone",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_event_manager.h"
 #include "core/mvc/mvc.h"
 #include "engine_testing/testing.h"
 
@@ -86,6 +87,12 @@ class FakeDomain : public Extend::IScriptDomain {
   }
 };
 
+// OnCreateMediator events raised since the fixture began.
+inline int& CreatedEvents() {
+  static int n = 0;
+  return n;
+}
+
 class MvcFixture : public engine::testing::WorldFixture {
  protected:
   void SetUp() override {
@@ -93,6 +100,12 @@ class MvcFixture : public engine::testing::WorldFixture {
     Facade::ResetClassState();
     Log().clear();
     RecCommand::last = nullptr;
+    CreatedEvents() = 0;
+    GameEventManager::RegisterEvent(GameEventTypes::OnCreateMediator,
+                                    [](GameEventTypes, const engine::ValueList& args) {
+                                      EXPECT_TRUE(args.empty());
+                                      ++CreatedEvents();
+                                    });
   }
   void TearDown() override {
     Facade::ResetClassState();

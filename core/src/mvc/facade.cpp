@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/game_event_manager.h"
 #include "core/logger.h"
 #include "core/mvc/app_domain.h"
 #include "core/mvc/controller.h"
@@ -27,6 +28,8 @@ void EraseFirst(std::vector<std::string>& list, const std::string& name) {
 }
 
 }  // namespace
+
+ENGINE_RESET_HOOK(&Facade::ResetClassState);
 
 // ---- class-wide ----
 
@@ -115,6 +118,8 @@ void Facade::ClearAll() {
   Core::Controller::ClearAll();
   Extend::MevricAppDomain::appdomain = nullptr;
 }
+
+void Facade::RaiseMediatorCreated() { GameEventManager::RaiseEvent(GameEventTypes::OnCreateMediator, {}); }
 
 void Facade::ResetClassState() {
   m_instanceMap.Clear();

@@ -1,7 +1,0 @@
-#include "core/mvc/facade.h"
-
-namespace Mevric::Patterns {
-
-void Facade::RaiseMediatorCreated() {}
-
-}  // namespace Mevric::Patterns
