@@ -1,0 +1,295 @@
+#include "quicklz/quicklz.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net_test_util.h"
+
+namespace {
+
+using quicklz::Level;
+using quicklz::Status;
+
+// Assembles a compressed block from items whose bytes are given by hand: the control words
+// (flag bit set for a reference, least significant first, 31 items each, bit 31 set) are the
+// only thing computed here.
+struct Item {
+  bool match;
+  std::vector<uint8_t> bytes;  // one literal byte, or the reference's encoded bytes
+};
+
+std::vector<uint8_t> BuildBlock(int level, const std::vector<Item>& items, uint32_t decompressedSize) {
+  std::vector<uint8_t> body;
+  for (size_t start = 0; start < items.size(); start += 31) {
+    uint32_t cword = 1u << 31;
+    size_t end = std::min(items.size(), start + 31);
+    for (size_t i = start; i < end; ++i)
+      if (items[i].match) cword |= 1u << (i - start);
+    for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(cword >> (8 * b)));
+    for (size_t i = start; i < end; ++i) body.insert(body.end(), items[i].bytes.begin(), items[i].bytes.end());
+  }
+  std::vector<uint8_t> block;
+  bool longHeader = decompressedSize >= 216;
+  block.push_back(static_cast<uint8_t>(0x40 | (level << 2) | (longHeader ? 2 : 0) | 1));
+  uint32_t total = static_cast<uint32_t>(body.size() + (longHeader ? 9 : 3));
+  if (longHeader) {
+    for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(total >> (8 * b)));
+    for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(decompressedSize >> (8 * b)));
+  } else {
+    block.push_back(static_cast<uint8_t>(total));
+    block.push_back(static_cast<uint8_t>(decompressedSize));
+  }
+  block.insert(block.end(), body.begin(), body.end());
+  return block;
+}
+
+std::vector<Item> Literals(const std::string& s) {
+  std::vector<Item> out;
+  for (char c : s) out.push_back({false, {static_cast<uint8_t>(c)}});
+  return out;
+}
+
+void Append(std::vector<Item>& a, const std::vector<Item>& b) { a.insert(a.end(), b.begin(), b.end()); }
+
+Status Decode(const std::vector<uint8_t>& block, std::vector<uint8_t>& out, size_t max = 1 << 26) {
+  return quicklz::Decompress(block, out, max);
+}
+
+std::vector<uint8_t> ProtocolLike(size_t size, uint32_t seed) {
+  // Field tags, small varints, repeated names and ids, as serialised object lists look.
+  std::mt19937 rng(seed);
+  const std::vector<std::string> names = {"Name", "Level", "Hp", "StageIndex", "ConfigId", "Show", "Amount"};
+  std::vector<uint8_t> out;
+  while (out.size() < size) {
+    out.push_back(0x0A);
+    const std::string& n = names[rng() % names.size()];
+    out.push_back(static_cast<uint8_t>(n.size()));
+    out.insert(out.end(), n.begin(), n.end());
+    out.push_back(0x10);
+    out.push_back(static_cast<uint8_t>(rng() % 128));
+    out.push_back(0x18);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(0x80 | (rng() % 128)));
+    out.push_back(0x01);
+  }
+  out.resize(size);
+  return out;
+}
+
+TEST(QuickLZDecode, HandBuiltLevel1BlockFollowsTheHashOfEarlierLiterals) {
+  // "abcdef", then a reference by the hash of "abc" (0x457) of length 5, then 11 literals.
+  std::vector<Item> items = Literals("abcdef");
+  items.push_back({true, Bytes({0x73, 0x45})});
+  Append(items, Literals("0123456789Z"));
+  auto block = BuildBlock(1, items, 22);
+  ASSERT_EQ(block.size(), 26u);
+  EXPECT_EQ(block[0], 0x45);
+
+  std::vector<uint8_t> out;
+  ASSERT_EQ(Decode(block, out), Status::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "abcdefabcde0123456789Z");
+}
+
+TEST(QuickLZDecode, HandBuiltLevel1LongReference) {
+  // 24 literals "abc..." then a three-byte reference (length 40, low nibble 0) back to "abc".
+  std::string lits = "abcdefghijklmnopqrstuvwx";
+  std::vector<Item> items = Literals(lits);
+  items.push_back({true, Bytes({0x70, 0x45, 40})});
+  Append(items, Literals("0123456789Z"));
+  std::string expect = lits;
+  for (int i = 0; i < 40; ++i) expect += expect[static_cast<size_t>(i)];
+  expect += "0123456789Z";
+  std::vector<uint8_t> out;
+  ASSERT_EQ(Decode(BuildBlock(1, items, static_cast<uint32_t>(expect.size())), out), Status::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), expect);
+}
+
+TEST(QuickLZDecode, HandBuiltLevel3BlocksCoverEveryReferenceForm) {
+  {
+    // One-byte form (length 3, offset 8) and the two-byte form with a length (5, offset 11).
+    std::vector<Item> items = Literals("abcdefgh");
+    items.push_back({true, Bytes({0x20})});
+    items.push_back({true, Bytes({0xCA, 0x02})});
+    Append(items, Literals("0123456789Z"));
+    auto block = BuildBlock(3, items, 27);
+    EXPECT_EQ(block[0], 0x4D);
+    std::vector<uint8_t> out;
+    ASSERT_EQ(Decode(block, out), Status::Ok);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "abcdefghabcabcde0123456789Z");
+  }
+  {
+    // 70 distinct literals (so three control words), then: length 3 at offset 70 (two-byte
+    // form), length 40 at offset 73 (four-byte form), length 20 at offset 113 (three-byte form).
+    std::string lits;
+    for (int i = 0; i < 70; ++i) lits += static_cast<char>(0x30 + i);
+    std::vector<Item> items = Literals(lits);
+    items.push_back({true, Bytes({0x19, 0x01})});
+    items.push_back({true, Bytes({0x83, 0x92, 0x24, 0x00})});
+    items.push_back({true, Bytes({0xCB, 0x38, 0x00})});
+    Append(items, Literals("0123456789Z"));
+    std::string expect = lits + lits.substr(0, 3) + lits.substr(0, 40) + lits.substr(0, 20) + "0123456789Z";
+    std::vector<uint8_t> out;
+    ASSERT_EQ(Decode(BuildBlock(3, items, static_cast<uint32_t>(expect.size())), out), Status::Ok);
+    EXPECT_EQ(std::string(out.begin(), out.end()), expect);
+  }
+}
+
+TEST(QuickLZDecode, StoredBlocksAndHeaderForms) {
+  std::vector<uint8_t> out;
+  // Short stored header: flags, total size, data size.
+  ASSERT_EQ(Decode(Bytes({0x44, 6, 3, 'x', 'y', 'z'}), out), Status::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "xyz");
+  // Long stored header at level 3.
+  ASSERT_EQ(Decode(Bytes({0x4E, 11, 0, 0, 0, 2, 0, 0, 0, 'o', 'k'}), out), Status::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "ok");
+  // Trailing bytes after the block are not part of it.
+  ASSERT_EQ(Decode(Bytes({0x44, 4, 1, 'q', 0xEE, 0xEE}), out), Status::Ok);
+  EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(QuickLZDecode, RefusesWhatItCannotDecodeSafely) {
+  std::vector<uint8_t> out;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> block;
+    Status expect;
+  };
+  const std::vector<Case> cases = {
+      {"empty input", {}, Status::Truncated},
+      {"long header cut short", Bytes({0x47, 1, 0, 0}), Status::Truncated},
+      {"level 2", Bytes({0x48, 4, 1, 'a'}), Status::UnsupportedLevel},
+      {"level 0", Bytes({0x40, 4, 1, 'a'}), Status::UnsupportedLevel},
+      {"streaming buffer", Bytes({0x54, 4, 1, 'a'}), Status::Streaming},
+      {"size below the header", Bytes({0x44, 2, 0}), Status::BadHeader},
+      {"size beyond the input", Bytes({0x44, 9, 1, 'a'}), Status::Truncated},
+      {"stored size mismatch", Bytes({0x44, 5, 1, 'a', 'b'}), Status::BadHeader},
+      // Level 1 reference through a hash nothing has filled.
+      {"unset hash", Bytes({0x45, 17, 20, 0x01, 0, 0, 0x80, 0x73, 0x45, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+       Status::Corrupt},
+      // Level 3 reference 8 back at position 0.
+      {"offset before the start", Bytes({0x4D, 16, 20, 0x01, 0, 0, 0x80, 0x20, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+       Status::Corrupt},
+      // Reference that would run past the announced size.
+      {"match past the end",
+       Bytes({0x4D, 15, 20, 0x10, 0, 0, 0x80, 'a', 'b', 'c', 'd', 0x03, 0x7E, 0x02, 0x00}), Status::Corrupt},
+      {"control word cut short", Bytes({0x45, 5, 3, 0, 0}), Status::Truncated},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.block, out), c.expect) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what;
+  }
+}
+
+TEST(QuickLZDecode, SizesAreRefusedBeforeAllocating) {
+  std::vector<uint8_t> out;
+  // 11 body bytes cannot stand for 4 GiB.
+  auto lying = Bytes({0x47, 20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(quicklz::Decompress(lying, out, size_t{1} << 40), Status::BadHeader);
+  EXPECT_EQ(out.capacity(), 0u);
+
+  // A plausible size above the caller's limit.
+  auto block = quicklz::Compress(std::vector<uint8_t>(2000, 'z'), Level::Fast);
+  EXPECT_EQ(quicklz::Decompress(block, out, 1000), Status::TooLarge);
+  EXPECT_EQ(out.capacity(), 0u);
+  EXPECT_EQ(quicklz::Decompress(block, out, 2000), Status::Ok);
+
+  std::vector<uint8_t> small(4);
+  size_t written = 99;
+  EXPECT_EQ(quicklz::Decompress(Bytes({0x44, 8, 5, 1, 2, 3, 4, 5}), small, &written), Status::TooLarge);
+  EXPECT_EQ(written, 0u);
+}
+
+TEST(QuickLZDecode, EveryTruncationOfAValidBlockFailsCleanly) {
+  auto data = ProtocolLike(3000, 7);
+  for (Level level : {Level::Fast, Level::Best}) {
+    auto block = quicklz::Compress(data, level);
+    ASSERT_EQ(block[0] & 1, 1);
+    for (size_t k = 9; k < block.size(); ++k) {
+      std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<long>(k));
+      for (int b = 0; b < 4; ++b) cut[1 + b] = static_cast<uint8_t>(k >> (8 * b));
+      std::vector<uint8_t> out;
+      EXPECT_NE(Decode(cut, out), Status::Ok) << "cut at " << k;
+    }
+  }
+}
+
+TEST(QuickLZDecode, CorruptedBlocksStayInsideTheirBuffers) {
+  // Single-byte damage anywhere in large blocks: the decoder may fail or produce other bytes,
+  // but it writes exactly the announced size or nothing (the sanitizers check the memory side).
+  auto data = ProtocolLike(1 << 16, 11);
+  std::mt19937 rng(99);
+  for (Level level : {Level::Fast, Level::Best}) {
+    const auto block = quicklz::Compress(data, level);
+    for (int round = 0; round < 400; ++round) {
+      auto damaged = block;
+      size_t at = 9 + rng() % (damaged.size() - 9);
+      damaged[at] = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> out(data.size());
+      size_t written = 1;
+      Status st = quicklz::Decompress(damaged, out, &written);
+      EXPECT_EQ(written, st == Status::Ok ? data.size() : 0u);
+    }
+  }
+}
+
+TEST(QuickLZRoundTrip, BothLevelsOnEdgeAndBulkInputs) {
+  std::mt19937 rng(42);
+  std::vector<uint8_t> noise(1 << 20);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> runs(5000, 'r');
+  for (size_t i = 0; i < runs.size(); i += 700) runs[i] = 'x';
+
+  struct Input {
+    const char* name;
+    std::vector<uint8_t> data;
+  };
+  const std::vector<Input> inputs = {
+      {"empty", {}},
+      {"one byte", {0x5A}},
+      {"ten bytes", BytesOf("0123456789")},
+      {"eleven repeated bytes", std::vector<uint8_t>(11, 'a')},
+      {"215 bytes", ProtocolLike(215, 1)},
+      {"216 bytes", ProtocolLike(216, 2)},
+      {"runs", runs},
+      {"incompressible 1 MiB", noise},
+      {"protocol-like 1 MiB", ProtocolLike(1 << 20, 3)},
+  };
+  for (Level level : {Level::Fast, Level::Best}) {
+    for (const auto& in : inputs) {
+      SCOPED_TRACE(std::string(in.name) + (level == Level::Fast ? " level 1" : " level 3"));
+      auto block = quicklz::Compress(in.data, level);
+      ASSERT_FALSE(block.empty());
+      auto h = quicklz::ReadHeader(block);
+      ASSERT_TRUE(h);
+      EXPECT_EQ(h->level, static_cast<uint8_t>(level));
+      EXPECT_EQ(h->headerSize, in.data.size() < 216 ? 3u : 9u);
+      EXPECT_EQ(h->compressedSize, block.size());
+      EXPECT_EQ(h->decompressedSize, in.data.size());
+      EXPECT_LE(block.size(), quicklz::CompressBound(in.data.size()));
+      std::vector<uint8_t> out;
+      ASSERT_EQ(Decode(block, out), Status::Ok);
+      EXPECT_EQ(out, in.data);
+    }
+  }
+}
+
+TEST(QuickLZRoundTrip, CompressesWhatRepeatsAndStoresWhatDoesNot) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> noise(4096);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  auto like = ProtocolLike(1 << 16, 9);
+  for (Level level : {Level::Fast, Level::Best}) {
+    auto stored = quicklz::Compress(noise, level);
+    EXPECT_EQ(stored[0] & 1, 0);
+    EXPECT_EQ(stored.size(), noise.size() + 9);
+    auto packed = quicklz::Compress(like, level);
+    EXPECT_EQ(packed[0] & 1, 1);
+    EXPECT_LT(packed.size(), like.size() * 3 / 4);
+  }
+  // Level 3 searches harder.
+  EXPECT_LT(quicklz::Compress(like, Level::Best).size(), quicklz::Compress(like, Level::Fast).size());
+}
+
+}  // namespace
