@@ -29,7 +29,7 @@ void EntityManager::OnLogoutHandler(GameEventTypes, const engine::ValueList&) {
 }
 
 void EntityManager::CreateScene(int32_t sceneID) {
-  if (s_sceneSwitch) s_sceneSwitch->LoadLevel(sceneID);
+  if (s_sceneSwitch) s_sceneSwitch->StartLevel(sceneID);
 }
 
 engine::Routine EntityManager::WaitForMainPlayer() {

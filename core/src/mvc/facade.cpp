@@ -105,23 +105,14 @@ bool Facade::IsExitPopup() {
 void Facade::ClearAll() {
   auto facades = m_instanceMap.items();
   for (auto& [key, facade] : facades) facade->Clear();
-  m_instanceMap.Clear();
-  Datas.clear();
-  MediatorMap.clear();
-  m_openingMediatorList.clear();
-  m_waitingList.clear();
-  m_waitingMap.clear();
-  m_mediatorTypeMap.clear();
-  m_mediatorNameIgnoreMap.clear();
+  ForgetRegistries();
   Core::Model::ClearAll();
   Core::View::ClearAll();
   Core::Controller::ClearAll();
   Extend::MevricAppDomain::appdomain = nullptr;
 }
 
-void Facade::RaiseMediatorCreated() { GameEventManager::RaiseEvent(GameEventTypes::OnCreateMediator, {}); }
-
-void Facade::ResetClassState() {
+void Facade::ForgetRegistries() {
   m_instanceMap.Clear();
   Datas.clear();
   MediatorMap.clear();
@@ -130,6 +121,12 @@ void Facade::ResetClassState() {
   m_waitingMap.clear();
   m_mediatorTypeMap.clear();
   m_mediatorNameIgnoreMap.clear();
+}
+
+void Facade::RaiseMediatorCreated() { GameEventManager::RaiseEvent(GameEventTypes::OnCreateMediator, {}); }
+
+void Facade::ResetClassState() {
+  ForgetRegistries();
   Core::Model::ResetClassState();
   Core::View::ResetClassState();
   Core::Controller::ResetClassState();
@@ -194,12 +191,14 @@ void Facade::NotifyObservers(const INotificationPtr& notification) {
   if (m_view) m_view->NotifyObservers(notification);
 }
 
+bool Facade::Initialised(const char* operation) const {
+  if (m_view) return true;
+  Tolvane::Logger::LogWarning(std::string("[Facade] ") + operation + " on a facade that is not initialised");
+  return false;
+}
+
 void Facade::RegisterProxy(std::optional<std::string_view> proxyName, IProxyPtr proxy) {
-  if (!proxy) return;
-  if (!m_model) {
-    Tolvane::Logger::LogWarning("[Facade] RegisterProxy on a facade that is not initialised");
-    return;
-  }
+  if (!proxy || !Initialised("RegisterProxy")) return;
   proxy->Init(proxyName);
   m_model->RegisterProxy(std::move(proxy));
 }
@@ -215,18 +214,12 @@ IProxyPtr Facade::RemoveProxy(const std::string& proxyName) {
 bool Facade::HasProxy(const std::string& proxyName) { return m_model && m_model->HasProxy(proxyName); }
 
 void Facade::RegisterCommand(const std::string& notificationName, ICommandPtr command) {
-  if (!m_controller) {
-    Tolvane::Logger::LogWarning("[Facade] RegisterCommand on a facade that is not initialised");
-    return;
-  }
+  if (!Initialised("RegisterCommand")) return;
   m_controller->RegisterCommand(notificationName, std::move(command));
 }
 
 void Facade::RegisterCommand(const std::string& notificationName, const Mevric::Type& commandType) {
-  if (!m_controller) {
-    Tolvane::Logger::LogWarning("[Facade] RegisterCommand on a facade that is not initialised");
-    return;
-  }
+  if (!Initialised("RegisterCommand")) return;
   m_controller->RegisterCommand(notificationName, commandType);
 }
 
@@ -239,11 +232,7 @@ bool Facade::HasCommand(const std::string& notificationName) {
 }
 
 void Facade::RegisterMediator(std::optional<std::string_view> mediatorName, IMediatorPtr mediator) {
-  if (!mediator) return;
-  if (!m_view) {
-    Tolvane::Logger::LogWarning("[Facade] RegisterMediator on a facade that is not initialised");
-    return;
-  }
+  if (!mediator || !Initialised("RegisterMediator")) return;
   mediator->Init(mediatorName);
   m_view->RegisterMediator(std::move(mediator));
 }

@@ -42,7 +42,8 @@ class PlayerEntity : public BaseEntity {
 class ISceneSwitch {
  public:
   virtual ~ISceneSwitch() = default;
-  virtual void LoadLevel(int32_t sceneID) = 0;
+  // Starts the switch to the scene.
+  virtual void StartLevel(int32_t sceneID) = 0;
   virtual void OnLogout() = 0;
   // The current scene is a walk-around stage.
   virtual bool IsStageRpg() const = 0;

@@ -88,8 +88,9 @@ class Facade : public Notifier, public virtual Interfaces::IFacade {
   Interfaces::IMediatorPtr RetrieveOrCreateMediator(const std::string& mediatorName) override;
   Interfaces::IProxyPtr RemoveProxy(const std::string& proxyName) override;
   bool HasProxy(const std::string& proxyName) override;
-  // Registers this facade under the key and initialises it; std::logic_error with
-  // MULTITON_MSG + key when the name is held (a bare facade made by GetInstance counts).
+  // Registers this facade (which a std::shared_ptr must own) under the key and initialises it;
+  // std::logic_error with MULTITON_MSG + key when the name is held (a bare facade made by
+  // GetInstance counts).
   void Init(const std::string& key) override;
   void RegisterCommand(const std::string& notificationName, Interfaces::ICommandPtr command) override;
   void RegisterCommand(const std::string& notificationName, const Mevric::Type& commandType) override;
@@ -144,8 +145,11 @@ class Facade : public Notifier, public virtual Interfaces::IFacade {
   std::shared_ptr<Interfaces::IView> m_view;
 
  private:
+  // Warns and answers false for a bare facade.
+  bool Initialised(const char* operation) const;
   void Queue(const std::string& mediatorName, const engine::Value& param);
   static void TryWaitingQueue();
+  static void ForgetRegistries();
   static void DropWaiting(const std::string& mediatorName);
   // Raises the game event OnCreateMediator with no arguments.
   static void RaiseMediatorCreated();
