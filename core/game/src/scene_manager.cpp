@@ -294,8 +294,7 @@ void SceneManager::SaveMainPlayerDataToScene() {
   if (!player) return;
   NetScene* stage = NetObjectManager::GetNetScene(0);
   if (!stage) return;
-  engine::Vector3 p = player->Position();
-  const std::string position = engine::Format("({0:F1}, {1:F1}, {2:F1})", p.x, p.y, p.z);
+  const std::string position = player->Position().ToString();  // "(x, y, z)", one decimal each
   StageManager* stages = StageManager::Instance();
   const int32_t stageId = stages ? stages->defalutStage().stageId : 0;
   NetObject* mainPlayer = NetObjectManager::MainPlayer();

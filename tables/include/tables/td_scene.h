@@ -30,12 +30,9 @@ class TDScene {
   float delayTime() const { return DelayTime; }
   int32_t cameraFieldOfView() const { return CameraFieldOfView; }
 
-  // The cells as vectors: pieces split at ","; a piece that is not a number, or a missing one,
-  // is 0.
-  engine::Vector3 GetCameraPos() const { return ParseVector3(CameraPos); }
-  engine::Vector3 GetCameraAngle() const { return ParseVector3(CameraAngle); }
-
-  static engine::Vector3 ParseVector3(const std::string& cell);
+  // The cells as vector texts (Helper::String2Vector3).
+  engine::Vector3 GetCameraPos() const;
+  engine::Vector3 GetCameraAngle() const;
 };
 
 class TDSceneTable {
