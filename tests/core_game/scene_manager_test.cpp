@@ -275,6 +275,16 @@ TEST_F(SceneSwitchTest, PlayAvLeavesClosingTheLoadingPageToTheScripts) {
   EXPECT_EQ(Count("OnCloseLoading"), 1);
 }
 
+TEST_F(SceneSwitchTest, ASwitchStoppedWithItsManagerLeavesEventsFlowing) {
+  SceneManager::LoadLevel(10);
+  StepUntil([] { return !GameEventManager::EnableEventFiring; }, 20);
+  ASSERT_FALSE(GameEventManager::EnableEventFiring);
+  engine::DestroyNow(SceneManager::Instance()->owner());
+  EXPECT_TRUE(GameEventManager::EnableEventFiring);
+  EXPECT_FALSE(SceneManager::isLoading());
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "[SceneManager] The switch to scene 10 was stopped before it ended"));
+}
+
 struct FailureCase {
   const char* name;
   int32_t scene;
