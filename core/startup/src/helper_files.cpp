@@ -249,3 +249,9 @@ std::unique_ptr<engine::EngineObject> XmlUtils::DeserializeObject(std::string_vi
   }
   return obj;
 }
+
+#include "core_startup/app_config_manager.h"
+
+std::vector<uint8_t> Helper::Decrypt(const std::vector<uint8_t>& bytes, std::string_view key) {
+  return Tolvane::AppConfigManager::Decrypt(bytes, key);
+}
