@@ -135,6 +135,18 @@ TEST_F(Scripted, SplitWritesClockAnswerDropAndReconnect) {
   auto answer = again->Read<qv::ServerCustomMsg>(124);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->customargs().args(1).int64val(), 9);
+  // ...and acts for the account of the login the script consumed.
+  qv::CreateRoleRequestMsg create;
+  create.set_roleindex(1);
+  create.set_rolename("Zed");
+  auto* cfg = create.mutable_customargs()->add_args();
+  cfg->set_type(qv::DWORD);
+  cfg->set_intval(2);
+  ASSERT_TRUE(again->Send(2, create));
+  auto created = again->Read<qv::CreateRoleAckMsg>(140);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->result(), 0);
+  EXPECT_EQ(Connection(2).account, "bob");
   EXPECT_TRUE(server_->Failures().empty()) << server_->Failures().front();
 }
 

@@ -232,6 +232,13 @@ Flow::After Flow::Login(const pb::Message& message) {
   return After::Continue;
 }
 
+void Flow::NoteLogin(const pb::Message& message) {
+  const auto& m = static_cast<const qv::LoginRequestWithSessionMsg&>(message);
+  if (m.account().empty()) return;
+  accounts_.Get(m.account(), world_);
+  account_ = m.account();
+}
+
 void Flow::CreateRole(const pb::Message& message) {
   const auto& m = static_cast<const qv::CreateRoleRequestMsg&>(message);
   if (account_.empty()) return Error(flow::kErrorNotLoggedIn, "CreateRoleRequestMsg before login");

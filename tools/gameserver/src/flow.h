@@ -53,6 +53,8 @@ class Flow {
   Flow(const World& world, Accounts& accounts, Send send, Log log);
 
   After Handle(const ClientMessage& message);
+  // A login that a script consumed: later role requests on the connection act for its account.
+  void NoteLogin(const google::protobuf::Message& login);
   const std::string& account() const { return account_; }
 
  private:

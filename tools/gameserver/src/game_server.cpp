@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kOrderlyCloseWait = std::chrono::seconds(2);
 constexpr auto kStopWait = std::chrono::seconds(5);
+constexpr const char* kStopped = "server stopped";
 
 auto Await(std::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
 
@@ -212,6 +213,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     pieceTimer_.cancel();
     closeTimer_.cancel();
     queue_.clear();
+    closeReason_ = reason;
     impl_.Closed(id_, reason);
     impl_.live.erase(id_);
   }
@@ -392,8 +394,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
           if (step.args && !MatchArgs(custom->customargs(), *step.args, &why)) co_return Fail(step, what + ": " + why);
           lastClientArgs_ = custom->customargs();
         }
+        if (cm.opcode == 7 && cm.message) {
+          flow_.NoteLogin(*cm.message);
+          impl_.SetAccount(id_, flow_.account());
+        }
         co_return true;
       }
+      if (closed_ && closeReason_ == kStopped) co_return false;
       if (closed_) co_return Fail(step, "the connection closed while waiting for " + what);
       if (Clock::now() >= deadline)
         co_return Fail(step, "no " + what + " within " + std::to_string(step.timeout.count()) + " ms");
@@ -505,6 +512,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Mode mode_ = Mode::Script;
   bool closed_ = false;
   std::string pendingReason_;
+  std::string closeReason_;
   std::deque<ClientMessage> inbox_;
   std::deque<Pending> queue_;
   bool writing_ = false;
@@ -538,6 +546,9 @@ asio::awaitable<void> GameServer::Impl::Accept() {
     if (ec) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
       Log(0, "accept failed: " + ec.message());
+      // Out of descriptors and the like: give the system a moment rather than spin.
+      asio::steady_timer pause(io, std::chrono::milliseconds(50));
+      co_await pause.async_wait(Await(ec));
       continue;
     }
     socket.set_option(tcp::no_delay(true), ec);
@@ -566,7 +577,7 @@ void GameServer::Impl::CloseAll() {
   std::vector<std::shared_ptr<Connection>> open;
   for (auto& [id, weak] : live)
     if (auto c = weak.lock()) open.push_back(std::move(c));
-  for (auto& c : open) c->Close("server stopped");
+  for (auto& c : open) c->Close(kStopped);
   live.clear();
   work.reset();
 }
