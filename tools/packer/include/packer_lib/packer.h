@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace packer {
@@ -42,6 +43,21 @@ bool BuildPatchList(const std::filesystem::path& dir, const PatchListOptions& op
 // as SubjectPublicKeyInfo PEM.
 bool GenerateSigningKey(const std::filesystem::path& privatePem, const std::filesystem::path& publicPem,
                         std::string* error);
+
+struct SiteOptions {
+  std::string cdnNode;     // replaces the configuration's cdn_list ("label$host:port")
+  std::string configHost;  // replaces its domain_dyn_conf (the bulletin's host)
+  int64_t fillerBytes = 0; // random bytes added to the first package (benchmarks)
+};
+// The local peers' tree from a peers folder (site.json, cc.json, bulletin.html, server_list/,
+// packages/<name>/, patches/<name>/, keys/dev.pem): <out>/config/ for the configuration server
+// (cc.pkg with the scrambled configuration, server_list.pkg, the bulletin pages and the patch
+// lists) and <out>/cdn/ for the CDN (the archives and their lists), per locale.
+bool BuildSite(const std::filesystem::path& peersDir, const std::filesystem::path& outDir, const SiteOptions& options,
+               std::string* error, std::string* summary = nullptr);
+// The configuration archive's scrambling (exclusive-or with key byte (i + i / n) mod n); its own
+// inverse, the same schedule the client unscrambles with.
+std::string ScrambleConfig(std::string_view plain, std::string_view key);
 
 // Runs one command line (args exclude the program name). Answers the exit code: 0 done,
 // 1 failed, 2 bad usage.
