@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/bundles.h"
 #include "engine/scene_object.h"
 #include "world_impl.h"
 
@@ -54,7 +55,7 @@ class AssetOnlyContext final : public ReadContext {
   explicit AssetOnlyContext(World& w) : world_(w) {}
   EngineObject* ResolveObject(int64_t, std::string_view) override { return nullptr; }
   AssetPtr ResolveAsset(std::string_view name, std::string_view kind) override {
-    return world_.resources().Load(name, AssetKindFromName(kind));
+    return world_.bundles().ResolveReference(name, AssetKindFromName(kind));
   }
 
  private:
@@ -139,6 +140,12 @@ BuiltinResources::BuiltinResources(World& world) : world_(world) {
 
 void BuiltinResources::RegisterLoader(AssetKind kind, std::string extension, Loader loader) {
   loaders_.push_back({kind, std::move(extension), std::move(loader)});
+}
+
+const BuiltinResources::Loader* BuiltinResources::FindLoader(AssetKind kind) const {
+  for (const auto& l : loaders_)
+    if (l.kind == kind) return &l.load;
+  return nullptr;
 }
 
 void BuiltinResources::Add(std::string name, AssetPtr asset) {
