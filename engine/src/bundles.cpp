@@ -281,7 +281,8 @@ std::shared_ptr<AssetRequest> Bundle::LoadAsync(std::string_view path, AssetKind
       [self, weak, p = std::string(path), kind] {
         auto r = weak.lock();
         auto b = self.lock();
-        if (r && b) r->asset_ = b->Load(p, kind);
+        // A bundle closed meanwhile gives nothing, quietly: its holder let it go.
+        if (r && b && !b->closed()) r->asset_ = b->Load(p, kind);
       },
       owner_->latency.asset);
   return req;
