@@ -100,6 +100,8 @@ void ResourceDebugHelper::Initialize(const std::string& resDebugServer, bool ena
   platform = app.platform == engine::Platform::Android      ? "Android"
              : app.platform == engine::Platform::IPhonePlayer ? "iOS"
                                                               : "PC";
+  // The bundle manager mounts this folder before the first sync fills it: it must exist.
+  fs::create_directories(VFSCacheDir(), ec);
   serverAddress = "http://" + resDebugServer + "/";
   debugVFS = enableVFS;
   debugAssets = enableAssets;
@@ -109,18 +111,20 @@ std::string ResourceDebugHelper::SyncVFS(const std::string& path) { return Sync(
 
 std::string ResourceDebugHelper::SyncAssets(const std::string& path) { return Sync(path, cacheDirAssets); }
 
+// The last-access time also carries the millisecond part, as caches written elsewhere expect;
+// but any read of the file may rewrite it (relatime), so the milliseconds are read back from the
+// sub-second part of the last-write time, which only writes change.
 bool ResourceDebugHelper::StoreModificationTime(const fs::path& file, int64_t ms) {
   if (ms < 0) return false;
-  const int64_t write = ms / 1000 * 1000;
   const int64_t access = ms % 1000 * 1000 + ms / 1000000 * 1000000;
-  timespec times[2] = {FromMs(access), FromMs(write)};
+  timespec times[2] = {FromMs(access), FromMs(ms)};
   return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 std::optional<int64_t> ResourceDebugHelper::ReadModificationTime(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  return ToMs(st.st_mtim) + ToMs(st.st_atim) % 1000000 / 1000;
+  return ToMs(st.st_mtim);
 }
 
 std::string ResourceDebugHelper::Sync(const std::string& path, const std::string& cacheDir) {

@@ -37,8 +37,8 @@ class ResourceDebugHelper {
   // The same for a single asset file.
   static std::string SyncAssets(const std::string& path);
 
-  // The server's modification time (ms since 1970) kept in a file's timestamps: whole seconds in
-  // the last-write time, the milliseconds folded into the last-access time.
+  // The server's modification time (ms since 1970) kept in a file's timestamps: exactly in the
+  // last-write time, and with the milliseconds folded into the last-access time as well.
   static bool StoreModificationTime(const std::filesystem::path& file, int64_t ms);
   static std::optional<int64_t> ReadModificationTime(const std::filesystem::path& file);
 
