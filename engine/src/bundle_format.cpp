@@ -45,6 +45,17 @@ bool GoodPath(const std::string& p) {
   return true;
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -52,41 +63,159 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool ReadItems(const json& doc, const char* key, bool scenes, uint64_t payload, std::vector<BundleItem>* out,
-               std::string* error) {
-  if (!doc.contains(key)) return true;
-  const json& list = doc[key];
-  if (!list.is_array()) return Fail(error, std::string("\"") + key + "\" is not a list");
-  if (list.size() > kBundleMaxItems) return Fail(error, std::string("too many ") + key);
-  std::set<std::pair<std::string, AssetKind>> seen;
-  out->reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const json& e = list[i];
+// The index is read with a SAX handler: it is parsed at every bundle open, and building a DOM
+// for it costs more than the rest of the open. Values are collected as found, then checked.
+struct Scalar {
+  enum Type : uint8_t { Missing, String, Unsigned, Other };
+  Type type = Missing;
+  std::string text;
+  uint64_t number = 0;
+
+  static Scalar Of(Type t) {
+    Scalar s;
+    s.type = t;
+    return s;
+  }
+};
+
+struct RawItem {
+  Scalar path, kind, offset, size;
+  bool isObject = true;
+};
+
+// Depths: 1 inside the root object, 2 inside an "assets" or "scenes" list, 3 inside an item.
+// Containers anywhere else are skipped whole; a value of the wrong type is kept as Other.
+class IndexSax {
+ public:
+  Scalar name, payload;
+  bool listBad[2] = {false, false};
+  std::vector<RawItem> lists[2];  // assets, scenes
+  bool tooMany = false;
+
+  bool null() { return Put(Scalar::Of(Scalar::Other)); }
+  bool boolean(bool) { return Put(Scalar::Of(Scalar::Other)); }
+  bool number_integer(int64_t v) {
+    if (v < 0) return Put(Scalar::Of(Scalar::Other));
+    return number_unsigned(static_cast<uint64_t>(v));
+  }
+  bool number_unsigned(uint64_t v) {
+    Scalar s = Scalar::Of(Scalar::Unsigned);
+    s.number = v;
+    return Put(std::move(s));
+  }
+  bool number_float(double, const std::string&) { return Put(Scalar::Of(Scalar::Other)); }
+  bool string(std::string& v) {
+    Scalar s = Scalar::Of(Scalar::String);
+    s.text = std::move(v);
+    return Put(std::move(s));
+  }
+  bool binary(json::binary_t&) { return Put(Scalar::Of(Scalar::Other)); }
+  bool key(std::string& k) {
+    if (skip_ == 0) key_ = std::move(k);
+    return true;
+  }
+  bool start_object(size_t) { return Open(false); }
+  bool start_array(size_t) { return Open(true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  int ListOf(const std::string& k) const { return k == "assets" ? 0 : k == "scenes" ? 1 : -1; }
+
+  bool Open(bool array) {
+    bool descend = false;
+    if (skip_ == 0) {
+      if (depth_ == 0) {
+        descend = !array;
+      } else if (depth_ == 1 && array && ListOf(key_) >= 0) {
+        list_ = ListOf(key_);
+        lists[list_].clear();
+        listBad[list_] = false;
+        descend = true;
+      } else if (depth_ == 2) {
+        if (!AddItem(!array)) return false;
+        descend = !array;
+      } else if (!Put(Scalar::Of(Scalar::Other))) {
+        return false;
+      }
+    }
+    ++depth_;
+    if (!descend) ++skip_;
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    if (skip_ > 0) --skip_;
+    else if (depth_ == 1) list_ = -1;
+    return true;
+  }
+  bool AddItem(bool isObject) {
+    if (lists[list_].size() >= kBundleMaxItems) {
+      tooMany = true;
+      return false;
+    }
+    lists[list_].emplace_back().isObject = isObject;
+    return true;
+  }
+  bool Put(Scalar v) {
+    if (skip_ > 0) return true;
+    if (depth_ == 1) {
+      if (key_ == "name") name = std::move(v);
+      else if (key_ == "payload") payload = std::move(v);
+      else if (ListOf(key_) >= 0) listBad[ListOf(key_)] = true;
+    } else if (depth_ == 2) {
+      return AddItem(false);
+    } else if (depth_ == 3) {
+      RawItem& item = lists[list_].back();
+      if (key_ == "path") item.path = std::move(v);
+      else if (key_ == "kind") item.kind = std::move(v);
+      else if (key_ == "offset") item.offset = std::move(v);
+      else if (key_ == "size") item.size = std::move(v);
+    }
+    return true;
+  }
+
+  int depth_ = 0;
+  int skip_ = 0;
+  int list_ = -1;
+  std::string key_;
+};
+
+bool CheckItems(std::vector<RawItem>& raw, const char* key, bool scenes, uint64_t payload, std::vector<BundleItem>* out,
+                std::string* error) {
+  std::set<std::pair<std::string, AssetKind>> seen;  // used for long lists only
+  const bool pairwise = raw.size() <= 16;
+  out->reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    RawItem& e = raw[i];
     std::string at = std::string(key) + " " + std::to_string(i);
-    if (!e.is_object()) return Fail(error, at + " is not an object");
-    auto path = e.find("path");
-    auto offset = e.find("offset");
-    auto size = e.find("size");
-    if (path == e.end() || !path->is_string() || !GoodPath(path->get_ref<const std::string&>()))
-      return Fail(error, at + ": bad path");
-    if (offset == e.end() || !offset->is_number_unsigned()) return Fail(error, at + ": bad offset");
-    if (size == e.end() || !size->is_number_unsigned()) return Fail(error, at + ": bad size");
+    if (!e.isObject) return Fail(error, at + " is not an object");
+    if (e.path.type != Scalar::String || !GoodPath(e.path.text)) return Fail(error, at + ": bad path");
+    if (e.offset.type != Scalar::Unsigned) return Fail(error, at + ": bad offset");
+    if (e.size.type != Scalar::Unsigned) return Fail(error, at + ": bad size");
     BundleItem item;
-    item.path = path->get<std::string>();
-    item.offset = offset->get<uint64_t>();
-    item.size = size->get<uint64_t>();
+    item.path = std::move(e.path.text);
+    item.offset = e.offset.number;
+    item.size = e.size.number;
     if (scenes) {
       item.kind = AssetKind::Scene;
     } else {
-      auto kind = e.find("kind");
-      if (kind == e.end() || !kind->is_string()) return Fail(error, at + ": bad kind");
-      item.kind = AssetKindFromName(kind->get<std::string>());
+      if (e.kind.type != Scalar::String) return Fail(error, at + ": bad kind");
+      item.kind = AssetKindFromName(e.kind.text);
       if (item.kind == AssetKind::Any || item.kind == AssetKind::Scene)
-        return Fail(error, at + ": unknown kind \"" + kind->get<std::string>() + "\"");
+        return Fail(error, at + ": unknown kind \"" + e.kind.text + "\"");
     }
     if (item.offset > payload || item.size > payload - item.offset)
       return Fail(error, at + " (" + item.path + ") lies outside the payload");
-    if (!seen.insert({Lower(item.path), item.kind}).second) return Fail(error, at + ": duplicate path " + item.path);
+    bool duplicate = false;
+    if (pairwise) {
+      for (const auto& earlier : *out)
+        if (earlier.kind == item.kind && EqualNoCase(earlier.path, item.path)) duplicate = true;
+    } else {
+      duplicate = !seen.insert({Lower(item.path), item.kind}).second;
+    }
+    if (duplicate) return Fail(error, at + ": duplicate path " + item.path);
     out->push_back(std::move(item));
   }
   return true;
@@ -121,24 +250,33 @@ bool ReadBundleHeader(std::span<const std::byte> header, uint32_t* indexLength, 
 bool ParseBundleIndex(std::string_view text, uint32_t indexLength, uint64_t available, BundleIndex* out,
                       std::string* error) {
   if (text.size() != indexLength) return Fail(error, "truncated index");
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return Fail(error, "index is not valid JSON");
-  if (!doc.is_object()) return Fail(error, "index is not an object");
-  auto name = doc.find("name");
-  if (name == doc.end() || !name->is_string() || !GoodPath(name->get_ref<const std::string&>()))
-    return Fail(error, "index has no valid name");
-  auto payload = doc.find("payload");
-  if (payload == doc.end() || !payload->is_number_unsigned()) return Fail(error, "index has no payload size");
+  // Only an object is an index; anything else (or broken JSON) stops here.
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || text[first] != '{') {
+    if (!json::accept(text)) return Fail(error, "index is not valid JSON");
+    return Fail(error, "index is not an object");
+  }
+  IndexSax sax;
+  if (!json::sax_parse(text, &sax)) {
+    if (sax.tooMany) return Fail(error, "too many items");
+    return Fail(error, "index is not valid JSON");
+  }
+  if (sax.name.type != Scalar::String || !GoodPath(sax.name.text)) return Fail(error, "index has no valid name");
+  if (sax.payload.type != Scalar::Unsigned) return Fail(error, "index has no payload size");
   BundleIndex index;
-  index.name = name->get<std::string>();
+  index.name = std::move(sax.name.text);
   index.payloadOffset = Align16(kBundleHeaderSize + uint64_t{indexLength});
-  index.payloadSize = payload->get<uint64_t>();
+  index.payloadSize = sax.payload.number;
   if (index.payloadOffset > available || index.payloadSize > available - index.payloadOffset)
     return Fail(error, "bundle " + index.name + " is truncated");
-  if (!ReadItems(doc, "assets", false, index.payloadSize, &index.assets, error) ||
-      !ReadItems(doc, "scenes", true, index.payloadSize, &index.scenes, error)) {
-    if (error) *error = "bundle " + index.name + ": " + *error;
-    return false;
+  const char* keys[2] = {"assets", "scenes"};
+  std::vector<BundleItem>* dest[2] = {&index.assets, &index.scenes};
+  for (int k = 0; k < 2; ++k) {
+    if (sax.listBad[k]) return Fail(error, "bundle " + index.name + ": \"" + keys[k] + "\" is not a list");
+    if (!CheckItems(sax.lists[k], keys[k], k == 1, index.payloadSize, dest[k], error)) {
+      if (error) *error = "bundle " + index.name + ": " + *error;
+      return false;
+    }
   }
   *out = std::move(index);
   return true;

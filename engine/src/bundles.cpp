@@ -378,21 +378,34 @@ AssetPtr Bundles::Decode(const Bundle& bundle, const BundleItem& item, std::vect
   return asset;
 }
 
+std::string Bundles::Where(const std::filesystem::path* path, uint64_t offset) {
+  if (!path) return "from memory";
+  return path->string() + (offset ? " at " + std::to_string(offset) : "");
+}
+
 std::shared_ptr<Bundle> Bundles::Adopt(std::unique_ptr<Bundle::Source> source, uint64_t available, uint32_t crc,
-                                       const std::string& where) {
+                                       const std::filesystem::path* path, uint64_t offset) {
   Console& con = world_.console();
   auto fail = [&](const std::string& why) -> std::shared_ptr<Bundle> {
-    con.Write(Channel::Error, "[Bundles] Cannot open bundle " + where + ": " + why);
+    con.Write(Channel::Error, "[Bundles] Cannot open bundle " + Where(path, offset) + ": " + why);
     return nullptr;
   };
-  std::byte header[kBundleHeaderSize];
+  // Header and index usually come in one read.
+  std::string head(static_cast<size_t>(std::min<uint64_t>(available, 1024)), '\0');
   uint32_t indexLength = 0;
   std::string error;
-  if (available < kBundleHeaderSize || !source->Read(0, header, sizeof header)) return fail("truncated header");
-  if (!ReadBundleHeader(header, &indexLength, &error)) return fail(error);
+  if (head.size() < kBundleHeaderSize || !source->Read(0, head.data(), head.size())) return fail("truncated header");
+  if (!ReadBundleHeader(std::as_bytes(std::span(head)), &indexLength, &error)) return fail(error);
   if (available - kBundleHeaderSize < indexLength) return fail("truncated index");
-  std::string text(indexLength, '\0');
-  if (!source->Read(kBundleHeaderSize, text.data(), text.size())) return fail("cannot read the index");
+  std::string rest;
+  std::string_view text;
+  if (kBundleHeaderSize + indexLength <= head.size()) {
+    text = std::string_view(head).substr(kBundleHeaderSize, indexLength);
+  } else {
+    rest.resize(indexLength);
+    if (!source->Read(kBundleHeaderSize, rest.data(), rest.size())) return fail("cannot read the index");
+    text = rest;
+  }
   auto bundle = std::shared_ptr<Bundle>(new Bundle());
   if (!ParseBundleIndex(text, indexLength, available, &bundle->index_, &error)) return fail(error);
   if (crc != 0) {
@@ -418,20 +431,19 @@ std::shared_ptr<Bundle> Bundles::Adopt(std::unique_ptr<Bundle::Source> source, u
 std::shared_ptr<Bundle> Bundles::OpenFile(const std::filesystem::path& path, uint32_t crc, uint64_t offset) {
   ENGINE_MAIN_THREAD();
   std::string error;
-  std::string where = path.string() + (offset ? " at " + std::to_string(offset) : "");
   auto source = FileBytes::Open(path, offset, &error);
   if (!source) {
-    world_.console().Write(Channel::Error, "[Bundles] Cannot open bundle " + where + ": " + error);
+    world_.console().Write(Channel::Error, "[Bundles] Cannot open bundle " + Where(&path, offset) + ": " + error);
     return nullptr;
   }
   uint64_t available = source->available();
-  return Adopt(std::move(source), available, crc, where);
+  return Adopt(std::move(source), available, crc, &path, offset);
 }
 
 std::shared_ptr<Bundle> Bundles::OpenBytes(std::vector<std::byte> bytes) {
   ENGINE_MAIN_THREAD();
   uint64_t available = bytes.size();
-  return Adopt(std::make_unique<MemoryBytes>(std::move(bytes)), available, 0, "from memory");
+  return Adopt(std::make_unique<MemoryBytes>(std::move(bytes)), available, 0, nullptr, 0);
 }
 
 std::shared_ptr<BundleRequest> Bundles::OpenFileAsync(const std::filesystem::path& path, uint32_t crc, uint64_t offset) {

@@ -62,6 +62,14 @@ TEST_F(BundleTest, DamagedHeadersAndIndexesAreRefused) {
       {"control character in a path",
        [] { return WithIndex("{\"name\":\"x\",\"payload\":16,\"assets\":[{\"path\":\"a\\u0001\",\"kind\":\"text\",\"offset\":0,\"size\":1}]}"); },
        "bad path"},
+      {"assets not a list", [] { return WithIndex(R"({"name":"x","payload":16,"assets":{"path":"a"}})"); }, "is not a list"},
+      {"item not an object", [] { return WithIndex(R"({"name":"x","payload":16,"assets":[3]})"); }, "is not an object"},
+      {"item is a list", [] { return WithIndex(R"({"name":"x","payload":16,"scenes":[[]]})"); }, "is not an object"},
+      {"index not an object", [] { return WithIndex("[1]"); }, "not an object"},
+      {"path is an object",
+       [] { return WithIndex(R"({"name":"x","payload":16,"assets":[{"path":{"a":1},"kind":"text","offset":0,"size":1}]})"); },
+       "bad path"},
+      {"trailing bytes", [] { return WithIndex(R"({"name":"x","payload":0} x)"); }, "not valid JSON"},
       {"scene past the payload",
        [] { return WithIndex(R"({"name":"x","payload":16,"scenes":[{"path":"s","offset":0,"size":32}]})"); },
        "outside the payload"},
@@ -74,6 +82,18 @@ TEST_F(BundleTest, DamagedHeadersAndIndexesAreRefused) {
     EXPECT_TRUE(console().Has(Channel::Error, c.reason)) << console().Dump();
   }
   EXPECT_TRUE(bundles().open().empty());
+}
+
+TEST_F(BundleTest, UnknownIndexMembersAreIgnored) {
+  auto b = bundles().OpenBytes(WithIndex(
+      R"({"extra":{"assets":[1,{"path":"z"}]},"name":"x","payload":16,"assets":[{"note":[{"size":99}],"path":"a",)"
+      R"("kind":"text","offset":0,"size":2}],"more":[[{}]]})"));
+  ASSERT_TRUE(b) << console().Dump();
+  ASSERT_EQ(b->index().assets.size(), 1u);
+  EXPECT_EQ(b->index().assets[0].size, 2u);
+  auto a = b->Load<engine::TextAsset>("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(), "pp");
 }
 
 TEST_F(BundleTest, EveryTruncationIsRefused) {

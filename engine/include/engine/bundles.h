@@ -197,7 +197,8 @@ class Bundles {
   friend class BundleRequest;
   friend class AssetRequest;
   std::shared_ptr<Bundle> Adopt(std::unique_ptr<Bundle::Source> source, uint64_t available, uint32_t crc,
-                                const std::string& where);
+                                const std::filesystem::path* path, uint64_t offset);
+  static std::string Where(const std::filesystem::path* path, uint64_t offset);
   void Forget(Bundle& bundle);
   void Submit(const std::shared_ptr<AsyncOp>& op, std::function<void()> complete, int latency);
   void Finish(AsyncOp& op);
