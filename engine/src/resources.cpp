@@ -14,21 +14,6 @@ namespace engine {
 using json = nlohmann::json;
 
 namespace {
-struct KindName {
-  AssetKind kind;
-  const char* name;
-};
-constexpr KindName kKindNames[] = {
-    {AssetKind::Any, "any"},           {AssetKind::Text, "text"},
-    {AssetKind::Template, "template"}, {AssetKind::Data, "data"},
-    {AssetKind::Scene, "scene"},       {AssetKind::Material, "material"},
-    {AssetKind::Shader, "shader"},     {AssetKind::ShaderVariants, "shadervariants"},
-    {AssetKind::Texture, "texture"},   {AssetKind::Sprite, "sprite"},
-    {AssetKind::Mesh, "mesh"},         {AssetKind::Font, "font"},
-    {AssetKind::AnimationClip, "clip"}, {AssetKind::AnimatorController, "controller"},
-    {AssetKind::AudioClip, "audio"},   {AssetKind::Manifest, "manifest"},
-};
-
 // Relative, no "..", no empty steps: a name never leaves the resources folder.
 bool SafeName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
@@ -62,18 +47,6 @@ class AssetOnlyContext final : public ReadContext {
   World& world_;
 };
 }  // namespace
-
-AssetKind AssetKindFromName(std::string_view name) {
-  for (const auto& k : kKindNames)
-    if (name == k.name) return k.kind;
-  return AssetKind::Any;
-}
-
-const char* AssetKindName(AssetKind kind) {
-  for (const auto& k : kKindNames)
-    if (kind == k.kind) return k.name;
-  return "other";
-}
 
 std::shared_ptr<TextAsset> TextAsset::FromText(std::string_view text) {
   std::vector<std::byte> bytes(text.size());
