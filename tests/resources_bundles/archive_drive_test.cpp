@@ -112,13 +112,13 @@ TEST_F(ArchiveDriveFrontTest, NamesComeBackAsUtf8) {
 
 TEST(ResPkgTest, OnlyAnEmptyTypeIsABundlePatch) {
   struct Case {
-    std::optional<std::string> type;
+    std::string type;
     bool patch;
-  } cases[] = {{"", true}, {std::nullopt, false}, {"sound", false}, {" ", false}};
+  } cases[] = {{"", true}, {"sound", false}, {" ", false}};
   for (const auto& c : cases) {
     Tolvane::ResPkg p;
     p.Type = c.type;
-    EXPECT_EQ(p.IsBundlePatch(), c.patch) << c.type.value_or("<null>");
+    EXPECT_EQ(p.IsBundlePatch(), c.patch) << c.type;
   }
 }
 
