@@ -1,16 +1,10 @@
 #include "core_startup/startup_vfs.h"
 
-#include "core/logger.h"
-#include "platform_archivedrive/archivedrive.h"
+#include "resources/resource_manager.h"
 
 namespace Tolvane::startup_vfs {
 
-bool Mount(const std::string& path) {
-  if (ARCHIVEDRIVE_addToSearchPath(path.c_str(), /*appendToPath=*/0, 0, 0, "")) return true;
-  Logger::LogError("[ResourceManager] Failed to mount: " + path);
-  return false;
-}
-
-bool Unmount(const std::string& path) { return ARCHIVEDRIVE_removeFromSearchPath(path.c_str(), "") != 0; }
+bool Mount(const std::string& path) { return ResourceManager::Mount(path, 0, 0, ""); }
+bool Unmount(const std::string& path) { return ResourceManager::Unmount(path, ""); }
 
 }  // namespace Tolvane::startup_vfs
