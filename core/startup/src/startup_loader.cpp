@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/logger.h"
 #include "core_startup/default_startup.h"
+#include "core_startup/headless_player.h"
 #include "core_startup/serverlist_manager.h"
 #include "core_startup/startup.h"
 #include "engine/resources.h"
@@ -29,6 +30,7 @@ void RegisterStartupTypes(engine::TypeRegistry& registry) {
   registry.Add<Startup>();
   registry.Add<DefaultStartup>();
   registry.Add<ADBanner>();
+  registry.Add<HeadlessPlayer>();
   RegisterServerlistTypes(registry);
 }
 
