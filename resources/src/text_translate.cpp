@@ -1,6 +1,8 @@
 #include "resources/text_translate.h"
 
 #include <mutex>
+// g++ 12 reports a false maybe-uninitialized inside <regex> at -O1.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 #include <nlohmann/json.hpp>

@@ -76,11 +76,12 @@ bool BuildSite(const fs::path& peersDir, const fs::path& outDir, const SiteOptio
   // The client configuration archive: "cc.json" scrambled with the key the client derives.
   if (!ReadText(peersDir / "cc.json", text, error)) return false;
   std::string cc = text;
-  if (!options.cdnNode.empty() || !options.configHost.empty()) {
+  if (!options.cdnNode.empty() || !options.configHost.empty() || !options.configFields.empty()) {
     auto j = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!j.is_object()) return *error = "cc.json is not a JSON object", false;
     if (!options.cdnNode.empty()) j["cdn_list"] = options.cdnNode;
     if (!options.configHost.empty()) j["domain_dyn_conf"] = options.configHost;
+    for (const auto& [k, v] : options.configFields) j[k] = v;
     cc = j.dump(2);
   }
   const std::string key = product + str("keySeparator") + str("projectId") + str("keySuffix");
@@ -104,7 +105,10 @@ bool BuildSite(const fs::path& peersDir, const fs::path& outDir, const SiteOptio
         if (!e.is_directory()) continue;
         const fs::path content = work / "res" / e.path().filename();
         if (!CopyTree(e.path(), content, error)) return false;
-        if (options.fillerBytes > 0 && e.path().filename() == fs::path(packages.empty() ? "" : packages.front()).stem()) {
+        const std::string fillerTarget =
+            !options.fillerArchive.empty() ? options.fillerArchive
+                                           : (packages.empty() ? std::string() : fs::path(packages.front()).stem().string());
+        if (options.fillerBytes > 0 && e.path().filename() == fillerTarget) {
           std::mt19937_64 rng(42);
           std::string filler(static_cast<size_t>(options.fillerBytes), '\0');
           for (auto& c : filler) c = static_cast<char>(rng());

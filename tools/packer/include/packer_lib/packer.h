@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace packer {
@@ -47,7 +48,9 @@ bool GenerateSigningKey(const std::filesystem::path& privatePem, const std::file
 struct SiteOptions {
   std::string cdnNode;     // replaces the configuration's cdn_list ("label$host:port")
   std::string configHost;  // replaces its domain_dyn_conf (the bulletin's host)
-  int64_t fillerBytes = 0; // random bytes added to the first package (benchmarks)
+  int64_t fillerBytes = 0; // random bytes added to `fillerArchive` (benchmarks, prompt tests)
+  std::string fillerArchive; // an archive folder's name; empty: the first package
+  std::vector<std::pair<std::string, std::string>> configFields;  // cc.json fields replaced
 };
 // The local peers' tree from a peers folder (site.json, cc.json, bulletin.html, server_list/,
 // packages/<name>/, patches/<name>/, keys/dev.pem): <out>/config/ for the configuration server
