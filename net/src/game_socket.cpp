@@ -21,6 +21,7 @@
 #include "core/object_pool.h"
 #include "engine/console.h"
 #include "net/game_event_bus_sink.h"
+#include "net/protocol.h"
 
 using asio::ip::tcp;
 
@@ -280,7 +281,12 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
       connected = state == GameSocketStates::Connected;
     }
     if (!token || !connected) {
-      DropSend(token, std::move(b), "not connected");
+      std::string what = "not connected (" + message.GetTypeName();
+      if (const auto* custom = dynamic_cast<const QVEngineProtocol::ClientCustomMsg*>(&message);
+          custom && custom->customargs().args_size() > 0) {
+        what += " command " + std::to_string(custom->customargs().args(0).intval());
+      }
+      DropSend(token, std::move(b), what + ")");
       return;
     }
     asio::post(strand, [this, token, b = std::move(b)]() mutable { Enqueue(token, std::move(b)); });

@@ -184,9 +184,15 @@ TEST_F(GameSocketTest, DisconnectDuringResolutionLetsTheNextConnectReachTheNewHo
 
 TEST_F(GameSocketTest, SendWithoutAConnectionIsDroppedAndLogged) {
   auto socket = MakeSocket();
-  socket->Send(CustomWithText(10, 'x'));
+  qv::ClientCustomMsg custom;
+  auto* id = custom.mutable_customargs()->add_args();
+  id->set_type(qv::DWORD);
+  id->set_intval(4);
+  socket->Send(custom);
   EXPECT_TRUE(console.Has(engine::Channel::Plain, "GameSocket.OnDisconnected"));
-  EXPECT_TRUE(console.Has(engine::Channel::Warning, "Dropped a frame of opcode 6"));
+  EXPECT_TRUE(console.Has(engine::Channel::Warning,
+                          "Dropped a frame of opcode 6: not connected (QVEngineProtocol.ClientCustomMsg command 4)"))
+      << console.Dump();
   EXPECT_EQ(socket->State(), GameSocketStates::Disconnected);
   EXPECT_TRUE(events->Ids().empty());
   EXPECT_EQ(socket->PooledSendBufs(), 1u);
