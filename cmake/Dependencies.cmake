@@ -23,8 +23,8 @@ add_library(gc_asio INTERFACE)
 target_include_directories(gc_asio INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(gc_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(gc_asio INTERFACE Threads::Threads)
-# Asio's fences are opaque to ThreadSanitizer; g++ warns about each one it inlines.
-if(GC_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(GC_TSAN)
+  # g++ warns that ThreadSanitizer does not model the fences in Asio's handler recycling.
   target_compile_options(gc_asio INTERFACE -Wno-tsan)
 endif()
 # engine_testing (fixtures for tests and benchmarks) builds on GoogleTest in every preset.

@@ -34,7 +34,13 @@ void NetObjectManager::OnConnectedToServer(GameEventTypes, const engine::ValueLi
 // A restart empties the custom-message registry.
 void NetObjectManager::OnGameRestart(GameEventTypes, const engine::ValueList&) { RegisterCustomHandlers(); }
 
-void NetObjectManager::RegisterCustomHandlers() {}
+void NetObjectManager::RegisterCustomHandlers() {
+  using Id = SERVER_CUSTOM_MESSAGE_ENUM;
+  NetworkManager::RegisterServerCustom(Id::SERVER_CUSTOMMSG_VIRTUAL_RECORD_ADD, &NetObjectManager::OnVirtualRecordAdd);
+  NetworkManager::RegisterServerCustom(Id::SERVER_CUSTOMMSG_VIRTUAL_RECORD_FINISH,
+                                       &NetObjectManager::OnVirtualRecordFinish);
+  NetworkManager::RegisterServerCustom(Id::SERVER_CUSTOMMSG_VIRTUAL_RECORD_CLEAR, &NetObjectManager::OnVirtualRecordClear);
+}
 
 // ---- Client objects, main player ----
 
@@ -270,11 +276,11 @@ void NetObjectManager::ApplyVirtualRows(const BoxedList& args, bool finish) {
   player->OnClientRecordRefreshed(name);
 }
 
-void NetObjectManager::OnVirtualRecordAdd(int32_t, const BoxedList& args) { ApplyVirtualRows(args, false); }
+void NetObjectManager::OnVirtualRecordAdd(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) { ApplyVirtualRows(args, false); }
 
-void NetObjectManager::OnVirtualRecordFinish(int32_t, const BoxedList& args) { ApplyVirtualRows(args, true); }
+void NetObjectManager::OnVirtualRecordFinish(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) { ApplyVirtualRows(args, true); }
 
-void NetObjectManager::OnVirtualRecordClear(int32_t, const BoxedList& args) {
+void NetObjectManager::OnVirtualRecordClear(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) {
   MainPlayer();
   NetObjectPtr player = mainPlayerCache;
   if (!player) {

@@ -113,8 +113,8 @@ TEST_F(HostileTest, ScenesViewsAndVirtualRecordsOutsideTheirRangesChangeNothing)
   // Virtual records without a main player, or with a bad shape.
   BoxedList good = ListOf({engine::Value("Heroes"), engine::Value(int32_t{0}), engine::Value(int32_t{1}),
                            engine::Value(int32_t{5})});
-  NetObjectManager::OnVirtualRecordAdd(60, good);
-  NetObjectManager::OnVirtualRecordClear(61, good);
+  NetObjectManager::OnVirtualRecordAdd(kAdd, good);
+  NetObjectManager::OnVirtualRecordClear(kClear, good);
   EXPECT_TRUE(console().Has(engine::Channel::Warning, "VIRTUAL_RECORD_ADD without a main player"));
 
   auto player = std::make_shared<NetObject>(5);
@@ -127,10 +127,10 @@ TEST_F(HostileTest, ScenesViewsAndVirtualRecordsOutsideTheirRangesChangeNothing)
   bad.push_back(ListOf({engine::Value("Heroes"), engine::Value(int32_t{0})}));
   bad.push_back(ListOf({engine::Value("Heroes"), engine::Value("zero"), engine::Value(int32_t{1})}));
   for (auto& args : bad) {
-    NetObjectManager::OnVirtualRecordAdd(60, args);
-    NetObjectManager::OnVirtualRecordFinish(62, args);
+    NetObjectManager::OnVirtualRecordAdd(kAdd, args);
+    NetObjectManager::OnVirtualRecordFinish(kFinish, args);
   }
-  NetObjectManager::OnVirtualRecordClear(61, BoxedList());
+  NetObjectManager::OnVirtualRecordClear(kClear, BoxedList());
   EXPECT_EQ(player->ClientRecord("Heroes"), nullptr);
   EXPECT_EQ(StateOf(*player), "");
 }

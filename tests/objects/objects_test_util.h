@@ -14,6 +14,10 @@
 
 namespace qv = QVEngineProtocol;
 
+inline constexpr auto kAdd = SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_VIRTUAL_RECORD_ADD;
+inline constexpr auto kFinish = SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_VIRTUAL_RECORD_FINISH;
+inline constexpr auto kClear = SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_VIRTUAL_RECORD_CLEAR;
+
 struct RecDecl {
   std::string name;
   std::vector<int> types;

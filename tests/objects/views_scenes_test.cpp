@@ -189,6 +189,14 @@ TEST_F(SceneTest, TheMainPlayerStaysCachedAfterItLeavesItsScene) {
   EXPECT_FALSE(NetObjectManager::IsMainPlayer(nullptr));
 }
 
+TEST_F(SceneTest, TheVirtualRecordHandlersAreRegisteredAgainAfterARestart) {
+  NetObjectManager::Instance();
+  for (int32_t id : {60, 61, 62}) EXPECT_EQ(NetworkManager::HandlerCount(id), 1u) << id;
+  NetworkManager::UnregisterAllCustom();
+  GameEventManager::RaiseEvent(GameEventTypes::GameRestart);
+  for (int32_t id : {60, 61, 62}) EXPECT_EQ(NetworkManager::HandlerCount(id), 1u) << id;
+}
+
 class VirtualRecordTest : public ObjectsTest {
  protected:
   void SetUp() override {
@@ -216,25 +224,25 @@ class VirtualRecordTest : public ObjectsTest {
 
 TEST_F(VirtualRecordTest, AddOverwritesHeldRowsAndAppendsTheRest) {
   Fill(3);
-  NetObjectManager::OnVirtualRecordAdd(60, Args(2, 3, {1, 2, 3, 4, 5, 6}));
+  NetObjectManager::OnVirtualRecordAdd(kAdd, Args(2, 3, {1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(RowsText(player->ClientRecord("Heroes")), "0,0,0|-1,-1,-1|1,2,3|4,5,6");
   EXPECT_EQ(log.lines, (std::vector<std::string>{"h 2 2 -1", "h 0 3 -1"}));
 }
 
 TEST_F(VirtualRecordTest, FinishTruncatesAndAnnouncesTheRefresh) {
   Fill(4);
-  NetObjectManager::OnVirtualRecordFinish(62, Args(0, 2, {7, 8}));
+  NetObjectManager::OnVirtualRecordFinish(kFinish, Args(0, 2, {7, 8}));
   EXPECT_EQ(RowsText(player->ClientRecord("Heroes")), "7,8,0");
   EXPECT_EQ(log.lines, (std::vector<std::string>{"h 2 0 -1", "h 1 1 -1", "h 1 1 -1", "h 1 1 -1", "h 4 -1 -1"}));
 
   log.lines.clear();
   player->RegisterRecordChange("Never", log.Callback("n"));
   BoxedList none = ListOf({engine::Value("Never"), engine::Value(int32_t{0}), engine::Value(int32_t{2})});
-  NetObjectManager::OnVirtualRecordFinish(62, none);
+  NetObjectManager::OnVirtualRecordFinish(kFinish, none);
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(player->ClientRecord("Never"), nullptr);
 
-  NetObjectManager::OnVirtualRecordClear(61, ListOf({engine::Value("Heroes")}));
+  NetObjectManager::OnVirtualRecordClear(kClear, ListOf({engine::Value("Heroes")}));
   EXPECT_EQ(player->ClientRecord("Heroes"), nullptr);
   EXPECT_EQ(log.lines, std::vector<std::string>{"h 3 -1 -1"});
 }

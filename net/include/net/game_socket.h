@@ -31,6 +31,7 @@
 
 #include "net/game_event_sink.h"
 #include "net/host_resolver.h"
+#include "net/network_manager.h"
 #include "net/protobuf_adapter.h"
 
 namespace google::protobuf {
@@ -53,7 +54,8 @@ struct GameSocketSettings {
   ProtobufAdapterSettings codec;
 };
 
-class GameSocket {
+// Also the network manager's way out for client messages (NetworkManager::SetMessageSink).
+class GameSocket final : public IClientMessageSink {
  public:
   static constexpr int32_t RECV_BUF_SIZE = 4096;
   static constexpr int32_t SEND_BUF_POOL_SIZE = 20;
@@ -64,7 +66,7 @@ class GameSocket {
   // (the system's when null).
   explicit GameSocket(std::shared_ptr<IGameEventSink> events = nullptr,
                       std::shared_ptr<IHostResolver> resolver = nullptr, GameSocketSettings settings = {});
-  ~GameSocket();
+  ~GameSocket() override;
   GameSocket(const GameSocket&) = delete;
   GameSocket& operator=(const GameSocket&) = delete;
 
@@ -78,7 +80,7 @@ class GameSocket {
   // Frames `message` and queues it for sending. A message type without an opcode is a
   // NotSupportedError to the caller, before anything is sent; while not connected the frame is
   // dropped with a warning naming its opcode.
-  void Send(const google::protobuf::Message& message);
+  void Send(const google::protobuf::Message& message) override;
 
   GameSocketStates State() const;
   // Remote address of the current connection (unspecified before the first).

@@ -35,6 +35,7 @@
 #include "core/game_event_types.h"
 #include "core/singleton.h"
 #include "engine/value.h"
+#include "net/network_manager.h"
 #include "net/protocol.h"
 #include "net/quick_list.h"
 #include "objects/net_value.h"
@@ -526,9 +527,10 @@ class NetObjectManager : public ManagerTemplate<NetObjectManager> {
   // The main player's client records from the server custom messages 60 (rows), 62 (rows, then
   // truncation and a refresh notice) and 61 (clear). Arguments: record name, first row, column
   // count, then the cells row by row (61: the record name only).
-  static void OnVirtualRecordAdd(int32_t commandId, const BoxedList& args);
-  static void OnVirtualRecordFinish(int32_t commandId, const BoxedList& args);
-  static void OnVirtualRecordClear(int32_t commandId, const BoxedList& args);
+  // Registered with the network manager when the instance is made and again on GameRestart.
+  static void OnVirtualRecordAdd(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
+  static void OnVirtualRecordFinish(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
+  static void OnVirtualRecordClear(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
 
   static void ResetClassState();
 
