@@ -144,7 +144,11 @@ std::string FormatValue(const Value& v, std::string_view spec) {
   return v.ToString();
 }
 
-std::optional<std::string> TryFormatComposite(std::string_view f, const ValueList& args) {
+std::optional<std::string> TryFormatComposite(std::string_view f, const ValueList& args, std::string* error) {
+  auto fail = [&](const char* why) -> std::optional<std::string> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
   std::string out;
   out.reserve(f.size() + 16);
   size_t i = 0;
@@ -152,12 +156,12 @@ std::optional<std::string> TryFormatComposite(std::string_view f, const ValueLis
     char c = f[i];
     if (c == '}') {
       if (i + 1 < f.size() && f[i + 1] == '}') { out += '}'; i += 2; continue; }
-      return std::nullopt;
+      return fail("Input string was not in a correct format: unpaired '}'.");
     }
     if (c != '{') { out += c; ++i; continue; }
     if (i + 1 < f.size() && f[i + 1] == '{') { out += '{'; i += 2; continue; }
     size_t close = f.find('}', i);
-    if (close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos) return fail("Input string was not in a correct format: unclosed '{'.");
     std::string_view item = f.substr(i + 1, close - i - 1);
     std::string_view spec;
     if (auto colon = item.find(':'); colon != std::string_view::npos) {
@@ -169,18 +173,20 @@ std::optional<std::string> TryFormatComposite(std::string_view f, const ValueLis
       std::string a(item.substr(comma + 1));
       char* end = nullptr;
       long al = std::strtol(a.c_str(), &end, 10);
-      if (a.empty() || *end != '\0' || al < -1000 || al > 1000) return std::nullopt;
+      if (a.empty() || *end != '\0' || al < -1000 || al > 1000)
+        return fail("Input string was not in a correct format: bad alignment.");
       align = static_cast<int>(al);
       item = item.substr(0, comma);
     }
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (item.empty() || item.size() > 6) return std::nullopt;
+    if (item.empty() || item.size() > 6) return fail("Input string was not in a correct format: bad index.");
     size_t index = 0;
     for (char d : item) {
-      if (d < '0' || d > '9') return std::nullopt;
+      if (d < '0' || d > '9') return fail("Input string was not in a correct format: bad index.");
       index = index * 10 + static_cast<size_t>(d - '0');
     }
-    if (index >= args.size()) return std::nullopt;
+    if (index >= args.size())
+      return fail("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
     std::string text = FormatValue(args[index], spec);
     size_t width = static_cast<size_t>(align < 0 ? -align : align);
     if (text.size() < width) {

@@ -1,7 +1,9 @@
 #pragma once
 // Composite formatting: "{index[,alignment][:spec]}", "{{" and "}}" for braces.
 // Number specs (invariant culture: "," groups, "." decimals): D[n], X[n]/x[n], F[n], N[n],
-// P[n] ("12.50 %"), E[n], G[n]. Anything else gives the value's plain text.
+// P[n], E[n], G[n]. Anything else gives the value's plain text.
+// Percent layout: the number, a blank, "%" ("{0:P}" of 0.57 is "57.00 %"), as the invariant
+// culture writes it; every percent text of the client comes from here.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,10 @@ namespace engine {
 // Formats one value with a spec ("" for the plain text).
 std::string FormatValue(const Value& v, std::string_view spec);
 
-// Malformed formats (an unclosed brace, an index past the arguments) give nullopt.
-std::optional<std::string> TryFormatComposite(std::string_view format, const ValueList& args);
+// Malformed formats (an unclosed brace, an index past the arguments) give nullopt; `error`,
+// when given, then receives the reason.
+std::optional<std::string> TryFormatComposite(std::string_view format, const ValueList& args,
+                                              std::string* error = nullptr);
 
 // As TryFormatComposite, but a malformed format comes back unchanged.
 std::string FormatComposite(std::string_view format, const ValueList& args);

@@ -170,9 +170,9 @@ Quaternion Quaternion::Normalize(Quaternion q) {
 }
 
 std::string Quaternion::ToString() const { return ToString("F1"); }
-std::string Quaternion::ToString(const char* spec) const {
-  return "(" + FormatValue(Value(x), spec) + ", " + FormatValue(Value(y), spec) + ", " +
-         FormatValue(Value(z), spec) + ", " + FormatValue(Value(w), spec) + ")";
+std::string Quaternion::ToString(const char* fmt) const {
+  return "(" + FormatValue(Value(x), fmt) + ", " + FormatValue(Value(y), fmt) + ", " +
+         FormatValue(Value(z), fmt) + ", " + FormatValue(Value(w), fmt) + ")";
 }
 
 bool ApproxEqual(Quaternion a, Quaternion b, float eps) {

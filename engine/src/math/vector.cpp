@@ -11,7 +11,7 @@ constexpr float kNormalizeMin = 1e-5f;
 // Below this product of squared lengths an angle is taken to be 0.
 constexpr float kAngleMinSqr = 1e-15f;
 
-std::string Num(float v, const char* spec) { return FormatValue(Value(v), spec); }
+std::string Num(float v, const char* fmt) { return FormatValue(Value(v), fmt); }
 
 template <class V>
 V MoveTowardsImpl(V current, V target, float maxDelta) {
@@ -61,8 +61,8 @@ float Vector2::SignedAngle(Vector2 from, Vector2 to) {
 }
 
 std::string Vector2::ToString() const { return ToString("F1"); }
-std::string Vector2::ToString(const char* spec) const {
-  return "(" + Num(x, spec) + ", " + Num(y, spec) + ")";
+std::string Vector2::ToString(const char* fmt) const {
+  return "(" + Num(x, fmt) + ", " + Num(y, fmt) + ")";
 }
 
 bool ApproxEqual(Vector2 a, Vector2 b, float eps) { return (a - b).sqrMagnitude() <= eps * eps; }
@@ -119,8 +119,8 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
 }
 
 std::string Vector3::ToString() const { return ToString("F1"); }
-std::string Vector3::ToString(const char* spec) const {
-  return "(" + Num(x, spec) + ", " + Num(y, spec) + ", " + Num(z, spec) + ")";
+std::string Vector3::ToString(const char* fmt) const {
+  return "(" + Num(x, fmt) + ", " + Num(y, fmt) + ", " + Num(z, fmt) + ")";
 }
 
 bool ApproxEqual(Vector3 a, Vector3 b, float eps) { return (a - b).sqrMagnitude() <= eps * eps; }
@@ -148,8 +148,8 @@ Vector4 Vector4::Project(Vector4 v, Vector4 n) {
 }
 
 std::string Vector4::ToString() const { return ToString("F1"); }
-std::string Vector4::ToString(const char* spec) const {
-  return "(" + Num(x, spec) + ", " + Num(y, spec) + ", " + Num(z, spec) + ", " + Num(w, spec) + ")";
+std::string Vector4::ToString(const char* fmt) const {
+  return "(" + Num(x, fmt) + ", " + Num(y, fmt) + ", " + Num(z, fmt) + ", " + Num(w, fmt) + ")";
 }
 
 bool ApproxEqual(Vector4 a, Vector4 b, float eps) { return (a - b).sqrMagnitude() <= eps * eps; }

@@ -52,7 +52,7 @@ struct Quaternion {
 
   // "(x, y, z, w)" with one decimal each.
   std::string ToString() const;
-  std::string ToString(const char* spec) const;
+  std::string ToString(const char* fmt) const;
 
   // a * b rotates by b first, then by a.
   friend constexpr Quaternion operator*(Quaternion a, Quaternion b) {

@@ -42,7 +42,7 @@ struct Vector2 {
   // "(x, y)" with one decimal each.
   std::string ToString() const;
   // With another number format for the components ("F2", "G" ...).
-  std::string ToString(const char* spec) const;
+  std::string ToString(const char* fmt) const;
 
   constexpr Vector2 operator-() const { return {-x, -y}; }
   constexpr Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }

@@ -61,7 +61,7 @@ struct Vector3 {
 
   // "(x, y, z)" with one decimal each, halves away from zero.
   std::string ToString() const;
-  std::string ToString(const char* spec) const;
+  std::string ToString(const char* fmt) const;
 
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }

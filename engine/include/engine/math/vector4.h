@@ -45,7 +45,7 @@ struct Vector4 {
 
   // "(x, y, z, w)" with one decimal each.
   std::string ToString() const;
-  std::string ToString(const char* spec) const;
+  std::string ToString(const char* fmt) const;
 
   constexpr Vector4 operator-() const { return {-x, -y, -z, -w}; }
   constexpr Vector4& operator+=(Vector4 o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }

@@ -1,6 +1,7 @@
 #pragma once
 // The packer's commands. Each command is a function over options; Run parses a command line
 // ("packer <command> ...") into one of them, so the program and the tests share one entry.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -45,6 +46,24 @@ struct PackageOptions {
 // package when asked.
 bool BuildPackage(const std::filesystem::path& contentDir, const std::filesystem::path& outDir,
                   const PackageOptions& options, std::string* error, std::string* summary = nullptr);
+
+struct PatchListOptions {
+  int64_t maxVersion = -1;               // -1: the highest version among the patches
+  std::vector<std::string> packages;     // archives listed as packages with "Auto" 1
+  std::vector<std::string> onDemand;     // archives listed as packages with "Auto" 0
+  std::filesystem::path signingKey;      // Ed25519 private key (PEM): also write the signature
+};
+
+// Writes "Patches.json" for the ".pkg" archives directly inside `dir`: the named ones as packages
+// (size, whole-file CRC-32 and one CRC-32 per 8 MiB segment), every other one as a patch (size and
+// CRC-32). With a signing key also "Patches.json.sig": the 64-byte Ed25519 signature of the list.
+bool BuildPatchList(const std::filesystem::path& dir, const PatchListOptions& options, std::string* error,
+                    std::string* summary = nullptr);
+
+// A fresh Ed25519 key pair for signing patch lists: the private key as PKCS#8 PEM, the public key
+// as SubjectPublicKeyInfo PEM.
+bool GenerateSigningKey(const std::filesystem::path& privatePem, const std::filesystem::path& publicPem,
+                        std::string* error);
 
 // Runs one command line (args exclude the program name). Answers the exit code: 0 done,
 // 1 failed, 2 bad usage.

@@ -1,0 +1,1 @@
+#include "city/stage_manager.h"

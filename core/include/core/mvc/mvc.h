@@ -1,0 +1,16 @@
+#pragma once
+// The MVC core in one include.
+#include "core/mvc/app_domain.h"
+#include "core/mvc/commands.h"
+#include "core/mvc/controller.h"
+#include "core/mvc/facade.h"
+#include "core/mvc/interfaces.h"
+#include "core/mvc/mediator.h"
+#include "core/mvc/model.h"
+#include "core/mvc/notification.h"
+#include "core/mvc/notifier.h"
+#include "core/mvc/object.h"
+#include "core/mvc/observer.h"
+#include "core/mvc/proxy.h"
+#include "core/mvc/running_mark.h"
+#include "core/mvc/view.h"

@@ -1,0 +1,88 @@
+#pragma once
+// The sound layer (least form): the global sound sources and posting on a source, over a port
+// to the sound engine.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace Tolvane::Audio {
+
+enum class GlobalAudioSourceType : int32_t { UI_MUSIC = 0, UI_SFX = 1, UI_VOICE = 2, SCENE_MUSIC = 3 };
+
+// Port to the sound engine (a platform facility; the platform stand-in implements it).
+class ISoundEngine {
+ public:
+  virtual ~ISoundEngine() = default;
+  virtual void RegisterSceneObj(uint64_t objectId) = 0;
+  // The playing id; 0 on failure.
+  virtual uint32_t PostEvent(uint32_t eventId, uint64_t objectId) = 0;
+  virtual void StopAll(uint64_t objectId) = 0;
+};
+
+// What runs when nothing else is installed: accepts everything and plays nothing.
+class SilentSoundEngine final : public ISoundEngine {
+ public:
+  void RegisterSceneObj(uint64_t) override {}
+  uint32_t PostEvent(uint32_t eventId, uint64_t) override { return eventId == 0 ? 0 : ++nextPlayingId_; }
+  void StopAll(uint64_t) override {}
+
+ private:
+  uint32_t nextPlayingId_ = 0;
+};
+
+inline constexpr uint64_t INVALID_SCENEOBJECT_ID = ~uint64_t{0};
+
+// One emitter of the sound engine.
+class AudioSourceObject {
+ public:
+  AudioSourceObject() = default;
+  explicit AudioSourceObject(bool isGlobal) : m_IsGlobal(isGlobal) {}
+
+  uint64_t ID() const { return m_SceneObjectID; }
+  bool Expired() const { return m_Expired; }
+
+  // Posts the event on this source; id 0 does nothing. A failure while the sound engine is
+  // initialised logs "PostEvent({0}) failed." with the id.
+  void PostEvent(uint32_t eventID);
+  // Stops everything playing on this source.
+  void StopAll();
+
+ private:
+  friend class AudioManager;
+  uint64_t m_SceneObjectID = INVALID_SCENEOBJECT_ID;
+  bool m_IsGlobal = false;
+  bool m_Expired = false;
+};
+
+class AudioManager {
+ public:
+  AudioManager() = delete;
+
+  // Starts the sound layer over `engine` (the silent engine when null): registers the four
+  // global sources. Deinitialize undoes it.
+  static void Initialize(std::shared_ptr<ISoundEngine> engine = nullptr);
+  static void Deinitialize();
+  static bool Initialized() { return s_Intialized; }
+
+  // None before initialisation; a type outside 0 to 3 logs "Value {0} is not a valid global
+  // audio source type." and gives none.
+  static AudioSourceObject* GetGlobalAudioSource(GlobalAudioSourceType type);
+  static AudioSourceObject* GetGlobalAudioSource(int32_t type) {
+    return GetGlobalAudioSource(static_cast<GlobalAudioSourceType>(type));
+  }
+
+  static uint64_t AllocSceneObjectID();
+  // The sound engine in use (the silent one when none was given).
+  static ISoundEngine& Engine();
+
+  static void ResetClassState();
+
+ private:
+  static inline bool s_Intialized = false;
+  static inline uint64_t s_TopSceneObjectID = 1;
+  static constexpr uint64_t VIRTUAL_SCENEOBJECT_ID_MASK = 0x8000000000000000ull;
+  static inline std::unique_ptr<std::array<AudioSourceObject, 4>> s_GlobalAudioSources;
+  static inline std::shared_ptr<ISoundEngine> s_Engine;
+};
+
+}  // namespace Tolvane::Audio

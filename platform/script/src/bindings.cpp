@@ -1,0 +1,181 @@
+// Compiled functions called from Lua, and the class registration hook of the prelude.
+#include <algorithm>
+#include <string>
+
+#include "state.h"
+
+namespace script::detail {
+namespace {
+
+enum class Outcome { Result, Raise };
+
+std::string ArgumentError(const BindingEntry& b, int index, const std::string& why) {
+  return "bad argument #" + std::to_string(index) + " to '" + b.name + "' (" + why + ")";
+}
+
+// "bad argument #2 (...)" from a typed binding names the binding the way Lua's own do.
+std::string BindingMessage(const BindingEntry& b, const std::string& what) {
+  const std::string prefix = "bad argument #";
+  if (what.rfind(prefix, 0) == 0) {
+    const size_t sp = what.find(' ', prefix.size());
+    if (sp != std::string::npos) return what.substr(0, sp) + " to '" + b.name + "'" + what.substr(sp);
+  }
+  return b.name + ": " + what;
+}
+
+// Runs the binding. The C++ objects here live only across Lua calls that cannot raise or
+// are protected, so this frame is never unwound. Leaves one value on top: the result, or
+// the error message to raise.
+Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b) {
+  const int n = lua_gettop(L);
+  std::string err;
+  engine::Value result;
+  try {
+    if (b.def.arity >= 0 && n != b.def.arity) {
+      err = "'" + b.name + "' takes " + std::to_string(b.def.arity) + " argument(s), got " +
+            std::to_string(n);
+    } else {
+      engine::ValueList args(static_cast<size_t>(n));
+      for (int i = 0; i < n && err.empty(); ++i) {
+        const auto k = static_cast<size_t>(i) < b.def.kinds.size() ? b.def.kinds[static_cast<size_t>(i)]
+                                                                   : engine::ValueKind::None;
+        std::string why;
+        if (!ReadSafely(L, s, i + 1, k, args[static_cast<size_t>(i)], why)) err = ArgumentError(b, i + 1, why);
+      }
+      if (err.empty()) result = b.def.fn(args);
+    }
+  } catch (const BindingError& e) {
+    err = BindingMessage(b, e.what());
+  } catch (const std::exception& e) {
+    err = b.name + ": " + e.what();
+  } catch (...) {
+    err = b.name + ": unknown exception";
+  }
+  if (!err.empty()) {
+    PushSafely(L, s, engine::Value(err));
+    return Outcome::Raise;
+  }
+  return PushSafely(L, s, result) == LUA_OK ? Outcome::Result : Outcome::Raise;
+}
+
+int CallBinding(lua_State* L) {
+  auto* b = static_cast<const BindingEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  auto* s = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(2)));
+  if (RunBinding(L, *s, *b) == Outcome::Result) return 1;
+  if (lua_type(L, -1) == LUA_TSTRING) {  // position of the script's call, as luaL_error gives
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+  }
+  return lua_error(L);
+}
+
+struct RegisterJob {
+  State* s;
+  const BindingEntry* entry;
+};
+
+int RegisterTrampoline(lua_State* L) {
+  auto* job = static_cast<RegisterJob*>(lua_touserdata(L, 1));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, job->s->nsSetRef);
+  lua_pushlstring(L, job->entry->name.data(), job->entry->name.size());
+  lua_pushlightuserdata(L, const_cast<BindingEntry*>(job->entry));
+  lua_pushlightuserdata(L, job->s);
+  lua_pushcclosure(L, CallBinding, 2);
+  lua_pushboolean(L, 1);
+  lua_call(L, 3, 0);
+  return 0;
+}
+
+}  // namespace
+
+bool RegisterBinding(State& s, std::string_view name, BindingDef def) {
+  if (!s.L) return false;
+  if (!def.fn) {
+    s.Report("Binding '" + std::string(name) + "' has no function");
+    return false;
+  }
+  s.bindings.push_back(BindingEntry{std::string(name), std::move(def)});
+  Entry entry(s);
+  RegisterJob job{&s, &s.bindings.back()};
+  const int top = lua_gettop(s.L);
+  const int status = RunProtected(s.L, RegisterTrampoline, &job, 0);
+  if (status != LUA_OK) {
+    const std::string why = ErrorText(s.L, -1);
+    lua_settop(s.L, top);
+    s.bindings.pop_back();
+    s.Report("Could not register '" + std::string(name) + "': " + why);
+    return false;
+  }
+  lua_settop(s.L, top);
+  return true;
+}
+
+int NParamsFn(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_Debug ar;
+  lua_pushvalue(L, 1);
+  lua_getinfo(L, ">u", &ar);
+  lua_pushinteger(L, ar.nparams);
+  lua_pushboolean(L, ar.isvararg);
+  return 2;
+}
+
+int RegisterClassFn(lua_State* L) {
+  auto* s = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
+  luaL_checktype(L, 1, LUA_TSTRING);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  luaL_checktype(L, 5, LUA_TTABLE);
+  ClassEntry* base = nullptr;
+  if (lua_type(L, 3) == LUA_TTABLE) {
+    auto it = s->classByTable.find(lua_topointer(L, 3));
+    if (it == s->classByTable.end()) return luaL_error(L, "the base is not a class");
+    base = it->second;
+  }
+  lua_pushvalue(L, 2);
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);  // may raise: nothing of ours exists yet
+  bool duplicate = false, failed = false;
+  try {
+    size_t len = 0;
+    const char* name = lua_tolstring(L, 1, &len);  // a string already: not converted
+    std::string fullName(name, len);
+    if (s->classes.count(fullName)) {
+      duplicate = true;
+    } else {
+      ClassEntry e;
+      e.fullName = fullName;
+      e.domainId = s->id;
+      e.ref = ref;
+      e.table = lua_topointer(L, 2);
+      if (base) {
+        e.base = base;
+        e.baseName = base->fullName;
+        e.compiledBase = base->compiledBase;
+        e.interfaces = base->interfaces;
+      }
+      if (lua_type(L, 4) == LUA_TSTRING) e.compiledBase = lua_tostring(L, 4);
+      const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(L, 5));
+      for (lua_Integer i = 1; i <= count; ++i) {
+        lua_rawgeti(L, 5, i);
+        if (lua_type(L, -1) == LUA_TSTRING) {
+          std::string iface = lua_tostring(L, -1);
+          if (std::find(e.interfaces.begin(), e.interfaces.end(), iface) == e.interfaces.end())
+            e.interfaces.push_back(std::move(iface));
+        }
+        lua_pop(L, 1);
+      }
+      auto [it, inserted] = s->classes.emplace(fullName, std::move(e));
+      s->classByTable[it->second.table] = &it->second;
+    }
+  } catch (...) {
+    failed = true;
+  }
+  if (duplicate || failed) {
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    return luaL_error(L, duplicate ? "class '%s' is already defined" : "out of memory defining class '%s'",
+                      lua_tostring(L, 1));
+  }
+  return 0;
+}
+
+}  // namespace script::detail

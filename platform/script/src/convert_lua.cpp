@@ -1,0 +1,437 @@
+// engine::Value <-> Lua. Pushing may raise (allocation), so PushValue runs in protected code;
+// its frames hold only references and numbers. Reading raises only when it makes a
+// reference, and builds into caller-owned values so an unwinding frame owns nothing.
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "state.h"
+
+namespace script::detail {
+namespace {
+
+using engine::Value;
+using engine::ValueKind;
+using engine::ValueList;
+
+int g_boxMetaKey;  // registry key of the boxed-value metatable
+
+bool Fail(std::string& err, ValueKind expect, const char* got) {
+  err = std::string(Value::KindName(expect)) + " expected, got " + got;
+  return false;
+}
+
+bool IsNumberKind(ValueKind k) {
+  return k == ValueKind::Bool || k == ValueKind::Int32 || k == ValueKind::Int64 ||
+         k == ValueKind::Float || k == ValueKind::Double;
+}
+
+float ToFloat(double d) {
+  // Out of float range is undefined for a cast; IEEE would give infinity.
+  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
+
+bool FitsInt32(lua_Integer i) {
+  return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max();
+}
+
+const Value* Boxed(lua_State* L, const State& s, int idx) {
+  if (!lua_getmetatable(L, idx)) return nullptr;
+  const bool ours = lua_topointer(L, -1) == s.boxMeta;
+  lua_pop(L, 1);
+  return ours ? static_cast<const Value*>(lua_touserdata(L, idx)) : nullptr;
+}
+
+bool ReadNumber(lua_State* L, int idx, ValueKind expect, Value& out, std::string& err) {
+  if (lua_isinteger(L, idx)) {
+    const lua_Integer i = lua_tointeger(L, idx);
+    switch (expect) {
+      case ValueKind::None:
+        out = FitsInt32(i) ? Value(static_cast<int32_t>(i)) : Value(static_cast<int64_t>(i));
+        return true;
+      case ValueKind::Int32:
+        if (!FitsInt32(i)) return Fail(err, expect, "an integer out of its range");
+        out = Value(static_cast<int32_t>(i));
+        return true;
+      case ValueKind::Int64: out = Value(static_cast<int64_t>(i)); return true;
+      case ValueKind::Float: out = Value(static_cast<float>(i)); return true;
+      case ValueKind::Double: out = Value(static_cast<double>(i)); return true;
+      default: return Fail(err, expect, "number");
+    }
+  }
+  const lua_Number d = lua_tonumber(L, idx);
+  switch (expect) {
+    case ValueKind::None:
+    case ValueKind::Double: out = Value(static_cast<double>(d)); return true;
+    case ValueKind::Float: out = Value(ToFloat(d)); return true;
+    case ValueKind::Int32:
+    case ValueKind::Int64: {
+      int isInt = 0;
+      const lua_Integer i = lua_tointegerx(L, idx, &isInt);  // exact integral floats only
+      if (!isInt) return Fail(err, expect, "a number without integer representation");
+      if (expect == ValueKind::Int32) {
+        if (!FitsInt32(i)) return Fail(err, expect, "an integer out of its range");
+        out = Value(static_cast<int32_t>(i));
+      } else {
+        out = Value(static_cast<int64_t>(i));
+      }
+      return true;
+    }
+    default: return Fail(err, expect, "number");
+  }
+}
+
+// An array when the keys are exactly 1..n, or integers within 1..n with n in field "n".
+bool ArrayLength(lua_Integer count, lua_Integer maxKey, lua_Integer nField, lua_Integer& n) {
+  if (nField >= 0) {
+    if (nField < maxKey || nField > kMaxArray) return false;
+    n = nField;
+    return true;
+  }
+  if (count != maxKey) return false;
+  n = maxKey;
+  return true;
+}
+
+bool ScanArray(lua_State* L, int idx, lua_Integer& n) {
+  lua_Integer count = 0, maxKey = 0, nField = -1;
+  bool ok = true;
+  lua_pushnil(L);
+  while (lua_next(L, idx)) {
+    const int kt = lua_type(L, -2);
+    if (kt == LUA_TNUMBER && lua_isinteger(L, -2)) {
+      const lua_Integer k = lua_tointeger(L, -2);
+      if (k < 1 || k > kMaxArray) ok = false;
+      else {
+        ++count;
+        if (k > maxKey) maxKey = k;
+      }
+    } else if (kt == LUA_TSTRING) {
+      size_t len = 0;
+      const char* key = lua_tolstring(L, -2, &len);  // a string already: not converted
+      if (len == 1 && key[0] == 'n' && lua_isinteger(L, -1)) nField = lua_tointeger(L, -1);
+      else ok = false;
+    } else {
+      ok = false;
+    }
+    lua_pop(L, 1);
+    if (!ok) {
+      lua_pop(L, 1);
+      return false;
+    }
+  }
+  return ArrayLength(count, maxKey, nField, n);
+}
+
+bool ReadTable(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err,
+               int depth) {
+  if (lua_getmetatable(L, idx)) {
+    const bool isClass = s.classByTable.count(lua_topointer(L, -1)) != 0;
+    lua_pop(L, 1);
+    if (isClass) {
+      if (expect != ValueKind::None && expect != ValueKind::Payload)
+        return Fail(err, expect, "script object");
+      State::MakeObject(L, s, idx, out);
+      return true;
+    }
+  }
+  if (expect == ValueKind::Payload) {
+    State::MakeObject(L, s, idx, out);
+    return true;
+  }
+  if (expect != ValueKind::None && expect != ValueKind::Array) return Fail(err, expect, "table");
+  lua_Integer n = 0;
+  if (!lua_checkstack(L, 4)) return Fail(err, expect, "a table nested too deeply");
+  if (!ScanArray(L, idx, n)) {
+    if (expect == ValueKind::Array) return Fail(err, expect, "a table that is not a sequence");
+    State::MakeObject(L, s, idx, out);
+    return true;
+  }
+  if (depth >= kMaxDepth) return Fail(err, expect, "a table nested too deeply");
+  out = Value(ValueList(static_cast<size_t>(n)));
+  // Made just above from a non-const list and not shared yet: filled in place.
+  auto& list = const_cast<ValueList&>(out.As<ValueList>());
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, idx, i);
+    const bool ok = ReadValue(L, s, -1, ValueKind::None, list[static_cast<size_t>(i - 1)], err, depth + 1);
+    lua_pop(L, 1);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Boxed values: compiled payloads (and kinds this bridge does not know) ride in full userdata.
+int BoxGc(lua_State* L) {
+  auto* v = static_cast<Value*>(lua_touserdata(L, 1));
+  std::destroy_at(v);
+  new (v) Value();  // a resurrected box reads as none
+  return 0;
+}
+
+int BoxEq(lua_State* L) {
+  auto* a = static_cast<const Value*>(lua_touserdata(L, 1));
+  auto* b = static_cast<const Value*>(lua_touserdata(L, 2));
+  bool eq = false;
+  try {
+    eq = a && b && *a == *b;
+  } catch (...) {
+    eq = false;
+  }
+  lua_pushboolean(L, eq);
+  return 1;
+}
+
+int BoxToString(lua_State* L) {
+  auto* v = static_cast<const Value*>(lua_touserdata(L, 1));
+  int status = LUA_OK;
+  {
+    std::string text;
+    try {
+      text = std::string("engine.") + Value::KindName(v->kind()) + ": " + v->ToString();
+    } catch (...) {
+      text = "engine value";
+    }
+    auto* s = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
+    status = PushSafely(L, *s, Value(text));
+  }
+  if (status != LUA_OK) return lua_error(L);
+  return 1;
+}
+
+void PushBoxed(lua_State* L, State& s, const Value& v) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+  void* mem = lua_newuserdatauv(L, sizeof(Value), 0);  // may raise: nothing built yet
+  new (mem) Value(v);
+  lua_insert(L, -2);
+  lua_setmetatable(L, -2);  // from here the box owns the copy
+  (void)s;
+}
+
+void PushObject(lua_State* L, State& s, const ScriptObject& o) {
+  const RefCell* c = State::Cell(o);
+  if (!c || c->domainId != s.id) luaL_error(L, "a script object of another domain cannot cross");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c->ref);
+}
+
+struct PushJob {
+  State* s;
+  const Value* v;
+};
+
+int PushTrampoline(lua_State* L) {
+  auto* job = static_cast<PushJob*>(lua_touserdata(L, 1));
+  bool threw = false;
+  try {
+    PushValue(L, *job->s, *job->v, 0);
+  } catch (...) {
+    threw = true;
+  }
+  if (threw) return luaL_error(L, "out of memory while converting a value");
+  return 1;
+}
+
+struct ReadJob {
+  State* s;
+  int idx;
+  ValueKind expect;
+  Value* out;
+  std::string* err;
+  bool ok;
+};
+
+int ReadTrampoline(lua_State* L) {
+  auto* job = static_cast<ReadJob*>(lua_touserdata(L, 1));
+  bool threw = false;
+  try {
+    job->ok = ReadValue(L, *job->s, job->idx, job->expect, *job->out, *job->err, 0);
+  } catch (...) {
+    threw = true;
+  }
+  if (threw) return luaL_error(L, "out of memory while converting a value");
+  return 0;
+}
+
+}  // namespace
+
+bool IsSimple(const State& s, const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::None:
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+    case ValueKind::Float:
+    case ValueKind::Double: return true;
+    case ValueKind::Payload: {
+      const ScriptObject* o = AsScriptObject(v);
+      const RefCell* c = o ? State::Cell(*o) : nullptr;
+      return c && c->domainId == s.id;
+    }
+    default: return false;
+  }
+}
+
+void PushSimple(lua_State* L, const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Bool: lua_pushboolean(L, *v.TryGet<bool>()); return;
+    case ValueKind::Int32: lua_pushinteger(L, *v.TryGet<int32_t>()); return;
+    case ValueKind::Int64: lua_pushinteger(L, *v.TryGet<int64_t>()); return;
+    case ValueKind::Float: lua_pushnumber(L, static_cast<lua_Number>(*v.TryGet<float>())); return;
+    case ValueKind::Double: lua_pushnumber(L, *v.TryGet<double>()); return;
+    case ValueKind::Payload: lua_rawgeti(L, LUA_REGISTRYINDEX, State::Cell(*AsScriptObject(v))->ref); return;
+    default: lua_pushnil(L); return;
+  }
+}
+
+void PushValue(lua_State* L, State& s, const Value& v, int depth) {
+  luaL_checkstack(L, 4, "value nested too deeply");
+  switch (v.kind()) {
+    case ValueKind::None:
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+    case ValueKind::Float:
+    case ValueKind::Double: PushSimple(L, v); return;
+    case ValueKind::String: {
+      const std::string& str = *v.TryGet<std::string>();
+      lua_pushlstring(L, str.data(), str.size());
+      return;
+    }
+    case ValueKind::Array: {
+      if (depth >= kMaxDepth) luaL_error(L, "value nested too deeply");
+      const ValueList& list = *v.TryGet<ValueList>();
+      bool holes = false;
+      for (const Value& e : list) holes = holes || e.IsNone();
+      const int narr = list.size() > static_cast<size_t>(kMaxArray) ? static_cast<int>(kMaxArray)
+                                                                     : static_cast<int>(list.size());
+      lua_createtable(L, narr, holes ? 1 : 0);
+      lua_Integer i = 0;
+      for (const Value& e : list) {
+        PushValue(L, s, e, depth + 1);
+        lua_rawseti(L, -2, ++i);
+      }
+      if (holes) {  // the count keeps trailing and inner nones
+        lua_pushinteger(L, static_cast<lua_Integer>(list.size()));
+        lua_setfield(L, -2, "n");
+      }
+      return;
+    }
+    default:
+      if (const ScriptObject* o = AsScriptObject(v)) PushObject(L, s, *o);
+      else PushBoxed(L, s, v);
+      return;
+  }
+}
+
+int PushSafely(lua_State* L, State& s, const Value& v) {
+  if (IsSimple(s, v)) {
+    if (!lua_checkstack(L, 1)) return LUA_ERRMEM;
+    PushSimple(L, v);
+    return LUA_OK;
+  }
+  PushJob job{&s, &v};
+  return RunProtected(L, PushTrampoline, &job, 1);
+}
+
+namespace {
+
+// Values that need neither a reference nor a push; idx may be relative.
+bool ReadScalar(lua_State* L, int idx, int type, ValueKind expect, Value& out, std::string& err) {
+  switch (type) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+      if (IsNumberKind(expect)) return Fail(err, expect, "nil");
+      out = Value();
+      return true;
+    case LUA_TBOOLEAN:
+      if (expect != ValueKind::None && expect != ValueKind::Bool) return Fail(err, expect, "boolean");
+      out = Value(lua_toboolean(L, idx) != 0);
+      return true;
+    case LUA_TNUMBER: return ReadNumber(L, idx, expect, out, err);
+    case LUA_TSTRING: {
+      if (expect != ValueKind::None && expect != ValueKind::String) return Fail(err, expect, "string");
+      size_t len = 0;
+      const char* p = lua_tolstring(L, idx, &len);
+      out = Value(std::string(p, len));
+      return true;
+    }
+    default:  // light userdata: nothing compiled code could use
+      if (expect != ValueKind::None && expect != ValueKind::Payload)
+        return Fail(err, expect, lua_typename(L, type));
+      out = Value();
+      return true;
+  }
+}
+
+bool IsReferenceType(int t) {
+  return t == LUA_TTABLE || t == LUA_TFUNCTION || t == LUA_TTHREAD || t == LUA_TUSERDATA;
+}
+
+}  // namespace
+
+bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err,
+               int depth) {
+  idx = lua_absindex(L, idx);
+  const int type = lua_type(L, idx);
+  switch (type) {
+    case LUA_TTABLE: return ReadTable(L, s, idx, expect, out, err, depth);
+    case LUA_TUSERDATA:
+      if (const Value* boxed = Boxed(L, s, idx)) {
+        if (expect != ValueKind::None && expect != boxed->kind() && !boxed->IsNone())
+          return Fail(err, expect, Value::KindName(boxed->kind()));
+        out = *boxed;
+        return true;
+      }
+      [[fallthrough]];
+    case LUA_TFUNCTION:
+    case LUA_TTHREAD:
+      if (expect != ValueKind::None && expect != ValueKind::Payload)
+        return Fail(err, expect, lua_typename(L, type));
+      State::MakeObject(L, s, idx, out);
+      return true;
+    default: return ReadScalar(L, idx, type, expect, out, err);
+  }
+}
+
+bool ReadSafely(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err) {
+  const int type = lua_type(L, idx);
+  if (!IsReferenceType(type)) return ReadScalar(L, idx, type, expect, out, err);
+  idx = lua_absindex(L, idx);
+  ReadJob job{&s, 2, expect, &out, &err, false};
+  const int top = lua_gettop(L);
+  if (!lua_checkstack(L, 1)) {
+    err = "Lua stack overflow";
+    return false;
+  }
+  lua_pushvalue(L, idx);
+  const int status = RunProtected(L, ReadTrampoline, &job, 0, 1);
+  if (status != LUA_OK) {
+    err = ErrorText(L, -1);
+    lua_settop(L, top);
+    return false;
+  }
+  lua_settop(L, top);
+  return job.ok;
+}
+
+void SetUpBoxes(lua_State* L, State& s) {
+  lua_createtable(L, 0, 6);
+  lua_pushcfunction(L, BoxGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, BoxEq);
+  lua_setfield(L, -2, "__eq");
+  lua_pushlightuserdata(L, &s);
+  lua_pushcclosure(L, BoxToString, 1);
+  lua_setfield(L, -2, "__tostring");
+  lua_pushliteral(L, "engine.Value");
+  lua_setfield(L, -2, "__name");
+  lua_pushliteral(L, "engine.Value");  // getmetatable answers this: scripts cannot reach __gc
+  lua_setfield(L, -2, "__metatable");
+  s.boxMeta = lua_topointer(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+}
+
+}  // namespace script::detail

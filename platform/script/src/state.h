@@ -1,0 +1,163 @@
+#pragma once
+// Internals of the script domain.
+//
+// Lua raises errors with longjmp. The rule that keeps C++ safe: a frame that Lua may unwind
+// (any code running between a lua_pcall and a Lua API call that can raise) holds only
+// trivially destructible locals, and writes what it builds into objects owned by a frame
+// outside the lua_pcall. C++ code with real objects uses only Lua calls that cannot raise
+// (stack reads, raw gets, pushes of numbers) or runs the rest through RunProtected. C++
+// exceptions are caught before they can reach a Lua frame.
+#include <lua.hpp>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform_script/types.h"
+
+namespace script::detail {
+
+constexpr int kMaxDepth = 64;              // nesting of arrays crossing the bridge
+constexpr lua_Integer kMaxArray = 1 << 20;  // elements of an array read by its "n" field
+constexpr int kBaseHandler = 1;
+
+struct ClassEntry : ClassInfo {
+  int ref = LUA_NOREF;
+  const void* table = nullptr;
+  mutable std::unordered_map<std::string, std::optional<MethodHandle>> cache;
+};
+
+struct RefCell {
+  std::weak_ptr<State> state;
+  uint64_t domainId = 0;
+  int ref = LUA_NOREF;
+  int luaType = LUA_TNIL;
+  const void* identity = nullptr;
+  const ClassEntry* cls = nullptr;
+  ~RefCell();
+};
+
+struct BindingEntry {
+  std::string name;
+  BindingDef def;
+};
+
+struct State {
+  State();
+  ~State();
+
+  lua_State* L = nullptr;
+  uint64_t id = 0;
+  std::thread::id owner;
+  int depth = 0;                    // calls into Lua in progress
+  bool closing = false;
+  std::shared_ptr<State> selfKeep;  // set when the domain is dropped during a call
+  std::weak_ptr<State> self;
+
+  std::map<std::string, ClassEntry, std::less<>> classes;
+  std::unordered_map<const void*, ClassEntry*> classByTable;
+  std::deque<BindingEntry> bindings;  // stable addresses: Lua closures point at entries
+
+  int nsSetRef = LUA_NOREF;  // prelude helpers
+  int newRef = LUA_NOREF;
+  const void* boxMeta = nullptr;  // metatable of boxed engine values
+
+  std::mutex pendingMutex;
+  std::vector<int> pendingUnrefs;  // released off-thread or while Lua runs
+  std::atomic<bool> hasPending{false};
+  int64_t liveRefs = 0;
+  LookupStats stats;
+  ErrorSink errorSink;
+  std::string warnText;
+
+  void Report(std::string_view text);
+  void ReleaseRef(int ref);  // from RefCell
+  void DrainUnrefs();
+
+  // Calls the function in the registry slot fnRef with an optional first argument from
+  // registry slot selfRef, then args; reads the first result as `expect`.
+  CallResult CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect);
+  std::optional<MethodHandle> Lookup(const ClassEntry& cls, std::string_view name, int count, bool isStatic);
+  // Checks the handle and arguments, then CallRef. Inline: it is on every adaptor call.
+  CallResult InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args, engine::ValueKind expect) {
+    const RefCell* cell = self ? Cell(*self) : nullptr;
+    const size_t n = args.size();
+    const auto params = static_cast<size_t>(m.params_);
+    if (m.domain_ != id || m.static_ != (self == nullptr) || (self && (!cell || cell->domainId != id)) ||
+        (m.vararg_ ? n < params : n != params)) [[unlikely]]
+      return Refuse(m, self, n);
+    return CallRef(m.ref_, cell ? cell->ref : LUA_NOREF, args, expect);
+  }
+  [[gnu::cold, gnu::noinline]] CallResult Refuse(const MethodHandle& m, const ScriptObject* self, size_t n) const;
+
+  // A ScriptObject for the value at idx; raises Lua errors (allocation): protected code only.
+  static void MakeObject(lua_State* L, State& s, int idx, engine::Value& out);
+  static const RefCell* Cell(const ScriptObject& o) { return o.cell_.get(); }
+  static MethodHandle MakeHandle(uint64_t domain, int ref, int params, bool vararg, bool isStatic);
+  static int HandleRef(const MethodHandle& m) { return m.ref_; }
+};
+
+// A call into the domain from C++. The outermost one releases dropped references first and,
+// when the domain was dropped meanwhile, closes it on the way out. Outermost calls run in
+// the main thread's base frame, where slot 1 holds the traceback handler (kBaseHandler).
+class Entry {
+ public:
+  explicit Entry(State& s) : s_(s) {
+    if (s_.depth++ == 0 && s_.hasPending.load(std::memory_order_relaxed)) s_.DrainUnrefs();
+  }
+  ~Entry() {
+    if (--s_.depth == 0 && s_.selfKeep) {
+      auto keep = std::move(s_.selfKeep);  // the last owner: the state closes here
+    }
+  }
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+ private:
+  State& s_;
+};
+
+// Runs f under lua_pcall with the traceback handler; ctx is f's argument 1 (light userdata),
+// the nargs values on top are its arguments 2... (f runs in its own frame: it cannot reach
+// the caller's stack slots by index). The results, or the error message, replace them on
+// top. Never raises.
+int RunProtected(lua_State* L, lua_CFunction f, void* ctx, int nresults, int nargs = 0);
+// Message handler: the error text with a Lua traceback.
+int MessageHandler(lua_State* L);
+// The error message on top of the stack as text.
+std::string ErrorText(lua_State* L, int idx);
+
+// Value conversions (convert_lua.cpp).
+bool IsSimple(const State& s, const engine::Value& v);  // pushing it cannot raise
+void PushSimple(lua_State* L, const engine::Value& v);   // for IsSimple values
+// Raises Lua errors: protected code only.
+void PushValue(lua_State* L, State& s, const engine::Value& v, int depth);
+// Pushes v safely: directly when simple, else under RunProtected. Returns the Lua status;
+// on failure the error object is on top instead.
+int PushSafely(lua_State* L, State& s, const engine::Value& v);
+// Reads the value at idx as `expect` into out; false with the reason in err on a cast
+// failure. Raises Lua errors only for tables, functions, coroutines and userdata (which may
+// need a reference).
+bool ReadValue(lua_State* L, State& s, int idx, engine::ValueKind expect, engine::Value& out,
+               std::string& err, int depth);
+// ReadValue made safe for any value: protected when the value needs a reference.
+bool ReadSafely(lua_State* L, State& s, int idx, engine::ValueKind expect, engine::Value& out,
+                std::string& err);
+void SetUpBoxes(lua_State* L, State& s);  // protected code only
+
+// Sandbox and prelude (sandbox.cpp); protected code only, argument 1 is the State.
+int OpenSandbox(lua_State* L);
+
+// Bindings and classes (bindings.cpp).
+bool RegisterBinding(State& s, std::string_view name, BindingDef def);
+int RegisterClassFn(lua_State* L);  // prelude's hook: (fullName, cls, base, compiled, interfaces)
+int NParamsFn(lua_State* L);        // prelude's hook: parameter count and vararg flag
+
+}  // namespace script::detail

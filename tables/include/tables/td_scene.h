@@ -1,0 +1,62 @@
+#pragma once
+// The "Scene" table: every game scene the scene switch can load.
+//
+// Rows come from the table loader; until the table engine reads the file, rows are added
+// through AddRow.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/math/vector3.h"
+
+namespace Pellon {
+
+class TDScene {
+ public:
+  int32_t Id = 0;
+  std::string Res;        // the scene's level asset
+  int32_t Type = 0;       // 0 and 1 walk-around stage, 2 battle, 3 kingdom map, 4 main city, 7 wall stationing
+  float DelayTime = 0;    // seconds to wait at the end of loading when above 0
+  std::string CameraPos;  // "x,y,z"; the zero vector leaves the camera where it is
+  std::string CameraAngle;
+  int32_t CameraFieldOfView = 0;
+  std::string Music;      // sound event name of the scene music
+
+  int32_t id() const { return Id; }
+  int32_t type() const { return Type; }
+  const std::string& res() const { return Res; }
+  const std::string& music() const { return Music; }
+  float delayTime() const { return DelayTime; }
+  int32_t cameraFieldOfView() const { return CameraFieldOfView; }
+
+  // The cells as vector texts (Helper::String2Vector3).
+  engine::Vector3 GetCameraPos() const;
+  engine::Vector3 GetCameraAngle() const;
+};
+
+class TDSceneTable {
+ public:
+  TDSceneTable() = delete;
+
+  // The row of the id; none writes "Can't find key {0} in TDScene" to the console's error
+  // channel and gives null.
+  static std::shared_ptr<const TDScene> GetData(int32_t key);
+  static bool HasData(int32_t key) { return s_rows.count(key) != 0; }
+  // Adds or replaces the row of its id.
+  static void AddRow(TDScene row);
+  static void Clear() { s_rows.clear(); }
+
+ private:
+  static inline std::map<int32_t, std::shared_ptr<const TDScene>> s_rows;
+};
+
+// Rows that the script bridge names in registered comparison and filter signatures; the
+// stage and world tables fill them in.
+class TDKingdomSearch;
+class TDDropTable {
+ public:
+  class DropItem;
+};
+
+}  // namespace Pellon

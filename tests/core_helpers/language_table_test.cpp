@@ -1,0 +1,54 @@
+#include "core/helper_format.h"
+#include "core/language_lookup.h"
+#include "fixture.h"
+#include "tables/td_language_table.h"
+
+namespace {
+
+using Pellon::TDLanguageTable;
+using Tolvane::LanguageLookup;
+
+class LanguageTableTest : public HelpersTest {};
+
+TEST_F(LanguageTableTest, GetNeverFails) {
+  TDLanguageTable::AddRow("Hello", "Bonjour");
+  TDLanguageTable::AddRow("Fmt", "x{0}y");
+  TDLanguageTable::AddRow("Empty", "");
+  struct Case { const char* key; const char* want; };
+  const Case cases[] = {{"Hello", "Bonjour"}, {"Missing", "Missing"}, {"", ""},  {"-1", ""},
+                        {"0", ""},            {"null", ""},           {"Null", ""}, {"NULL", ""},
+                        {" 0", " 0"}};
+  for (auto& c : cases) {
+    EXPECT_EQ(TDLanguageTable::Get(c.key), c.want) << c.key;
+    EXPECT_EQ(LanguageLookup::Get(c.key), c.want) << c.key;  // core reads through the port
+  }
+  EXPECT_EQ(TDLanguageTable::GetFormat("Fmt", {engine::Value(3)}), "x3y");
+  EXPECT_EQ(LanguageLookup::GetFormat("Fmt", {engine::Value(3)}), "x3y");
+  EXPECT_EQ(TDLanguageTable::GetFormat("Empty", {engine::Value(3)}), "");
+  EXPECT_EQ(TDLanguageTable::GetFormat("Missing {0}", {engine::Value(3)}), "Missing 3");
+  EXPECT_EQ(TDLanguageTable::count(), 3);
+  TDLanguageTable::AddRow("Hello", "Salut");
+  EXPECT_EQ(TDLanguageTable::Get("Hello"), "Salut");
+  EXPECT_EQ(TDLanguageTable::count(), 3);
+}
+
+TEST_F(LanguageTableTest, RowsRefreshTheUnitWords) {
+  EXPECT_EQ(Helper::Unit_Wan, "");
+  TDLanguageTable::AddRow("Unit_Wan", "W");
+  EXPECT_EQ(Helper::Unit_Wan, "W");
+  EXPECT_EQ(Helper::Unit_Yi, "Unit_Yi");  // not yet loaded: the key, as the table answers
+  TDLanguageTable::AddRow("Unit_Yi", "Y");
+  EXPECT_EQ(Helper::Unit_Yi, "Y");
+}
+
+TEST_F(LanguageTableTest, WithoutProviderCoreAnswersLikeAnEmptyTable) {
+  TDLanguageTable::AddRow("Hello", "Bonjour");
+  LanguageLookup::ResetClassState();
+  EXPECT_FALSE(LanguageLookup::HasProvider());
+  EXPECT_EQ(LanguageLookup::Get("Hello"), "Hello");
+  EXPECT_EQ(LanguageLookup::Get("NULL"), "");
+  TDLanguageTable::Initialize();
+  EXPECT_EQ(LanguageLookup::Get("Hello"), "Bonjour");
+}
+
+}  // namespace
