@@ -9,16 +9,42 @@
 #include "core/logger.h"
 #include "core/updater.h"
 #include "core_startup/startup_loader.h"
+#include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "resources/archive_drive.h"
+#include "resources/resource_manager.h"
 
 namespace {
+
+#ifndef GC_SAMPLE_APP_PACKAGE
+#define GC_SAMPLE_APP_PACKAGE ""
+#endif
 
 struct Args {
   uint64_t frames = 0;
   double seconds = 0;
   std::filesystem::path dataDir = "build/client-data";
+  std::filesystem::path appPackage = GC_SAMPLE_APP_PACKAGE;  // holds the built-in main.pkg
 };
+
+// Mounts the built-in package of the application package and reads the sample's welcome text.
+void MountBuiltinPackage() {
+  using Tolvane::ResourceManager;
+  ResourceManager::SetLocale("en");
+  ResourceManager::Initialize();
+  if (Tolvane::ArchiveDrive::GetSearchPath().empty()) {
+    Tolvane::Logger::LogError("[game-client] No built-in package mounted");
+    return;
+  }
+  Tolvane::Logger::Log("[game-client] Built-in package mounted: " + ResourceManager::PackagePath().value_or("") +
+                       " at " + std::to_string(ResourceManager::PackageOffset()) + ", " +
+                       std::to_string(ResourceManager::PackageSize()) + " bytes");
+  auto welcome = ResourceManager::LoadAsset<engine::TextAsset>("config/welcome", "welcome", engine::AssetKind::Text);
+  if (!welcome) return;
+  Tolvane::Logger::Log("[game-client] " + std::string(welcome->text()));
+  ResourceManager::UnloadSyncLoadedBundle("config/welcome");
+}
 
 bool ParseNumber(std::string_view text, double& out) {
   char* end = nullptr;
@@ -28,7 +54,7 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: game-client [--frames N] [--seconds S] [--data-dir DIR]\n");
+  std::fprintf(stderr, "usage: game-client [--frames N] [--seconds S] [--data-dir DIR] [--app-package FILE]\n");
   return 2;
 }
 
@@ -47,6 +73,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--data-dir" && i + 1 < argc) {
       args.dataDir = argv[++i];
+    } else if (a == "--app-package" && i + 1 < argc) {
+      args.appPackage = argv[++i];
     } else {
       return Usage();
     }
@@ -58,6 +86,7 @@ int main(int argc, char** argv) {
   options.echoConsole = false;
   options.app.persistentDataPath = args.dataDir;
   options.app.temporaryCachePath = args.dataDir / "cache";
+  options.app.dataPath = args.appPackage;
   engine::World world(options);
   world.console().AddSink([](const engine::ConsoleEntry& e) {
     const char* tag = e.channel == engine::Channel::Plain     ? ""
@@ -68,6 +97,7 @@ int main(int argc, char** argv) {
   });
 
   Tolvane::RegisterStartupTypes(world.types());
+  Tolvane::RegisterResourcesTypes(world.types());
   world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
                             engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
                           }));
@@ -75,6 +105,7 @@ int main(int argc, char** argv) {
 
   GameEventManager::CreateInstance();
   Updater::Instance();
+  MountBuiltinPackage();
   world.Boot();
   engine::RealtimeRunner runner(world);
   uint64_t ran = runner.Run(args.frames, args.seconds);

@@ -25,6 +25,28 @@ bool BuildAppPackage(const std::filesystem::path& mainPkg, const std::filesystem
                      const std::filesystem::path& withDir, std::string* error,
                      std::string* summary = nullptr);
 
+// Packs every regular file under `dir` into one bundle (engine/bundle_format.h) named `name`.
+// The file name gives the kind: "*.tmpl.json" template, "*.data.json" data asset,
+// "*.shadervariants.json" shader variants, "*.mat.json" material (the suffix leaves the asset
+// path), "*.scene.json" a scene ("x.scene"), anything else a text asset under its own path.
+bool BuildBundle(const std::filesystem::path& dir, const std::filesystem::path& out, const std::string& name,
+                 std::string* error, std::string* summary = nullptr);
+
+struct PackageOptions {
+  bool deflate = false;                 // deflate the bundles in main.pkg (they then load from memory)
+  std::filesystem::path appPackage;     // also write an application package holding main.pkg
+  std::filesystem::path appWith;        // extra files for the application package
+};
+
+// Builds a package from a content tree. Every folder holding a "bundle.json"
+// ({"name":"ui/login.cn","variant":"cn","deps":["shader/mfm"]}, every field optional; the name
+// defaults to the folder's relative path) is one bundle of the files below it. Writes
+// <outDir>/vfs/<bundle name> for each bundle and the manifest bundle <outDir>/vfs/main (replacing
+// what <outDir>/vfs held), the package archive <outDir>/main.pkg of them, and the application
+// package when asked.
+bool BuildPackage(const std::filesystem::path& contentDir, const std::filesystem::path& outDir,
+                  const PackageOptions& options, std::string* error, std::string* summary = nullptr);
+
 struct PatchListOptions {
   int64_t maxVersion = -1;               // -1: the highest version among the patches
   std::vector<std::string> packages;     // archives listed as packages with "Auto" 1
