@@ -4,7 +4,6 @@
 
 #include "fixture.h"
 #include "resources/archive_drive.h"
-#include "resources/res_pkg.h"
 
 namespace resources_test {
 namespace {
@@ -108,18 +107,6 @@ TEST_F(ArchiveDriveFrontTest, NamesComeBackAsUtf8) {
   EXPECT_TRUE(ArchiveDrive::IsDirectory("\xC3\xA9t\xC3\xA9"));
   EXPECT_EQ(ArchiveDrive::GetRealDir(name), pkg.string());
   EXPECT_FALSE(ArchiveDrive::GetRealDir("nothing").has_value());
-}
-
-TEST(ResPkgTest, OnlyAnEmptyTypeIsABundlePatch) {
-  struct Case {
-    std::string type;
-    bool patch;
-  } cases[] = {{"", true}, {"sound", false}, {" ", false}};
-  for (const auto& c : cases) {
-    Tolvane::ResPkg p;
-    p.Type = c.type;
-    EXPECT_EQ(p.IsBundlePatch(), c.patch) << c.type;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

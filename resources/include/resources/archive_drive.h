@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/res_pkg.h"
-
 struct ARCHIVEDRIVE_File;
 
 namespace Tolvane {
