@@ -277,7 +277,10 @@ engine::Routine TextTranslateBehaviour::Request(TranslatePieces pieces, int32_t 
     co_return;
   }
   ++m_inFlight;
-  co_await engine::Until{[request] { return request->IsDone(); }};
+  // A named wait with a plain pointer: g++ 12 destroys temporaries of a co_await expression
+  // twice, which a captured shared pointer does not survive. The frame keeps the request.
+  engine::Until replied{[req = request.get()] { return req->IsDone(); }};
+  co_await replied;
   --m_inFlight;
 
   if (request->IsNetworkError()) {

@@ -31,7 +31,9 @@ class PinchGesture;
 class DragGesture;
 template <class Gesture>
 struct GestureEventHandler : Tolvane::Delegate<void(Gesture*)> {
-  using Tolvane::Delegate<void(Gesture*)>::Delegate;
+  using Base = Tolvane::Delegate<void(Gesture*)>;
+  using Base::Base;
+  GestureEventHandler() = default;
   GestureEventHandler(Tolvane::Delegate<void(Gesture*)> d) : Tolvane::Delegate<void(Gesture*)>(std::move(d)) {}  // NOLINT
 };
 
@@ -46,7 +48,9 @@ class ScreenRaycaster : public engine::Component {
 // The engine input field's validate-input callback: (text, character index, added character)
 // → the character to insert.
 struct OnValidateInput : Tolvane::Delegate<char16_t(const std::string&, int32_t, char16_t)> {
-  using Tolvane::Delegate<char16_t(const std::string&, int32_t, char16_t)>::Delegate;
+  using Base = Tolvane::Delegate<char16_t(const std::string&, int32_t, char16_t)>;
+  using Base::Base;
+  OnValidateInput() = default;
   OnValidateInput(Tolvane::Delegate<char16_t(const std::string&, int32_t, char16_t)> d)  // NOLINT
       : Tolvane::Delegate<char16_t(const std::string&, int32_t, char16_t)>(std::move(d)) {}
 };
@@ -55,7 +59,9 @@ struct OnValidateInput : Tolvane::Delegate<char16_t(const std::string&, int32_t,
 class Scroller;
 class ScrollerCellView;
 struct ScrollerScrollingChangedDelegate : Tolvane::Delegate<void(Scroller*, bool)> {
-  using Tolvane::Delegate<void(Scroller*, bool)>::Delegate;
+  using Base = Tolvane::Delegate<void(Scroller*, bool)>;
+  using Base::Base;
+  ScrollerScrollingChangedDelegate() = default;
   ScrollerScrollingChangedDelegate(Tolvane::Delegate<void(Scroller*, bool)> d)  // NOLINT
       : Tolvane::Delegate<void(Scroller*, bool)>(std::move(d)) {}
 };
