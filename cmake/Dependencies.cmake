@@ -23,6 +23,10 @@ add_library(gc_asio INTERFACE)
 target_include_directories(gc_asio INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(gc_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(gc_asio INTERFACE Threads::Threads)
+if(GC_TSAN)
+  # g++ warns that ThreadSanitizer does not model the fences in Asio's handler recycling.
+  target_compile_options(gc_asio INTERFACE -Wno-tsan)
+endif()
 # engine_testing (fixtures for tests and benchmarks) builds on GoogleTest in every preset.
 find_package(GTest REQUIRED)
 if(GC_BENCH)

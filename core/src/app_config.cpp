@@ -37,6 +37,11 @@ void AppConfig::Describe(engine::TypeBuilder<AppConfig>& t) {
       .Field("ResDebugServer", &AppConfig::ResDebugServer)
       .Field("ResDebugVFS", &AppConfig::ResDebugVFS)
       .Field("ResDebugAssets", &AppConfig::ResDebugAssets)
+      .Field("ClientConfigKeySeparator", &AppConfig::ClientConfigKeySeparator)
+      .Field("ClientConfigKeySuffix", &AppConfig::ClientConfigKeySuffix)
+      .Field("AccountSignKey", &AppConfig::AccountSignKey)
+      .Field("YCLoginSignKey", &AppConfig::YCLoginSignKey)
+      .Field("PatchSigningKey", &AppConfig::PatchSigningKey)
       .Field("currentLocale", &AppConfig::currentLocale)
       .Field("productCode", &AppConfig::productCode);
 }

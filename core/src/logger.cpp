@@ -3,9 +3,13 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "engine/format.h"
+#include "engine/world.h"
 
 namespace Tolvane {
 namespace {
@@ -18,8 +22,69 @@ std::unique_ptr<AppenderAttachable>& Attachable() {
   return a;
 }
 
+// Appenders come from single-threaded callers (the scripts), so they are called on the main
+// thread only: lines logged on other threads wait here and are handed over at the next frame.
+struct QueuedLine {
+  LogLevel level;
+  bool formatted;
+  engine::Value message;
+  std::string format;
+  engine::ValueList args;
+};
+
+struct AppendQueue {
+  static constexpr size_t kMaxLines = 4096;
+  std::mutex mutex;
+  std::vector<QueuedLine> lines;
+  size_t dropped = 0;
+  bool drainPosted = false;
+  std::atomic<bool> pending{false};  // lines or a drop count wait
+  std::atomic<bool> hasAppenders{false};
+};
+
+AppendQueue& Queue() {
+  static AppendQueue q;
+  return q;
+}
+
+void SyncHasAppenders() {
+  auto& a = Attachable();
+  Queue().hasAppenders = a && a->appenders() && !a->appenders()->empty();
+}
+
+// The live world when called off its main thread, else null.
+engine::World* OffMainThread() {
+  engine::World* world = engine::World::TryCurrent();
+  return world && !engine::World::IsMainThread() ? world : nullptr;
+}
+
+void Enqueue(engine::World& world, QueuedLine&& line) {
+  auto& q = Queue();
+  if (!q.hasAppenders) return;
+  bool post = false;
+  {
+    std::lock_guard lock(q.mutex);
+    if (q.lines.size() >= AppendQueue::kMaxLines) ++q.dropped;
+    else q.lines.push_back(std::move(line));
+    q.pending = true;
+    post = !q.drainPosted;
+    q.drainPosted = true;
+  }
+  if (post) world.Post([] { Logger::DrainQueuedAppends(); });
+}
+
+void AppendNow(const QueuedLine& line) {
+  auto& a = Attachable();
+  if (!a) return;
+  if (line.formatted) a->AppendLoopOnAppenders(line.level, line.format, line.args);
+  else a->AppendLoopOnAppenders(line.level, line.message);
+}
+
 void Plain(Channel ch, LogLevel level, const engine::Value& message, const engine::EngineObject* context) {
   Console::Current().Write(ch, message.ToString(), context);
+  // The context object is not handed across threads: it may be gone by the next frame.
+  if (auto* world = OffMainThread()) return Enqueue(*world, {level, false, message, {}, {}});
+  Logger::DrainQueuedAppends();
   if (auto& a = Attachable()) {
     if (context) a->AppendLoopOnAppenders(level, message, context);
     else a->AppendLoopOnAppenders(level, message);
@@ -29,6 +94,8 @@ void Plain(Channel ch, LogLevel level, const engine::Value& message, const engin
 void Formatted(Channel ch, LogLevel level, const engine::EngineObject* context, std::string_view format,
                const engine::ValueList& args) {
   Console::Current().WriteFormat(ch, format, args, context);
+  if (auto* world = OffMainThread()) return Enqueue(*world, {level, true, {}, std::string(format), args});
+  Logger::DrainQueuedAppends();
   if (auto& a = Attachable()) {
     if (context) a->AppendLoopOnAppenders(level, context, format, args);
     else a->AppendLoopOnAppenders(level, format, args);
@@ -36,6 +103,25 @@ void Formatted(Channel ch, LogLevel level, const engine::EngineObject* context, 
 }
 
 }  // namespace
+
+void Logger::DrainQueuedAppends() {
+  auto& q = Queue();
+  if (!q.pending) return;
+  std::vector<QueuedLine> lines;
+  size_t dropped = 0;
+  {
+    std::lock_guard lock(q.mutex);
+    lines.swap(q.lines);
+    dropped = std::exchange(q.dropped, 0);
+    q.pending = false;
+    q.drainPosted = false;
+  }
+  for (const auto& line : lines) AppendNow(line);
+  if (dropped > 0)
+    AppendNow({LogLevel::Warning, false,
+               engine::Value("[Logger] " + std::to_string(dropped) + " log lines from other threads dropped"),
+               {}, {}});
+}
 
 std::string DescribeException(std::exception_ptr e) {
   if (!e) return "null exception";
@@ -159,8 +245,10 @@ QV_LOGGER_GROUP(LogError, QV_ERROR_ON, Channel::Error, LogLevel::Error)
 void Logger::LogException(std::exception_ptr exception, const engine::EngineObject* context) {
 #ifdef QV_LOG_EXCEPTION
   Console::Current().Write(Channel::Exception, DescribeException(exception), context);
+  auto boxed = engine::Value::Payload(std::make_shared<std::exception_ptr>(exception));
+  if (auto* world = OffMainThread()) return Enqueue(*world, {LogLevel::Exception, false, boxed, {}, {}});
+  DrainQueuedAppends();
   if (auto& a = Attachable()) {
-    auto boxed = engine::Value::Payload(std::make_shared<std::exception_ptr>(exception));
     if (context) a->AppendLoopOnAppenders(LogLevel::Exception, boxed, context);
     else a->AppendLoopOnAppenders(LogLevel::Exception, boxed);
   }
@@ -174,18 +262,31 @@ void Logger::AddAppender(const AppenderPtr& appender) {
   auto& a = Attachable();
   if (!a) a = std::make_unique<AppenderAttachable>();
   a->AddAppender(appender);
+  SyncHasAppenders();
 }
 void Logger::RemoveAppender(const AppenderPtr& appender, bool close) {
   if (auto& a = Attachable()) a->RemoveAppender(appender, close);
+  SyncHasAppenders();
 }
 void Logger::RemoveAppender(std::string_view appenderName, bool close) {
   if (auto& a = Attachable()) a->RemoveAppender(appenderName, close);
+  SyncHasAppenders();
 }
 void Logger::RemoveAllAppenders(bool close) {
   if (auto& a = Attachable()) a->RemoveAllAppenders(close);
+  SyncHasAppenders();
 }
 AppenderAttachable* Logger::attachable() { return Attachable().get(); }
-void Logger::ResetClassState() { Attachable().reset(); }
+void Logger::ResetClassState() {
+  Attachable().reset();
+  auto& q = Queue();
+  std::lock_guard lock(q.mutex);
+  q.lines.clear();
+  q.dropped = 0;
+  q.drainPosted = false;
+  q.pending = false;
+  q.hasAppenders = false;
+}
 
 // ---- Debugger ----
 

@@ -1,107 +1,221 @@
+// NetObject: identity, the class-wide declarations and properties.
 #include "objects/net_object.h"
 
-#include <algorithm>
-
-#include "core/logger.h"
+#include "engine/console.h"
 #include "engine/world.h"
+#include "net/var_list_util.h"
+#include "objects/server_engine_data_manager.h"
+#include "objects_log.h"
 
-namespace {
-struct NetObjectReset {
-  static void Reset() {
-    NetObjectManager::ResetClassState();
-    NetObject::ConfigDefaults = nullptr;
+namespace qv = QVEngineProtocol;
+
+ENGINE_RESET_HOOK(&NetObject::ResetClassState);
+
+void NetObject::ResetClassState() {
+  s_propIndexingTable.clear();
+  s_propNameIndexingTable.clear();
+  s_recordTable.clear();
+  s_recordNameIndexingTable.clear();
+  ConfigDefaults = nullptr;
+}
+
+NetObjectPtr NetObject::WithConfigID(int32_t configID) { return std::make_shared<NetObject>(0, configID); }
+
+// ---- Declarations ----
+
+void NetObject::DeclareProperties(const google::protobuf::RepeatedPtrField<qv::DeclareAttrEntry>& entries) {
+  s_propIndexingTable.clear();
+  s_propNameIndexingTable.clear();
+  s_propIndexingTable.reserve(static_cast<size_t>(entries.size()));
+  for (int32_t i = 0; i < entries.size(); ++i) {
+    s_propIndexingTable.push_back(entries.Get(i));
+    s_propNameIndexingTable.insert_or_assign(entries.Get(i).attrname(), i);
   }
-};
-}  // namespace
-ENGINE_RESET_HOOK(&NetObjectReset::Reset);
+  s_propIndexingTable.shrink_to_fit();
+}
 
-engine::Value NetObject::GetProperty(const std::string& name) const {
+void NetObject::DeclareRecords(const google::protobuf::RepeatedPtrField<qv::DeclareRecDictEntry>& entries) {
+  s_recordTable.clear();
+  s_recordNameIndexingTable.clear();
+  s_recordTable.reserve(static_cast<size_t>(entries.size()));
+  for (int32_t i = 0; i < entries.size(); ++i) {
+    s_recordTable.push_back(entries.Get(i));
+    s_recordNameIndexingTable.insert_or_assign(entries.Get(i).recname(), i);
+  }
+  s_recordTable.shrink_to_fit();
+}
+
+int32_t NetObject::GetPropertyType(int32_t wireIndex) {
+  if (wireIndex < 0 || wireIndex >= PropertyDeclarationCount()) return qv::UNKNOWN;
+  return s_propIndexingTable[static_cast<size_t>(wireIndex)].attrtype();
+}
+
+int32_t NetObject::GetRecordColumnNum(int32_t wireIndex) {
+  if (wireIndex < 0 || wireIndex >= RecordDeclarationCount()) return -1;
+  return s_recordTable[static_cast<size_t>(wireIndex)].reccolcnt();
+}
+
+int32_t NetObject::GetRecordColumnNum(std::string_view recordName) const {
+  auto it = s_recordNameIndexingTable.find(recordName);
+  if (it == s_recordNameIndexingTable.end()) {
+    objects_log::Error("[NetObject] Record " + std::string(recordName) + " is not declared");
+    return -1;
+  }
+  return GetRecordColumnNum(it->second);
+}
+
+int32_t NetObject::GetRecordColType(int32_t recordIndex, int32_t column) {
+  if (recordIndex < 0 || recordIndex >= RecordDeclarationCount()) return qv::UNKNOWN;
+  const auto& decl = s_recordTable[static_cast<size_t>(recordIndex)];
+  if (column < 0 || column >= decl.reccoltypes_size()) return qv::UNKNOWN;
+  return decl.reccoltypes(column);
+}
+
+// ---- Properties ----
+
+bool NetObject::CheckProperties(const google::protobuf::RepeatedPtrField<qv::SetAttrEntry>& entries, std::string* why) {
+  for (const auto& e : entries) {
+    int32_t idx = e.attridx();
+    if (idx < 0 || idx >= PropertyDeclarationCount()) {
+      if (why) {
+        *why = "property index " + std::to_string(idx) + " outside the " + std::to_string(PropertyDeclarationCount()) +
+               " declared";
+      }
+      return false;
+    }
+    const auto& decl = s_propIndexingTable[static_cast<size_t>(idx)];
+    if (!objects_log::HasValueKind(decl.attrtype())) {
+      if (why) *why = "property " + decl.attrname() + " declared with type " + std::to_string(decl.attrtype());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NetObject::SetProperites(const google::protobuf::RepeatedPtrField<qv::SetAttrEntry>& entries) {
+  std::string why;
+  if (!CheckProperties(entries, &why)) {
+    Reject("property message", why);
+    return false;
+  }
+  for (const auto& e : entries) {
+    auto idx = static_cast<size_t>(e.attridx());
+    if (idx >= s_propIndexingTable.size()) break;  // a callback replaced the declarations
+    const auto& decl = s_propIndexingTable[idx];
+    auto value = VarListUtil::TryToObject(e.attrdata(), decl.attrtype());
+    if (!value) break;
+    SetProperty(decl.attrname(), NetValue(std::move(*value)));
+  }
+  return true;
+}
+
+void NetObject::SetProperty(std::string_view name, NetValue value) {
+  if (value.IsNone()) {
+    objects_log::Error("[NetObject] SetProperty of " + std::string(name) + " without a value");
+    return;
+  }
   auto it = propTable.find(name);
-  return it == propTable.end() ? engine::Value() : it->second;
-}
-
-std::optional<engine::Value> NetObject::Missing(const std::string& name) {
-  if (ConfigDefaults) return ConfigDefaults(configID, name);
-  return std::nullopt;
-}
-
-void NetObject::WarnKind(const std::string& name) {
-  Tolvane::Logger::LogWarning("[NetObject] Property " + name + " holds another kind; the default is used");
-}
-
-void NetObject::SetProperty(const std::string& name, engine::Value value) {
-  auto it = propTable.find(name);
-  engine::Value old;
   if (it != propTable.end()) {
-    if (it->second == value && it->second.kind() == value.kind()) return;
-    old = it->second;
-    it->second = value;
-  } else {
-    propTable.emplace(name, value);
+    if (it->second == value) return;
+    NetValue old = std::exchange(it->second, value);
+    if (propChangeCallbacks.Exists()) {
+      const std::string key(name);
+      propChangeCallbacks.Walk(this, key, old, value);
+    }
+    return;
   }
-  auto callbacks = propChangeCallbacks;  // a callback may change the list
-  for (auto& cb : callbacks) cb(this, name, old, value);
+  std::string key(name);
+  propTable.emplace(key, value);
+  if (propChangeCallbacks.Exists()) {
+    NetValue old = ZeroOfKind(value.Kind());
+    propChangeCallbacks.Walk(this, key, old, value);
+  }
+}
+
+NetValue NetObject::BoundDefault(std::string_view name) const {
+  NetValue v = ServerEngineDataManager::GetDefaultProperty(configID, name);
+  if (v.IsNone() && ConfigDefaults) {
+    if (auto o = ConfigDefaults(configID, std::string(name))) v = NetValue(std::move(*o));
+  }
+  return v;
+}
+
+bool NetObject::LookUp(std::string_view name, NetValue* out) {
+  auto it = propTable.find(name);
+  if (it != propTable.end()) {
+    *out = it->second;
+    return true;
+  }
+  NetValue d = BoundDefault(name);
+  if (d.IsNone()) return false;
+  StoreSilently(name, d);
+  *out = std::move(d);
+  return true;
+}
+
+void NetObject::StoreSilently(std::string_view name, NetValue value) {
+  auto it = propTable.find(name);
+  if (it != propTable.end()) {
+    it->second = std::move(value);
+  } else {
+    propTable.emplace(std::string(name), std::move(value));
+  }
+}
+
+void NetObject::WarnKind(std::string_view name, const NetValue& value, NetValueKind wanted) {
+  objects_log::Warn("[NetObject] " + std::string(name) + " holds " + NetValueKindName(value.Kind()) + ", not " +
+                    NetValueKindName(wanted) + "; the default is used");
+}
+
+NetValue NetObject::GetProperty(std::string_view name) {
+  NetValue v;
+  LookUp(name, &v);
+  return v;
+}
+
+bool NetObject::HasProperty(std::string_view name) {
+  NetValue v;
+  return LookUp(name, &v);
+}
+
+NetValue NetObject::GetPropertyUnsafe(std::string_view name) const {
+  auto it = propTable.find(name);
+  if (it != propTable.end()) return it->second;
+  objects_log::Error("NetObject does not have property " + std::string(name));
+  return {};
+}
+
+NetValueKind NetObject::GetPropertyType(std::string_view name) const {
+  auto it = propTable.find(name);
+  if (it != propTable.end()) return it->second.Kind();
+  objects_log::Error("NetObject does not have property " + std::string(name));
+  return NetValueKind::String;
+}
+
+void NetObject::CopyPropertyAll(const NetObject* source) {
+  if (!source || source == this) return;
+  // Callbacks may change the source while it is copied.
+  std::vector<std::pair<std::string, NetValue>> items(source->propTable.begin(), source->propTable.end());
+  for (auto& [name, value] : items) {
+    if (value.IsNone() || HasProperty(name)) continue;
+    SetProperty(name, value);
+  }
+}
+
+void NetObject::CopyProperties(NetObject* destination, const NetObject* source) {
+  if (!destination || !source || destination == source) return;
+  destination->propTable = source->propTable;
 }
 
 void NetObject::RegisterPropertyChange(NetObjectPropChangeCallback callback) {
-  if (!callback) return;
-  if (std::find(propChangeCallbacks.begin(), propChangeCallbacks.end(), callback) != propChangeCallbacks.end()) return;
-  propChangeCallbacks.push_back(std::move(callback));
+  if (!callback || propChangeCallbacks.Contains(callback)) return;
+  propChangeCallbacks.Add(std::move(callback));
 }
 
 void NetObject::UnregisterPropertyChange(const NetObjectPropChangeCallback& callback) {
-  auto it = std::find(propChangeCallbacks.begin(), propChangeCallbacks.end(), callback);
-  if (it != propChangeCallbacks.end()) propChangeCallbacks.erase(it);
+  propChangeCallbacks.RemoveFirst(callback);
 }
 
-bool NetObjectManager::InRange(int32_t sceneIndex) {
-  if (sceneIndex >= 0 && sceneIndex < kSceneSlots) return true;
-  Tolvane::Logger::LogError("[NetObjectManager] Scene index " + std::to_string(sceneIndex) + " is outside the " +
-                            std::to_string(kSceneSlots) + " scene slots");
-  return false;
-}
-
-NetScene* NetObjectManager::GetNetScene(int32_t sceneIndex) {
-  if (!InRange(sceneIndex) || !s_scenes) return nullptr;
-  return (*s_scenes)[static_cast<size_t>(sceneIndex)].get();
-}
-
-void NetObjectManager::AddScene(int32_t sceneIndex, std::shared_ptr<NetScene> scene) {
-  if (!InRange(sceneIndex)) return;
-  if (!s_scenes) s_scenes = std::make_unique<std::array<std::shared_ptr<NetScene>, kSceneSlots>>();
-  (*s_scenes)[static_cast<size_t>(sceneIndex)] = std::move(scene);
-}
-
-void NetObjectManager::RemoveScene(int32_t sceneIndex) {
-  if (InRange(sceneIndex) && s_scenes) (*s_scenes)[static_cast<size_t>(sceneIndex)].reset();
-}
-
-void NetObjectManager::AddSceneObject(int32_t sceneIndex, std::shared_ptr<NetObject> object) {
-  NetScene* scene = GetNetScene(sceneIndex);
-  if (!scene || !object) return;
-  scene->objects[object->ID()] = std::move(object);
-}
-
-NetObject* NetObjectManager::MainPlayer() {
-  auto cached = s_mainPlayer.lock();
-  if (cached && s_mainPlayerCachedID == s_mainPlayerID) return cached.get();
-  s_mainPlayer.reset();
-  s_mainPlayerCachedID = s_mainPlayerID;
-  if (!s_scenes || s_mainPlayerID == 0) return nullptr;
-  for (auto& scene : *s_scenes) {
-    if (!scene) continue;
-    auto it = scene->objects.find(s_mainPlayerID);
-    if (it != scene->objects.end()) {
-      s_mainPlayer = it->second;
-      return it->second.get();
-    }
-  }
-  return nullptr;
-}
-
-void NetObjectManager::ResetClassState() {
-  s_scenes.reset();
-  s_mainPlayerID = 0;
-  s_mainPlayer.reset();
-  s_mainPlayerCachedID = 0;
+void NetObject::Reject(const std::string& what, const std::string& why) const {
+  objects_log::Warn("[NetObject] Rejected a " + what + " for object " + std::to_string(objectID) + ": " + why);
 }

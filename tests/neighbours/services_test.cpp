@@ -106,9 +106,11 @@ TEST_F(ServicesTest, NetObjectPropertiesAndCallbacks) {
   obj.RegisterPropertyChange(cb);
   obj.RegisterPropertyChange(cb);  // once only
   obj.SetProperty("Hp", engine::Value(int32_t{5}));
-  obj.SetProperty("Hp", engine::Value(int32_t{5}));  // the same value: nothing
-  obj.SetProperty("Hp", engine::Value(int32_t{7}));
-  EXPECT_EQ(seen, (std::vector<std::string>{"9 Hp ->5", "9 Hp 5->7"}));
+  NetValue seven = NetValue::Of(int32_t{7});
+  obj.SetProperty("Hp", seven);
+  obj.SetProperty("Hp", seven);  // the very same value object: nothing
+  // A first int32 reports the old value 0.
+  EXPECT_EQ(seen, (std::vector<std::string>{"9 Hp 0->5", "9 Hp 5->7"}));
 
   NetObject::ConfigDefaults = [](int32_t configID, const std::string& key) -> std::optional<engine::Value> {
     if (configID == 3 && key == "Level") return engine::Value(int32_t{12});

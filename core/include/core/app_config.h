@@ -54,6 +54,17 @@ class AppConfig : public engine::DataAsset {
   std::string ResDebugServer = "127.0.0.1:8866";
   bool ResDebugVFS = false;
   bool ResDebugAssets = false;
+  // Secrets shared with the publishing side and the account services; each build's settings
+  // asset carries them, the code none. The configuration archive's key is the product code,
+  // ClientConfigKeySeparator (one character), the SDK's "ProjectId" and ClientConfigKeySuffix
+  // (three characters); the built-in SDK signs its account requests with AccountSignKey and
+  // its YC login with YCLoginSignKey.
+  std::string ClientConfigKeySeparator;
+  std::string ClientConfigKeySuffix;
+  std::string AccountSignKey;
+  std::string YCLoginSignKey;
+  // Public key (PEM) of the patch-list signer; empty: patch lists are taken unverified.
+  std::string PatchSigningKey;
 
   // Set on the loaded copy at run time.
   std::string currentLocale;

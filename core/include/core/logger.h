@@ -5,8 +5,10 @@
 // Log groups exist only when their switch is defined (QV_LOG_DEBUG, QV_LOG_INFO,
 // QV_LOG_WARNING, QV_LOG_ERROR, QV_LOG_EXCEPTION); a group that is off compiles to nothing.
 // Use the QV_DEBUG(...) macro for debug lines: with the switch off the arguments are not
-// evaluated either. Callable from any thread; appenders are added and removed only while no
-// other thread logs.
+// evaluated either. Callable from any thread. Appenders are called on the main thread only: a
+// line logged on another thread reaches the console at once and the appenders at the start of
+// the next frame (without its context object; at most 4096 lines wait, the rest are counted and
+// reported). Appenders are added and removed on the main thread.
 #include <exception>
 #include <memory>
 #include <string>
@@ -108,7 +110,10 @@ class Logger {
   static void RemoveAllAppenders(bool close);
   static AppenderAttachable* attachable();
 
-  // Forgets the appender list (world teardown, so each test starts clean).
+  // Hands the lines queued on other threads to the appenders (main thread; the frame does this).
+  static void DrainQueuedAppends();
+
+  // Forgets the appender list and the queue (world teardown, so each test starts clean).
   static void ResetClassState();
 };
 

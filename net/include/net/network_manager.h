@@ -20,7 +20,11 @@ enum class CLIENT_CUSTOM_MESSAGE_ENUM : int32_t {
 };
 
 // Server custom command ids.
-enum class SERVER_CUSTOM_MESSAGE_ENUM : int32_t {};
+enum class SERVER_CUSTOM_MESSAGE_ENUM : int32_t {
+  SERVER_CUSTOMMSG_VIRTUAL_RECORD_ADD = 60,
+  SERVER_CUSTOMMSG_VIRTUAL_RECORD_CLEAR = 61,
+  SERVER_CUSTOMMSG_VIRTUAL_RECORD_FINISH = 62,
+};
 
 // A handler of one server custom message: (command id, the message's arguments).
 using CustomMessageExplicitCallback = Tolvane::Delegate<void(SERVER_CUSTOM_MESSAGE_ENUM, const QuickList<engine::Value>&)>;

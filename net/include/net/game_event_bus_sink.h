@@ -1,0 +1,11 @@
+#pragma once
+// The game-event bus as the network layer's event sink: events raised on pool threads are
+// queued for the main thread, those raised on the main thread run at once.
+#include "net/game_event_sink.h"
+
+class GameEventBusSink final : public IGameEventSink {
+ public:
+  // Dropped once no world is running (the application is quitting).
+  void RaiseEvent(GameEventTypes eventType, engine::ValueList args) override;
+  void RaiseEventSync(GameEventTypes eventType, engine::ValueList args) override;
+};

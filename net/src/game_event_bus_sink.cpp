@@ -1,0 +1,14 @@
+#include "net/game_event_bus_sink.h"
+
+#include "core/game_event_manager.h"
+#include "engine/world.h"
+
+void GameEventBusSink::RaiseEvent(GameEventTypes eventType, engine::ValueList args) {
+  if (!engine::World::TryCurrent()) return;
+  GameEventManager::RaiseEvent(eventType, std::move(args));
+}
+
+void GameEventBusSink::RaiseEventSync(GameEventTypes eventType, engine::ValueList args) {
+  if (!engine::World::TryCurrent()) return;
+  GameEventManager::RaiseEventSync(eventType, std::move(args));
+}

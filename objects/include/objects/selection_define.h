@@ -1,0 +1,32 @@
+#pragma once
+// The selection marker under an entity: its kinds, names, effect ids and scale rule.
+#include <cstdint>
+#include <string>
+
+class SelectionDefine {
+ public:
+  SelectionDefine() = delete;
+
+  // Filled by the base entity the first time it shows a marker (0 until then).
+  static inline float ZoomFactor = 0;
+  static inline float ScaleMin = 0;
+  static inline float ScaleMax = 0;
+
+  static constexpr const char* OPPONENT = "opponent";
+  static constexpr const char* BUILD = "build";
+  static constexpr const char* SELECT = "select";
+  static constexpr const char* TEAMMATE = "teammate";
+
+  // An object's marker kind is its property "Selection".
+  enum class SelectionEnum : int32_t { None = 0, Opponent = 1, Teammate = 2, Build = 3, Boss = 4, GodStone = 5 };
+
+  // ZoomFactor x value, held to at most ScaleMax, then to at least ScaleMin (the maximum is
+  // tested first).
+  static float GetSelectionScale(float value);
+  // "opponent", "teammate", "build"; "" for any other kind.
+  static std::string GetSelectionName(SelectionEnum kind);
+  // The marker's effect id; 0 (no marker) for None and unknown kinds.
+  static int32_t GetSelectionEffectId(SelectionEnum kind);
+
+  static void ResetClassState();
+};

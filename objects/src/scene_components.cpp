@@ -1,0 +1,33 @@
+#include "objects/scene_components.h"
+
+#include "objects/server_engine_data_manager.h"
+#include "objects_log.h"
+
+void ArrayObj::Show() {
+  for (auto& r : m_ObjectArray)
+    if (auto* o = r.get()) o->SetActive(true);
+}
+
+void ArrayObj::Hide() {
+  for (auto& r : m_ObjectArray)
+    if (auto* o = r.get()) o->SetActive(false);
+}
+
+void LocalSceneObject::OnCreated() { m_ArrayDict = std::make_shared<PropertyMap>(); }
+
+void LocalSceneObject::SetNetObject(NetObjectPtr object) {
+  if (!object) {
+    objects_log::Error("[LocalSceneObject] SetNetObject without an object");
+    return;
+  }
+  netObj = std::move(object);
+  m_ArrayDict = std::shared_ptr<PropertyMap>(netObj, &netObj->Properties());
+}
+
+void RegisterObjectsTypes(engine::TypeRegistry& registry) {
+  registry.Add<ArrayObj>();
+  registry.Add<ArrayPos>();
+  registry.Add<LocalSceneObject>();
+  registry.Add<NetObjectManager>();
+  registry.Add<ServerEngineDataManager>();
+}

@@ -1,0 +1,77 @@
+#include "objects/server_engine_data_manager.h"
+
+#include "engine/world.h"
+#include "objects_log.h"
+
+ENGINE_RESET_HOOK(&ServerEngineDataManager::ResetClassState);
+
+void objects_detail::DuplicateBinding(const std::string& what) {
+  objects_log::Error("[ServerEngineDataManager] Duplicate key: " + what + " is already bound");
+}
+
+void ServerEngineDataManager::ResetClassState() {
+  entityTypeMap.clear();
+  propReaders.clear();
+  type2Reader.clear();
+  recordTables.clear();
+}
+
+void ServerEngineDataManager::InitManager() { BindEntityType(0, EntityClasses::PlayerEntity); }
+
+void ServerEngineDataManager::BindEntityType(int32_t configId, EntityClass entityClass) {
+  if (!entityClass) return;
+  entityTypeMap.try_emplace(configId, entityClass);
+}
+
+EntityClass ServerEngineDataManager::GetEntityTypeByConfigID(int32_t configId) {
+  auto it = entityTypeMap.find(configId);
+  return it == entityTypeMap.end() ? EntityClass{} : it->second;
+}
+
+EntityClass ServerEngineDataManager::BuildNpcEntityClass(int32_t type) {
+  switch (type) {
+    case 2: return EntityClasses::TrapEntity;
+    case 1: return EntityClasses::GodStoneEntity;
+    default: return EntityClasses::BuildEntity;
+  }
+}
+
+bool ServerEngineDataManager::ClaimConfigId(int32_t configId) {
+  if (!propReaders.count(configId)) return true;
+  objects_detail::DuplicateBinding("default row of config id " + std::to_string(configId));
+  return false;
+}
+
+NetValue ServerEngineDataManager::GetDefaultProperty(int32_t configId, std::string_view name) {
+  if (propReaders.empty()) return {};
+  auto it = propReaders.find(configId);
+  return it == propReaders.end() ? NetValue() : it->second->ReadProperty(configId, name);
+}
+
+bool ServerEngineDataManager::BindDefaultRecord(std::string_view name, int32_t referenceId,
+                                                std::shared_ptr<const RecordRows> rows) {
+  auto it = recordTables.find(name);
+  if (it == recordTables.end()) it = recordTables.try_emplace(std::string(name)).first;
+  if (!it->second.try_emplace(referenceId, std::move(rows)).second) {
+    objects_detail::DuplicateBinding("default rows of record " + std::string(name) + " for reference id " +
+                                     std::to_string(referenceId));
+    return false;
+  }
+  return true;
+}
+
+const RecordRows* ServerEngineDataManager::GetDefaultRecord(std::string_view name, int32_t referenceId) {
+  if (recordTables.empty()) return nullptr;
+  auto it = recordTables.find(name);
+  if (it == recordTables.end()) return nullptr;
+  auto r = it->second.find(referenceId);
+  return r == it->second.end() ? nullptr : r->second.get();
+}
+
+NetValue DefaultPropertyReader::ReadProperty(int32_t configId, std::string_view name) const {
+  auto row = dataTable.find(configId);
+  if (row == dataTable.end() || !row->second) return {};
+  auto field = fieldInfo.find(name);
+  if (field == fieldInfo.end()) return {};
+  return field->second(row->second.get());
+}

@@ -1,0 +1,128 @@
+// Entity-class and default-property bindings, the selection marker rules and the small scene
+// components.
+#include "objects/scene_components.h"
+#include "objects/selection_define.h"
+#include "objects_test_util.h"
+
+namespace {
+
+using BindingsTest = ObjectsTest;
+
+struct UnitRow {
+  int32_t Level = 0;
+  uint8_t Quality = 0;
+  std::string Title;
+  static void DescribeFields(DefaultFieldTable<UnitRow>& f) {
+    f("Level", &UnitRow::Level)("Quality", &UnitRow::Quality)("Title", &UnitRow::Title);
+  }
+};
+
+struct OtherRow {
+  int32_t Level = 0;
+  static void DescribeFields(DefaultFieldTable<OtherRow>& f) { f("Level", &OtherRow::Level); }
+};
+
+TEST_F(BindingsTest, TheFirstEntityClassBoundToAConfigIdWins) {
+  EXPECT_FALSE(ServerEngineDataManager::GetEntityTypeByConfigID(0));
+  ServerEngineDataManager::Instance();
+  EXPECT_EQ(ServerEngineDataManager::GetEntityTypeByConfigID(0), EntityClasses::PlayerEntity);
+
+  ServerEngineDataManager::BindEntityType(5001, EntityClasses::NpcEntity);
+  ServerEngineDataManager::BindEntityType(5001, EntityClasses::ItemEntity);
+  ServerEngineDataManager::BindEntityType(0, EntityClasses::NpcEntity);
+  EXPECT_EQ(ServerEngineDataManager::GetEntityTypeByConfigID(5001), EntityClasses::NpcEntity);
+  EXPECT_EQ(ServerEngineDataManager::GetEntityTypeByConfigID(0), EntityClasses::PlayerEntity);
+  EXPECT_FALSE(ServerEngineDataManager::GetEntityTypeByConfigID(5002));
+
+  struct Case {
+    int32_t type;
+    EntityClass cls;
+  };
+  for (auto c : {Case{2, EntityClasses::TrapEntity}, Case{1, EntityClasses::GodStoneEntity},
+                 Case{0, EntityClasses::BuildEntity}, Case{3, EntityClasses::BuildEntity}})
+    EXPECT_EQ(ServerEngineDataManager::BuildNpcEntityClass(c.type), c.cls) << c.type;
+}
+
+TEST_F(BindingsTest, DefaultRowsFillMissingPropertiesByExactFieldName) {
+  EXPECT_TRUE(ServerEngineDataManager::GetDefaultProperty(7, "Level").IsNone());
+  EXPECT_EQ(ServerEngineDataManager::GetDefaultRecord("Items", 0), nullptr);
+
+  auto row = std::make_shared<UnitRow>();
+  row->Level = 3;
+  row->Quality = 2;
+  ASSERT_TRUE(ServerEngineDataManager::BindDefaultProperty<UnitRow>(7, row));
+  NetValue level = ServerEngineDataManager::GetDefaultProperty(7, "Level");
+  EXPECT_EQ(level, engine::Value(int32_t{3}));
+  EXPECT_FALSE(level.Same(ServerEngineDataManager::GetDefaultProperty(7, "Level")));  // a new value per read
+  EXPECT_EQ(ServerEngineDataManager::GetDefaultProperty(7, "Quality").Kind(), NetValueKind::UInt8);
+  EXPECT_TRUE(ServerEngineDataManager::GetDefaultProperty(7, "level").IsNone());
+  EXPECT_TRUE(ServerEngineDataManager::GetDefaultProperty(8, "Level").IsNone());
+
+  // A config id binds once, whatever the row class.
+  EXPECT_FALSE(ServerEngineDataManager::BindDefaultProperty<UnitRow>(7, std::make_shared<UnitRow>()));
+  EXPECT_FALSE(ServerEngineDataManager::BindDefaultProperty<OtherRow>(7, std::make_shared<OtherRow>()));
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "Duplicate key"));
+  EXPECT_EQ(ServerEngineDataManager::GetDefaultProperty(7, "Level"), engine::Value(int32_t{3}));
+
+  // An object of that config id reads the row's current value once and keeps it, silently.
+  NetObject obj(1, 7);
+  int heard = 0;
+  obj.RegisterPropertyChange([&](NetObject*, const std::string&, const NetValue&, const NetValue&) { ++heard; });
+  row->Level = 4;
+  EXPECT_TRUE(obj.HasProperty("Level"));
+  row->Level = 5;
+  EXPECT_EQ(obj.GetProperty<int32_t>("Level", 0), 4);
+  EXPECT_EQ(obj.GetProperty<std::string>("Title", "none"), "");
+  EXPECT_EQ(heard, 0);
+}
+
+TEST_F(BindingsTest, SelectionMarkerScaleNamesAndEffects) {
+  SelectionDefine::ZoomFactor = 1.5f;
+  SelectionDefine::ScaleMin = 1;
+  SelectionDefine::ScaleMax = 2.5f;
+  struct Case {
+    float value, scale;
+  };
+  for (auto c : {Case{2, 2.5f}, Case{0.5f, 1}, Case{1, 1.5f}})
+    EXPECT_FLOAT_EQ(SelectionDefine::GetSelectionScale(c.value), c.scale) << c.value;
+  // The maximum is tested first.
+  SelectionDefine::ScaleMin = 3;
+  EXPECT_FLOAT_EQ(SelectionDefine::GetSelectionScale(2), 2.5f);
+
+  using K = SelectionDefine::SelectionEnum;
+  struct Kind {
+    K kind;
+    const char* name;
+    int32_t effect;
+  };
+  for (auto k : {Kind{K::None, "", 0}, Kind{K::Opponent, "opponent", 602000003}, Kind{K::Teammate, "teammate", 602000002},
+                 Kind{K::Build, "build", 602000005}, Kind{K::Boss, "", 602000035}, Kind{K::GodStone, "", 602000036},
+                 Kind{static_cast<K>(9), "", 0}}) {
+    EXPECT_EQ(SelectionDefine::GetSelectionName(k.kind), k.name);
+    EXPECT_EQ(SelectionDefine::GetSelectionEffectId(k.kind), k.effect);
+  }
+}
+
+TEST_F(BindingsTest, SceneComponentsShowGroupsAndShareTheObjectsProperties) {
+  auto& holder = engine::SceneObject::Create("holder");
+  auto& group = holder.AddComponent<ArrayObj>();
+  group.Hide();  // an empty list: nothing
+  auto& a = engine::SceneObject::Create("a");
+  auto& b = engine::SceneObject::Create("b");
+  group.m_ObjectArray = {engine::Ref<engine::SceneObject>(&a), engine::Ref<engine::SceneObject>(&b)};
+  group.Hide();
+  EXPECT_FALSE(a.active());
+  EXPECT_FALSE(b.active());
+  group.Show();
+  EXPECT_TRUE(a.active() && b.active());
+
+  auto& local = holder.AddComponent<LocalSceneObject>();
+  EXPECT_TRUE(local.arrayDict().empty());
+  auto obj = std::make_shared<NetObject>(3);
+  local.SetNetObject(obj);
+  obj->SetProperty("Hp", NetValue::Of(int32_t{8}));
+  ASSERT_EQ(local.arrayDict().count("Hp"), 1u);
+  EXPECT_EQ(local.arrayDict().at("Hp"), engine::Value(int32_t{8}));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#pragma once
+// Shared pieces of the patching tests: scratch directories, files, a clock that skips idle time,
+// a console capture, and a recording update listener.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console.h"
+#include "engine_testing/testing.h"
+#include "resources/crc32.h"
+#include "resources/update_manager.h"
+
+namespace patchtest {
+
+namespace fs = std::filesystem;
+
+inline fs::path FreshDir(const std::string& name) {
+  const char* base = std::getenv("GC_TEST_TMP");
+  fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
+                 ("patch_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+inline std::string RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline uint32_t Crc(const std::string& s) {
+  return Tolvane::CRC32::GetCRC32(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// Monotonic milliseconds that follow real time while transfers run and can jump over idle waits
+// (retry timers), so tests against a local peer need no real sleeps.
+struct SkipClock {
+  int64_t offset = 0;
+  int64_t Now() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           offset;
+  }
+  void Skip(int64_t ms) { offset += ms; }
+};
+
+// A console of our own, made current, with its entries captured.
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console_.SetEchoToStderr(std::getenv("GC_ECHO_CONSOLE") != nullptr);
+    engine::Console::SetCurrent(&console_);
+    capture_ = std::make_unique<engine::testing::ConsoleCapture>(console_);
+  }
+  void TearDown() override {
+    capture_.reset();
+    engine::Console::SetCurrent(nullptr);
+  }
+  engine::testing::ConsoleCapture& console() { return *capture_; }
+
+ private:
+  engine::Console console_;
+  std::unique_ptr<engine::testing::ConsoleCapture> capture_;
+};
+
+// Records every listener call as text; progress and receive calls are counted, not listed, since
+// their number depends on timing.
+class Recorder : public Tolvane::IUpdateListener {
+ public:
+  std::vector<std::string> events;
+  int progressCalls = 0;
+  int64_t receivedBytes = 0;
+  std::function<bool()> shouldStart;  // what OnShouldStartDownload answers
+  std::function<void(const std::string&)> onEvent;  // called after each listed event
+
+  bool Ended() const {
+    if (events.empty()) return false;
+    const std::string& e = events.back();
+    for (const char* end : {"OnCheckPatchesError", "OnNoPatch", "OnPatchCrcInvalid", "OnPatchUpdateSuccess",
+                            "OnUpdateStop"})
+      if (e.rfind(end, 0) == 0) return true;
+    return e.rfind("OnPatchDownloadError", 0) == 0 && e.find(",true,") != std::string::npos;
+  }
+  bool Has(const std::string& prefix) const {
+    for (const auto& e : events)
+      if (e.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& e : events) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  std::string Dump() const {
+    std::string out;
+    for (const auto& e : events) out += e + "\n";
+    return out;
+  }
+
+  void OnCheckPatches() override { Add("OnCheckPatches"); }
+  void OnCheckPatchesError(const std::string& error) override { Add("OnCheckPatchesError(" + error + ")"); }
+  void OnUpdateLocalResVersion(int32_t v) override { Add("OnUpdateLocalResVersion(" + std::to_string(v) + ")"); }
+  void OnUpdateMaxResVersion(int32_t v) override { Add("OnUpdateMaxResVersion(" + std::to_string(v) + ")"); }
+  std::function<bool()> OnShouldStartDownload(int64_t pkgBytes, int64_t patchBytes) override {
+    Add("OnShouldStartDownload(" + std::to_string(pkgBytes) + "," + std::to_string(patchBytes) + ")");
+    return shouldStart;
+  }
+  void OnPkgStartUpdate() override { Add("OnPkgStartUpdate"); }
+  void OnPkgCompleteUpdate() override { Add("OnPkgCompleteUpdate"); }
+  void OnNoPatch() override { Add("OnNoPatch"); }
+  void OnPatchReceiveData(const std::string&, int64_t size) override { receivedBytes += size; }
+  void OnPatchDownloadStart(const std::string& patch, const std::string&) override {
+    Add("OnPatchDownloadStart(" + patch + ")");
+  }
+  void OnPatchDownloadFromBreakPoint(const std::string& patch, int64_t start) override {
+    Add("OnPatchDownloadFromBreakPoint(" + patch + "," + std::to_string(start) + ")");
+  }
+  void OnPatchDownloadProgress(const std::string&, int64_t, int64_t, int64_t) override { ++progressCalls; }
+  void OnPatchDownloadError(const std::string& patch, bool notifyUser, Tolvane::UpdateError error,
+                            const std::string& desc) override {
+    Add("OnPatchDownloadError(" + patch + "," + (notifyUser ? "true" : "false") + "," +
+        Tolvane::UpdateErrorName(error) + "," + desc + ")");
+  }
+  void OnPatchDownloadFinish(const std::string& patch, int64_t size) override {
+    Add("OnPatchDownloadFinish(" + patch + "," + std::to_string(size) + ")");
+  }
+  void OnPatchCrcInvalid(const std::string& patch, uint32_t crc) override {
+    Add("OnPatchCrcInvalid(" + patch + "," + std::to_string(crc) + ")");
+  }
+  void OnPatchCrcFinish(const std::string& patch) override { Add("OnPatchCrcFinish(" + patch + ")"); }
+  void OnPatchUpdateSuccess(const std::vector<Tolvane::ResPkgPtr>& list) override {
+    std::string names;
+    for (const auto& p : list) names += (names.empty() ? "" : ",") + p->Name;
+    Add("OnPatchUpdateSuccess[" + names + "]");
+  }
+  void OnUpdateStop() override { Add("OnUpdateStop"); }
+  void OnNodePkgDownloadStart(const std::string& pkg) override { Add("OnNodePkgDownloadStart(" + pkg + ")"); }
+  void OnNodePkgDownloadProgress(const std::string&, int64_t, int64_t, int64_t) override { ++progressCalls; }
+  void OnNodePkgDownloadError(const std::string& pkg, Tolvane::SegmentedDownloader::ErrorType type, int64_t,
+                              const std::string&) override {
+    Add("OnNodePkgDownloadError(" + pkg + "," + Tolvane::SegmentedDownloader::ErrorTypeName(type) + ")");
+  }
+  void OnNodePkgDownloadFinish(const std::string& pkg, int64_t size) override {
+    Add("OnNodePkgDownloadFinish(" + pkg + "," + std::to_string(size) + ")");
+  }
+
+ private:
+  void Add(std::string e) {
+    events.push_back(std::move(e));
+    if (onEvent) onEvent(events.back());
+  }
+};
+
+}  // namespace patchtest

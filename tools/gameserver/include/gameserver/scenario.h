@@ -1,0 +1,64 @@
+#pragma once
+// What the test game server does on each connection: the default flow, or a script read from a
+// small JSON description (see tools/gameserver/README.md for the format).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gameserver {
+
+struct RoleSeed {
+  int32_t index = 0;
+  std::string name;
+  int32_t configId = 0;
+};
+
+struct ObjectSeed {
+  int64_t id = 0;
+  int32_t configId = 0;
+  std::string name;
+  float x = 0, y = 0, z = 0, o = 0;
+};
+
+// The content the default flow serves.
+struct World {
+  int32_t sceneCfgId = 100;          // 101 and above make the client load that level
+  int32_t serverTimeZone = 28800;    // seconds east of UTC, sent with the login answer
+  int32_t playerConfigId = 0;        // config id of the main player's object
+  int32_t maxRoles = 3;              // role slots per account
+  std::vector<RoleSeed> roles = {{0, "Ayla", 1}};  // every account starts with these
+  std::vector<ObjectSeed> objects = {
+      {9001, 2001001, "Guard", 4.0f, 0.0f, 6.0f, 0.0f},
+      {9002, 2001002, "Merchant", -3.0f, 0.0f, 5.0f, 3.1415927f},
+      {9003, 3001001, "Wolf", 12.0f, 0.0f, -8.0f, 1.5707964f},
+  };
+  bool timeCheckAfterReady = true;   // one idle check once the client is ready
+  size_t compressFrom = 128;         // answers of at least this many body bytes go compressed
+};
+
+class Scenario {
+ public:
+  struct Data;  // the parsed scripts (src/scenario_data.h)
+
+  // The default flow on every connection.
+  Scenario();
+  static std::optional<Scenario> Parse(std::string_view json, std::string* error);
+  static std::optional<Scenario> Load(const std::filesystem::path& path, std::string* error);
+
+  World& world() { return world_; }
+  const World& world() const { return world_; }
+  bool IsDefault() const;
+  size_t ScriptCount() const;
+  const Data& data() const { return *data_; }
+
+ private:
+  std::shared_ptr<const Data> data_;
+  World world_;
+};
+
+}  // namespace gameserver
