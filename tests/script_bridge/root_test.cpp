@@ -47,6 +47,7 @@ class RootTest : public engine::testing::WorldFixture {
     WorldFixture::SetUp();
     RegisterGameTypes(world().types());
     GameEventManager::CreateInstance();
+    ResourceSource::Set(std::make_shared<BuiltinResourceSource>());
     auto& res = world().resources();
     res.Add("MainCamera", engine::TemplateAsset::Build("MainCamera", [](engine::SceneObject& root) {
               root.SetTag("MainCamera");

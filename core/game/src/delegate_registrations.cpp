@@ -28,7 +28,7 @@ void RegisterAction(DelegateManager& m, int n) {
     case 3: return m.RegisterMethodDelegate<GameEventTypes, ValueList>();
     case 4: return m.RegisterMethodDelegate<SceneObject*>();
     case 5: return m.RegisterMethodDelegate<int32_t>();
-    case 6: return m.RegisterMethodDelegate<NetObject*, string, Value, Value>();
+    case 6: return m.RegisterMethodDelegate<NetObject*, string, NetValue, NetValue>();
     case 7: return m.RegisterMethodDelegate<GridCoord*>();
     case 8: return m.RegisterMethodDelegate<UIButton*, int32_t>();
     case 9: return m.RegisterMethodDelegate<SERVER_CUSTOM_MESSAGE_ENUM, QuickList<Value>>();
@@ -42,7 +42,7 @@ void RegisterAction(DelegateManager& m, int n) {
     case 17: return m.RegisterMethodDelegate<EngineObject*>();
     case 18: return m.RegisterMethodDelegate<KingdomLoadSmoothProducer::Data*>();
     case 19: return m.RegisterMethodDelegate<string>();
-    case 20: return m.RegisterMethodDelegate<NetObject*, string, NetObjectRecordChangeTypes, int32_t, int32_t, Value>();
+    case 20: return m.RegisterMethodDelegate<NetObject*, string, NetObjectRecordChangeTypes, int32_t, int32_t, NetValue>();
     case 21: return m.RegisterMethodDelegate<float>();
     case 22: return m.RegisterMethodDelegate<Vector3, engine::Collider*>();
     case 23: return m.RegisterMethodDelegate<ScriptObject>();

@@ -1,15 +1,16 @@
 #pragma once
-// Where the game root and the script services take their bundle assets from: a small port over
-// the bundle manager. The default reads the engine's built-in resources, where the asset of a
-// bundle lives under "<bundle>/<asset name without extension>" (an asset named by a path, such
-// as "assets/ui/uiroot.prefab", under that path without extension), and keeps a count of the
-// synchronous references each bundle holds.
+// Where the game root and the script services take their bundle assets from: a small port whose
+// default is the bundle manager. The built-in form reads the engine's built-in resources, where
+// the asset of a bundle lives under "<bundle>/<asset name without extension>" (an asset named by
+// a path, such as "assets/ui/uiroot.prefab", under that path without extension), and keeps a count
+// of the synchronous references each bundle holds (tools and tests without packages).
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "engine/resources.h"
+#include "ui/pages.h"
 
 namespace Tolvane::Script {
 
@@ -27,6 +28,24 @@ class IResourceSource {
   virtual bool WarmUpShaders(const std::string& bundle, const std::string& asset) = 0;
   // Synchronous references the bundle holds.
   virtual int32_t SyncReferences(const std::string& bundle) const = 0;
+};
+
+class BundleResourceSource final : public IResourceSource {
+ public:
+  engine::AssetPtr LoadAsset(const std::string& bundle, const std::string& asset, engine::AssetKind kind) override;
+  void UnloadSyncLoadedBundle(const std::string& bundle) override;
+  void Preserve(const std::string& bundle) override;
+  bool WarmUpShaders(const std::string& bundle, const std::string& asset) override;
+  int32_t SyncReferences(const std::string& bundle) const override;
+};
+
+// Page assets from the bundle manager: the asset path names the bundle and the asset.
+class BundlePageAssetSource final : public Pellon::UI::IPageAssetSource {
+ public:
+  std::shared_ptr<engine::TemplateAsset> Load(const std::string& path) override;
+  std::shared_ptr<engine::AsyncOp> LoadAsync(const std::string& path,
+                                             std::function<void(std::shared_ptr<engine::TemplateAsset>)> done) override;
+  void Release(const std::string& path) override;
 };
 
 class BuiltinResourceSource final : public IResourceSource {
@@ -50,7 +69,7 @@ class ResourceSource {
  public:
   ResourceSource() = delete;
   static IResourceSource& Current();
-  // Null restores the default.
+  // Null restores the default (the bundle manager).
   static void Set(std::shared_ptr<IResourceSource> source);
   static void ResetClassState() { s_source.reset(); }
 

@@ -15,6 +15,7 @@
 #include "net/network_manager.h"
 #include "objects/entity_manager.h"
 #include "objects/net_object.h"
+#include "objects/net_value.h"
 #include "tables/signature_types.h"
 #include "tables/td_scene.h"
 #include "ui/widgets.h"
@@ -25,6 +26,14 @@ class Collider;
 }
 
 namespace Tolvane::Script {
+
+// A server object's property value or record cell reads as its boxed value.
+template <>
+struct Marshal<NetValue> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain&, const engine::Value& v, NetValue& out) { return out = NetValue(v), true; }
+  static engine::Value To(AppDomain&, const NetValue& v) { return v.value(); }
+};
 
 // Engine and package types.
 TOLVANE_SCRIPT_TYPE_NAME(engine::EngineObject, "Object")
@@ -48,6 +57,7 @@ TOLVANE_SCRIPT_TYPE_NAME(Scroller, "Scroller")
 TOLVANE_SCRIPT_TYPE_NAME(GameEventTypes, "GameEventTypes")
 TOLVANE_SCRIPT_TYPE_NAME(SERVER_CUSTOM_MESSAGE_ENUM, "SERVER_CUSTOM_MESSAGE_ENUM")
 TOLVANE_SCRIPT_TYPE_NAME(QuickList<engine::Value>, "QuickList<object>")
+TOLVANE_SCRIPT_TYPE_NAME(NetValue, "object")
 TOLVANE_SCRIPT_TYPE_NAME(NetObject, "NetObject")
 TOLVANE_SCRIPT_TYPE_NAME(NetView, "NetView")
 TOLVANE_SCRIPT_TYPE_NAME(NetViewChangeTypes, "NetViewChangeTypes")
