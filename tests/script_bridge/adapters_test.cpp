@@ -254,7 +254,8 @@ TEST_F(AdaptersTest, ComponentHooksRunOnceEachAndUpdateEveryFrame) {
   // The class without Update was looked up once, on its first frame.
   const script::LookupStats after = domain->domain().lookupStats();
   EXPECT_EQ(after.walks - before.walks, 4u);  // Start and Update of each class
-  const script::ScriptObject* found = script::AsScriptObject(Root::GetComponent(*domain, &go, engine::Value("T.Comp")));
+  const engine::Value foundValue = Root::GetComponent(*domain, &go, engine::Value("T.Comp"));
+  const script::ScriptObject* found = script::AsScriptObject(foundValue);
   ASSERT_TRUE(found);
   EXPECT_TRUE(*found == *script::AsScriptObject(made));
 }

@@ -3,6 +3,14 @@
 #include <algorithm>
 
 #include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace {
+struct PoolsReset {
+  static void Reset() { SpawnPools::ResetClassState(); }
+};
+}  // namespace
+ENGINE_RESET_HOOK(&PoolsReset::Reset);
 
 void SpawnPools::Add(engine::SceneObject* pool) {
   if (pool) s_pools.emplace_back(pool);

@@ -1,5 +1,11 @@
 #include "core_script/text_translate_helper.h"
 
+// g++ 12 reports std::regex's own state objects as maybe uninitialised at -O1 (a known false
+// positive inside the library's templates, instantiated here).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <openssl/evp.h>
 
 #include <algorithm>

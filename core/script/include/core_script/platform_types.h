@@ -81,6 +81,7 @@ class SpawnPools {
   static void Add(engine::SceneObject* pool);
   static void DestroyAll();
   static size_t Count();
+  static void ResetClassState() { s_pools.clear(); }
 
  private:
   static inline std::vector<engine::Ref<engine::SceneObject>> s_pools;
