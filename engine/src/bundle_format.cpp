@@ -45,17 +45,6 @@ bool GoodPath(const std::string& p) {
   return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -211,7 +200,7 @@ bool CheckItems(std::vector<RawItem>& raw, const char* key, bool scenes, uint64_
     bool duplicate = false;
     if (pairwise) {
       for (const auto& earlier : *out)
-        if (earlier.kind == item.kind && EqualNoCase(earlier.path, item.path)) duplicate = true;
+        if (earlier.kind == item.kind && EqualNoCaseAscii(earlier.path, item.path)) duplicate = true;
     } else {
       duplicate = !seen.insert({Lower(item.path), item.kind}).second;
     }
@@ -233,6 +222,18 @@ struct CrcTable {
 };
 
 }  // namespace
+
+bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 
 bool ReadBundleHeader(std::span<const std::byte> header, uint32_t* indexLength, std::string* error) {
   if (header.size() < kBundleHeaderSize) return Fail(error, "truncated header");

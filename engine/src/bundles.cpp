@@ -89,17 +89,6 @@ class MemoryBytes final : public Bundle::Source {
   std::vector<std::byte> bytes_;
 };
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view FileName(std::string_view path) {
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -224,11 +213,11 @@ Bundle::~Bundle() = default;
 const BundleItem* Bundle::Find(const std::vector<BundleItem>& items, std::string_view path, AssetKind kind) const {
   auto wanted = [&](const BundleItem& i) { return kind == AssetKind::Any || i.kind == kind; };
   for (const auto& i : items)
-    if (wanted(i) && EqualNoCase(i.path, path)) return &i;
+    if (wanted(i) && EqualNoCaseAscii(i.path, path)) return &i;
   for (const auto& i : items)
-    if (wanted(i) && EqualNoCase(FileName(i.path), path)) return &i;
+    if (wanted(i) && EqualNoCaseAscii(FileName(i.path), path)) return &i;
   for (const auto& i : items)
-    if (wanted(i) && EqualNoCase(Stem(i.path), path)) return &i;
+    if (wanted(i) && EqualNoCaseAscii(Stem(i.path), path)) return &i;
   return nullptr;
 }
 

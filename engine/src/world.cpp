@@ -325,7 +325,9 @@ void World::Step(float dt) {
       posted.swap(im.posted);
       natives.swap(im.natives);
     }
-    for (auto [isFocus, value] : focusPause) {
+    for (const auto& entry : focusPause) {
+      const bool isFocus = entry.first;
+      const bool value = entry.second;
       auto& list = im.lists[isFocus ? Impl::kFocus : Impl::kPause];
       list.Prepare();
       size_t n = list.items.size();

@@ -36,6 +36,9 @@ inline constexpr size_t kBundleMaxItems = size_t{1} << 16;
 inline constexpr size_t kBundleMaxPathBytes = 1024;
 inline constexpr size_t kManifestMaxBundles = size_t{1} << 17;
 
+// Asset paths compare without regard to ASCII case.
+bool EqualNoCaseAscii(std::string_view a, std::string_view b);
+
 struct BundleItem {
   std::string path;
   AssetKind kind = AssetKind::Text;  // Scene for scene items

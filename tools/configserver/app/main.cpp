@@ -1,5 +1,4 @@
 // config-server: serves the configuration tree of "packer site" until SIGINT or SIGTERM.
-#include <signal.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "configserver/config_server.h"
+#include "peer_util/peer_util.h"
 
 int main(int argc, char** argv) {
   configserver::ConfigServer::Options options;
@@ -37,20 +37,18 @@ int main(int argc, char** argv) {
     std::cerr << "config-server: --root is required\n";
     return 2;
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  peer_util::BlockStopSignals();
   configserver::ConfigServer server(options);
   if (!server.Start()) {
     std::cerr << "config-server: cannot listen on " << options.host << ":" << options.port << "\n";
     return 1;
   }
-  if (!portFile.empty()) std::ofstream(portFile) << server.Port() << "\n";
+  if (!portFile.empty() && !peer_util::WritePortFile(portFile, server.Port())) {
+    std::cerr << "config-server: cannot write " << portFile << "\n";
+    return 1;
+  }
   std::cout << "config-server: serving " << options.root << " on " << server.BaseUrl() << std::endl;
-  int sig = 0;
-  sigwait(&set, &sig);
+  peer_util::WaitForStopSignal();
   server.Stop();
   return 0;
 }
