@@ -127,6 +127,7 @@ void NetworkManager::ResetClassState() {
   eventMap.clear();
   serverCustomMsgTasks.clear();
   s_droppedCustom = 0;
+  MaxQueuedCustom = kDefaultMaxQueuedCustom;
   s_sink.reset();
   s_objects = nullptr;
   // Last: joins the socket's threads (a receive thread waiting on the main thread is released

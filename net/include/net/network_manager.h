@@ -107,7 +107,8 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   // passed in a frame (at least one message per frame when any waits).
   static constexpr int64_t kDispatchBudgetMs = 3;
   // Received custom messages waiting beyond this are dropped with a warning.
-  static inline size_t MaxQueuedCustom = 100000;
+  static constexpr size_t kDefaultMaxQueuedCustom = 100000;
+  static inline size_t MaxQueuedCustom = kDefaultMaxQueuedCustom;
 
   // ---- Connection ----
 

@@ -63,6 +63,8 @@ class ServerTimeManager : public ManagerTemplate<ServerTimeManager> {
   // Seconds left to the armed midnight at the last sync; the largest finite double when none is
   // armed.
   static double MidnightInterval() { return interval; }
+  // Game time of the last query sent.
+  static double LastQueryTime() { return checkTime; }
 
   // The answer to a query: (echoed client time, server time).
   static void OnServerTime(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
