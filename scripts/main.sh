@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the client headless against local test peers.
-# Extra arguments go to game-client (for example --seconds 20).
+# Sets up, builds and runs the client headless against local test peers: the configuration
+# server and the CDN start on 127.0.0.1:8870 and :8871, the client walks the start-up to the
+# game scene, and the peers stop when it exits. Extra arguments go to game-client (for
+# example --stay --seconds 20, or --data-dir DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh normal
-if [ $# -eq 0 ]; then set -- --seconds 10; fi
-exec build/normal/apps/game-client/game-client "$@"
+if [ $# -eq 0 ]; then set -- --seconds 60; fi
+exec bash tools/configserver/run_local.sh build/normal --data-dir build/client-data "$@"

@@ -1,23 +1,45 @@
-// game-client: the client running headless on the sample package, logging to stdout.
+// game-client: the client running headless, logging to stdout. It walks the start-up against
+// the configuration server (and the CDN the configuration names) up to the game scene, with a
+// headless player pressing the start-up screen's buttons, and stops there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "core/app_config.h"
 #include "core/game_event_manager.h"
 #include "core/logger.h"
 #include "core/updater.h"
+#include "core_startup/headless_player.h"
+#include "core_startup/startup.h"
 #include "core_startup/startup_loader.h"
+#include "core_startup/startup_screen.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "platform_native/native.h"
+#include "platform_widgets/widgets.h"
+#include "resources/native_bridges.h"
+#include "resources/resource_manager.h"
+#include "resources/simple_sdk.h"
 
 namespace {
+
+#ifndef GC_SAMPLE_APP_PACKAGE
+#define GC_SAMPLE_APP_PACKAGE ""
+#endif
+#ifndef GC_SAMPLE_RESOURCES
+#define GC_SAMPLE_RESOURCES ""
+#endif
 
 struct Args {
   uint64_t frames = 0;
   double seconds = 0;
   std::filesystem::path dataDir = "build/client-data";
+  std::filesystem::path appPackage = GC_SAMPLE_APP_PACKAGE;  // holds the built-in main.pkg
+  std::filesystem::path resources = GC_SAMPLE_RESOURCES;     // settings and SDK configuration
+  std::string configServer = "127.0.0.1:8870";
+  bool stay = false;
 };
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -28,7 +50,10 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: game-client [--frames N] [--seconds S] [--data-dir DIR]\n");
+  std::fprintf(stderr,
+               "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
+               "                   [--app-package FILE] [--resources DIR] [--stay]\n"
+               "  walks the start-up to the game scene and stops there (--stay: keeps running)\n");
   return 2;
 }
 
@@ -47,6 +72,14 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--data-dir" && i + 1 < argc) {
       args.dataDir = argv[++i];
+    } else if (a == "--app-package" && i + 1 < argc) {
+      args.appPackage = argv[++i];
+    } else if (a == "--resources" && i + 1 < argc) {
+      args.resources = argv[++i];
+    } else if (a == "--config-server" && i + 1 < argc) {
+      args.configServer = argv[++i];
+    } else if (a == "--stay") {
+      args.stay = true;
     } else {
       return Usage();
     }
@@ -58,6 +91,8 @@ int main(int argc, char** argv) {
   options.echoConsole = false;
   options.app.persistentDataPath = args.dataDir;
   options.app.temporaryCachePath = args.dataDir / "cache";
+  options.app.dataPath = args.appPackage;
+  options.resourcesPath = args.resources;
   engine::World world(options);
   world.console().AddSink([](const engine::ConsoleEntry& e) {
     const char* tag = e.channel == engine::Channel::Plain     ? ""
@@ -67,17 +102,43 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
 
-  Tolvane::RegisterStartupTypes(world.types());
+  auto& types = world.types();
+  Tolvane::RegisterStartupTypes(types);
+  Tolvane::RegisterResourcesTypes(types);
+  Tolvane::RegisterSimpleSdkTypes(types);
+  Tolvane::RegisterSettingsTypes(types);
+  Tolvane::RegisterNativeBridgeTypes(types);
+  widgets::RegisterWidgetTypes(types);
+  native::RegisterNativeTypes(types);
+  Tolvane::AddStartupScreens(world.resources());
   world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
                             engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
                           }));
   world.scenes().Register(1, "empty", {});
+  const std::string configServer = args.configServer;
+  world.scenes().BeforeFirstScene([configServer] {
+    Tolvane::Startup::BeforeSceneLoad();
+    // The configuration servers of the run (the settings' list read once the settings loaded).
+    if (auto* settings = Tolvane::AppConfig::Instance()) settings->DomainList = {configServer};
+  });
 
   GameEventManager::CreateInstance();
   Updater::Instance();
+  int exitCode = 0;
+  auto& player = Tolvane::HeadlessPlayer::Create();
+  player.onDone = [&](bool reached, const std::string& where) {
+    Tolvane::Logger::Log(reached ? "[game-client] Start-up done: the game scene " + where + " is loaded"
+                                 : "[game-client] Start-up stopped at " + where);
+    if (!reached) exitCode = 1;
+    if (!reached || !args.stay) world.app().Quit(exitCode);
+  };
   world.Boot();
   engine::RealtimeRunner runner(world);
   uint64_t ran = runner.Run(args.frames, args.seconds);
   Tolvane::Logger::LogFormat("[game-client] stopped after {0} frames", {engine::Value(static_cast<int64_t>(ran))});
+  if (!player.done() && !args.stay && (args.frames || args.seconds)) {
+    Tolvane::Logger::LogError("[game-client] The start-up did not reach the game scene in time");
+    return 1;
+  }
   return world.app().exitCode();
 }

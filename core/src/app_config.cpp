@@ -41,6 +41,7 @@ void AppConfig::Describe(engine::TypeBuilder<AppConfig>& t) {
       .Field("ClientConfigKeySuffix", &AppConfig::ClientConfigKeySuffix)
       .Field("AccountSignKey", &AppConfig::AccountSignKey)
       .Field("YCLoginSignKey", &AppConfig::YCLoginSignKey)
+      .Field("PatchSigningKey", &AppConfig::PatchSigningKey)
       .Field("currentLocale", &AppConfig::currentLocale)
       .Field("productCode", &AppConfig::productCode);
 }

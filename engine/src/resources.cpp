@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/bundles.h"
 #include "engine/scene_object.h"
 #include "world_impl.h"
 
@@ -13,21 +14,6 @@ namespace engine {
 using json = nlohmann::json;
 
 namespace {
-struct KindName {
-  AssetKind kind;
-  const char* name;
-};
-constexpr KindName kKindNames[] = {
-    {AssetKind::Any, "any"},           {AssetKind::Text, "text"},
-    {AssetKind::Template, "template"}, {AssetKind::Data, "data"},
-    {AssetKind::Scene, "scene"},       {AssetKind::Material, "material"},
-    {AssetKind::Shader, "shader"},     {AssetKind::ShaderVariants, "shadervariants"},
-    {AssetKind::Texture, "texture"},   {AssetKind::Sprite, "sprite"},
-    {AssetKind::Mesh, "mesh"},         {AssetKind::Font, "font"},
-    {AssetKind::AnimationClip, "clip"}, {AssetKind::AnimatorController, "controller"},
-    {AssetKind::AudioClip, "audio"},   {AssetKind::Manifest, "manifest"},
-};
-
 // Relative, no "..", no empty steps: a name never leaves the resources folder.
 bool SafeName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
@@ -54,25 +40,13 @@ class AssetOnlyContext final : public ReadContext {
   explicit AssetOnlyContext(World& w) : world_(w) {}
   EngineObject* ResolveObject(int64_t, std::string_view) override { return nullptr; }
   AssetPtr ResolveAsset(std::string_view name, std::string_view kind) override {
-    return world_.resources().Load(name, AssetKindFromName(kind));
+    return world_.bundles().ResolveReference(name, AssetKindFromName(kind));
   }
 
  private:
   World& world_;
 };
 }  // namespace
-
-AssetKind AssetKindFromName(std::string_view name) {
-  for (const auto& k : kKindNames)
-    if (name == k.name) return k.kind;
-  return AssetKind::Any;
-}
-
-const char* AssetKindName(AssetKind kind) {
-  for (const auto& k : kKindNames)
-    if (kind == k.kind) return k.name;
-  return "other";
-}
 
 std::shared_ptr<TextAsset> TextAsset::FromText(std::string_view text) {
   std::vector<std::byte> bytes(text.size());
@@ -139,6 +113,12 @@ BuiltinResources::BuiltinResources(World& world) : world_(world) {
 
 void BuiltinResources::RegisterLoader(AssetKind kind, std::string extension, Loader loader) {
   loaders_.push_back({kind, std::move(extension), std::move(loader)});
+}
+
+const BuiltinResources::Loader* BuiltinResources::FindLoader(AssetKind kind) const {
+  for (const auto& l : loaders_)
+    if (l.kind == kind) return &l.load;
+  return nullptr;
 }
 
 void BuiltinResources::Add(std::string name, AssetPtr asset) {

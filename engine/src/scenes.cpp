@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/bundles.h"
 #include "engine/resources.h"
 #include "engine/transform.h"
 #include "world_impl.h"
@@ -45,7 +46,7 @@ class SceneReadContext final : public ReadContext {
     return nullptr;
   }
   AssetPtr ResolveAsset(std::string_view name, std::string_view kind) override {
-    return world_.resources().Load(name, AssetKindFromName(kind));
+    return world_.bundles().ResolveReference(name, AssetKindFromName(kind));
   }
 
  private:
@@ -405,6 +406,11 @@ std::shared_ptr<AsyncOp> Scenes::LoadAsync(std::string_view nameOrPath, LoadMode
       e.name = e.path = std::string(nameOrPath);
       auto slash = e.name.find_last_of('/');
       if (slash != std::string::npos) e.name = e.name.substr(slash + 1);
+      for (std::string_view ext : {".scene.json", ".scene"})
+        if (e.name.size() > ext.size() && e.name.ends_with(ext)) {
+          e.name.resize(e.name.size() - ext.size());
+          break;
+        }
       e.desc = std::move(*desc);
       return Start(std::move(e), mode, -1);
     }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/bundles.h"
 #include "engine/input.h"
 #include "engine/transform.h"
 #include "world_impl.h"
@@ -96,6 +97,7 @@ World::World(Options options)
   RegisterEngineTypes(types_);
   scenes_.Init();
   resources_.SetRoot(options_.resourcesPath);
+  bundles_ = std::make_unique<Bundles>(*this);
   if (!options_.resourcesPath.empty()) layers_->Load(options_.resourcesPath / "layers.json");
   if (!options_.buildList.empty()) scenes_.LoadBuildList(options_.buildList);
   if (!options_.app.persistentDataPath.empty()) prefs_.Open(options_.app.persistentDataPath / "prefs.json");
@@ -124,6 +126,7 @@ World::~World() {
 
   while (!subsystems_.empty()) subsystems_.pop_back();
   resources_.Clear();
+  bundles_->Clear();
 
   for (auto it = im.resets.rbegin(); it != im.resets.rend(); ++it) {
     try {
@@ -322,7 +325,9 @@ void World::Step(float dt) {
       posted.swap(im.posted);
       natives.swap(im.natives);
     }
-    for (auto [isFocus, value] : focusPause) {
+    for (const auto& entry : focusPause) {
+      const bool isFocus = entry.first;
+      const bool value = entry.second;
       auto& list = im.lists[isFocus ? Impl::kFocus : Impl::kPause];
       list.Prepare();
       size_t n = list.items.size();
@@ -358,7 +363,7 @@ void World::Step(float dt) {
     size_t n = im.ops.size();
     for (size_t i = 0; i < n && i < im.ops.size(); ++i) {
       auto op = im.ops[i].op;
-      if (!op->done_ && op->dueFrame_ <= time_.frameCount_) CompleteNow(*op);
+      if (!op->done_ && !op->held_ && op->dueFrame_ <= time_.frameCount_) CompleteNow(*op);
     }
     std::erase_if(im.ops, [](const Impl::PendingOp& p) { return p.op->done_; });
   }

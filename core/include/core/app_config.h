@@ -63,6 +63,8 @@ class AppConfig : public engine::DataAsset {
   std::string ClientConfigKeySuffix;
   std::string AccountSignKey;
   std::string YCLoginSignKey;
+  // Public key (PEM) of the patch-list signer; empty: patch lists are taken unverified.
+  std::string PatchSigningKey;
 
   // Set on the loaded copy at run time.
   std::string currentLocale;

@@ -1,6 +1,8 @@
 #pragma once
 // Tolvane::Msic: small list and component utilities shared with the scripts.
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,19 @@ class Msic {
   // and gives null.
   static engine::Component* AddComponentByName(engine::SceneObject& obj, std::string_view className) {
     return obj.AddComponentByName(className);
+  }
+
+  // Makes the path absolute, turns backslashes into "/", and creates the folder with its
+  // missing parents; false when it cannot be created.
+  static bool CreateDir(std::string_view path) {
+    std::string p(path);
+    for (char& c : p)
+      if (c == '\\') c = '/';
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(p, ec);
+    if (ec) return false;
+    if (std::filesystem::is_directory(abs, ec)) return true;
+    return std::filesystem::create_directories(abs, ec) || std::filesystem::is_directory(abs, ec);
   }
 
   // Removes every element the test holds for: the matches are collected first, then the first

@@ -23,9 +23,11 @@ class AsyncOp {
 
  private:
   friend class World;
+  friend class Bundles;
   uint64_t startFrame_ = 0;
   uint64_t dueFrame_ = 0;
   bool done_ = false;
+  bool held_ = false;  // kept pending past its due frame (completing it early still works)
   std::vector<std::function<void(AsyncOp&)>> onDone_;
 };
 

@@ -2,6 +2,7 @@
 // The engine core in one include.
 #include "engine/application.h"
 #include "engine/async_op.h"
+#include "engine/bundles.h"
 #include "engine/camera.h"
 #include "engine/clock.h"
 #include "engine/component.h"

@@ -152,6 +152,8 @@ class BuiltinResources {
   void Remove(std::string_view name);
   // A file extension (".mat.json") for a kind; later extensions of a kind are tried later.
   void RegisterLoader(AssetKind kind, std::string extension, Loader loader);
+  // The first loader of a kind (asset bundles decode with these), or null.
+  const Loader* FindLoader(AssetKind kind) const;
 
   const std::filesystem::path& root() const { return root_; }
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }

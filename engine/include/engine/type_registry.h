@@ -36,7 +36,7 @@ namespace engine {
 class Component;
 class Collider;
 class Camera;
-struct Routine;
+class Routine;
 
 enum class TypeKind : uint8_t { Object, Component, DataAsset, Struct };
 

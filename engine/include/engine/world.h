@@ -50,6 +50,7 @@
 
 namespace engine {
 
+class Bundles;
 class Component;
 class SceneObject;
 class Transform;
@@ -111,6 +112,7 @@ class World {
   Console& console() { return console_; }
   Scenes& scenes() { return scenes_; }
   BuiltinResources& resources() { return resources_; }
+  Bundles& bundles() { return *bundles_; }
   Prefs& prefs() { return prefs_; }
   Application& app() { return options_.app; }
   Input& input() { return *input_; }
@@ -196,6 +198,7 @@ class World {
   Random random_;
   std::stop_source shutdown_;
   std::vector<SubsystemEntry> subsystems_;
+  std::unique_ptr<Bundles> bundles_;
   std::unique_ptr<Impl> impl_;
   Phase phase_ = Phase::Idle;
 };

@@ -258,4 +258,8 @@ void WorldFixture::Restart() {
   MakeWorld();
 }
 
+std::vector<std::byte> ManifestBundle(const std::vector<ManifestEntry>& entries) {
+  return BundleBuilder("main").Add("AssetBundleManifest", AssetKind::Manifest, WriteManifest(entries)).Finish();
+}
+
 }  // namespace engine::testing

@@ -126,7 +126,7 @@ std::shared_ptr<DefaultPropertyReader> DefaultPropertyReader::Create() {
   T::DescribeFields(table);
   std::shared_ptr<DefaultPropertyReader> reader(new DefaultPropertyReader(std::type_index(typeid(T))));
   for (const auto& [name, read] : table.readers())
-    reader->fieldInfo.emplace(name, [read](const void* row) { return read(*static_cast<const T*>(row)); });
+    reader->fieldInfo.emplace(name, [fn = read](const void* row) { return fn(*static_cast<const T*>(row)); });
   return reader;
 }
 

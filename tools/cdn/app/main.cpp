@@ -1,5 +1,4 @@
 // cdn-server: serves a directory as a local CDN until SIGINT or SIGTERM.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "cdn/cdn_peer.h"
+#include "peer_util/peer_util.h"
 
 namespace {
 
@@ -29,16 +29,6 @@ void Usage() {
                "  --cert-out F         where the certificate goes (PEM)\n";
 }
 
-bool ParseInt(std::string_view s, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(std::string(s), &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +47,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](long long& out) {
-      if (i + 1 >= argc || !ParseInt(argv[i + 1], out)) {
+      if (i + 1 >= argc || !peer_util::ParseInt(argv[i + 1], out)) {
         std::cerr << "cdn-server: " << a << " needs a number\n";
         std::exit(2);
       }
@@ -103,12 +93,7 @@ int main(int argc, char** argv) {
     if (!certOut.empty()) std::ofstream(certOut, std::ios::binary) << options.tls->certPem;
   }
 
-  // Block the stop signals before the server threads start, so only sigwait below sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  peer_util::BlockStopSignals();  // before the server threads start
 
   cdn::CdnPeer peer(options);
   if (cutAfter >= 0) peer.CutBodies(cutAfter, static_cast<int32_t>(cutCount));
@@ -121,11 +106,13 @@ int main(int argc, char** argv) {
     std::cerr << "cdn-server: cannot serve " << options.root << " on " << options.host << ":" << options.port << "\n";
     return 1;
   }
-  if (!portFile.empty()) std::ofstream(portFile) << peer.Port() << "\n";
+  if (!portFile.empty() && !peer_util::WritePortFile(portFile, peer.Port())) {
+    std::cerr << "cdn-server: cannot write " << portFile << "\n";
+    return 1;
+  }
   std::cout << "cdn-server: serving " << options.root.string() << " at " << peer.BaseUrl() << std::endl;
 
-  int sig = 0;
-  sigwait(&stopSignals, &sig);
+  peer_util::WaitForStopSignal();
   peer.Stop();
   std::cout << "cdn-server: stopped after " << peer.RequestCount() << " requests" << std::endl;
   return 0;

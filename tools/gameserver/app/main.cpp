@@ -1,5 +1,4 @@
 // game-server: a local game server on 127.0.0.1 until SIGINT or SIGTERM.
-#include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "gameserver/game_server.h"
+#include "peer_util/peer_util.h"
 
 namespace {
 
@@ -23,16 +23,6 @@ void Usage() {
                "  --max-frame N      largest frame length accepted from a client (default 1048576)\n";
 }
 
-bool ParseInt(std::string_view s, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(std::string(s), &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +35,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](long long& out) {
-      if (i + 1 >= argc || !ParseInt(argv[i + 1], out)) {
+      if (i + 1 >= argc || !peer_util::ParseInt(argv[i + 1], out)) {
         std::cerr << "game-server: " << a << " needs a number\n";
         std::exit(2);
       }
@@ -103,28 +93,18 @@ int main(int argc, char** argv) {
   }
 
   // Block the stop signals before the server thread starts, so only sigwait below sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  peer_util::BlockStopSignals();
 
   gameserver::GameServer server(options);
   if (!server.Start()) return 1;
-  if (!portFile.empty()) {
-    // Written whole under another name and renamed, so a reader never sees half a number.
-    const std::string tmp = portFile + ".tmp";
-    { std::ofstream(tmp) << server.Port() << "\n"; }
-    if (std::rename(tmp.c_str(), portFile.c_str()) != 0) {
-      std::cerr << "game-server: cannot write " << portFile << "\n";
-      return 1;
-    }
+  if (!portFile.empty() && !peer_util::WritePortFile(portFile, server.Port())) {
+    std::cerr << "game-server: cannot write " << portFile << "\n";
+    return 1;
   }
   std::cout << "game-server: listening on " << options.host << ":" << server.Port()
             << (scenarioFile.empty() ? " with the standard flow" : " with " + scenarioFile) << std::endl;
 
-  int sig = 0;
-  sigwait(&stopSignals, &sig);
+  peer_util::WaitForStopSignal();
   server.Stop();
   const auto failures = server.Failures();
   std::cout << "game-server: stopped after " << server.Connections().size() << " connections, "

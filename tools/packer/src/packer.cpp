@@ -139,7 +139,16 @@ constexpr const char* kUsage =
     "      (\"Auto\" 1, or 0 with --on-demand), the others as patches; MaxVersion defaults to the\n"
     "      highest patch version; --sign also writes Patches.json.sig (Ed25519)\n"
     "  packer keygen <private.pem> <public.pem>\n"
-    "      a fresh Ed25519 key pair for signing patch lists\n";
+    "      a fresh Ed25519 key pair for signing patch lists\n"
+    "  packer site <peers dir> <out dir> [--cdn-node label$host:port] [--config-host host:port]\n"
+    "              [--filler-mib N]\n"
+    "      the local peers' tree: <out dir>/config/ for config-server, <out dir>/cdn/ for cdn-server\n"
+    "  packer bundle <dir> <out.bundle> --name <bundle name>\n"
+    "      one bundle of the files under <dir> (*.tmpl.json templates, *.data.json data assets,\n"
+    "      *.shadervariants.json shader variants, *.scene.json scenes, other files text assets)\n"
+    "  packer package <content dir> <out dir> [--deflate] [--apppkg <out.apk> [--with <dir>]]\n"
+    "      every folder with a bundle.json becomes a bundle; writes <out dir>/vfs/ (the bundles and\n"
+    "      the manifest bundle \"main\"), <out dir>/main.pkg, and the application package\n";
 
 int Usage(std::ostream& err, const std::string& why) {
   if (!why.empty()) err << "packer: " << why << "\n";
@@ -258,6 +267,79 @@ int RunKeygen(const std::vector<std::string>& a, std::ostream& out, std::ostream
   return Done(ok, error, "wrote " + a[1] + " and " + a[2], out, err);
 }
 
+int RunSite(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pos;
+  SiteOptions o;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--cdn-node" || a[i] == "--config-host" || a[i] == "--filler-mib") {
+      if (i + 1 == a.size()) return Usage(err, a[i] + " needs a value");
+      const std::string& v = a[++i];
+      if (a[i - 1] == "--cdn-node") o.cdnNode = v;
+      else if (a[i - 1] == "--config-host") o.configHost = v;
+      else {
+        try {
+          size_t used = 0;
+          const long long mib = std::stoll(v, &used);
+          if (used != v.size() || mib < 0 || mib > 4096) throw std::out_of_range(v);
+          o.fillerBytes = mib << 20;
+        } catch (const std::exception&) {
+          return Usage(err, "--filler-mib needs a number from 0 to 4096");
+        }
+      }
+    } else if (a[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + a[i]);
+    } else {
+      pos.push_back(a[i]);
+    }
+  }
+  if (pos.size() != 2) return Usage(err, "site needs <peers dir> and <out dir>");
+  std::string error, summary;
+  const bool ok = BuildSite(pos[0], pos[1], o, &error, &summary);
+  return Done(ok, error, summary, out, err);
+}
+
+int RunBundle(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pos;
+  std::string name;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--name") {
+      if (++i == a.size()) return Usage(err, "--name needs a bundle name");
+      name = a[i];
+    } else if (a[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + a[i]);
+    } else {
+      pos.push_back(a[i]);
+    }
+  }
+  if (pos.size() != 2 || name.empty()) return Usage(err, "bundle needs <dir>, <out.bundle> and --name");
+  std::string error, summary;
+  const bool ok = BuildBundle(pos[0], pos[1], name, &error, &summary);
+  return Done(ok, error, summary, out, err);
+}
+
+int RunPackage(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pos;
+  PackageOptions o;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--deflate") {
+      o.deflate = true;
+    } else if (a[i] == "--apppkg" || a[i] == "--with") {
+      if (i + 1 == a.size()) return Usage(err, a[i] + " needs a path");
+      (a[i] == "--apppkg" ? o.appPackage : o.appWith) = a[i + 1];
+      ++i;
+    } else if (a[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + a[i]);
+    } else {
+      pos.push_back(a[i]);
+    }
+  }
+  if (pos.size() != 2) return Usage(err, "package needs <content dir> and <out dir>");
+  if (!o.appWith.empty() && o.appPackage.empty()) return Usage(err, "--with needs --apppkg");
+  std::string error, summary;
+  const bool ok = BuildPackage(pos[0], pos[1], o, &error, &summary);
+  return Done(ok, error, summary, out, err);
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -268,6 +350,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (cmd == "list") return RunList(args, out, err);
   if (cmd == "patchlist") return RunPatchList(args, out, err);
   if (cmd == "keygen") return RunKeygen(args, out, err);
+  if (cmd == "site") return RunSite(args, out, err);
+  if (cmd == "bundle") return RunBundle(args, out, err);
+  if (cmd == "package") return RunPackage(args, out, err);
   if (cmd == "help" || cmd == "--help" || cmd == "-h") {
     out << kUsage;
     return 0;

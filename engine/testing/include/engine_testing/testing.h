@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bundle_format.h"
 #include "engine/console.h"
 #include "engine/input.h"
 #include "engine/world.h"
@@ -115,6 +116,11 @@ class InputScript {
   size_t next_ = 0;
   std::map<int, Touch> touches_;
 };
+
+// Bundles for tests: the packer's writer under the design's name, and the bundle "main" holding
+// the manifest "AssetBundleManifest" of `entries`.
+using BundleBuilder = BundleWriter;
+std::vector<std::byte> ManifestBundle(const std::vector<ManifestEntry>& entries);
 
 // A fresh world per test with a ManualClock (following frames), prefs and paths in a
 // per-test directory, console echo off unless GC_ECHO_CONSOLE=1, and a console capture.

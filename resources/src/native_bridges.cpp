@@ -1,0 +1,69 @@
+#include "resources/native_bridges.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "platform_native/native.h"
+
+namespace Tolvane {
+namespace {
+native::AudioEncoder& Recorder() { return native::AudioEncoder::getInstance(); }
+native::AudioDecoder& Player() { return native::AudioDecoder::getInstance(); }
+void ResetBridges() {
+  ImagePicker::ResetClassState();
+  NativeEditBoxGlobalListener::ResetClassState();
+}
+}  // namespace
+ENGINE_RESET_HOOK(&ResetBridges);
+
+void Voice::RecordEnableSoundTouch(bool enable) { Recorder().enableSoundTouch(enable); }
+void Voice::RecordSetParam(int32_t param, double value) {
+  if (param == 0) Recorder().setTempo(value);
+  else if (param == 1) Recorder().setPitchSemiTones(value);
+  else if (param == 2) Recorder().setSpeed(value);
+}
+int32_t Voice::RecordStart(const std::string& filePath) {
+  Recorder().start(filePath);
+  return 0;
+}
+void Voice::RecordCancel() { (void)Recorder().stop(); }
+int32_t Voice::RecordStop() { return Recorder().stop(); }
+int32_t Voice::RecordGetVolume() { return Recorder().getVolume(); }
+int32_t Voice::PlayStart(const std::string& filePath, int32_t) {
+  Player().start(filePath);
+  return 0;
+}
+void Voice::PlayStop() { Player().stop(); }
+int32_t Voice::PlayGetVolume() { return Player().getVolume(); }
+bool Voice::IsPlaying() { return Player().isRunning(); }
+
+void ImagePicker::OnCreated() {
+  ++NEXT_ID;
+  owner().SetName(owner().name() + std::to_string(NEXT_ID));
+}
+
+void ImagePicker::Open(const std::string& config) { native::ImagePickerNative::open(config, owner().name()); }
+
+void ImagePicker::OnImagePickerResult(std::string result) {
+  if (onResult) onResult(result);
+}
+
+void NativeEditBoxGlobalListener::FromNative_KeyboardChange(std::string height) {
+  if (height.empty()) {
+    keyboardHeight = 0;
+    return;
+  }
+  double fraction = 0;
+  auto [end, ec] = std::from_chars(height.data(), height.data() + height.size(), fraction);
+  if (ec != std::errc() || end != height.data() + height.size() || !std::isfinite(fraction)) return;
+  keyboardHeight = static_cast<float>(fraction * engine::World::Current().app().screenHeight);
+}
+
+void RegisterNativeBridgeTypes(engine::TypeRegistry& registry) {
+  registry.Add<ImagePicker>();
+  registry.Add<NativeEditBoxGlobalListener>();
+}
+
+}  // namespace Tolvane

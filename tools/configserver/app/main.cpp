@@ -1,0 +1,54 @@
+// config-server: serves the configuration tree of "packer site" until SIGINT or SIGTERM.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "configserver/config_server.h"
+#include "peer_util/peer_util.h"
+
+int main(int argc, char** argv) {
+  configserver::ConfigServer::Options options;
+  options.port = configserver::ConfigServer::kDefaultPort;
+  std::string portFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (i + 1 >= argc) {
+      std::cerr << "usage: config-server --root DIR [--port N (default 8870, 0: any)] [--port-file F]\n";
+      return 2;
+    }
+    if (a == "--root") options.root = argv[++i];
+    else if (a == "--port") {
+      try {
+        options.port = std::stoi(argv[++i]);
+      } catch (...) {
+        std::cerr << "config-server: --port needs a number\n";
+        return 2;
+      }
+    } else if (a == "--port-file") portFile = argv[++i];
+    else {
+      std::cerr << "config-server: unknown option " << a << "\n";
+      return 2;
+    }
+  }
+  if (options.root.empty()) {
+    std::cerr << "config-server: --root is required\n";
+    return 2;
+  }
+  peer_util::BlockStopSignals();
+  configserver::ConfigServer server(options);
+  if (!server.Start()) {
+    std::cerr << "config-server: cannot listen on " << options.host << ":" << options.port << "\n";
+    return 1;
+  }
+  if (!portFile.empty() && !peer_util::WritePortFile(portFile, server.Port())) {
+    std::cerr << "config-server: cannot write " << portFile << "\n";
+    return 1;
+  }
+  std::cout << "config-server: serving " << options.root << " on " << server.BaseUrl() << std::endl;
+  peer_util::WaitForStopSignal();
+  server.Stop();
+  return 0;
+}
