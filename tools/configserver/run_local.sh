@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the local peers (configuration server on 127.0.0.1:8870, CDN on 127.0.0.1:8871, serving
-# the tree that "packer site" built from sample/peers), runs game-client against them and stops
-# the peers when the client exits.
+# the tree that "packer site" built from sample/peers, and the game server of the server list on
+# 127.0.0.1:8880), runs game-client against them and stops the peers when the client exits.
 #   run_local.sh BUILD_DIR [client arguments...]
 #   run_local.sh BUILD_DIR --check --data-dir DIR   (two runs over a fresh DIR: the first
 #                                                    downloads, the second downloads nothing)
@@ -22,11 +22,14 @@ tmp=$(mktemp -d)
 pids+=($!)
 "$build/tools/cdn/cdn-server" --root "$peers/cdn" --port 8871 --port-file "$tmp/cdn.port" &
 pids+=($!)
+"$build/tools/gameserver/game-server" --port 8880 --port-file "$tmp/game.port" -q &
+pids+=($!)
 for _ in $(seq 1 100); do
-  [ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] && break
+  [ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] && [ -s "$tmp/game.port" ] && break
   sleep 0.1
 done
-[ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] || { echo "run_local.sh: the peers did not start" >&2; exit 1; }
+[ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] && [ -s "$tmp/game.port" ] ||
+  { echo "run_local.sh: the peers did not start" >&2; exit 1; }
 
 if [ $check -eq 0 ]; then
   set +e
