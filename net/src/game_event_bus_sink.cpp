@@ -9,10 +9,11 @@ void GameEventBusSink::RaiseEvent(GameEventTypes eventType, engine::ValueList ar
 }
 
 void GameEventBusSink::RaiseEventSync(GameEventTypes eventType, engine::ValueList args) {
-  RaiseEventSync(eventType, std::move(args), {});
+  RaiseEventSyncCancellable(eventType, std::move(args), {});
 }
 
-void GameEventBusSink::RaiseEventSync(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) {
+void GameEventBusSink::RaiseEventSyncCancellable(GameEventTypes eventType, engine::ValueList args,
+                                                 std::stop_token cancel) {
   if (!engine::World::TryCurrent()) return;
   GameEventManager::RaiseEventSync(eventType, std::move(args), std::move(cancel));
 }

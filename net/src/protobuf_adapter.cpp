@@ -284,7 +284,7 @@ void ProtobufAdapter::DispatchMsg(const engine::Value& message, const pb::Descri
   engine::ValueList args{message};
   // The declarations must be applied before any later frame is decoded.
   if (gameEvent == GameEventTypes::EngineDeclarePropertyTable || gameEvent == GameEventTypes::EngineDeclareRecordTable) {
-    events.RaiseEventSync(gameEvent, std::move(args), syncCancel);
+    events.RaiseEventSyncCancellable(gameEvent, std::move(args), syncCancel);
   } else {
     events.RaiseEvent(gameEvent, std::move(args));
   }

@@ -15,7 +15,7 @@ class IGameEventSink {
   // before it.
   virtual void RaiseEventSync(GameEventTypes eventType, engine::ValueList args) = 0;
   // As above; the wait also ends once `cancel` is requested (the connection went away).
-  virtual void RaiseEventSync(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) {
+  virtual void RaiseEventSyncCancellable(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) {
     (void)cancel;
     RaiseEventSync(eventType, std::move(args));
   }
