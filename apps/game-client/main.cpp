@@ -1,6 +1,7 @@
 // game-client: the client running headless, logging to stdout. It walks the start-up against
 // the configuration server (and the CDN the configuration names) up to the game scene, with a
-// headless player pressing the start-up screen's buttons, and stops there.
+// headless player pressing the start-up screen's buttons; the game scene's root loads the script
+// assembly and runs its entry, and the client stops there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "core_startup/startup.h"
 #include "core_startup/startup_loader.h"
 #include "core_startup/startup_screen.h"
+#include "core_game/root.h"
+#include "core_script/resource_source.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_native/native.h"
@@ -22,6 +25,7 @@
 #include "resources/native_bridges.h"
 #include "resources/resource_manager.h"
 #include "resources/simple_sdk.h"
+#include "ui/pages.h"
 
 namespace {
 
@@ -53,7 +57,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
                "                   [--app-package FILE] [--resources DIR] [--stay]\n"
-               "  walks the start-up to the game scene and stops there (--stay: keeps running)\n");
+               "  walks the start-up to the game scene, runs the scripts' entry and stops there\n"
+               "  (--stay: keeps running)\n");
   return 2;
 }
 
@@ -110,7 +115,10 @@ int main(int argc, char** argv) {
   Tolvane::RegisterNativeBridgeTypes(types);
   widgets::RegisterWidgetTypes(types);
   native::RegisterNativeTypes(types);
+  RegisterGameTypes(types);
   Tolvane::AddStartupScreens(world.resources());
+  // Pages load their assets from the bundles.
+  Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
   world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
                             engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
                           }));

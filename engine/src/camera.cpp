@@ -70,6 +70,18 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
   return Matrix4x4::WorldToCamera(transform().position(), transform().rotation());
 }
 
+Ray Camera::ScreenRay(Vector2 screen) const {
+  Rect px = pixelRect();
+  float vx = px.width > 0 ? (screen.x - px.x) / px.width : 0.5f;
+  float vy = px.height > 0 ? (screen.y - px.y) / px.height : 0.5f;
+  // The point on the near plane, in camera space (looking down -z).
+  Vector3 nearPoint = projectionMatrix().inverse().MultiplyPoint({vx * 2 - 1, vy * 2 - 1, -1});
+  Matrix4x4 toWorld = worldToCameraMatrix().inverse();
+  if (orthographic) return Ray(toWorld.MultiplyPoint3x4({nearPoint.x, nearPoint.y, 0}), transform().forward());
+  Vector3 origin = transform().position();
+  return Ray(origin, toWorld.MultiplyPoint3x4(nearPoint) - origin);
+}
+
 void Camera::CopySettingsFrom(const Camera& o) {
   fieldOfView = o.fieldOfView;
   orthographic = o.orthographic;

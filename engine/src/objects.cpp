@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/resources.h"
+#include "engine/rect_transform.h"
 #include "engine/transform.h"
 #include "world_impl.h"
 
@@ -59,14 +60,14 @@ void World::Impl::Adopt(EngineObject& o, bool assetSpace) {
   o.instanceId_ = assetSpace ? nextAssetId++ : nextRuntimeId--;
 }
 
-SceneObject& World::Impl::NewObject(std::string name, Scene& scene, bool assetSpace) {
+SceneObject& World::Impl::NewObject(std::string name, Scene& scene, bool assetSpace, bool rect) {
   auto up = std::unique_ptr<SceneObject>(new SceneObject());
   SceneObject& o = *up;
   o.SetName(std::move(name));
   o.seq_ = nextSeq++;
   Adopt(o, assetSpace);
   owned[o.slot_] = std::move(up);
-  auto* t = new Transform();
+  Transform* t = rect ? new RectTransform() : new Transform();
   Adopt(*t, assetSpace);
   HLA::owner(*t) = &o;
   HLA::seq(*t) = nextSeq++;
@@ -368,6 +369,16 @@ SceneObject& SceneObject::Create(std::string name) {
   return im.NewObject(std::move(name), *scene, scene->assetSpace_);
 }
 
+SceneObject& SceneObject::CreateWithRect(std::string name) {
+  ENGINE_MAIN_THREAD();
+  World& w = World::Current();
+  World::Impl& im = w.internals();
+  Scene* scene = im.creationScene ? im.creationScene : &w.scenes().active();
+  return im.NewObject(std::move(name), *scene, scene->assetSpace_, true);
+}
+
+RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+
 SceneObject* SceneObject::FindByName(std::string_view name) {
   ENGINE_MAIN_THREAD();
   for (SceneObject* o : World::Current().internals().allObjects)
@@ -428,7 +439,7 @@ Component* SceneObject::AddComponentByName(std::string_view fullTypeName) {
     w.console().Write(Channel::Error, "[SceneObject] Unknown component type \"" + std::string(fullTypeName) + "\"", this);
     return nullptr;
   }
-  if (type == &Transform::StaticType()) {
+  if (type->IsA(Transform::StaticType())) {
     w.console().Write(Channel::Error, "[SceneObject] An object has exactly one Transform: " + name(), this);
     return nullptr;
   }

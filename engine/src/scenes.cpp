@@ -12,6 +12,7 @@
 
 #include "engine/bundles.h"
 #include "engine/resources.h"
+#include "engine/rect_transform.h"
 #include "engine/transform.h"
 #include "world_impl.h"
 
@@ -140,7 +141,10 @@ bool World::Impl::BuildFromJson(std::string_view text, std::string_view source, 
   for (const json& o : objects) {
     int64_t id = o["id"].get<int64_t>();
     int64_t parent = o.value("parent", int64_t{0});
-    SceneObject& obj = im.NewObject(o.value("name", std::string("Object")), into, into.assetSpace_);
+    bool rect = false;  // a UI object names its RectTransform among its components
+    if (o.contains("components"))
+      for (const json& c : o["components"]) rect = rect || c["type"].get<std::string>() == RectTransform::StaticType().fullName;
+    SceneObject& obj = im.NewObject(o.value("name", std::string("Object")), into, into.assetSpace_, rect);
     ctx.ids[id] = &obj;
     if (parent != 0) {
       im.DetachFromParent(obj);
@@ -163,11 +167,12 @@ bool World::Impl::BuildFromJson(std::string_view text, std::string_view source, 
       if (t.contains("euler") && ReadVec3(t["euler"], v)) tr.SetLocalEulerAngles(v);
       if (t.contains("scale") && ReadVec3(t["scale"], v)) tr.SetLocalScale(v);
     }
+    if (rect) obj.transform_->Changed();  // the anchored position follows the local one under its parent
     if (!o.contains("components")) continue;
     for (const json& c : o["components"]) {
       std::string typeName = c["type"].get<std::string>();
       const TypeInfo* type = w.types().Find(typeName);
-      if (type == &Transform::StaticType()) {
+      if (type && type->IsA(Transform::StaticType())) {
         if (c.contains("fields")) pending.push_back({&obj.transform(), &c["fields"]});
         continue;
       }
@@ -526,7 +531,7 @@ Ref<SceneObject> World::Impl::Instantiate(const SceneObject& original, Transform
   std::vector<SceneObject*> copies;
   copies.reserve(srcs.size());
   for (SceneObject* s : srcs) {
-    SceneObject& c = im.NewObject(s->name(), staging, false);
+    SceneObject& c = im.NewObject(s->name(), staging, false, s->rectTransform() != nullptr);
     c.activeSelf_ = s->activeSelf_;
     c.SetLayer(s->layer());
     c.SetTag(std::string(s->tag()));

@@ -25,6 +25,7 @@ void Transform::Changed() {
     t->changed = true;
     for (Transform* c : t->children_) stack.push_back(c);
   }
+  LocalChanged();
 }
 
 void Transform::Update() const {

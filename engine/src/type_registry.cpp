@@ -1,6 +1,12 @@
 #include "engine/type_registry.h"
 
 #include "engine/camera.h"
+#include "engine/event_system.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/rect_transform.h"
+#include "engine/render.h"
+#include "engine/ui_canvas.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -34,6 +40,18 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Component>();
   registry.Add<Transform>();
   registry.Add<Camera>();
+  registry.Add<RectTransform>();
+  registry.Add<Renderer>();
+  registry.Add<ParticleSystem>();
+  registry.Add<Collider>();
+  registry.Add<BoxCollider>();
+  registry.Add<SphereCollider>();
+  registry.Add<CapsuleCollider>();
+  registry.Add<Canvas>();
+  registry.Add<Graphic>();
+  registry.Add<RayCaster>();
+  registry.Add<GraphicRayCaster>();
+  registry.Add<EventSystem>();
 }
 
 namespace {

@@ -185,7 +185,8 @@ struct World::Impl {
 
   // ---- helpers (objects.cpp) ----
   void Adopt(EngineObject& o, bool assetSpace);
-  SceneObject& NewObject(std::string name, Scene& scene, bool assetSpace);
+  // rect: the object gets a RectTransform (a UI object).
+  SceneObject& NewObject(std::string name, Scene& scene, bool assetSpace, bool rect = false);
   void Attach(SceneObject& owner, Component& c);
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);

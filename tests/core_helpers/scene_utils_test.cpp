@@ -1,12 +1,21 @@
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <numeric>
+#include <string>
 
 #include "core/helper.h"
 #include "core/layer.h"
 #include "core/msic.h"
 #include "core/transform_util.h"
+#include "engine/event_system.h"
 #include "engine/math/quaternion.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/rect_transform.h"
+#include "engine/render.h"
 #include "engine/scene_object.h"
+#include "engine/ui_canvas.h"
 #include "engine/world.h"
 #include "fixture.h"
 
@@ -212,6 +221,202 @@ TEST_F(SceneUtilsTest, ShuffleUsesTheSharedGenerator) {
   EXPECT_NE(a, ids);
   std::vector<int> none;
   Helper::RandomSortList(none);
+}
+
+// p (renderer, box)
+// |- fx (renderer with a particle system, sphere)
+// |- off, inactive (renderer, box)
+// |  `- deep (renderer, box)
+// `- bare (renderer without material, two boxes)
+//    `- multi (renderer with slots {material, empty})
+class RenderSettingsTest : public SceneUtilsTest {
+ protected:
+  void SetUp() override {
+    SceneUtilsTest::SetUp();
+    shared = std::make_shared<engine::Material>(engine::Shaders::Add("Standard"));
+    auto node = [&](const std::string& name, SceneObject* parent) -> SceneObject& {
+      SceneObject& o = Make(name, parent);
+      nodes[name] = &o;
+      return o;
+    };
+    SceneObject& p = node("p", nullptr);
+    node("fx", &p).AddComponent<engine::ParticleSystem>();
+    SceneObject& off = node("off", &p);
+    node("deep", &off);
+    SceneObject& bare = node("bare", &p);
+    node("multi", &bare);
+    for (auto& [name, o] : nodes) {
+      auto& r = o->AddComponent<engine::Renderer>();
+      if (name == "multi") r.SetSharedMaterials({shared, nullptr});
+      else if (name != "bare") r.SetSharedMaterial(shared);
+      if (name == "fx") o->AddComponent<engine::SphereCollider>();
+      else if (name != "multi") o->AddComponent<engine::BoxCollider>();
+      if (name == "bare") o->AddComponent<engine::BoxCollider>();
+    }
+    off.SetActive(false);
+  }
+  engine::Renderer& R(const std::string& name) { return *nodes.at(name)->GetComponent<engine::Renderer>(); }
+  // The material a renderer draws slot 0 with, without making it its own.
+  engine::Material* Drawn(const std::string& name) { return R(name).sharedMaterial().get(); }
+  bool CollidersOn(const std::string& name) {
+    bool all = true;
+    for (auto* c : nodes.at(name)->GetComponents<engine::Collider>()) all = all && c->enabled();
+    return all;
+  }
+
+  std::shared_ptr<engine::Material> shared;
+  std::map<std::string, SceneObject*> nodes;
+};
+
+TEST_F(RenderSettingsTest, ShadersQueuesSortingAndColliders) {
+  auto glow = engine::Shaders::Add("Glow", engine::RenderQueue::kAlphaTest);
+  Helper::SetShaderRecursively(&nodes["p"]->transform(), glow);
+  Helper::SetRenderQ(&nodes["p"]->transform(), 3100);
+  Helper::SetSortingLayer(&nodes["p"]->transform(), 7);
+  Helper::SetCollider(nodes["p"], false);
+
+  struct Case {
+    const char* node;
+    bool ownMaterial;     // the renderer took its own copy
+    const char* shader;   // that slot 0 draws with ("" without a material)
+    int queue;            // of slot 0
+    int sortingOrder;
+    bool collidersOn;
+  };
+  const Case cases[] = {
+      {"p", true, "Glow", 3100, 7, false},
+      {"fx", true, "Standard", 3100, 7, false},  // particle systems keep their shader, not their queue
+      {"off", true, "Glow", 2450, 0, true},      // shaders reach inactive nodes, nothing else does
+      {"deep", true, "Glow", 2450, 0, true},
+      {"bare", false, "", 0, 7, false},
+      {"multi", true, "Glow", 3100, 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    EXPECT_EQ(R(c.node).HasOwnMaterial(0), c.ownMaterial);
+    engine::Material* m = Drawn(c.node);
+    EXPECT_EQ(m ? m->shader()->name() : "", c.shader);
+    if (m) {
+      EXPECT_EQ(m->renderQueue(), c.queue);
+    }
+    EXPECT_EQ(R(c.node).sortingOrder, c.sortingOrder);
+    EXPECT_EQ(CollidersOn(c.node), c.collidersOn);
+  }
+  EXPECT_EQ(R("multi").sharedMaterials()[1], nullptr);
+  EXPECT_EQ(shared->shader()->name(), "Standard");  // the shared asset is never changed
+  EXPECT_EQ(shared->renderQueue(), engine::RenderQueue::kGeometry);
+
+  // On an inactive node itself: its own colliders and those of its active children.
+  Helper::SetCollider(nodes["off"], false);
+  EXPECT_FALSE(CollidersOn("off"));
+  EXPECT_FALSE(CollidersOn("deep"));
+  Helper::SetCollider(nodes["p"], true);
+  EXPECT_TRUE(CollidersOn("p") && CollidersOn("bare"));
+
+  // Absent arguments do nothing.
+  Helper::SetShaderRecursively(nullptr, glow);
+  Helper::SetShaderRecursively(&nodes["fx"]->transform(), nullptr);
+  Helper::SetRenderQ(nullptr, 1);
+  Helper::SetSortingLayer(nullptr, 1);
+  Helper::SetCollider(nullptr, true);
+}
+
+// A screen-filling overlay canvas: "back" over [0, 400)², "front" over [100, 300)² above it.
+class PointerTest : public SceneUtilsTest {
+ protected:
+  void SetUp() override {
+    SceneUtilsTest::SetUp();
+    SceneObject& canvas = SceneObject::CreateWithRect("canvas");
+    canvas.rectTransform()->SetSizeDelta({1334, 750});
+    canvas.rectTransform()->SetAnchoredPosition({667, 375});
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<engine::GraphicRayCaster>();
+    back = &Box("back", canvas, {0, 0}, 400);
+    front = &Box("front", canvas, {100, 100}, 200);
+    events = &SceneObject::Create("EventSystem").AddComponent<engine::EventSystem>();
+    script = std::make_unique<engine::testing::InputScript>(world());
+  }
+  void TearDown() override {
+    script.reset();
+    SceneUtilsTest::TearDown();
+  }
+  SceneObject& Box(const std::string& name, SceneObject& parent, engine::Vector2 at, float size) {
+    SceneObject& o = SceneObject::CreateWithRect(name);
+    o.transform().SetParent(&parent.transform(), false);
+    engine::RectTransform& r = *o.rectTransform();
+    r.SetAnchorMin({0, 0});
+    r.SetAnchorMax({0, 0});
+    r.SetPivot({0, 0});
+    r.SetSizeDelta({size, size});
+    r.SetAnchoredPosition(at);
+    o.AddComponent<engine::Graphic>();
+    return o;
+  }
+
+  SceneObject* back = nullptr;
+  SceneObject* front = nullptr;
+  engine::EventSystem* events = nullptr;
+  std::unique_ptr<engine::testing::InputScript> script;
+};
+
+TEST_F(PointerTest, IsOnGui) {
+  script->After(0).MouseMove({150, 150});
+  Step();
+  EXPECT_TRUE(events->PointerOverUi(engine::kMousePointerId));
+  EXPECT_FALSE(Helper::IsOnGui());  // the mouse alone never counts
+
+  script->After(0).TouchDown(0, {150, 150});
+  Step();
+  EXPECT_TRUE(Helper::IsOnGui());  // the event system has the finger over the UI
+  script->After(0).TouchMove(0, {600, 600});
+  Step();
+  EXPECT_FALSE(Helper::IsOnGui());
+  // Moved under the finger since input was read: the pick at the pointer finds it.
+  back->rectTransform()->SetAnchoredPosition({500, 300});
+  EXPECT_FALSE(events->PointerOverUi(0));
+  EXPECT_TRUE(Helper::IsOnGui());
+  EXPECT_TRUE(Helper::raycastResults.empty());
+
+  engine::DestroyNow(events->owner());
+  EXPECT_FALSE(Helper::IsOnGui());
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "[Helper] IsOnGui: no current event system"));
+}
+
+TEST_F(PointerTest, GetPointerOverSceneObject) {
+  auto at = [](engine::Vector2 p) {
+    engine::PointerEventData e;
+    e.position = p;
+    return e;
+  };
+  struct Case {
+    engine::Vector2 position;
+    SceneObject* ignore;
+    SceneObject* expect;
+  };
+  const Case cases[] = {
+      {{150, 150}, nullptr, front},
+      {{150, 150}, front, back},
+      {{50, 50}, nullptr, back},
+      {{50, 50}, back, nullptr},
+      {{900, 700}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    engine::PointerEventData e = at(c.position);
+    EXPECT_EQ(Helper::GetPointerOverSceneObject(&e, c.ignore), c.expect) << c.position.x;
+    EXPECT_TRUE(Helper::raycastResults.empty());
+  }
+
+  // Without event data: at the first finger, else at the mouse.
+  script->After(0).MouseMove({50, 50});
+  Step();
+  EXPECT_EQ(Helper::GetPointerOverSceneObject(nullptr, nullptr), back);
+  script->After(0).TouchDown(1, {150, 150});
+  Step();
+  EXPECT_EQ(Helper::GetPointerOverSceneObject(nullptr, nullptr), front);
+
+  events->SetEnabled(false);
+  EXPECT_EQ(Helper::GetPointerOverSceneObject(nullptr, nullptr), nullptr);
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "GetPointerOverSceneObject: no current event system"));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #pragma once
 // Helper: re-parenting, search and layers on the engine's scene graph. An absent (null)
 // object or transform makes each operation do nothing, unless a comment says otherwise.
-// "Below a node" is the node and all its descendants, inactive ones included, depth first.
+// "Below a node" is the node and all its descendants, inactive ones included, depth first;
+// "the active renderers (colliders) below a node" are those of the node and of its descendants
+// reached through active objects only.
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/event_system.h"
 #include "engine/math/vector3.h"
+#include "engine/render.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
@@ -59,5 +65,28 @@ void SetLayerRecursively(engine::Transform* parent, int32_t layer, int32_t ignor
 // Only when newLayer differs and parent is on originalLayer: parent and every node below it
 // still on originalLayer move to newLayer.
 void SwitchLayerRecursively(engine::Transform* parent, int32_t newLayer, int32_t originalLayer);
+
+// Every node below parent whose renderer has a material and that has no particle system: the
+// renderer's own material gets the shader. Nothing for a null shader.
+void SetShaderRecursively(engine::Transform* parent, const std::shared_ptr<engine::Shader>& s);
+// The renderers' own materials, each slot, of every active renderer below trans get the queue.
+void SetRenderQ(engine::Transform* trans, int32_t renderQueue);
+// Every active renderer below trans gets the value as its sorting order (within its layer).
+void SetSortingLayer(engine::Transform* trans, int32_t sortingLayer);
+// Every collider of the object and of its active descendants is enabled or disabled.
+void SetCollider(engine::SceneObject* go, bool hasColider);
+
+// The UI hits of the pointer tests; empty between calls.
+inline std::vector<engine::RaycastResult> raycastResults;
+
+// Whether a finger is down over the UI: false with no touch; true when the event system has
+// the first touch over a UI object, else when a pick at the pointer hits any object. Without a
+// current event system: an error and false.
+bool IsOnGui();
+// The first UI hit at the pointer, top first, whose object still exists and is not ignoreGo;
+// null when none. A null eventData picks at the current pointer. Without a current event
+// system: an error and null.
+engine::SceneObject* GetPointerOverSceneObject(const engine::PointerEventData* eventData,
+                                               const engine::SceneObject* ignoreGo);
 
 }  // namespace Helper

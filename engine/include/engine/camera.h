@@ -7,7 +7,9 @@
 #include "engine/component.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/ray.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 
@@ -41,10 +43,12 @@ class Camera : public Component {
   void ResetProjectionMatrix();
   Matrix4x4 worldToCameraMatrix() const;
   void CopySettingsFrom(const Camera& other);
+  // A ray through a screen point (pixels, origin bottom left): perspective rays start at the
+  // camera, orthographic ones on the camera plane; both point away from the camera.
+  Ray ScreenRay(Vector2 screen) const;
 
   static void Describe(TypeBuilder<Camera>& t);
 
- protected:
   Camera() = default;
 
  private:

@@ -16,6 +16,7 @@ namespace engine {
 
 class Scene;
 class Transform;
+class RectTransform;
 
 class SceneObject final : public EngineObject {
  public:
@@ -25,12 +26,15 @@ class SceneObject final : public EngineObject {
 
   // Active, a root of the active scene (of the scene being built during a scene load).
   static SceneObject& Create(std::string name);
+  // The same with a RectTransform: a UI object.
+  static SceneObject& CreateWithRect(std::string name);
   // Active objects active in the hierarchy, in creation order.
   static SceneObject* FindByName(std::string_view name);
   static SceneObject* FindByTag(std::string_view tag);
   static std::vector<SceneObject*> FindAllByTag(std::string_view tag);
 
   Transform& transform() const { return *transform_; }
+  RectTransform* rectTransform() const;  // null on objects that are not UI objects
   Scene& scene() const { return *scene_; }
 
   bool active() const { return activeSelf_; }

@@ -15,6 +15,8 @@ namespace engine {
 
 enum class Space : uint8_t { Self, World };
 
+class RectTransform;
+
 class Transform : public Component {
   ENGINE_COMPONENT(Transform, "engine.Transform", Component)
 
@@ -86,11 +88,14 @@ class Transform : public Component {
  private:
   friend class World;
   friend class SceneObject;
+  friend class RectTransform;
 
   void Changed();  // this transform's local values changed
   void Update() const;
   // Copies local values (Instantiate).
-  void CopyLocalFrom(const Transform& other);
+  virtual void CopyLocalFrom(const Transform& other);
+  // After every change of this transform's local values or parent (rect transforms follow).
+  virtual void LocalChanged() {}
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -386,6 +386,10 @@ bool CdnPeer::Start() {
     return false;
   }
   m.thread = std::thread([&m] { m.server->listen_after_bind(); });
+  // A stop before the loop runs would be lost and the join would wait for ever.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!m.server->is_running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

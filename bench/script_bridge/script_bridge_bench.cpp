@@ -1,0 +1,214 @@
+// A compiled-to-script virtual call through an adaptor (method found and cached) against the
+// domain's own invoke and a bare lua_pcall of the same Lua function; and the game root's load
+// sequence (assembly load, registrations, MainRoot.Start) for a generated 2 MB assembly.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/game_event_manager.h"
+#include "core/mvc/app_domain.h"
+#include "core/mvc/facade.h"
+#include "core/mvc/notification.h"
+#include "core_game/root.h"
+#include "core_script/adapters.h"
+#include "core_script/app_domain.h"
+#include "core_script/bindings.h"
+#include "engine/world.h"
+#include "ui/pages.h"
+
+namespace {
+
+using Tolvane::Script::AppDomain;
+
+constexpr const char kCommand[] = R"lua(
+local C = class("Bench.Command", "Mevric.Patterns.SimpleCommand")
+function C:ctor() self.n = 0 end
+function C:Execute(note) self.n = self.n + 1 end
+)lua";
+
+engine::World::Options Quiet() {
+  engine::World::Options o;
+  o.echoConsole = false;
+  return o;
+}
+
+std::shared_ptr<AppDomain> MakeDomain(const std::string& assembly) {
+  auto d = AppDomain::Create();
+  Mevric::Extend::MevricAppDomain::appdomain = d;
+  if (!d->LoadAssembly(assembly)) return nullptr;
+  Root::RegisterAdaptor(*d);
+  Root::RegisterDelegates(d->delegateManager());
+  Tolvane::Script::RegisterCoreBindings(d);
+  return d;
+}
+
+// SimpleCommand::Execute called by compiled code, answered by the script's Execute.
+void BM_AdaptorExecute(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kCommand);
+  auto cmd = std::dynamic_pointer_cast<Mevric::Interfaces::ICommand>(d->CreateInstance("Bench.Command", ""));
+  auto note = Mevric::Patterns::Notification::Make("Go");
+  cmd->Execute(note);  // the one lookup
+  for (auto _ : state) cmd->Execute(note);
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_AdaptorExecute);
+
+// The same script method through the domain's invoke, argument array kept and refilled.
+void BM_DomainInvokeExecute(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kCommand);
+  script::CallResult made = d->domain().CreateInstance("Bench.Command");
+  const script::ScriptObject obj = *script::AsScriptObject(made.value);
+  const auto m = d->domain().FindMethod(obj, "Execute", 1);
+  std::array<engine::Value, 1> args{engine::Value::Payload(Mevric::Patterns::Notification::Make("Go"))};
+  for (auto _ : state) {
+    script::CallResult r = d->domain().Invoke(*m, obj, args);
+    benchmark::DoNotOptimize(r);
+  }
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_DomainInvokeExecute);
+
+// The same Lua function by a bare lua_pcall, with a new full userdata standing for the boxed
+// notification on each call (the domain boxes compiled payloads so).
+void BM_DirectPcallExecute(benchmark::State& state) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  const char* src = "local C = {} C.__index = C\nfunction C:Execute(note) self.n = self.n + 1 end\n"
+                    "return C.Execute, setmetatable({n = 0}, C)";
+  if (luaL_dostring(L, src) != LUA_OK) {
+    state.SkipWithError("load failed");
+    lua_close(L);
+    return;
+  }
+  const int objRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  const int fnRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  luaL_newmetatable(L, "Bench.Box");
+  lua_pop(L, 1);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, objRef);
+    new (lua_newuserdatauv(L, sizeof(engine::Value), 0)) engine::Value();
+    luaL_setmetatable(L, "Bench.Box");
+    if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+      state.SkipWithError("call failed");
+      break;
+    }
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_DirectPcallExecute);
+
+constexpr const char kPage[] = R"lua(
+local P = class("Bench.Page", "Pellon.UI.UIPage")
+function P:ctor() self.n = 0 end
+function P:OnShow() self.n = self.n + 1 end
+)lua";
+
+// A per-frame kind of hook without arguments: UIPage::OnShow answered by the script.
+void BM_AdaptorOnShow(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kPage);
+  auto page = std::dynamic_pointer_cast<Pellon::UI::UIPage>(d->CreateInstance("Bench.Page", ""));
+  page->OnShow();
+  for (auto _ : state) page->OnShow();
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_AdaptorOnShow);
+
+void BM_DomainInvokeOnShow(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kPage);
+  script::CallResult made = d->domain().CreateInstance("Bench.Page");
+  const script::ScriptObject obj = *script::AsScriptObject(made.value);
+  const auto m = d->domain().FindMethod(obj, "OnShow", 0);
+  for (auto _ : state) {
+    script::CallResult r = d->domain().Invoke(*m, obj);
+    benchmark::DoNotOptimize(r);
+  }
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_DomainInvokeOnShow);
+
+void BM_DirectPcallOnShow(benchmark::State& state) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  const char* src = "local P = {} P.__index = P\nfunction P:OnShow() self.n = self.n + 1 end\n"
+                    "return P.OnShow, setmetatable({n = 0}, P)";
+  if (luaL_dostring(L, src) != LUA_OK) {
+    state.SkipWithError("load failed");
+    lua_close(L);
+    return;
+  }
+  const int objRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  const int fnRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, objRef);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+      state.SkipWithError("call failed");
+      break;
+    }
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_DirectPcallOnShow);
+
+// A generated assembly of about 2 MB: many script classes extending compiled bases, and an
+// entry that registers a facade with a mediator and a command.
+std::string BigAssembly() {
+  std::string out =
+      "local Facade = class('Big.Facade', 'Mevric.Patterns.Facade')\n"
+      "function Facade:InitializeFacade()\n"
+      "  Mevric.Patterns.Facade.InitializeFacade(self)\n"
+      "  self:RegisterCommand('Go', Big.Command0)\n"
+      "  self:RegisterMediator('M', Big.Mediator0.new())\n"
+      "end\n"
+      "class('MainRoot')\n"
+      "function MainRoot.Start() local f = Facade.new(); f:Init('Big'); f:SendNotification('Go') end\n";
+  for (int i = 0; out.size() < 2 * 1024 * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    out += "do\n"
+           "  local M = class('Big.Mediator" + n + "', 'Mevric.Patterns.Mediator')\n"
+           "  function M:get_ListNotificationInterests() return {'A" + n + "', 'B" + n + "'} end\n"
+           "  function M:HandleNotification(note)\n"
+           "    local name = Mevric.Patterns.Notification.Name(note)\n"
+           "    if name == 'A" + n + "' then self.count = (self.count or 0) + 1 else self.other = name end\n"
+           "  end\n"
+           "  local C = class('Big.Command" + n + "', 'Mevric.Patterns.SimpleCommand')\n"
+           "  function C:Execute(note) self:SendNotification('A" + n + "', {" + n + ", 'x', true}) end\n"
+           "end\n";
+  }
+  return out;
+}
+
+void BM_AssemblyLoadAndStart(benchmark::State& state) {
+  const std::string assembly = BigAssembly();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<engine::World>(Quiet());
+    GameEventManager::CreateInstance();
+    state.ResumeTiming();
+    auto d = MakeDomain(assembly);
+    if (!d) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    d->InvokeStatic("MainRoot", "Start");
+    state.PauseTiming();
+    d.reset();
+    Mevric::Patterns::Facade::ClearAll();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["assembly_bytes"] = static_cast<double>(assembly.size());
+}
+BENCHMARK(BM_AssemblyLoadAndStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The scene component that owns four shared, empty parent objects under which other parts of
+// the game place markers, avatars and effects. The game root makes one with the main camera;
+// whenever a container comes alive its new roots replace the published ones.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/transform.h"
+
+class ConstantContainer : public engine::Component {
+  ENGINE_COMPONENT(ConstantContainer, "ConstantContainer", engine::Component)
+
+ public:
+  static engine::Transform* selectionRoot() { return s_selectionRoot.get(); }
+  static engine::Transform* pathRoot() { return s_pathRoot.get(); }
+  static engine::Transform* avatarRoot() { return s_avatarRoot.get(); }
+  static engine::Transform* sceneEffectRoot() { return s_sceneEffectRoot.get(); }
+  static void SetSelectionRoot(engine::Transform* t) { s_selectionRoot = t; }
+  static void SetPathRoot(engine::Transform* t) { s_pathRoot = t; }
+  static void SetAvatarRoot(engine::Transform* t) { s_avatarRoot = t; }
+  static void SetSceneEffectRoot(engine::Transform* t) { s_sceneEffectRoot = t; }
+
+  // An empty object of that name under this container, its local placement reset.
+  engine::Transform* CreateRoot(const std::string& name);
+
+  static void ResetClassState();
+
+ protected:
+  void OnCreated() override;
+
+ private:
+  static inline engine::Ref<engine::Transform> s_selectionRoot;
+  static inline engine::Ref<engine::Transform> s_pathRoot;
+  static inline engine::Ref<engine::Transform> s_avatarRoot;
+  static inline engine::Ref<engine::Transform> s_sceneEffectRoot;
+};

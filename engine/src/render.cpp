@@ -1,0 +1,175 @@
+#include "engine/render.h"
+
+#include <algorithm>
+
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+// The live world's shader names; it goes with the world.
+class ShaderNames final : public WorldSubsystem {
+ public:
+  void OnPhase(Phase, World&) override {}
+  std::map<std::string, std::shared_ptr<Shader>, std::less<>> byName;
+
+  static ShaderNames& Of(World& w) {
+    if (auto* s = w.GetSubsystem<ShaderNames>()) return *s;
+    return w.AddSubsystem<ShaderNames>();
+  }
+};
+
+}  // namespace
+
+// ---- shaders ----
+
+Shader::Shader(std::string name, int renderQueue) : renderQueue_(renderQueue) { SetName(std::move(name)); }
+
+std::shared_ptr<Shader> Shaders::Find(std::string_view name) {
+  ENGINE_MAIN_THREAD();
+  auto& names = ShaderNames::Of(World::Current()).byName;
+  auto it = names.find(name);
+  if (it == names.end() || !it->second->alive()) return nullptr;
+  return it->second;
+}
+
+std::shared_ptr<Shader> Shaders::Add(std::string name, int renderQueue) {
+  ENGINE_MAIN_THREAD();
+  auto& names = ShaderNames::Of(World::Current()).byName;
+  auto it = names.find(name);
+  if (it != names.end() && it->second->alive()) return it->second;
+  auto s = std::make_shared<Shader>(name, std::clamp(renderQueue, 0, RenderQueue::kMax));
+  names[std::move(name)] = s;
+  return s;
+}
+
+// ---- materials ----
+
+Material::Material(std::shared_ptr<Shader> shader, std::string name) : shader_(std::move(shader)) {
+  SetName(std::move(name));
+}
+
+std::shared_ptr<Material> Material::Copy(const Material& o) {
+  auto m = std::make_shared<Material>(o.shader(), o.name());
+  m->renderQueue_ = o.renderQueue_;
+  m->properties_ = o.properties_;
+  m->keywords_ = o.keywords_;
+  return m;
+}
+
+void Material::SetShader(std::shared_ptr<Shader> shader) {
+  if (!shader) {
+    if (World* w = World::TryCurrent())
+      w->console().Write(Channel::Error, "[Material] A null shader for " + name() + " was refused");
+    return;
+  }
+  shader_ = std::move(shader);
+}
+
+int Material::renderQueue() const {
+  if (renderQueue_ >= 0) return renderQueue_;
+  if (Shader* s = shader_.get()) return s->renderQueue();
+  return RenderQueue::kGeometry;
+}
+
+void Material::SetRenderQueue(int queue) { renderQueue_ = queue == -1 ? -1 : std::clamp(queue, 0, RenderQueue::kMax); }
+
+void Material::Set(std::string_view name, Value v) {
+  auto it = properties_.find(name);
+  if (it != properties_.end()) it->second = std::move(v);
+  else properties_.emplace(std::string(name), std::move(v));
+}
+
+const Value* Material::Get(std::string_view name) const {
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : &it->second;
+}
+
+void Material::SetFloat(std::string_view name, float value) { Set(name, value); }
+void Material::SetColor(std::string_view name, Color value) { Set(name, value); }
+void Material::SetVector(std::string_view name, Vector4 value) { Set(name, value); }
+
+float Material::GetFloat(std::string_view name, float def) const {
+  const Value* v = Get(name);
+  const float* f = v ? v->TryGet<float>() : nullptr;
+  return f ? *f : def;
+}
+
+Color Material::GetColor(std::string_view name, Color def) const {
+  const Value* v = Get(name);
+  const Color* c = v ? v->TryGet<Color>() : nullptr;
+  return c ? *c : def;
+}
+
+Vector4 Material::GetVector(std::string_view name, Vector4 def) const {
+  const Value* v = Get(name);
+  const Vector4* x = v ? v->TryGet<Vector4>() : nullptr;
+  return x ? *x : def;
+}
+
+void Material::EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
+
+void Material::DisableKeyword(std::string_view keyword) {
+  auto it = keywords_.find(keyword);
+  if (it != keywords_.end()) keywords_.erase(it);
+}
+
+// ---- renderers ----
+
+void Renderer::Describe(TypeBuilder<Renderer>& t) {
+  t.Field("sharedMaterials", &Renderer::materials_)
+      .Field("sortingLayer", &Renderer::sortingLayer)
+      .Field("sortingOrder", &Renderer::sortingOrder);
+}
+
+std::shared_ptr<Material> Renderer::sharedMaterial() const {
+  return materials_.empty() ? nullptr : materials_.front().shared();
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  if (materials_.empty()) materials_.emplace_back();
+  materials_.front() = AssetRef<Material>(std::move(material));
+}
+
+std::vector<std::shared_ptr<Material>> Renderer::sharedMaterials() const {
+  std::vector<std::shared_ptr<Material>> out;
+  out.reserve(materials_.size());
+  for (const auto& m : materials_) out.push_back(m.shared());
+  return out;
+}
+
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+  materials_.clear();
+  for (auto& m : materials) materials_.emplace_back(std::move(m));
+}
+
+bool Renderer::HasOwnMaterial(int slot) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= materials_.size() || static_cast<size_t>(slot) >= own_.size())
+    return false;
+  const auto& own = own_[static_cast<size_t>(slot)];
+  return own && materials_[static_cast<size_t>(slot)].shared() == own;
+}
+
+std::shared_ptr<Material> Renderer::Own(size_t slot) {
+  std::shared_ptr<Material> current = materials_[slot].shared();
+  if (!current) return nullptr;
+  if (own_.size() < materials_.size()) own_.resize(materials_.size());
+  // A slot re-assigned since the copy was made holds a shared material again.
+  if (own_[slot] == current) return current;
+  auto copy = Material::Copy(*current);
+  own_[slot] = copy;
+  materials_[slot] = AssetRef<Material>(copy);
+  return copy;
+}
+
+std::shared_ptr<Material> Renderer::material() { return materials_.empty() ? nullptr : Own(0); }
+
+std::vector<std::shared_ptr<Material>> Renderer::materials() {
+  std::vector<std::shared_ptr<Material>> out;
+  out.reserve(materials_.size());
+  for (size_t i = 0; i < materials_.size(); ++i) out.push_back(Own(i));
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// Rows that the script bridge names in registered comparison and filter signatures; the unit and
+// lord tables and the city and event tables fill them in.
+
+namespace Pellon {
+
+// Unit and lord tables.
+class TDRoleEquip;
+class TDRoleEquipValue;
+class TDRoleEquipSlot;
+class TDHeroInst;
+class TDArmyInst;
+
+// City and event tables.
+class TDBuilding;
+class TDAccelerateItem;
+class TDItem {
+ public:
+  class ItemParam;
+};
+class TDMainTask;
+class TDReputationTask;
+
+}  // namespace Pellon

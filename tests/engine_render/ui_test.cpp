@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/event_system.h"
+#include "engine/rect_transform.h"
+#include "engine/resources.h"
+#include "engine/scene_object.h"
+#include "engine/ui_canvas.h"
+#include "engine_testing/testing.h"
+
+namespace {
+
+using engine::Canvas;
+using engine::EventSystem;
+using engine::Graphic;
+using engine::Rect;
+using engine::RectTransform;
+using engine::SceneObject;
+using engine::Vector2;
+using engine::Vector3;
+
+
+class UiTest : public engine::testing::WorldFixture {
+ protected:
+  RectTransform& Ui(const std::string& name, SceneObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                    Vector2 anchored, Vector2 size) {
+    SceneObject& o = SceneObject::CreateWithRect(name);
+    if (parent) o.transform().SetParent(&parent->transform(), false);
+    RectTransform& r = *o.rectTransform();
+    r.SetAnchorMin(anchorMin);
+    r.SetAnchorMax(anchorMax);
+    r.SetPivot(pivot);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(anchored);
+    return r;
+  }
+  // A graphic with its bottom-left corner at `at`, in a parent whose rect starts at the parent's origin or
+  // (for the screen-filling canvas) at the screen's bottom left.
+  Graphic& Box(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size) {
+    RectTransform& r = Ui(name, &parent, {0, 0}, {0, 0}, {0, 0}, at, size);
+    return r.owner().AddComponent<Graphic>();
+  }
+  // An overlay canvas covering the screen (world units are pixels).
+  SceneObject& OverlayCanvas(const std::string& name, int order = 0) {
+    RectTransform& r = Ui(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {667, 375}, {1334, 750});
+    auto& c = r.owner().AddComponent<Canvas>();
+    c.sortingOrder = order;
+    r.owner().AddComponent<engine::GraphicRayCaster>();
+    return r.owner();
+  }
+  EventSystem& Events() { return SceneObject::Create("EventSystem").AddComponent<EventSystem>(); }
+  std::vector<std::string> Names(const std::vector<engine::RaycastResult>& hits) {
+    std::vector<std::string> out;
+    for (const auto& h : hits) out.push_back(h.object ? h.object->name() : "?");
+    return out;
+  }
+};
+
+TEST_F(UiTest, RectFromAnchorsAndPivot) {
+  RectTransform& parent = Ui("parent", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+  ASSERT_EQ(parent.rect(), Rect(-100, -50, 200, 100));
+  struct Case {
+    const char* name;
+    Vector2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
+    Rect rect;
+    Vector2 local, offsetMin, offsetMax;
+  };
+  const Case cases[] = {
+      {"centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {40, 30}, {-20, -15, 40, 30}, {10, 20}, {-10, 5}, {30, 35}},
+      {"stretch", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}, {-90, -45, 180, 90}, {0, 0}, {10, 5}, {-10, -5}},
+      {"bottom left", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {50, 20}, {0, 0, 50, 20}, {-95, -45}, {5, 5}, {55, 25}},
+      {"top right", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {30, 30}, {-30, -30, 30, 30}, {95, 45}, {-35, -35}, {-5, -5}},
+      {"top band", {0, 1}, {1, 1}, {.5f, 1}, {0, -10}, {0, 20}, {-100, -20, 200, 20}, {0, 40}, {0, -30}, {0, -10}},
+  };
+  for (const Case& c : cases) {
+    RectTransform& r = Ui(c.name, &parent.owner(), c.anchorMin, c.anchorMax, c.pivot, c.anchored, c.sizeDelta);
+    EXPECT_EQ(r.rect(), c.rect) << c.name << " " << r.rect().ToString();
+    EXPECT_EQ(Vector2(r.localPosition().x, r.localPosition().y), c.local) << c.name;
+    EXPECT_EQ(r.offsetMin(), c.offsetMin) << c.name;
+    EXPECT_EQ(r.offsetMax(), c.offsetMax) << c.name;
+  }
+}
+
+TEST_F(UiTest, ChildrenFollowTheirAnchorsAndMovesKeepLocalValues) {
+  RectTransform& parent = Ui("parent", nullptr, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100});
+  parent.SetPosition({500, 300, 0});
+  RectTransform& stretch = Ui("stretch", &parent.owner(), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10});
+  RectTransform& corner = Ui("corner", &parent.owner(), {0, 0}, {0, 0}, {0, 0}, {5, 5}, {50, 20});
+  RectTransform& inner = Ui("inner", &stretch.owner(), {1, 0}, {1, 0}, {1, 0}, {0, 0}, {10, 10});
+  auto corners = corner.GetWorldCorners();
+  EXPECT_EQ(corners[0], Vector3(405, 255, 0));  // bottom left, then clockwise
+  EXPECT_EQ(corners[1], Vector3(405, 275, 0));
+  EXPECT_EQ(corners[2], Vector3(455, 275, 0));
+  EXPECT_EQ(corners[3], Vector3(455, 255, 0));
+  EXPECT_EQ(inner.localPosition(), Vector3(90, -45, 0));
+
+  parent.SetSizeDelta({400, 100});
+  EXPECT_EQ(stretch.rect().size(), Vector2(380, 90));
+  EXPECT_EQ(corner.anchoredPosition(), Vector2(5, 5));
+  EXPECT_EQ(corner.localPosition(), Vector3(-195, -45, 0));
+  EXPECT_EQ(inner.localPosition(), Vector3(190, -45, 0));  // two levels down
+
+  stretch.SetSizeOnAxis(engine::RectAxis::Horizontal, 150);
+  EXPECT_EQ(stretch.sizeDelta(), Vector2(-250, -10));
+  EXPECT_EQ(stretch.rect().width, 150);
+
+  corner.SetOffsetMin({0, 0});  // the far edges stay
+  EXPECT_EQ(corner.offsetMax(), Vector2(55, 25));
+  EXPECT_EQ(corner.sizeDelta(), Vector2(55, 25));
+  EXPECT_EQ(corner.anchoredPosition(), Vector2(0, 0));
+
+  corner.SetLocalPosition({-180, -40, 7});
+  EXPECT_EQ(corner.anchoredPosition(), Vector2(20, 10));
+  EXPECT_EQ(corner.localPosition().z, 7);
+
+  // Re-parenting keeps local values; the anchored position is that of the new parent.
+  RectTransform& other = Ui("other", nullptr, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100});
+  corner.SetParent(&other, false);
+  EXPECT_EQ(corner.localPosition(), Vector3(-180, -40, 7));
+  EXPECT_EQ(corner.anchoredPosition(), Vector2(-130, 10));
+
+  // A copy has the same rect under the same parent.
+  auto copy = engine::Instantiate(stretch.owner(), &parent);
+  RectTransform* cr = copy->rectTransform();
+  ASSERT_NE(cr, nullptr);
+  EXPECT_EQ(cr->rect(), stretch.rect());
+  EXPECT_EQ(cr->anchoredPosition(), stretch.anchoredPosition());
+  ASSERT_NE(cr->FindChild("inner"), nullptr);
+  EXPECT_EQ(cr->FindChild("inner")->localPosition(), inner.localPosition());
+
+  EXPECT_EQ(SceneObject::Create("plain").rectTransform(), nullptr);
+  EXPECT_EQ(SceneObject::Create("plain").AddComponentByName("engine.RectTransform"), nullptr);
+}
+
+TEST_F(UiTest, TemplatesNameTheirRectTransforms) {
+  auto tmpl = engine::TemplateAsset::FromJson(R"({"format":"engine-scene/1","kind":"template","objects":[
+      {"id":1,"name":"page","components":[{"type":"engine.RectTransform"},{"type":"engine.Canvas"}]},
+      {"id":2,"parent":1,"name":"label","transform":{"position":[3,4,0]},"components":[{"type":"engine.RectTransform"}]},
+      {"id":3,"parent":1,"name":"plain"}]})");
+  ASSERT_NE(tmpl, nullptr);
+  auto page = engine::Instantiate(*tmpl->root());
+  ASSERT_TRUE(page);
+  ASSERT_NE(page->rectTransform(), nullptr);
+  RectTransform* label = page->transform().FindChild("label")->owner().rectTransform();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->anchoredPosition(), Vector2(3, 4));
+  EXPECT_EQ(page->transform().FindChild("plain")->owner().rectTransform(), nullptr);
+  EXPECT_EQ(page->GetComponents<engine::Transform>().size(), 1u);
+}
+
+TEST_F(UiTest, PickingOrder) {
+  EventSystem& events = Events();
+  SceneObject& canvas = OverlayCanvas("canvas");
+  Box("back", canvas, {0, 0}, {400, 400});
+  Graphic& front = Box("front", canvas, {100, 100}, {200, 200});
+  Box("icon", front.owner(), {50, 50}, {20, 20});
+  Box("ghost", canvas, {0, 0}, {400, 400}).raycastTarget = false;
+  Box("hidden", canvas, {0, 0}, {400, 400}).owner().SetActive(false);
+  Box("flat", canvas, {0, 0}, {400, 400}).transform().SetLocalScale({0, 1, 1});
+  Box("off", canvas, {0, 0}, {400, 400}).SetEnabled(false);
+  // A nested canvas sorting above its parent, with its own caster.
+  RectTransform& popupRect = Ui("popup", &canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1334, 750});
+  auto& popup = popupRect.owner().AddComponent<Canvas>();
+  popup.overrideSorting = true;
+  popup.sortingOrder = 5;
+  popupRect.owner().AddComponent<engine::GraphicRayCaster>();
+  Box("dialog", popupRect.owner(), {120, 120}, {100, 100});
+
+  struct Case {
+    Vector2 at;
+    std::vector<std::string> hits;
+  };
+  const Case cases[] = {
+      {{160, 160}, {"dialog", "icon", "front", "back"}},
+      {{130, 130}, {"dialog", "front", "back"}},
+      {{110, 110}, {"front", "back"}},
+      {{50, 50}, {"back"}},
+      {{300, 300}, {"back"}},  // max edges are outside
+      {{500, 500}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Names(events.PickAll(c.at)), c.hits) << c.at.x << ", " << c.at.y;
+
+  canvas.GetComponent<Canvas>()->sortingOrder = 9;  // now the parent canvas sorts above the popup
+  EXPECT_EQ(Names(events.PickAll({160, 160})), (std::vector<std::string>{"icon", "front", "back", "dialog"}));
+  popup.overrideSorting = false;
+  EXPECT_EQ(popup.sortingOrderInEffect(), 9);
+  EXPECT_EQ(&popup.rootCanvas(), canvas.GetComponent<Canvas>());
+
+  // A lower overlay canvas comes after, and a disabled caster picks nothing.
+  SceneObject& low = OverlayCanvas("low", -1);
+  Box("under", low, {0, 0}, {400, 400});
+  EXPECT_EQ(Names(events.PickAll({50, 50})), (std::vector<std::string>{"back", "under"}));
+  low.GetComponent<engine::GraphicRayCaster>()->SetEnabled(false);
+  EXPECT_EQ(Names(events.PickAll({50, 50})), (std::vector<std::string>{"back"}));
+}
+
+TEST_F(UiTest, CameraCanvasesPickNearerFirst) {
+  EventSystem& events = Events();
+  SceneObject& camObj = SceneObject::Create("UICamera");
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  auto camCanvas = [&](const std::string& name, float z) {
+    RectTransform& r = Ui(name, nullptr, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {10, 10});
+    r.SetLocalPosition({0, 0, z});
+    auto& c = r.owner().AddComponent<Canvas>();
+    c.renderMode = engine::RenderMode::ScreenSpaceCamera;
+    c.worldCamera = &cam;
+    r.owner().AddComponent<engine::GraphicRayCaster>();
+    Ui(name + "/panel", &r.owner(), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}).owner().AddComponent<Graphic>();
+  };
+  camCanvas("far", 20);
+  camCanvas("near", 10);
+  camCanvas("behind", -10);
+  auto hits = events.PickAll({667, 375});  // the screen centre
+  ASSERT_EQ(Names(hits), (std::vector<std::string>{"near/panel", "far/panel"}));
+  EXPECT_NEAR(hits[0].distance, 10, 1e-3);
+  EXPECT_NEAR(hits[1].distance, 20, 1e-3);
+  EXPECT_TRUE(engine::ApproxEqual(hits[0].worldPosition, Vector3(0, 0, 10)));
+  EXPECT_TRUE(Names(events.PickAll({0, 0})).empty());  // the corner ray passes outside the 10 × 10 panels
+}
+
+TEST_F(UiTest, PointerOverUiFollowsAScriptedTouch) {
+  SceneObject& canvas = OverlayCanvas("canvas");
+  Graphic& button = Box("button", canvas, {0, 0}, {400, 400});
+  EventSystem& events = Events();
+  engine::testing::InputScript script(world());
+  script.After(0).TouchDown(3, {100, 100}).After(1).TouchMove(3, {600, 600}).After(2).TouchUp(3).After(3).MouseMove(
+      {100, 100});
+
+  Step();
+  EXPECT_TRUE(events.PointerOverUi(3));
+  EXPECT_EQ(events.pointer(3)->pointerEnter.get(), &button.owner());
+  EXPECT_FALSE(events.PointerOverUi(engine::kMousePointerId));  // no mouse while a finger is down
+  Step();
+  EXPECT_FALSE(events.PointerOverUi(3));
+  EXPECT_NE(events.pointer(3), nullptr);
+  Step();
+  EXPECT_FALSE(events.PointerOverUi(3));  // lifted
+  EXPECT_EQ(events.pointer(3), nullptr);
+  Step();
+  EXPECT_TRUE(events.PointerOverUi(engine::kMousePointerId));
+  EXPECT_EQ(EventSystem::current(), &events);
+  events.SetEnabled(false);
+  EXPECT_EQ(EventSystem::current(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// A world with a script domain set up as the game root sets it up (adapters, delegate
+// registrations, bindings), over a fixture assembly given as Lua text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/game_event_manager.h"
+#include "core/mvc/app_domain.h"
+#include "core_game/root.h"
+#include "core_script/adapters.h"
+#include "core_script/app_domain.h"
+#include "core_script/bindings.h"
+#include "core_script/delegate_manager.h"
+#include "engine_testing/testing.h"
+
+namespace bridge_test {
+
+class BridgeFixture : public engine::testing::WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    RegisterGameTypes(world().types());
+    GameEventManager::CreateInstance();
+  }
+  void TearDown() override {
+    domain.reset();
+    Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+    WorldFixture::TearDown();
+  }
+
+
+ public:
+  // A domain with the assembly loaded and everything registered, current for the MVC core.
+  void MakeDomain(std::string_view assembly) {
+    domain = Tolvane::Script::AppDomain::Create();
+    Mevric::Extend::MevricAppDomain::appdomain = domain;
+    ASSERT_TRUE(domain->LoadAssembly(assembly)) << console().Dump();
+    Root::RegisterAdaptor(*domain);
+    Root::RegisterDelegates(domain->delegateManager());
+    Tolvane::Script::RegisterCoreBindings(domain);
+    RegisterGameBindings(domain);
+    Tolvane::Script::RegisterJsonRedirections(domain);
+  }
+
+  // A script object of the class and its adaptor, as compiled code makes them.
+  template <class T>
+  std::shared_ptr<T> Make(std::string_view cls) {
+    auto obj = domain->CreateInstance(cls, "");
+    auto typed = std::dynamic_pointer_cast<T>(obj);
+    EXPECT_TRUE(typed) << cls << "\n" << console().Dump();
+    return typed;
+  }
+  // The same for adaptors that are no MVC objects (interfaces).
+  template <class T>
+  std::shared_ptr<T> MakeAdaptor(std::string_view cls) {
+    script::CallResult r = domain->domain().CreateInstance(cls);
+    const script::ScriptObject* o = script::AsScriptObject(r.value);
+    EXPECT_TRUE(o) << r.error;
+    if (!o) return nullptr;
+    auto typed = std::dynamic_pointer_cast<T>(domain->AdaptorOf(*o));
+    EXPECT_TRUE(typed) << cls;
+    return typed;
+  }
+
+  // Runs "return <expr>" in the domain.
+  script::CallResult Eval(std::string_view expr, engine::ValueKind expect = engine::ValueKind::None) {
+    const std::string name = "Eval" + std::to_string(++evals_);
+    script::CallResult r = domain->domain().Load("class('" + name + "'); function " + name + ".Run() return " +
+                                                 std::string(expr) + " end");
+    if (!r.ok()) return r;
+    return domain->domain().InvokeStatic(name, "Run", {}, expect);
+  }
+  // Runs statements in the domain.
+  script::CallResult Run(std::string_view statements) {
+    const std::string name = "Run" + std::to_string(++evals_);
+    script::CallResult r = domain->domain().Load("class('" + name + "'); function " + name + ".Run() " +
+                                                 std::string(statements) + " end");
+    if (!r.ok()) return r;
+    return domain->domain().InvokeStatic(name, "Run", {});
+  }
+
+  std::shared_ptr<Tolvane::Script::AppDomain> domain;
+
+ private:
+  int evals_ = 0;
+};
+
+// What the fixture scripts noted (through T.Note), joined with "," and then forgotten.
+inline std::string Noted(Tolvane::Script::AppDomain& domain) {
+  script::CallResult r = domain.domain().InvokeStatic("T", "Take", {});
+  std::string out;
+  if (const auto* list = r.value.TryGet<engine::ValueList>())
+    for (const auto& v : *list) out += (out.empty() ? "" : ",") + v.ToString();
+  return out;
+}
+
+// The notes helper every fixture assembly starts with.
+inline constexpr std::string_view kNotes = R"lua(
+class("T")
+local entries = {}
+function T.Note(s) entries[#entries + 1] = tostring(s) end
+function T.Take() local r = entries; entries = {}; return r end
+)lua";
+
+}  // namespace bridge_test
