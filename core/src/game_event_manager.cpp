@@ -50,6 +50,14 @@ void SyncWaiter::Signal() {
   cv.notify_all();
 }
 
+void SyncWaiter::Cancel() {
+  {
+    std::lock_guard lock(mutex);
+    cancelled = true;
+  }
+  cv.notify_all();
+}
+
 void GameEventManager::GameEvent::Reset() {
   eventType = GameEventTypes::Inavlid;
   args.clear();
@@ -89,7 +97,7 @@ void GameEventManager::RaiseEvent(GameEventTypes eventType, engine::ValueList ar
   QueueEvent(eventType, std::move(args), nullptr);
 }
 
-void GameEventManager::RaiseEventSync(GameEventTypes eventType, engine::ValueList args) {
+void GameEventManager::RaiseEventSync(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) {
   if (engine::World::IsMainThread()) {
     RaiseEventNow(eventType, args);
     return;
@@ -102,8 +110,10 @@ void GameEventManager::RaiseEventSync(GameEventTypes eventType, engine::ValueLis
   std::stop_token shutdown = world->shutdownToken();
   auto waiter = std::make_shared<SyncWaiter>();
   QueueEvent(eventType, std::move(args), waiter);
+  // Runs at once when the cancel was requested already.
+  std::stop_callback onCancel(cancel, [&waiter] { waiter->Cancel(); });
   std::unique_lock lock(waiter->mutex);
-  waiter->cv.wait(lock, shutdown, [&] { return waiter->done; });
+  waiter->cv.wait(lock, shutdown, [&] { return waiter->done || waiter->cancelled; });
 }
 
 void GameEventManager::RaiseEventNow(GameEventTypes eventType, const engine::ValueList& args) {

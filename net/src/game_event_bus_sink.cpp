@@ -9,6 +9,11 @@ void GameEventBusSink::RaiseEvent(GameEventTypes eventType, engine::ValueList ar
 }
 
 void GameEventBusSink::RaiseEventSync(GameEventTypes eventType, engine::ValueList args) {
+  RaiseEventSyncCancellable(eventType, std::move(args), {});
+}
+
+void GameEventBusSink::RaiseEventSyncCancellable(GameEventTypes eventType, engine::ValueList args,
+                                                 std::stop_token cancel) {
   if (!engine::World::TryCurrent()) return;
-  GameEventManager::RaiseEventSync(eventType, std::move(args));
+  GameEventManager::RaiseEventSync(eventType, std::move(args), std::move(cancel));
 }

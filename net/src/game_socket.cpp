@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct AsyncState {
   std::deque<std::unique_ptr<SendBuf>> sendQueue;
   bool writing = false;
   bool closed = false;
+  // Requested when the attempt is given up (any thread): releases a receive thread waiting
+  // for the main thread to apply a declaration.
+  std::stop_source cancel;
 };
 using Token = std::shared_ptr<AsyncState>;
 
@@ -161,6 +165,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
       old = std::exchange(m_AsyncState, nullptr);
       state = GameSocketStates::Disconnected;
     }
+    if (old) old->cancel.request_stop();
     resolver->CancelAll();
     work.reset();
     io.stop();
@@ -185,6 +190,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
       std::lock_guard lock(mutex);
       old = std::exchange(m_AsyncState, next);
     }
+    if (old && old != next) old->cancel.request_stop();
     if (old && old != next) asio::post(strand, [this, old] { CloseSocket(old, "connection replaced"); });
   }
   GameSocketStates GetState() const {
@@ -248,6 +254,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
       old = std::exchange(m_AsyncState, nullptr);
       state = GameSocketStates::Disconnected;
     }
+    if (old) old->cancel.request_stop();
     resolver->CancelAll();
     asio::post(strand, [this, old] {
       if (old) CloseSocket(old, "disconnected");
@@ -425,6 +432,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
       Raise(GameEventTypes::ConnectedToServer);
     }
     protocolAdapter->Reset();
+    protocolAdapter->SetSyncCancel(token->cancel.get_token());
     token->receiveBuf.assign(RECV_BUF_SIZE, 0);
     StartReceive(token);
   }
@@ -452,7 +460,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
         why = e.what();
       }
       if (ok) {
-        StartReceive(token);
+        if (IsCurrent(token) && !token->closed) StartReceive(token);
         return;
       }
       OnDisconnected(token);

@@ -209,6 +209,8 @@ bool ProtobufAdapter::OnReceive(const uint8_t* data, int32_t offset, int32_t len
     if (!skipBody) ok = inChunk ? ParseMessage(bodyStart, take) : ParseMessage(recvBuf.data(), recvBuf.size());
     if (!ok) return false;
     ResetFrame();
+    // The connection was given up while a declaration waited: what follows belongs to no one.
+    if (syncCancel.stop_requested()) return true;
   }
 }
 
@@ -282,7 +284,7 @@ void ProtobufAdapter::DispatchMsg(const engine::Value& message, const pb::Descri
   engine::ValueList args{message};
   // The declarations must be applied before any later frame is decoded.
   if (gameEvent == GameEventTypes::EngineDeclarePropertyTable || gameEvent == GameEventTypes::EngineDeclareRecordTable) {
-    events.RaiseEventSync(gameEvent, std::move(args));
+    events.RaiseEventSyncCancellable(gameEvent, std::move(args), syncCancel);
   } else {
     events.RaiseEvent(gameEvent, std::move(args));
   }

@@ -2,6 +2,7 @@
 #include "core/game_event_manager.h"
 #include "engine/world.h"
 #include "objects/net_object.h"
+#include "objects/net_object_messages.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;
@@ -23,6 +24,7 @@ void NetObjectManager::InitManager() {
   s_client = std::make_shared<NetObject>();
   if (!netScenes[0]) netScenes[0] = std::make_shared<NetScene>(0);
   activeSceneIndex = 0;
+  NetworkManager::SetObjectMessageHandler(&NetObjectMessageHandler::Shared());
   GameEventManager::RegisterEvent(GameEventTypes::ConnectedToServer, &NetObjectManager::OnConnectedToServer);
   GameEventManager::RegisterEvent(GameEventTypes::GameRestart, &NetObjectManager::OnGameRestart);
   RegisterCustomHandlers();

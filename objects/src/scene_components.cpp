@@ -1,5 +1,6 @@
 #include "objects/scene_components.h"
 
+#include "objects/entity_manager.h"
 #include "objects/server_engine_data_manager.h"
 #include "objects_log.h"
 
@@ -30,4 +31,7 @@ void RegisterObjectsTypes(engine::TypeRegistry& registry) {
   registry.Add<LocalSceneObject>();
   registry.Add<NetObjectManager>();
   registry.Add<ServerEngineDataManager>();
+  registry.Add<BaseEntity>();
+  registry.Add<PlayerEntity>();
+  registry.Add<EntityManager>();
 }

@@ -21,9 +21,15 @@ class StageManager : public ManagerTemplate<StageManager> {
   // Where a stage load writes the identity it read.
   DefalutStage& mutableDefalutStage() { return *m_DefalutStage; }
 
+  // Starts loading the walk-around stage of that id; ids of 0 or less are ignored. (Least form:
+  // the stage asked for is remembered; stage descriptions are not read yet.)
+  void LoadLevel(int32_t stageID);
+  int32_t requestedStageId() const { return m_RequestedStageId; }
+
  protected:
   void InitManager() override { m_DefalutStage = std::make_unique<DefalutStage>(); }
 
  private:
   std::unique_ptr<DefalutStage> m_DefalutStage = std::make_unique<DefalutStage>();
+  int32_t m_RequestedStageId = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/mvc/facade.h"
 #include "core/updater.h"
 #include "core_game/constant_container.h"
+#include "core_game/network_bindings.h"
 #include "core_game/scene_manager.h"
 #include "core_script/adapters.h"
 #include "core_script/bindings.h"
@@ -18,6 +19,7 @@
 #include "engine/console.h"
 #include "engine/world.h"
 #include "net/network_manager.h"
+#include "objects/scene_components.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
 #include "world/world_ui.h"
@@ -167,6 +169,7 @@ void Root::OnHotFixLoaded() {
   registDelegate();
   Tolvane::Script::RegisterCoreBindings(appdomain);
   RegisterGameBindings(appdomain);
+  RegisterNetworkBindings(appdomain);
   Tolvane::Script::RegisterJsonRedirections(appdomain);
   Tolvane::JsonMapperUtil::RegitstCustom();
   // The result is ignored; a missing entry is not reported here.
@@ -295,6 +298,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   registry.Add<ConstantContainer>();
   registry.Add<UIRoot>();
   registry.Add<UIBind>();
+  RegisterObjectsTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -132,6 +132,10 @@ void SceneManager::OnDestroyed() {
   if (EntityManager::sceneSwitch() == this) EntityManager::SetSceneSwitch(nullptr);
 }
 
+void SceneManager::LoadStage(int32_t stageID) {
+  if (StageManager* stages = StageManager::Instance()) stages->LoadLevel(stageID);
+}
+
 void SceneManager::LoadLevel(int32_t sceneID) {
   if (s_isLoading) {
     ConsoleError("[SceneManger][LoadLevel 1] 有场景正在加载中，不能加载其他场景!");

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include "core/delegate.h"
@@ -40,8 +41,9 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
   // Main thread with firing enabled: dispatches now. Otherwise queues for the per-frame step.
   static void RaiseEvent(GameEventTypes eventType, engine::ValueList args = {});
   // Main thread: dispatches now, whatever EnableEventFiring says. Other threads: queues and
-  // returns once the main thread has run this event's handlers (or the world shuts down).
-  static void RaiseEventSync(GameEventTypes eventType, engine::ValueList args = {});
+  // returns once the main thread has run this event's handlers, the world shuts down or
+  // `cancel` is requested (the raiser's connection went away); the event stays queued.
+  static void RaiseEventSync(GameEventTypes eventType, engine::ValueList args = {}, std::stop_token cancel = {});
   // Dispatches on the calling (main) thread; a throwing handler is logged, the rest still run.
   static void RaiseEventNow(GameEventTypes eventType, const engine::ValueList& args);
 
@@ -70,5 +72,7 @@ struct SyncWaiter {
   std::mutex mutex;
   std::condition_variable_any cv;
   bool done = false;
+  bool cancelled = false;
   void Signal();
+  void Cancel();
 };

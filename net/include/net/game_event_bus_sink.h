@@ -8,4 +8,5 @@ class GameEventBusSink final : public IGameEventSink {
   // Dropped once no world is running (the application is quitting).
   void RaiseEvent(GameEventTypes eventType, engine::ValueList args) override;
   void RaiseEventSync(GameEventTypes eventType, engine::ValueList args) override;
+  void RaiseEventSyncCancellable(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) override;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The frame codec's way onto the game-event bus. A port rather than a call into the bus itself,
 // so the codec runs without the bus in tests and tools.
+#include <stop_token>
+
 #include "core/game_event_types.h"
 #include "engine/value.h"
 
@@ -12,4 +14,9 @@ class IGameEventSink {
   // As RaiseEvent, and returns only once the main thread has run it and everything queued
   // before it.
   virtual void RaiseEventSync(GameEventTypes eventType, engine::ValueList args) = 0;
+  // As above; the wait also ends once `cancel` is requested (the connection went away).
+  virtual void RaiseEventSyncCancellable(GameEventTypes eventType, engine::ValueList args, std::stop_token cancel) {
+    (void)cancel;
+    RaiseEventSync(eventType, std::move(args));
+  }
 };

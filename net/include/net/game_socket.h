@@ -19,7 +19,9 @@
 //
 // Every attempt (Connect, Reconnect) carries a token; completions of an attempt whose token is
 // no longer current do nothing. Disconnect always clears the token, cancels a resolution in
-// progress and sets Disconnected, so a Connect right after it reaches the new host. Sockets
+// progress and sets Disconnected, so a Connect right after it reaches the new host.
+// Disconnect (or a replaced attempt) also releases a receive thread waiting for the main thread
+// to apply a declaration, and the rest of that chunk is dropped. Sockets
 // left behind by a failed address, a failed connection or a replaced attempt are closed.
 #include <chrono>
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,9 @@ class ProtobufAdapter final : public IProtocolAdapter {
   // buffer smaller than the frame a std::length_error; nothing is written then.
   int32_t Serialize(std::span<uint8_t> buffer, const google::protobuf::Message& message) override;
   void Reset() override;
+  // Ends the receive thread's wait for the declarations, and the decoding of the rest of its
+  // chunk, once requested (the socket hands over its connection's token on connect).
+  void SetSyncCancel(std::stop_token cancel) { syncCancel = std::move(cancel); }
 
   // The frame for `message` as a new byte vector.
   std::vector<uint8_t> Frame(const google::protobuf::Message& message);
@@ -107,6 +111,7 @@ class ProtobufAdapter final : public IProtocolAdapter {
   bool skipBody = false;
   int32_t msgRemain = 0;
   bool failed = false;
+  std::stop_token syncCancel;
 
   std::array<ParseFn, 256> parsers{};
   std::array<const google::protobuf::Descriptor*, 256> parserTypes{};

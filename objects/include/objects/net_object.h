@@ -38,6 +38,7 @@
 #include "net/network_manager.h"
 #include "net/protocol.h"
 #include "net/quick_list.h"
+#include "net/scene_domain.h"
 #include "objects/net_value.h"
 
 class NetObject;
@@ -51,9 +52,6 @@ using RecordRows = std::vector<RecordRowPtr>;
 
 enum class NetObjectRecordChangeTypes : int32_t { AddRow = 0, RemoveRow = 1, SetValue = 2, Clear = 3, ClientRefresh = 4 };
 enum class NetViewChangeTypes : int32_t { Add = 0, Remove = 1, Move = 2 };
-
-// Server data domains.
-enum class E_SCENE_ID_DEF : int32_t { SCENE_RPG = 0, SCENE_KINGDOM = 1 };
 
 enum class E_VIEW_ID_DEF : int32_t {
   VIEW_ID_STAGE = 1,

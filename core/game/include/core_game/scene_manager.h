@@ -83,7 +83,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   std::shared_ptr<const Pellon::TDScene> SceneData() const { return m_SceneData; }
   void SetSceneData(std::shared_ptr<const Pellon::TDScene> row) { m_SceneData = std::move(row); }
   // The row's type; -1 without a row.
-  int32_t SceneType() const { return m_SceneData ? m_SceneData->type() : -1; }
+  int32_t SceneType() const override { return m_SceneData ? m_SceneData->type() : -1; }
   bool isStageRpg() const { return SceneType() == 0 || SceneType() == 1; }
   bool isBattle() const { return SceneType() == 2; }
   bool isKingdomMap() const { return SceneType() == 3; }
@@ -115,6 +115,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
  private:
   class SwitchGuard;
   void StartLevel(int32_t sceneID) override { LoadLevel(sceneID); }
+  void LoadStage(int32_t stageID) override;
   bool IsStageRpg() const override { return isStageRpg(); }
 
   static void Start(int32_t sceneID);

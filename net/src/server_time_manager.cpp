@@ -1,0 +1,174 @@
+#include "net/server_time_manager.h"
+
+#include <cmath>
+
+#include "core/game_event_manager.h"
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/world.h"
+
+using Tolvane::DateTime;
+using Tolvane::DateTimeKind;
+using Tolvane::TimeUtil;
+
+namespace {
+
+struct ServerTimeManagerReset {
+  static void Reset() { ServerTimeManager::ResetClassState(); }
+};
+
+constexpr int64_t kTicksPerMs = DateTime::kTicksPerMillisecond;
+// 1899-12-30 00:00:00, the day-number epoch.
+constexpr int64_t kStartTimeTicks = 599264352000000000;
+constexpr int64_t kMsPerDay = 86400000;
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  return r;
+}
+
+// A server-local reading of the timestamp (kept inside the calendar).
+DateTime ServerReading(int64_t ts, int64_t offset) {
+  DateTime d = TimeUtil::FromUnixTime(SaturatingAdd(ts, offset));
+  d.kind = DateTimeKind::Unspecified;
+  return d;
+}
+
+}  // namespace
+ENGINE_RESET_HOOK(&ServerTimeManagerReset::Reset);
+
+void ServerTimeManager::ResetClassState() {
+  lastReceiveClientTime = 0;
+  lastReceiveServerTime = 0;
+  serverUtcOffset = kDefaultUtcOffset;
+  checkTime = 0;
+  baseTime = {};
+  interval = std::numeric_limits<double>::max();
+  hitCheckTime = 0;
+}
+
+void ServerTimeManager::InitManager() {
+  lastReceiveClientTime = GetClientTime();
+  lastReceiveServerTime = lastReceiveClientTime;
+  // A restart empties the custom-message registry: the answer handler comes back with it.
+  GameEventManager::RegisterEvent(GameEventTypes::GameRestart, &ServerTimeManager::OnGameRestart);
+  NetworkManager::RegisterServerCustom(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME,
+                                       &ServerTimeManager::OnServerTime);
+}
+
+void ServerTimeManager::OnGameRestart(GameEventTypes, const engine::ValueList&) {
+  NetworkManager::RegisterServerCustom(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME,
+                                       &ServerTimeManager::OnServerTime);
+}
+
+double ServerTimeManager::GameTime() { return engine::World::Current().time().gameTime(); }
+
+int64_t ServerTimeManager::GetClientTime() {
+  if (auto* w = engine::World::TryCurrent()) return w->clock().UtcMillis();
+  return engine::SystemClock().UtcMillis();
+}
+
+int64_t ServerTimeManager::GetServerTime() {
+  return SaturatingAdd(lastReceiveServerTime, GetClientTime() - lastReceiveClientTime);
+}
+
+void ServerTimeManager::SetServerTime(int64_t serverTime, int32_t timeZone) {
+  if (serverTime < 1) return;
+  serverUtcOffset = int64_t{timeZone} * 1000;
+  lastReceiveClientTime = GetClientTime();
+  lastReceiveServerTime = serverTime;
+  RearmMidnight();
+}
+
+void ServerTimeManager::OnServerTime(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) {
+  QuickListReader reader(&args);
+  const int64_t client = reader.ReadNextInt64();
+  const int64_t server = reader.ReadNextInt64();
+  const int64_t now = GetClientTime();
+  // The device clock went back since the query: the answer says nothing about now.
+  if (client > now) return;
+  lastReceiveClientTime = now;
+  lastReceiveServerTime = server;
+  RearmMidnight();
+}
+
+void ServerTimeManager::RearmMidnight() {
+  DateTime last = ServerDateTime(lastReceiveServerTime);
+  const int64_t dayStart = last.ticks - last.ticks % DateTime::kTicksPerDay;
+  baseTime = DateTime{std::min(dayStart + DateTime::kTicksPerDay, DateTime::kMaxTicks), DateTimeKind::Unspecified};
+  interval = static_cast<double>(baseTime.ticks - last.ticks) / 1e7;
+  hitCheckTime = GameTime();
+}
+
+void ServerTimeManager::Query() {
+  // Not before the client is ready on this connection.
+  if (!NetworkManager::IsRead()) return;
+  checkTime = GameTime();
+  NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM::CLIENT_CUSTOMMSG_QUERY_SERVER_TIME,
+                             engine::ValueList{engine::Value(GetClientTime())});
+}
+
+void ServerTimeManager::OnStep() {
+  const double now = GameTime();
+  if (NetworkManager::Connected() && now - checkTime > CHECK_TIME) Query();
+  if (interval < now - hitCheckTime) {
+    interval = std::numeric_limits<double>::max();
+    GameEventManager::RaiseEvent(GameEventTypes::OnTimeHitZeroOClock, {});
+  }
+}
+
+// ---- Conversions ----
+
+int64_t ServerTimeManager::GetLastTime(int64_t endTime) {
+  const int64_t now = GetServerTime();
+  return now >= endTime ? 0 : (endTime - now) / 1000;
+}
+
+int64_t ServerTimeManager::GetCD(int64_t endTime) {
+  const int64_t now = GetServerTime();
+  return now >= endTime ? 0 : endTime - now;
+}
+
+int64_t ServerTimeManager::GetBeforeTime(int64_t startTime) {
+  const int64_t now = GetServerTime();
+  return now <= startTime ? 0 : now - startTime;
+}
+
+DateTime ServerTimeManager::UtcDateTime() { return UtcDateTime(GetServerTime()); }
+DateTime ServerTimeManager::UtcDateTime(int64_t ts) { return TimeUtil::FromUnixTime(ts); }
+DateTime ServerTimeManager::ServerDateTime() { return ServerDateTime(GetServerTime()); }
+DateTime ServerTimeManager::ServerDateTime(int64_t ts) { return ServerReading(ts, serverUtcOffset); }
+DateTime ServerTimeManager::LocalDateTime() { return LocalDateTime(GetServerTime()); }
+DateTime ServerTimeManager::LocalDateTime(int64_t ts) { return TimeUtil::ToLocal(ts); }
+
+DateTime ServerTimeManager::UtcToServerDateTime(const DateTime& date) {
+  DateTime moved{std::max<int64_t>(0, date.ticks - serverUtcOffset * kTicksPerMs), date.kind};
+  // A UTC reading is taken as such; a local or unspecified one goes through the device's zone.
+  return ServerDateTime(TimeUtil::ToUnixTime(moved));
+}
+
+int64_t ServerTimeManager::ConvertDateTimeToLong(const DateTime& serverDate) {
+  return (serverDate.ticks - DateTime::kUnixEpochTicks) / kTicksPerMs - serverUtcOffset;
+}
+
+DateTime ServerTimeManager::ConvertDoubleTimeToDate(double t) {
+  constexpr double kMinDays = -static_cast<double>(kStartTimeTicks) / (kTicksPerMs * kMsPerDay);
+  constexpr double kMaxDays = static_cast<double>(DateTime::kMaxTicks - kStartTimeTicks) / (kTicksPerMs * kMsPerDay);
+  if (!(t >= kMinDays && t <= kMaxDays)) {
+    engine::Console::Current().Write(engine::Channel::Error,
+                                     "[ServerTimeManager] Day number " + std::to_string(t) + " outside the calendar");
+    return DateTime{t > 0 ? DateTime::kMaxTicks : 0, DateTimeKind::Unspecified};
+  }
+  const auto ms = static_cast<int64_t>(std::llround(t * kMsPerDay));
+  int64_t ticks = kStartTimeTicks + ms * kTicksPerMs;
+  ticks = std::clamp<int64_t>(ticks, 0, DateTime::kMaxTicks);
+  return DateTime{ticks, DateTimeKind::Unspecified};
+}
+
+int64_t ServerTimeManager::ConvertDoubleTime(double t) {
+  const DateTime d = ConvertDoubleTimeToDate(t);
+  // The epoch as a server-local reading.
+  const int64_t epochTicks = DateTime::kUnixEpochTicks + serverUtcOffset * kTicksPerMs;
+  return (d.ticks - epochTicks) / kTicksPerMs;
+}
