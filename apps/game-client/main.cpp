@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   engine::RealtimeRunner runner(world);
   uint64_t ran = runner.Run(args.frames, args.seconds);
   Tolvane::Logger::LogFormat("[game-client] stopped after {0} frames", {engine::Value(static_cast<int64_t>(ran))});
-  if (!player.done() && !args.stay && (args.frames || args.seconds)) {
+  if (!player.done() && (args.frames || args.seconds)) {
     Tolvane::Logger::LogError("[game-client] The start-up did not reach the game scene in time");
     return 1;
   }
