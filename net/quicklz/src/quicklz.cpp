@@ -172,15 +172,16 @@ inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const 
 // and every reference start (never a reference's inside). A literal's position goes in once the
 // two bytes after it are known; a reference's start and the (at most two) literals before it
 // still pending go in after it is copied. So at a lookup every position in the table is at least
-// three behind: a reference never overlaps its first three bytes. One spare slot before the first
-// takes the stores that are not needed (the decoder passes the table from its second entry on).
+// three behind: a reference never overlaps its first three bytes. One spare slot past the last
+// takes the stores that are not needed.
+constexpr uint32_t kSpareSlot = kHashValues;
 using HashTable = std::array<uint32_t, kHashValues + 1>;
 
 // The checked loop: every read and write is bounds-checked and every error reported. It decodes
 // a whole block, or the rest of one after the fast loop.
 template <int kLevel>
-[[gnu::noinline]] Status CheckedItems(const uint8_t* src, const size_t end, uint8_t* dst, const uint32_t size, uint32_t* table,
-                    Cursor c) {
+[[gnu::noinline]] Status CheckedItems(const uint8_t* src, const size_t end, uint8_t* dst, const uint32_t size,
+                                      uint32_t* table, Cursor c) {
   size_t sp = c.sp;
   uint32_t pos = c.pos;
   uint32_t cword = c.cword;
@@ -264,23 +265,73 @@ template <int kLevel>
   return n >= 2 ? Read16(run + n - 2) : static_cast<uint32_t>(window >> (8 * n)) & 0xffff;
 }
 
+// Fast loop, rare path: copies a reference of `len` bytes from `distance` (1 to 15) back, in
+// 8-byte chunks that may run up to 7 bytes past its end.
+[[gnu::noinline]] void CopyNearOut(uint8_t* to, uint32_t distance, uint32_t len) { CopyNear(to, distance, len); }
+
+// Fast loop, rare path: the rest of a reference longer than 16 bytes, at least 16 back, in
+// 16-byte chunks that may run up to 15 bytes past its end.
+[[gnu::noinline]] void CopyFarRest(uint8_t* to, const uint8_t* from, size_t len) {
+  for (size_t i = 16; i < len; i += 16) Copy16(to + i, from + i);
+}
+
+// Fast loop, rare path: a run of literals went to the end of its control word (or the word is
+// all literals). Takes the runs that follow until a reference is next, hashing (level 1) the
+// literals still pending from before each control word with the next run's bytes.
+struct RunOn {
+  const uint8_t* ip;
+  uint8_t* op;
+  uint32_t cword;
+  uint32_t last2;      // level 1: the two bytes before op, where pending
+  size_t pending;      // level 1: literals before op not yet in the table
+  bool stopped;        // at a limit or an empty control word: the checked loop goes on
+};
+template <int kLevel>
+[[gnu::noinline]] RunOn TakeRunOn(uint32_t* table, uint8_t* dst, const uint8_t* ip, uint8_t* op, uint32_t cword,
+                                  uint32_t last2, size_t pending, const uint8_t* ipLimit, const uint8_t* opLimit) {
+  size_t nextHashed = static_cast<size_t>(op - dst) - pending;
+  do {
+    if (op > opLimit || ip > ipLimit) return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, true};
+    if (cword == 1) {
+      const uint32_t next = Load32(ip);
+      if (next == 1) return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, true};
+      cword = next;
+      ip += 4;
+    }
+    const size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
+    Copy16(op, ip);
+    Copy16(op + 16, ip + 16);
+    if constexpr (kLevel == 1) {
+      const auto pos = static_cast<size_t>(op - dst);
+      last2 = HashAfterPending(table, ip, pos, n, nextHashed, last2);
+      nextHashed = std::max(nextHashed, pos + n - 2);
+    }
+    ip += n;
+    op += n;
+    cword >>= n;
+  } while (cword <= 1);
+  return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, false};
+}
+
 // The fast loop, while input and output are far enough from their ends that no item can reach
 // them: no bounds checks per item, fixed-size moves that may run past an item (later items
 // overwrite those bytes). Each round takes the literals up to the next reference (maybe none),
 // then the reference. It stops before anything it does not take as valid, so the checked loop
-// picks up at the same item and reports it. Few values live from round to round, so that they
-// all stay in registers.
+// picks up at the same item and reports it. Few values live from round to round and the rare
+// cases are calls, so that the common one keeps everything in registers.
 template <int kLevel>
 [[gnu::always_inline]] inline Cursor FastItems(const uint8_t* const src, const size_t end, uint8_t* const dst,
-                                               const uint32_t size, uint32_t* const spare, const Cursor c) {
-  uint32_t* const table = spare + 1;  // slot h at spare[h + 1]
-  // Slack: a round writes at most 31 literals, then a reference of up to 258 bytes with 15 of
-  // overshoot; it reads a control word, then at most 36 bytes of literals and token.
+                                               const uint32_t size, uint32_t* const table, const Cursor c) {
+  // A round advances the output by at most 31 literals and a reference of 258 bytes, and the
+  // input by a control word, the literals and a token of 4. Beyond that it may write 15 bytes
+  // (16-byte moves), and read up to 40 bytes from where it started.
+  constexpr size_t kRoundOutput = 31 + 258;
+  constexpr size_t kRoundInput = 4 + 31 + 4;
   constexpr size_t kOutputSlack = 320;
   constexpr size_t kInputSlack = 40;
   if (size < kOutputSlack || end < kInputSlack || (kLevel == 1 && c.nextHashed != c.pos)) return c;
   const uint8_t* const ipLimit = src + (end - kInputSlack);
-  const uint8_t* const opLimit = dst + (size - kOutputSlack);
+  uint8_t* const opLimit = dst + (size - kOutputSlack);
 
   const uint8_t* ip = src + c.sp;
   uint8_t* op = dst + c.pos;
@@ -288,129 +339,135 @@ template <int kLevel>
   // Level 1: where the loop stops, how many literals before op are not yet in the table (at
   // the top of a round all are).
   [[maybe_unused]] size_t pendingAtStop = 0;
+  // Level 1: by the number of pending literals, what sends the hashes of the two positions
+  // before a reference to the spare slot when they are not pending.
+  struct Route {
+    uint32_t mask2, spare2, mask1, spare1;
+  };
+  [[maybe_unused]] Route routes[3] = {{0, kSpareSlot, 0, kSpareSlot}, {0, kSpareSlot, 0xfff, 0}, {0xfff, 0, 0xfff, 0}};
 
   while (op <= opLimit && ip <= ipLimit) {
-    if (cword == 1) {
-      const uint32_t next = Load32(ip);
-      if (next == 1) break;  // an empty control word: the checked loop takes the odd case
-      cword = next;
-      ip += 4;
-    }
-    // Literals: as many as the flags have clear bits below the first set one (the stop bit
-    // counts; a control word of 0 has none and is all literals).
-    size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
-    Copy16(op, ip);
-    if (n > 2) [[unlikely]] {
-      Copy16(op + 16, ip + 16);
-      // Every literal up to three before the run's end goes in the table now.
-      if constexpr (kLevel == 1) HashRun(table, ip, static_cast<size_t>(op - dst), static_cast<size_t>(op - dst) + n - 2);
-    }
-    ip += n;
-    op += n;
-    cword >>= n;
-    // Level 1: the literals before op still to go in the table (after the lookup), and their bytes.
-    [[maybe_unused]] size_t pending = std::min<size_t>(n, 2);
-    [[maybe_unused]] uint32_t last2 = kLevel == 1 ? Load16(ip - 2) : 0;
-    if (cword <= 1) [[unlikely]] {
-      // The run goes on in the next control word (or this one is all literals): the literals
-      // still pending from before it are hashed with the next run's bytes.
-      size_t nextHashed = static_cast<size_t>(op - dst) - pending;
-      bool stopped = false;
-      do {
-        if (op > opLimit || ip > ipLimit) {
-          stopped = true;
-          break;
-        }
-        if (cword == 1) {
-          const uint32_t next = Load32(ip);
-          if (next == 1) {
-            stopped = true;
-            break;
-          }
-          cword = next;
-          ip += 4;
-        }
-        n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
-        Copy16(op, ip);
+    // Rounds that certainly fit before the limits, checked once for all of them.
+    size_t rounds = std::min(static_cast<size_t>(opLimit - op) / kRoundOutput,
+                             static_cast<size_t>(ipLimit - ip) / kRoundInput) + 1;
+    do {
+      if (cword == 1) {
+        const uint32_t next = Load32(ip);
+        if (next == 1) goto stop;  // an empty control word: the checked loop takes the odd case
+        cword = next;
+        ip += 4;
+      }
+      // Literals: as many as the flags have clear bits below the first set one (the stop bit
+      // counts; a control word of 0 has none and is all literals).
+      const size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
+      Copy16(op, ip);
+      if (n > 2) [[unlikely]] {
         Copy16(op + 16, ip + 16);
+        // Every literal up to three before the run's end goes in the table now.
         if constexpr (kLevel == 1) {
-          const auto pos = static_cast<size_t>(op - dst);
-          last2 = HashAfterPending(table, ip, pos, n, nextHashed, last2);
-          nextHashed = std::max(nextHashed, pos + n - 2);
+          HashRun(table, ip, static_cast<size_t>(op - dst), static_cast<size_t>(op - dst) + n - 2);
         }
-        ip += n;
-        op += n;
-        cword >>= n;
-      } while (cword <= 1);
-      pending = static_cast<size_t>(op - dst) - nextHashed;
-      if (stopped) {
-        pendingAtStop = pending;
-        break;
       }
-    }
-
-    // The reference.
-    const auto pos = static_cast<size_t>(op - dst);
-    const uint32_t t = Load32(ip);
-    const uint8_t* from;
-    size_t len;
-    if constexpr (kLevel == 1) {
-      const size_t hash = (t >> 4) & 0xfff;
-      const size_t at = spare[hash + 1];
-      len = (t & 0xf) + 2;
-      size_t tokenSize = 2;
-      if ((t & 0xf) == 0) [[unlikely]] {
-        len = (t >> 16) & 0xff;
-        tokenSize = 3;
-        if (len < 3) {
+      ip += n;
+      op += n;
+      cword >>= n;
+      // Level 1: the literals before op still to go in the table (after the lookup), and
+      // their bytes.
+      [[maybe_unused]] size_t pending = std::min<size_t>(n, 2);
+      [[maybe_unused]] uint32_t last2 = kLevel == 1 ? Load16(ip - 2) : 0;
+      if (cword <= 1) [[unlikely]] {
+        // This round may take more than its share: the limits are checked before each further
+        // run and again after the round.
+        const RunOn r = TakeRunOn<kLevel>(table, dst, ip, op, cword, last2, pending, ipLimit, opLimit);
+        ip = r.ip;
+        op = r.op;
+        cword = r.cword;
+        last2 = r.last2;
+        pending = r.pending;
+        if (r.stopped) {
           pendingAtStop = pending;
-          break;
+          goto stop;
         }
+        rounds = 1;
       }
-      if (at >= pos) {
-        pendingAtStop = pending;
-        break;
+
+      // The reference.
+      const uint32_t t = Load32(ip);
+      if constexpr (kLevel == 1) {
+        const auto pos = static_cast<size_t>(op - dst);
+        const size_t hash = (t >> 4) & 0xfff;
+        const size_t at = table[hash];
+        size_t len = (t & 0xf) + 2;
+        const uint8_t* next = ip + 2;
+        if ((t & 0xf) == 0) [[unlikely]] {
+          len = (t >> 16) & 0xff;
+          next = ip + 3;
+          if (len < 3) {
+            pendingAtStop = pending;
+            goto stop;
+          }
+        }
+        // Behind op (an unset slot is not); the table holds only positions three or more back.
+        const auto distance = static_cast<ptrdiff_t>(pos - at);
+        if (distance <= 0) [[unlikely]] {
+          pendingAtStop = pending;
+          goto stop;
+        }
+        ip = next;
+        cword >>= 1;
+        const uint8_t* from = dst + at;
+        // The pending literals, then the start, in order; what is not pending goes to the
+        // spare slot, without a branch (the data makes it unpredictable). The start's bytes
+        // are those at `from` (at least three back, so the copy leaves them), which hash to
+        // the slot it came from.
+        const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
+        const uint32_t x = w ^ (w >> 12);
+        const Route& route = routes[pending];
+        table[(x & route.mask2) | route.spare2] = static_cast<uint32_t>(pos - 2);
+        table[((x >> 8) & route.mask1) | route.spare1] = static_cast<uint32_t>(pos - 1);
+        table[hash] = static_cast<uint32_t>(pos);
+        if (distance >= 16) [[likely]] {
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
+        } else {
+          CopyNearOut(op, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
+        }
+        op += len;
+      } else {
+        // Token forms told apart by the two low bits, one table row each, no branch; the
+        // fifth (a long reference far back) is rare and taken apart. The token's size, which
+        // the next round waits for, comes straight from the bits: 1, 2, 2 or 3.
+        struct Form {
+          uint32_t offsetShift, offsetMask, lenShift, lenMask;
+        };
+        static constexpr Form kForms[5] = {
+            {2, 0x3f, 0, 0}, {2, 0x3fff, 0, 0}, {6, 0x3ff, 2, 15}, {7, 0x1ffff, 2, 31}, {15, 0x1ffff, 7, 255},
+        };
+        static constexpr uint8_t kLenAdd[5] = {3, 3, 3, 2, 3};
+        size_t form = t & 3;
+        size_t tokenSize = 1 + (t & 1) + ((t >> 1) & 1);
+        if ((t & 127) == 3) [[unlikely]] {
+          form = 4;
+          tokenSize = 4;
+        }
+        const Form& f = kForms[form];
+        const size_t offset = (t >> f.offsetShift) & f.offsetMask;
+        const size_t len = ((t >> f.lenShift) & f.lenMask) + kLenAdd[form];
+        if (offset - 1 >= static_cast<size_t>(op - dst)) goto stop;  // 0 or before the start
+        const uint8_t* from = op - offset;
+        ip += tokenSize;
+        cword >>= 1;
+        if (offset >= 16) [[likely]] {
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
+        } else {
+          CopyNearOut(op, static_cast<uint32_t>(offset), static_cast<uint32_t>(len));
+        }
+        op += len;
       }
-      from = dst + at;
-      ip += tokenSize;
-      // The pending literals, then the start, in order; what is not pending goes to the spare
-      // slot, without a branch (the data makes it unpredictable). The start's bytes are those
-      // at `from` (at least three behind, so the copy leaves them), which hash to its slot.
-      const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
-      const uint32_t x = w ^ (w >> 12);
-      const size_t keep2 = 0 - (pending >> 1);
-      const size_t keep1 = 0 - ((pending + 1) >> 1);
-      spare[((x & 0xfff) + 1) & keep2] = static_cast<uint32_t>(pos - 2);
-      spare[(((x >> 8) & 0xfff) + 1) & keep1] = static_cast<uint32_t>(pos - 1);
-      spare[hash + 1] = static_cast<uint32_t>(pos);
-    } else {
-      // Five token forms told apart by the low bits; one table row each, no branch.
-      struct Form {
-        uint8_t size, offsetShift, lenShift, lenAdd;
-        uint32_t offsetMask, lenMask;
-      };
-      static constexpr Form kForms[5] = {
-          {1, 2, 0, 3, 0x3f, 0},     {2, 2, 0, 3, 0x3fff, 0},     {2, 6, 2, 3, 0x3ff, 15},
-          {3, 7, 2, 2, 0x1ffff, 31}, {4, 15, 7, 3, 0x1ffff, 255},
-      };
-      const Form& f = kForms[(t & 3) + ((t & 127) == 3 ? 1 : 0)];
-      const size_t offset = (t >> f.offsetShift) & f.offsetMask;
-      len = ((t >> f.lenShift) & f.lenMask) + f.lenAdd;
-      if (offset - 1 >= pos) break;  // 0 or before the start
-      from = op - offset;
-      ip += f.size;
-    }
-    cword >>= 1;
-    if (op - from >= 16) [[likely]] {
-      Copy16(op, from);
-      if (len > 16) [[unlikely]] {
-        for (size_t i = 16; i < len; i += 16) Copy16(op + i, from + i);
-      }
-    } else {
-      CopyNear(op, static_cast<uint32_t>(op - from), static_cast<uint32_t>(len));
-    }
-    op += len;
+    } while (--rounds != 0);
   }
+stop:
   const auto pos = static_cast<uint32_t>(op - dst);
   return {static_cast<size_t>(ip - src), pos, cword, pos - static_cast<uint32_t>(pendingAtStop)};
 }
@@ -420,11 +477,11 @@ template <int kLevel>
 Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst, const uint32_t size, bool fast) {
   // Page-aligned: otherwise its accesses falsely alias the output's stores at some stack
   // offsets, costing a third.
-  alignas(4096) [[maybe_unused]] std::conditional_t<kLevel == 1, HashTable, std::array<uint32_t, 1>> table;
+  [[maybe_unused]] std::conditional_t<kLevel == 1, HashTable, std::array<uint32_t, 1>> table;
   if constexpr (kLevel == 1) table.fill(kUnset);
   Cursor c{sp, 0, 1, 0};
   if (fast) c = FastItems<kLevel>(src, end, dst, size, table.data(), c);
-  return CheckedItems<kLevel>(src, end, dst, size, table.data() + (kLevel == 1 ? 1 : 0), c);
+  return CheckedItems<kLevel>(src, end, dst, size, table.data(), c);
 }
 
 // Control words and items of a block being written.
