@@ -410,12 +410,14 @@ TEST(QuickLZFastPath, MatchesTheCheckedLoopOnDamagedAndTruncatedBlocks) {
   std::mt19937 rng(31);
   std::vector<uint8_t> text;
   for (int i = 0; i < 400; ++i) {
-    std::string line = "row " + std::to_string(i % 37) + ": " + std::string(i % 23, static_cast<char>('a' + i % 5)) + "\n";
+    std::string line = "row " + std::to_string(i % 37) + ": " + std::string(i % 23, static_cast<char>('a' + i % 5));
+    line += "\n";
     text.insert(text.end(), line.begin(), line.end());
   }
   std::vector<uint8_t> noise(2000);
   for (auto& b : noise) b = static_cast<uint8_t>(rng() % 7);
-  const std::vector<std::vector<uint8_t>> inputs = {ProtocolLike(20000, 4), text, noise, std::vector<uint8_t>(3000, 'q')};
+  const std::vector<std::vector<uint8_t>> inputs = {ProtocolLike(20000, 4), text, noise,
+                                                    std::vector<uint8_t>(3000, 'q')};
   for (Level level : {Level::Fast, Level::Best}) {
     for (const auto& data : inputs) {
       const auto block = quicklz::Compress(data, level);

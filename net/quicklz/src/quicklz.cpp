@@ -407,31 +407,35 @@ template <int kLevel>
             goto stop;
           }
         }
-        // Behind op (an unset slot is not); the table holds only positions three or more back.
+        // The pending literals, then the start, in order; what is not pending goes to the
+        // spare slot, without a branch (the data makes it unpredictable). The start's bytes
+        // are those at `from` (at least three back, so the copy leaves them), which hash to
+        // the slot it came from.
+        const auto hashPendingAndStart = [&](const uint8_t* from) {
+          const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
+          const uint32_t x = w ^ (w >> 12);
+          const Route& route = routes[pending];
+          table[(x & route.mask2) | route.spare2] = static_cast<uint32_t>(pos - 2);
+          table[((x >> 8) & route.mask1) | route.spare1] = static_cast<uint32_t>(pos - 1);
+          table[hash] = static_cast<uint32_t>(pos);
+        };
+        // As almost always 16 or more back: whole 16-byte moves. Else behind op at least (an
+        // unset slot is not; the table holds only positions three or more back).
         const auto distance = static_cast<ptrdiff_t>(pos - at);
-        if (distance <= 0) [[unlikely]] {
+        if (distance >= 16) [[likely]] {
+          const uint8_t* from = dst + at;
+          hashPendingAndStart(from);
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
+        } else if (distance > 0) {
+          hashPendingAndStart(dst + at);
+          CopyNearOut(op, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
+        } else {
           pendingAtStop = pending;
           goto stop;
         }
         ip = next;
         cword >>= 1;
-        const uint8_t* from = dst + at;
-        // The pending literals, then the start, in order; what is not pending goes to the
-        // spare slot, without a branch (the data makes it unpredictable). The start's bytes
-        // are those at `from` (at least three back, so the copy leaves them), which hash to
-        // the slot it came from.
-        const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
-        const uint32_t x = w ^ (w >> 12);
-        const Route& route = routes[pending];
-        table[(x & route.mask2) | route.spare2] = static_cast<uint32_t>(pos - 2);
-        table[((x >> 8) & route.mask1) | route.spare1] = static_cast<uint32_t>(pos - 1);
-        table[hash] = static_cast<uint32_t>(pos);
-        if (distance >= 16) [[likely]] {
-          Copy16(op, from);
-          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
-        } else {
-          CopyNearOut(op, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
-        }
         op += len;
       } else {
         // Token forms told apart by the two low bits, one table row each, no branch; the
