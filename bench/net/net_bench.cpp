@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -110,6 +111,20 @@ void BM_QuickLZDecompress(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickLZDecompress)->Arg(1)->Arg(3);
 
+// The checked item loop alone, as the decoder runs near the ends of a block: what the fast loop
+// saves.
+void BM_QuickLZDecompressChecked(benchmark::State& state) {
+  auto level = static_cast<quicklz::Level>(state.range(0));
+  std::vector<uint8_t> out(Corpus().size());
+  for (auto _ : state) {
+    size_t written = 0;
+    if (quicklz::DecompressChecked(Block(level), out, &written) != quicklz::Status::Ok) std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_QuickLZDecompressChecked)->Arg(1)->Arg(3);
+
 void BM_ZlibUncompress(benchmark::State& state) {
   std::vector<uint8_t> out(Corpus().size());
   for (auto _ : state) {
@@ -134,20 +149,43 @@ double SecondsPerRun(const std::function<void()>& run) {
   return spent.count() / reps;
 }
 
+// Median seconds of each of `runs`, taken in turns (one of each per round) for about `budget`
+// seconds: a change in the load of the shared machine then hits all of them alike, where timing
+// each for a stretch of its own would skew their ratios.
+std::vector<double> MedianSecondsInTurns(const std::vector<std::function<void()>>& runs, double budget) {
+  std::vector<std::vector<double>> times(runs.size());
+  for (const auto& run : runs) run();
+  const auto start = std::chrono::steady_clock::now();
+  do {
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      runs[i]();
+      times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+  } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget);
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
+}
+
 // The speed-ups in one run: how many times faster than zlib each level decodes, and how far
 // each is from memcpy (target: level 1 at least 3 times zlib).
 void BM_DecompressSpeedups(benchmark::State& state) {
   std::vector<uint8_t> out(Corpus().size());
-  double memcpyS = 0, zlibS = 0, l1S = 0, l3S = 0;
+  std::vector<double> s;
   for (auto _ : state) {
-    memcpyS = SecondsPerRun([&] {
-      std::memcpy(out.data(), Corpus().data(), out.size());
-      benchmark::ClobberMemory();
-    });
-    zlibS = SecondsPerRun([&] { DecodeZlib(out); });
-    l1S = SecondsPerRun([&] { DecodeQlz(quicklz::Level::Fast, out); });
-    l3S = SecondsPerRun([&] { DecodeQlz(quicklz::Level::Best, out); });
+    s = MedianSecondsInTurns({[&] {
+                                std::memcpy(out.data(), Corpus().data(), out.size());
+                                benchmark::ClobberMemory();
+                              },
+                              [&] { DecodeZlib(out); }, [&] { DecodeQlz(quicklz::Level::Fast, out); },
+                              [&] { DecodeQlz(quicklz::Level::Best, out); }},
+                             1.2);
   }
+  const double memcpyS = s[0], zlibS = s[1], l1S = s[2], l3S = s[3];
   state.counters["l1_x_zlib"] = zlibS / l1S;
   state.counters["l3_x_zlib"] = zlibS / l3S;
   state.counters["l1_per_memcpy"] = l1S / memcpyS;

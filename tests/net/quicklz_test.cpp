@@ -292,4 +292,172 @@ TEST(QuickLZRoundTrip, CompressesWhatRepeatsAndStoresWhatDoesNot) {
   EXPECT_LT(quicklz::Compress(like, Level::Best).size(), quicklz::Compress(like, Level::Fast).size());
 }
 
+// The fast item loop against the checked one alone: the same status for every block and, when
+// it decodes, the same bytes. Output buffers are exactly the announced size, so the sanitizers
+// see any write past it.
+void ExpectSameAsChecked(const std::vector<uint8_t>& block, const std::string& what) {
+  auto h = quicklz::ReadHeader(block);
+  const size_t size = h ? std::min<size_t>(h->decompressedSize, 1 << 20) : 0;
+  std::vector<uint8_t> fast(size), checked(size);
+  size_t fastWritten = 1, checkedWritten = 1;
+  Status fastStatus = quicklz::Decompress(block, fast, &fastWritten);
+  Status checkedStatus = quicklz::DecompressChecked(block, checked, &checkedWritten);
+  ASSERT_EQ(fastStatus, checkedStatus) << what;
+  ASSERT_EQ(fastWritten, checkedWritten) << what;
+  if (fastStatus == Status::Ok) {
+    ASSERT_EQ(fast, checked) << what;
+  }
+}
+
+uint32_t Hash3Of(uint8_t a, uint8_t b, uint8_t c) {
+  uint32_t v = a | b << 8 | c << 16;
+  return ((v >> 12) ^ v) & 0xfff;
+}
+
+// A compressed block of random items: literals mostly from a four-letter alphabet (so level 1
+// hashes repeat and its references find filled slots), references of every form with lengths
+// and offsets that are sometimes wrong, and control words that are sometimes odd (0, 1, no
+// stop bit). The announced size is sometimes what the items make, sometimes not. It starts with
+// literals, so that early references have something to refer to.
+std::vector<uint8_t> RandomBlock(int level, std::mt19937& rng) {
+  const char* alphabet = "abcd";
+  std::vector<uint8_t> body;
+  uint32_t produced = 0;
+  const uint32_t target = 200 + rng() % 3000;
+  while (produced < target + 40) {
+    uint32_t cword;
+    switch (produced < 60 ? 15 : rng() % 16) {
+      case 0: cword = 0; break;
+      case 1: cword = 1; break;
+      case 2: cword = rng() & 0x7fffffff; break;
+      case 15: cword = 0x80000000u; break;  // literals only, as at the start
+      default: cword = (rng() & rng()) | 0x80000000u; break;  // about a quarter references
+    }
+    for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(cword >> (8 * b)));
+    for (int i = 0; i < 31; ++i) {
+      if ((cword >> i & 1) == 0) {
+        body.push_back(rng() % 4 ? static_cast<uint8_t>(alphabet[rng() % 4]) : static_cast<uint8_t>(rng()));
+        ++produced;
+      } else if (level == 1) {
+        uint32_t hash = rng() % 16 ? Hash3Of(alphabet[rng() % 4], alphabet[rng() % 4], alphabet[rng() % 4])
+                                   : static_cast<uint32_t>(rng() % 4096);
+        if (rng() % 8) {
+          uint32_t len = 1 + rng() % 15;
+          body.push_back(static_cast<uint8_t>(len | hash << 4));
+          body.push_back(static_cast<uint8_t>(hash >> 4));
+          produced += len + 2;
+        } else {
+          uint32_t len = rng() % 256;
+          body.push_back(static_cast<uint8_t>(hash << 4));
+          body.push_back(static_cast<uint8_t>(hash >> 4));
+          body.push_back(static_cast<uint8_t>(len));
+          produced += len;
+        }
+      } else {
+        uint32_t offset = 1 + rng() % (rng() % 8 ? 40 : produced + 100);
+        uint32_t token = 0;
+        int bytes = 0;
+        switch (rng() % 5) {
+          case 0: token = (offset & 63) << 2, bytes = 1; produced += 3; break;
+          case 1: token = (offset & 16383) << 2 | 1, bytes = 2; produced += 3; break;
+          case 2: {
+            uint32_t len = rng() % 16;
+            token = (offset & 1023) << 6 | len << 2 | 2, bytes = 2;
+            produced += len + 3;
+            break;
+          }
+          case 3: {
+            uint32_t len = 1 + rng() % 31;  // 0 would make the four-byte form
+            token = (offset & 0x1ffff) << 7 | len << 2 | 3, bytes = 3;
+            produced += len + 2;
+            break;
+          }
+          default: {
+            uint32_t len = rng() % 256;
+            token = (offset & 0x1ffff) << 15 | len << 7 | 3, bytes = 4;
+            produced += len + 3;
+            break;
+          }
+        }
+        for (int b = 0; b < bytes; ++b) body.push_back(static_cast<uint8_t>(token >> (8 * b)));
+      }
+    }
+  }
+  const uint32_t size = rng() % 2 ? target : static_cast<uint32_t>(rng() % (produced + 50));
+  std::vector<uint8_t> block = {static_cast<uint8_t>(0x40 | level << 2 | 2 | 1)};
+  const auto total = static_cast<uint32_t>(body.size() + 9);
+  for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(total >> (8 * b)));
+  for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(size >> (8 * b)));
+  block.insert(block.end(), body.begin(), body.end());
+  return block;
+}
+
+TEST(QuickLZFastPath, MatchesTheCheckedLoopOnRandomBlocks) {
+  std::mt19937 rng(2718);
+  int decoded = 0;
+  for (int level : {1, 3}) {
+    for (int round = 0; round < 1500; ++round) {
+      auto block = RandomBlock(level, rng);
+      ExpectSameAsChecked(block, "level " + std::to_string(level) + " round " + std::to_string(round));
+      std::vector<uint8_t> out;
+      decoded += quicklz::Decompress(block, out, 1 << 20) == Status::Ok ? 1 : 0;
+    }
+  }
+  EXPECT_GT(decoded, 100);  // the comparison covers whole decodes, not only early failures
+}
+
+TEST(QuickLZFastPath, MatchesTheCheckedLoopOnDamagedAndTruncatedBlocks) {
+  std::mt19937 rng(31);
+  std::vector<uint8_t> text;
+  for (int i = 0; i < 400; ++i) {
+    std::string line = "row " + std::to_string(i % 37) + ": " + std::string(i % 23, static_cast<char>('a' + i % 5));
+    line += "\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  std::vector<uint8_t> noise(2000);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng() % 7);
+  const std::vector<std::vector<uint8_t>> inputs = {ProtocolLike(20000, 4), text, noise,
+                                                    std::vector<uint8_t>(3000, 'q')};
+  for (Level level : {Level::Fast, Level::Best}) {
+    for (const auto& data : inputs) {
+      const auto block = quicklz::Compress(data, level);
+      ASSERT_EQ(block[0] & 1, 1);
+      ExpectSameAsChecked(block, "intact");
+      for (int round = 0; round < 300; ++round) {
+        auto damaged = block;
+        for (int k = 0; k < 1 + round % 3; ++k) damaged[9 + rng() % (damaged.size() - 9)] = static_cast<uint8_t>(rng());
+        ExpectSameAsChecked(damaged, "damaged, round " + std::to_string(round));
+      }
+    }
+    // Every truncation of one block, with the header's size cut to match and left as it was.
+    const auto block = quicklz::Compress(ProtocolLike(3000, 8), level);
+    for (size_t k = 0; k <= block.size(); ++k) {
+      std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<long>(k));
+      ExpectSameAsChecked(cut, "cut at " + std::to_string(k));
+      if (k >= 9) {
+        for (int b = 0; b < 4; ++b) cut[1 + b] = static_cast<uint8_t>(k >> (8 * b));
+        ExpectSameAsChecked(cut, "cut at " + std::to_string(k) + ", size fixed");
+      }
+    }
+  }
+}
+
+TEST(QuickLZRoundTrip, Level1CompressesRunsOfOneByteAndShortPatterns) {
+  std::vector<uint8_t> pattern;
+  for (int i = 0; i < 300; ++i) pattern.push_back(static_cast<uint8_t>("abc"[i % 3]));
+  std::vector<uint8_t> mixed = ProtocolLike(2000, 6);
+  mixed.insert(mixed.begin() + 700, 500, 0);
+  const std::vector<std::vector<uint8_t>> inputs = {std::vector<uint8_t>(300, 'x'), pattern, mixed};
+  for (const auto& data : inputs) {
+    auto block = quicklz::Compress(data, Level::Fast);
+    EXPECT_EQ(block[0] & 1, 1);
+    EXPECT_LT(block.size(), data.size() / 2 + (data.size() > 1000 ? data.size() / 4 : 0));
+    std::vector<uint8_t> out;
+    ASSERT_EQ(Decode(block, out), Status::Ok);
+    EXPECT_EQ(out, data);
+    ExpectSameAsChecked(block, "run");
+  }
+  EXPECT_LT(quicklz::Compress(std::vector<uint8_t>(300, 'x'), Level::Fast).size(), 40u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace quicklz {
 namespace {
@@ -36,6 +37,27 @@ uint32_t Hash3(const uint8_t* p) {
   return ((v >> 12) ^ v) & (kHashValues - 1);
 }
 
+// Little-endian loads of any alignment.
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+inline uint32_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+  return v;
+}
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+inline void Copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); }
+
 // Copies a reference of `len` bytes from `from` to `to` (from < to) inside dst[0, size).
 inline void CopyMatch(uint8_t* dst, size_t from, size_t to, size_t len, size_t size) {
   const size_t offset = to - from;
@@ -52,17 +74,31 @@ inline void CopyMatch(uint8_t* dst, size_t from, size_t to, size_t len, size_t s
   }
 }
 
-// Hash of the three bytes at `p`, read as one word (the caller guarantees a fourth byte).
-inline uint32_t HashWord(const uint8_t* p) {
-  uint32_t v;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, 4);
-    v &= 0xFFFFFF;
-  } else {
-    v = Read24(p);
+// A reference closer than 16 bytes (1 <= offset < 16) of `len` bytes at `to`, in 8-byte chunks
+// that may run up to 7 bytes past its end. Below 8 the first eight bytes go one at a time; from
+// there on the bytes repeat with a period that is a multiple of the offset and at least 8, so
+// every chunk again reads only final bytes.
+inline void CopyNear(uint8_t* to, uint32_t offset, uint32_t len) {
+  const uint8_t* from = to - offset;
+  if (offset >= 8) {
+    for (uint32_t i = 0; i < len; i += 8) std::memcpy(to + i, from + i, 8);
+    return;
   }
-  return ((v >> 12) ^ v) & (kHashValues - 1);
+  static constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  for (uint32_t i = 0; i < 8; ++i) to[i] = from[i];
+  const uint32_t period = kPeriod[offset];
+  for (uint32_t i = 8; i < len; i += 8) std::memcpy(to + i, to + i - period, 8);
 }
+
+// Where the item decoder stands: the next block byte, the next output byte, the flags left in
+// the control word above its stop bit (1 when used up) and, for level 1, the first output
+// position not yet in the hash table.
+struct Cursor {
+  size_t sp;
+  uint32_t pos;
+  uint32_t cword;
+  uint32_t nextHashed;
+};
 
 struct Reference {
   Status status;
@@ -71,20 +107,20 @@ struct Reference {
   size_t sp;  // past the token
 };
 
-// Reads the reference token at sp for output position pos. Checked: every byte it reads is
-// inside the block and the reference fits the output.
-template <int kLevel, bool kChecked>
+// Reads the reference token at sp for output position pos: every byte it reads is inside the
+// block and the reference fits the output.
+template <int kLevel>
 inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const uint32_t* table, uint32_t pos,
                                uint32_t size) {
   Reference r{Status::Ok, 0, 0, sp};
   if constexpr (kLevel == 1) {
-    if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+    if (end - sp < 2) return {Status::Truncated, 0, 0, sp};
     uint32_t f = Read16(src + sp);
     if ((f & 0xf) != 0) {
       r.len = (f & 0xf) + 2;
       r.sp = sp + 2;
     } else {
-      if (kChecked && end - sp < 3) return {Status::Truncated, 0, 0, sp};
+      if (end - sp < 3) return {Status::Truncated, 0, 0, sp};
       r.len = src[sp + 2];
       r.sp = sp + 3;
       if (r.len < 3) return {Status::Corrupt, 0, 0, sp};
@@ -93,7 +129,7 @@ inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const 
     if (r.from >= pos) return {Status::Corrupt, 0, 0, sp};  // also an unset slot
   } else {
     (void)table;
-    if (kChecked && end - sp < 1) return {Status::Truncated, 0, 0, sp};
+    if (end - sp < 1) return {Status::Truncated, 0, 0, sp};
     uint32_t b0 = src[sp];
     uint32_t offset = 0;
     if ((b0 & 3) == 0) {
@@ -101,24 +137,24 @@ inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const 
       r.len = 3;
       r.sp = sp + 1;
     } else if ((b0 & 2) == 0) {
-      if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+      if (end - sp < 2) return {Status::Truncated, 0, 0, sp};
       offset = Read16(src + sp) >> 2;
       r.len = 3;
       r.sp = sp + 2;
     } else if ((b0 & 1) == 0) {
-      if (kChecked && end - sp < 2) return {Status::Truncated, 0, 0, sp};
+      if (end - sp < 2) return {Status::Truncated, 0, 0, sp};
       uint32_t f = Read16(src + sp);
       offset = f >> 6;
       r.len = ((f >> 2) & 15) + 3;
       r.sp = sp + 2;
     } else if ((b0 & 127) != 3) {
-      if (kChecked && end - sp < 3) return {Status::Truncated, 0, 0, sp};
+      if (end - sp < 3) return {Status::Truncated, 0, 0, sp};
       uint32_t f = Read24(src + sp);
       offset = (f >> 7) & 0x1ffff;
       r.len = ((f >> 2) & 0x1f) + 2;
       r.sp = sp + 3;
     } else {
-      if (kChecked && end - sp < 4) return {Status::Truncated, 0, 0, sp};
+      if (end - sp < 4) return {Status::Truncated, 0, 0, sp};
       uint32_t f = Read32(src + sp);
       offset = f >> 15;
       r.len = ((f >> 7) & 255) + 3;
@@ -127,110 +163,30 @@ inline Reference ReadReference(const uint8_t* src, size_t sp, size_t end, const 
     if (offset == 0 || offset > pos) return {Status::Corrupt, 0, 0, sp};
     r.from = pos - offset;
   }
-  if (kChecked && r.len > size - pos) return {Status::Corrupt, 0, 0, sp};
+  if (r.len > size - pos) return {Status::Corrupt, 0, 0, sp};
   return r;
 }
 
-// Level 1 table after a reference of `len` bytes from `from` written at pos: the (at most two)
-// positions before it still pending from a literal run, then its start, never its inside. The
-// pending ones go to the spare slot when they are not pending, without a branch (the data makes
-// it unpredictable). Wide: four bytes may be read at pos - 2, pos - 1 and from. Returns the next
-// position to hash.
-template <bool kWide>
-inline uint32_t HashReference(uint32_t* table, const uint8_t* dst, uint32_t pos, uint32_t nextHashed, uint32_t from,
-                              uint32_t len) {
-  if (pos >= 2) {
-    const uint32_t pending = pos - nextHashed;
-    const uint32_t h2 = kWide ? HashWord(dst + pos - 2) : Hash3(dst + pos - 2);
-    const uint32_t h1 = kWide ? HashWord(dst + pos - 1) : Hash3(dst + pos - 1);
-    const uint32_t keep2 = 0u - static_cast<uint32_t>(pending >= 2);
-    const uint32_t keep1 = 0u - static_cast<uint32_t>(pending >= 1);
-    table[(h2 & keep2) | (kHashValues & ~keep2)] = pos - 2;
-    table[(h1 & keep1) | (kHashValues & ~keep1)] = pos - 1;
-  } else {
-    for (; nextHashed < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
-  }
-  // The match starts with the bytes it copied.
-  table[kWide ? HashWord(dst + from) : Hash3(dst + from)] = pos;
-  return pos + len;
-}
+// Level 1 keeps the table the encoder did: a reference names its source by the hash of its
+// first three bytes, and the slot holds the last position with that hash among every literal
+// and every reference start (never a reference's inside). A literal's position goes in once the
+// two bytes after it are known; a reference's start and the (at most two) literals before it
+// still pending go in after it is copied. So at a lookup every position in the table is at least
+// three behind: a reference never overlaps its first three bytes. One spare slot past the last
+// takes the stores that are not needed.
+constexpr uint32_t kSpareSlot = kHashValues;
+using HashTable = std::array<uint32_t, kHashValues + 1>;
 
-// Level 1 table after a literal run read from runSource and written at runStart, up to pos:
-// every position up to three before pos. Those inside the run are hashed from the input (the
-// same bytes, without reading back what was just written). Returns the next position to hash.
-template <bool kChecked>
-inline uint32_t HashLiterals(uint32_t* table, const uint8_t* dst, const uint8_t* src, size_t end, uint32_t nextHashed,
-                             uint32_t pos, uint32_t runStart, size_t runSource) {
-  for (; nextHashed < runStart && nextHashed + 2 < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
-  for (; nextHashed + 2 < pos; ++nextHashed) {
-    size_t p = runSource + (nextHashed - runStart);
-    table[!kChecked || p + 4 <= end ? HashWord(src + p) : Hash3(src + p)] = nextHashed;
-  }
-  return nextHashed;
-}
-
-// Decodes the items of one compressed block: src[sp, end) into dst[0, size).
-//
-// Two loops share the state: a fast one while input and output are far from their ends (no
-// bounds checks per item, fixed-size copies that may run past an item), then a careful one for
-// the rest, which checks every byte and reports the errors. The state stays in locals whose
-// address is never taken, so the byte stores cannot make the compiler reload it.
+// The checked loop: every read and write is bounds-checked and every error reported. It decodes
+// a whole block, or the rest of one after the fast loop.
 template <int kLevel>
-Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst, const uint32_t size) {
-  // Level 1 names a match by the hash of its first three bytes; the decoder keeps the same table
-  // the encoder did: every literal position and every match start, never a match's inside. One
-  // spare slot at the end takes the stores that are not needed. Page-aligned: otherwise its
-  // accesses falsely alias the output's stores at some stack offsets, costing a third.
-  alignas(4096) [[maybe_unused]] std::array<uint32_t, kLevel == 1 ? kHashValues + 1 : 1> table;
-  [[maybe_unused]] uint32_t nextHashed = 0;
-  if constexpr (kLevel == 1) table.fill(kUnset);
-
-  uint32_t pos = 0;
-  uint32_t cword = 1;
+[[gnu::noinline]] Status CheckedItems(const uint8_t* src, const size_t end, uint8_t* dst, const uint32_t size,
+                                      uint32_t* table, Cursor c) {
+  size_t sp = c.sp;
+  uint32_t pos = c.pos;
+  uint32_t cword = c.cword;
+  [[maybe_unused]] uint32_t nextHashed = c.nextHashed;
   const int64_t tail = int64_t{size} - kLiteralTail;
-
-  // Fast loop. Slack: a reference writes at most 258 bytes plus 16 of overshoot, a literal run
-  // copies 32; a token or a run reads at most 32 bytes.
-  constexpr uint32_t kOutputSlack = 288;
-  constexpr size_t kInputSlack = 36;
-  while (size - pos >= kOutputSlack && end - sp >= kInputSlack) {
-    if (cword == 1) {
-      cword = Read32(src + sp);
-      sp += 4;
-      continue;
-    }
-    if ((cword & 1) != 0) {
-      Reference r = ReadReference<kLevel, false>(src, sp, end, table.data(), pos, size);
-      if (r.status != Status::Ok) break;  // the careful loop reads it again and reports it
-      cword >>= 1;
-      sp = r.sp;
-      const uint32_t offset = pos - r.from;
-      if (offset >= 16) {
-        std::memcpy(dst + pos, dst + r.from, 16);
-        for (uint32_t i = 16; i < r.len; i += 16) std::memcpy(dst + pos + i, dst + r.from + i, 16);
-      } else if (offset >= 8) {
-        for (uint32_t i = 0; i < r.len; i += 8) std::memcpy(dst + pos + i, dst + r.from + i, 8);
-      } else {
-        for (uint32_t i = 0; i < r.len; ++i) dst[pos + i] = dst[r.from + i];
-      }
-      if constexpr (kLevel == 1) nextHashed = HashReference<false>(table.data(), dst, pos, nextHashed, r.from, r.len);
-      pos += r.len;
-    } else {
-      // Far from the tail, so the whole run is taken.
-      uint32_t n = cword == 0 ? 28 : static_cast<uint32_t>(std::countr_zero(cword));
-      std::memcpy(dst + pos, src + sp, 16);
-      std::memcpy(dst + pos + 16, src + sp + 16, 16);
-      const uint32_t runStart = pos;
-      const size_t runSource = sp;
-      pos += n;
-      sp += n;
-      cword >>= n;
-      if constexpr (kLevel == 1) {
-        nextHashed = HashLiterals<false>(table.data(), dst, src, end, nextHashed, pos, runStart, runSource);
-      }
-    }
-  }
-
   for (;;) {
     if (cword == 1) {
       if (end - sp < 4) return Status::Truncated;
@@ -238,12 +194,15 @@ Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst
       sp += 4;
     }
     if ((cword & 1) != 0) {
-      Reference r = ReadReference<kLevel, true>(src, sp, end, table.data(), pos, size);
+      Reference r = ReadReference<kLevel>(src, sp, end, table, pos, size);
       if (r.status != Status::Ok) return r.status;
       cword >>= 1;
       sp = r.sp;
       CopyMatch(dst, r.from, pos, r.len, size);
-      if constexpr (kLevel == 1) nextHashed = HashReference<false>(table.data(), dst, pos, nextHashed, r.from, r.len);
+      if constexpr (kLevel == 1) {
+        for (; nextHashed <= pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
+        nextHashed = pos + r.len;
+      }
       pos += r.len;
     } else if (int64_t{pos} < tail) {
       // A run of literals up to the next reference or the end of the control word. The
@@ -254,13 +213,11 @@ Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst
       uint32_t n = std::min(run, room);
       if (end - sp < n) return Status::Truncated;
       std::memcpy(dst + pos, src + sp, n);
-      const uint32_t runStart = pos;
-      const size_t runSource = sp;
       pos += n;
       sp += n;
       cword >>= n;
       if constexpr (kLevel == 1) {
-        nextHashed = HashLiterals<true>(table.data(), dst, src, end, nextHashed, pos, runStart, runSource);
+        for (; nextHashed + 2 < pos; ++nextHashed) table[Hash3(dst + nextHashed)] = nextHashed;
       }
     } else {
       // The last stretch: literals only, the control words between them are skipped unread.
@@ -277,6 +234,258 @@ Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst
       return Status::Ok;
     }
   }
+}
+
+// Level 1, fast loop: puts positions [p, stop) in the table, their bytes read from `bytes`
+// onwards (at least stop - p + 7 readable). The hash is the low 12 bits of v ^ (v >> 12) at
+// each byte offset, so one load gives six.
+[[gnu::noinline]] void HashRun(uint32_t* table, const uint8_t* bytes, size_t p, const size_t stop) {
+  while (p < stop) {
+    const uint64_t v = Load64(bytes);
+    const uint64_t x = v ^ (v >> 12);
+    const size_t k = std::min<size_t>(stop - p, 6);
+    for (size_t i = 0; i < k; ++i) table[(x >> (8 * i)) & 0xfff] = static_cast<uint32_t>(p + i);
+    p += k;
+    bytes += k;
+  }
+}
+
+// Level 1, fast loop: a run of n literals read from `run` and written at pos, while literals
+// from before its control word are still pending (from nextHashed on, their bytes in last2).
+// Puts every literal up to three before the end of the run in the table; returns the two bytes
+// before the run's end as far as they are literals.
+[[gnu::noinline]] uint32_t HashAfterPending(uint32_t* table, const uint8_t* run, size_t pos, size_t n,
+                                            size_t nextHashed, uint32_t last2) {
+  const uint64_t window = last2 | Load64(run) << 16;  // output bytes from pos - 2
+  const uint64_t x = window ^ (window >> 12);
+  const size_t stop = pos + n - 2;
+  size_t p = nextHashed;
+  for (; p < pos && p < stop; ++p) table[(x >> (8 * (p + 2 - pos))) & 0xfff] = static_cast<uint32_t>(p);
+  HashRun(table, run + (p - pos), p, stop);
+  return n >= 2 ? Read16(run + n - 2) : static_cast<uint32_t>(window >> (8 * n)) & 0xffff;
+}
+
+// Fast loop, rare path: copies a reference of `len` bytes from `distance` (1 to 15) back, in
+// 8-byte chunks that may run up to 7 bytes past its end.
+[[gnu::noinline]] void CopyNearOut(uint8_t* to, uint32_t distance, uint32_t len) { CopyNear(to, distance, len); }
+
+// Fast loop, rare path: the rest of a reference longer than 16 bytes, at least 16 back, in
+// 16-byte chunks that may run up to 15 bytes past its end.
+[[gnu::noinline]] void CopyFarRest(uint8_t* to, const uint8_t* from, size_t len) {
+  for (size_t i = 16; i < len; i += 16) Copy16(to + i, from + i);
+}
+
+// Fast loop, rare path: a run of literals went to the end of its control word (or the word is
+// all literals). Takes the runs that follow until a reference is next, hashing (level 1) the
+// literals still pending from before each control word with the next run's bytes.
+struct RunOn {
+  const uint8_t* ip;
+  uint8_t* op;
+  uint32_t cword;
+  uint32_t last2;      // level 1: the two bytes before op, where pending
+  size_t pending;      // level 1: literals before op not yet in the table
+  bool stopped;        // at a limit or an empty control word: the checked loop goes on
+};
+template <int kLevel>
+[[gnu::noinline]] RunOn TakeRunOn(uint32_t* table, uint8_t* dst, const uint8_t* ip, uint8_t* op, uint32_t cword,
+                                  uint32_t last2, size_t pending, const uint8_t* ipLimit, const uint8_t* opLimit) {
+  size_t nextHashed = static_cast<size_t>(op - dst) - pending;
+  do {
+    if (op > opLimit || ip > ipLimit) return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, true};
+    if (cword == 1) {
+      const uint32_t next = Load32(ip);
+      if (next == 1) return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, true};
+      cword = next;
+      ip += 4;
+    }
+    const size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
+    Copy16(op, ip);
+    Copy16(op + 16, ip + 16);
+    if constexpr (kLevel == 1) {
+      const auto pos = static_cast<size_t>(op - dst);
+      last2 = HashAfterPending(table, ip, pos, n, nextHashed, last2);
+      nextHashed = std::max(nextHashed, pos + n - 2);
+    }
+    ip += n;
+    op += n;
+    cword >>= n;
+  } while (cword <= 1);
+  return {ip, op, cword, last2, static_cast<size_t>(op - dst) - nextHashed, false};
+}
+
+// The fast loop, while input and output are far enough from their ends that no item can reach
+// them: no bounds checks per item, fixed-size moves that may run past an item (later items
+// overwrite those bytes). Each round takes the literals up to the next reference (maybe none),
+// then the reference. It stops before anything it does not take as valid, so the checked loop
+// picks up at the same item and reports it. Few values live from round to round and the rare
+// cases are calls, so that the common one keeps everything in registers.
+template <int kLevel>
+[[gnu::always_inline]] inline Cursor FastItems(const uint8_t* const src, const size_t end, uint8_t* const dst,
+                                               const uint32_t size, uint32_t* const table, const Cursor c) {
+  // A round advances the output by at most 31 literals and a reference of 258 bytes, and the
+  // input by a control word, the literals and a token of 4. Beyond that it may write 15 bytes
+  // (16-byte moves), and read up to 40 bytes from where it started.
+  constexpr size_t kRoundOutput = 31 + 258;
+  constexpr size_t kRoundInput = 4 + 31 + 4;
+  constexpr size_t kOutputSlack = 320;
+  constexpr size_t kInputSlack = 40;
+  if (size < kOutputSlack || end < kInputSlack || (kLevel == 1 && c.nextHashed != c.pos)) return c;
+  const uint8_t* const ipLimit = src + (end - kInputSlack);
+  uint8_t* const opLimit = dst + (size - kOutputSlack);
+
+  const uint8_t* ip = src + c.sp;
+  uint8_t* op = dst + c.pos;
+  uint32_t cword = c.cword;
+  // Level 1: where the loop stops, how many literals before op are not yet in the table (at
+  // the top of a round all are).
+  [[maybe_unused]] size_t pendingAtStop = 0;
+  // Level 1: by the number of pending literals, what sends the hashes of the two positions
+  // before a reference to the spare slot when they are not pending.
+  struct Route {
+    uint32_t mask2, spare2, mask1, spare1;
+  };
+  [[maybe_unused]] Route routes[3] = {{0, kSpareSlot, 0, kSpareSlot}, {0, kSpareSlot, 0xfff, 0}, {0xfff, 0, 0xfff, 0}};
+
+  while (op <= opLimit && ip <= ipLimit) {
+    // Rounds that certainly fit before the limits, checked once for all of them.
+    size_t rounds = std::min(static_cast<size_t>(opLimit - op) / kRoundOutput,
+                             static_cast<size_t>(ipLimit - ip) / kRoundInput) + 1;
+    do {
+      if (cword == 1) {
+        const uint32_t next = Load32(ip);
+        if (next == 1) goto stop;  // an empty control word: the checked loop takes the odd case
+        cword = next;
+        ip += 4;
+      }
+      // Literals: as many as the flags have clear bits below the first set one (the stop bit
+      // counts; a control word of 0 has none and is all literals).
+      const size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
+      Copy16(op, ip);
+      if (n > 2) [[unlikely]] {
+        Copy16(op + 16, ip + 16);
+        // Every literal up to three before the run's end goes in the table now.
+        if constexpr (kLevel == 1) {
+          HashRun(table, ip, static_cast<size_t>(op - dst), static_cast<size_t>(op - dst) + n - 2);
+        }
+      }
+      ip += n;
+      op += n;
+      cword >>= n;
+      // Level 1: the literals before op still to go in the table (after the lookup), and
+      // their bytes.
+      [[maybe_unused]] size_t pending = std::min<size_t>(n, 2);
+      [[maybe_unused]] uint32_t last2 = kLevel == 1 ? Load16(ip - 2) : 0;
+      if (cword <= 1) [[unlikely]] {
+        // This round may take more than its share: the limits are checked before each further
+        // run and again after the round.
+        const RunOn r = TakeRunOn<kLevel>(table, dst, ip, op, cword, last2, pending, ipLimit, opLimit);
+        ip = r.ip;
+        op = r.op;
+        cword = r.cword;
+        last2 = r.last2;
+        pending = r.pending;
+        if (r.stopped) {
+          pendingAtStop = pending;
+          goto stop;
+        }
+        rounds = 1;
+      }
+
+      // The reference.
+      const uint32_t t = Load32(ip);
+      if constexpr (kLevel == 1) {
+        const auto pos = static_cast<size_t>(op - dst);
+        const size_t hash = (t >> 4) & 0xfff;
+        const size_t at = table[hash];
+        size_t len = (t & 0xf) + 2;
+        const uint8_t* next = ip + 2;
+        if ((t & 0xf) == 0) [[unlikely]] {
+          len = (t >> 16) & 0xff;
+          next = ip + 3;
+          if (len < 3) {
+            pendingAtStop = pending;
+            goto stop;
+          }
+        }
+        // The pending literals, then the start, in order; what is not pending goes to the
+        // spare slot, without a branch (the data makes it unpredictable). The start's bytes
+        // are those at `from` (at least three back, so the copy leaves them), which hash to
+        // the slot it came from.
+        const auto hashPendingAndStart = [&](const uint8_t* from) {
+          const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
+          const uint32_t x = w ^ (w >> 12);
+          const Route& route = routes[pending];
+          table[(x & route.mask2) | route.spare2] = static_cast<uint32_t>(pos - 2);
+          table[((x >> 8) & route.mask1) | route.spare1] = static_cast<uint32_t>(pos - 1);
+          table[hash] = static_cast<uint32_t>(pos);
+        };
+        // As almost always 16 or more back: whole 16-byte moves. Else behind op at least (an
+        // unset slot is not; the table holds only positions three or more back).
+        const auto distance = static_cast<ptrdiff_t>(pos - at);
+        if (distance >= 16) [[likely]] {
+          const uint8_t* from = dst + at;
+          hashPendingAndStart(from);
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
+        } else if (distance > 0) {
+          hashPendingAndStart(dst + at);
+          CopyNearOut(op, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
+        } else {
+          pendingAtStop = pending;
+          goto stop;
+        }
+        ip = next;
+        cword >>= 1;
+        op += len;
+      } else {
+        // Token forms told apart by the two low bits, one table row each, no branch; the
+        // fifth (a long reference far back) is rare and taken apart. The token's size, which
+        // the next round waits for, comes straight from the bits: 1, 2, 2 or 3.
+        struct Form {
+          uint32_t offsetShift, offsetMask, lenShift, lenMask;
+        };
+        static constexpr Form kForms[5] = {
+            {2, 0x3f, 0, 0}, {2, 0x3fff, 0, 0}, {6, 0x3ff, 2, 15}, {7, 0x1ffff, 2, 31}, {15, 0x1ffff, 7, 255},
+        };
+        static constexpr uint8_t kLenAdd[5] = {3, 3, 3, 2, 3};
+        size_t form = t & 3;
+        size_t tokenSize = 1 + (t & 1) + ((t >> 1) & 1);
+        if ((t & 127) == 3) [[unlikely]] {
+          form = 4;
+          tokenSize = 4;
+        }
+        const Form& f = kForms[form];
+        const size_t offset = (t >> f.offsetShift) & f.offsetMask;
+        const size_t len = ((t >> f.lenShift) & f.lenMask) + kLenAdd[form];
+        if (offset - 1 >= static_cast<size_t>(op - dst)) goto stop;  // 0 or before the start
+        const uint8_t* from = op - offset;
+        ip += tokenSize;
+        cword >>= 1;
+        if (offset >= 16) [[likely]] {
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
+        } else {
+          CopyNearOut(op, static_cast<uint32_t>(offset), static_cast<uint32_t>(len));
+        }
+        op += len;
+      }
+    } while (--rounds != 0);
+  }
+stop:
+  const auto pos = static_cast<uint32_t>(op - dst);
+  return {static_cast<size_t>(ip - src), pos, cword, pos - static_cast<uint32_t>(pendingAtStop)};
+}
+
+// Decodes the items of one compressed block: src[sp, end) into dst[0, size).
+template <int kLevel>
+Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst, const uint32_t size, bool fast) {
+  // Page-aligned: otherwise its accesses falsely alias the output's stores at some stack
+  // offsets, costing a third.
+  [[maybe_unused]] std::conditional_t<kLevel == 1, HashTable, std::array<uint32_t, 1>> table;
+  if constexpr (kLevel == 1) table.fill(kUnset);
+  Cursor c{sp, 0, 1, 0};
+  if (fast) c = FastItems<kLevel>(src, end, dst, size, table.data(), c);
+  return CheckedItems<kLevel>(src, end, dst, size, table.data(), c);
 }
 
 // Control words and items of a block being written.
@@ -319,19 +528,24 @@ class ItemWriter {
 };
 
 // Both encoders return the block size, or 0 when storing is no larger.
+//
+// Level 1 looks matches up in the table exactly as the decoder will have it at that point: the
+// literals of the last two positions are not in it yet. So a candidate is at least three back,
+// and a run of one byte (or of a short pattern) finds itself three or more back and compresses.
 size_t EncodeLevel1(const uint8_t* s, size_t n, uint8_t* out, size_t headerSize) {
   ItemWriter w(out, headerSize);
   const size_t limit = headerSize + n;
   std::vector<uint32_t> table(kHashValues, kUnset);
   size_t sp = 0;
+  size_t nextHashed = 0;  // positions below are in the table, as in the decoder's
   if (n >= static_cast<size_t>(kLiteralTail)) {
     const size_t lastStart = n - static_cast<size_t>(kLiteralTail);
     while (sp <= lastStart) {
       if (!w.Next(limit)) return 0;
+      for (; nextHashed + 3 <= sp; ++nextHashed) table[Hash3(s + nextHashed)] = static_cast<uint32_t>(nextHashed);
       uint32_t h = Hash3(s + sp);
       uint32_t o = table[h];
-      table[h] = static_cast<uint32_t>(sp);
-      if (o != kUnset && sp - o >= 3 && std::memcmp(s + o, s + sp, 3) == 0) {
+      if (o != kUnset && std::memcmp(s + o, s + sp, 3) == 0) {
         size_t most = std::min(kMaxMatch, n - kUncompressedEnd - sp);
         size_t len = 3;
         while (len < most && s[o + len] == s[sp + len]) ++len;
@@ -340,7 +554,10 @@ size_t EncodeLevel1(const uint8_t* s, size_t n, uint8_t* out, size_t headerSize)
         } else {
           w.Match((h << 4) | static_cast<uint32_t>(len) << 16, 3);
         }
+        // The decoder adds the pending literals and the match's start, never its inside.
+        for (; nextHashed <= sp; ++nextHashed) table[Hash3(s + nextHashed)] = static_cast<uint32_t>(nextHashed);
         sp += len;
+        nextHashed = sp;
       } else {
         w.Literal(s[sp++]);
       }
@@ -462,7 +679,9 @@ Status CheckHeader(const Header& h, size_t blockSize) {
   return Status::Ok;
 }
 
-Status Decompress(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written) {
+namespace {
+
+Status DecompressInto(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written, bool fast) {
   *written = 0;
   auto h = ReadHeader(block);
   if (!h) return Status::Truncated;
@@ -472,12 +691,22 @@ Status Decompress(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t
   if (!h->compressed) {
     if (h->decompressedSize != 0) std::memcpy(dst.data(), block.data() + h->headerSize, h->decompressedSize);
   } else if (h->level == 1) {
-    status = DecodeItems<1>(block.data(), h->headerSize, h->compressedSize, dst.data(), h->decompressedSize);
+    status = DecodeItems<1>(block.data(), h->headerSize, h->compressedSize, dst.data(), h->decompressedSize, fast);
   } else {
-    status = DecodeItems<3>(block.data(), h->headerSize, h->compressedSize, dst.data(), h->decompressedSize);
+    status = DecodeItems<3>(block.data(), h->headerSize, h->compressedSize, dst.data(), h->decompressedSize, fast);
   }
   if (status == Status::Ok) *written = h->decompressedSize;
   return status;
+}
+
+}  // namespace
+
+Status Decompress(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written) {
+  return DecompressInto(block, dst, written, true);
+}
+
+Status DecompressChecked(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written) {
+  return DecompressInto(block, dst, written, false);
 }
 
 Status Decompress(std::span<const uint8_t> block, std::vector<uint8_t>& out, size_t maxSize) {

@@ -58,6 +58,10 @@ Status CheckHeader(const Header& header, size_t blockSize);
 // header's decompressed size. On success `*written` is that size.
 Status Decompress(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written);
 
+// As above through the checked item loop alone, without the fast one: the same results, slower.
+// The baseline the fast path is tested and measured against.
+Status DecompressChecked(std::span<const uint8_t> block, std::span<uint8_t> dst, size_t* written);
+
 // As above into a vector that grows to the decompressed size, refusing blocks that announce
 // more than `maxSize` bytes before allocating anything.
 Status Decompress(std::span<const uint8_t> block, std::vector<uint8_t>& out, size_t maxSize);
