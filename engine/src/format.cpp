@@ -61,10 +61,10 @@ std::string Fixed(long double x, int prec, bool group) {
   return out;
 }
 
-int SpecPrecision(std::string_view spec, int def) {
-  if (spec.size() <= 1) return def;
+int FormatPrecision(std::string_view fmt, int def) {
+  if (fmt.size() <= 1) return def;
   int p = 0;
-  for (char c : spec.substr(1)) {
+  for (char c : fmt.substr(1)) {
     if (c < '0' || c > '9') return -1;
     p = p * 10 + (c - '0');
     if (p > 99) return -1;
@@ -74,14 +74,14 @@ int SpecPrecision(std::string_view spec, int def) {
 
 }  // namespace
 
-std::string FormatValue(const Value& v, std::string_view spec) {
-  if (spec.empty()) return v.ToString();
+std::string FormatValue(const Value& v, std::string_view fmt) {
+  if (fmt.empty()) return v.ToString();
   auto num = AsNumber(v);
   if (!num) return v.ToString();
-  char kind = spec[0];
+  char kind = fmt[0];
   switch (kind) {
     case 'D': case 'd': {
-      int p = SpecPrecision(spec, 0);
+      int p = FormatPrecision(fmt, 0);
       if (!IsIntegral(v) || p < 0) break;
       int64_t i = v.kind() == ValueKind::Int32 ? v.As<int32_t>() : v.As<int64_t>();
       std::string digits = i == std::numeric_limits<int64_t>::min()
@@ -91,7 +91,7 @@ std::string FormatValue(const Value& v, std::string_view spec) {
       return (i < 0 ? "-" : "") + digits;
     }
     case 'X': case 'x': {
-      int p = SpecPrecision(spec, 0);
+      int p = FormatPrecision(fmt, 0);
       if (!IsIntegral(v) || p < 0) break;
       char buf[32];
       if (v.kind() == ValueKind::Int32)
@@ -104,22 +104,22 @@ std::string FormatValue(const Value& v, std::string_view spec) {
       return s;
     }
     case 'F': case 'f': {
-      int p = SpecPrecision(spec, 2);
+      int p = FormatPrecision(fmt, 2);
       if (p < 0) break;
       return Fixed(*num, p, false);
     }
     case 'N': case 'n': {
-      int p = SpecPrecision(spec, 2);
+      int p = FormatPrecision(fmt, 2);
       if (p < 0) break;
       return Fixed(*num, p, true);
     }
     case 'P': case 'p': {
-      int p = SpecPrecision(spec, 2);
+      int p = FormatPrecision(fmt, 2);
       if (p < 0) break;
       return Fixed(*num * 100, p, true) + " %";
     }
     case 'E': case 'e': {
-      int p = SpecPrecision(spec, 6);
+      int p = FormatPrecision(fmt, 6);
       if (p < 0) break;
       char buf[64];
       std::snprintf(buf, sizeof buf, kind == 'E' ? "%.*LE" : "%.*Le", p, *num);
@@ -134,7 +134,7 @@ std::string FormatValue(const Value& v, std::string_view spec) {
       return s;
     }
     case 'G': case 'g': {
-      int p = SpecPrecision(spec, 0);
+      int p = FormatPrecision(fmt, 0);
       if (p < 0) break;
       if (p == 0) return v.ToString();
       return FormatGeneral(static_cast<double>(*num), p);
@@ -163,9 +163,9 @@ std::optional<std::string> TryFormatComposite(std::string_view f, const ValueLis
     size_t close = f.find('}', i);
     if (close == std::string_view::npos) return fail("Input string was not in a correct format: unclosed '{'.");
     std::string_view item = f.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view fmt;
     if (auto colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      fmt = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int align = 0;
@@ -187,7 +187,7 @@ std::optional<std::string> TryFormatComposite(std::string_view f, const ValueLis
     }
     if (index >= args.size())
       return fail("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-    std::string text = FormatValue(args[index], spec);
+    std::string text = FormatValue(args[index], fmt);
     size_t width = static_cast<size_t>(align < 0 ? -align : align);
     if (text.size() < width) {
       if (align > 0) text = PadLeft(std::move(text), width, ' ');

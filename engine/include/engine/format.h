@@ -1,5 +1,5 @@
 #pragma once
-// Composite formatting: "{index[,alignment][:spec]}", "{{" and "}}" for braces.
+// Composite formatting: "{index[,alignment][:fmt]}", "{{" and "}}" for braces.
 // Number specs (invariant culture: "," groups, "." decimals): D[n], X[n]/x[n], F[n], N[n],
 // P[n], E[n], G[n]. Anything else gives the value's plain text.
 // Percent layout: the number, a blank, "%" ("{0:P}" of 0.57 is "57.00 %"), as the invariant
@@ -12,8 +12,8 @@
 
 namespace engine {
 
-// Formats one value with a spec ("" for the plain text).
-std::string FormatValue(const Value& v, std::string_view spec);
+// Formats one value with a format string ("" for the plain text).
+std::string FormatValue(const Value& v, std::string_view fmt);
 
 // Malformed formats (an unclosed brace, an index past the arguments) give nullopt; `error`,
 // when given, then receives the reason.
