@@ -239,6 +239,15 @@ void NetworkManager::SendCustomEnvelope(int32_t cmd) {
   VarListUtil::WriteArg(*list, cmd);
 }
 
+// The filled envelope out, or dropped with a warning when there is no socket.
+void NetworkManager::SendCustomFilled(int32_t cmd) {
+  if (!s_sink) {
+    Warn("[NetworkManager] No game socket: custom message " + std::to_string(cmd) + " dropped");
+    return;
+  }
+  s_sink->Send(customMsg());
+}
+
 void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const engine::ValueList& args) {
   SendCustom(static_cast<int32_t>(cmd), args);
 }
@@ -247,11 +256,7 @@ void NetworkManager::SendCustom(int32_t cmd, const engine::ValueList& args) {
   SendCustomEnvelope(cmd);
   auto* list = customMsg().mutable_customargs();
   for (const auto& arg : args) VarListUtil::WriteArg(*list, arg);
-  if (!s_sink) {
-    Warn("[NetworkManager] No game socket: custom message " + std::to_string(cmd) + " dropped");
-    return;
-  }
-  s_sink->Send(customMsg());
+  SendCustomFilled(cmd);
 }
 
 void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const BoxedList& args) {
@@ -262,11 +267,7 @@ void NetworkManager::SendCustom(int32_t cmd, const BoxedList& args) {
   SendCustomEnvelope(cmd);
   auto* list = customMsg().mutable_customargs();
   for (const auto& arg : args) VarListUtil::WriteArg(*list, arg);
-  if (!s_sink) {
-    Warn("[NetworkManager] No game socket: custom message " + std::to_string(cmd) + " dropped");
-    return;
-  }
-  s_sink->Send(customMsg());
+  SendCustomFilled(cmd);
 }
 
 void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const qv::VarList& args) {
@@ -274,11 +275,7 @@ void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const qv::VarLis
   SendCustomEnvelope(id);
   auto* list = customMsg().mutable_customargs();
   for (const auto& item : args.args()) *list->add_args() = item;
-  if (!s_sink) {
-    Warn("[NetworkManager] No game socket: custom message " + std::to_string(id) + " dropped");
-    return;
-  }
-  s_sink->Send(customMsg());
+  SendCustomFilled(id);
 }
 
 void NetworkManager::SendGMCommand(const std::string& text) {

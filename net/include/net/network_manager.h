@@ -236,6 +236,7 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static void RemoveLastCallback(int32_t id, Pred matches);
   static void Send(const google::protobuf::Message& message);
   static void SendCustomEnvelope(int32_t cmd);
+  static void SendCustomFilled(int32_t cmd);
   static INetObjectMessageHandler* Objects(const char* what);
 
   static inline bool s_isReconnected = false;
