@@ -375,14 +375,14 @@ std::array<float, N> Coordinates(std::string_view text, char sep) {
   return c;
 }
 
+}  // namespace
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 engine::Vector2 String2Vector2(std::string_view pos, std::string_view split) {
   if (pos.empty() || split.empty()) return engine::Vector2::zero;

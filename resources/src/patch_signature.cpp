@@ -8,6 +8,7 @@
 #include <cctype>
 #include <vector>
 
+#include "core/helper_parse.h"
 #include "core/logger.h"
 
 namespace Tolvane {
@@ -17,13 +18,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -43,7 +37,7 @@ std::unique_ptr<PatchListSignature> PatchListSignature::FromPublicKey(std::strin
     std::vector<uint8_t> raw(32);
     bool ok = true;
     for (size_t i = 0; i < 32 && ok; ++i) {
-      const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+      const int hi = Helper::HexDigit(text[2 * i]), lo = Helper::HexDigit(text[2 * i + 1]);
       ok = hi >= 0 && lo >= 0;
       raw[i] = static_cast<uint8_t>((hi << 4) | (lo & 0xF));
     }

@@ -30,6 +30,9 @@ namespace Helper {
 
 // ---- Scalars ----
 
+// The value of one hexadecimal digit, or -1.
+int HexDigit(char c);
+
 bool TryParseInt32(std::string_view text, int32_t& out);
 bool TryParseUInt32(std::string_view text, uint32_t& out);
 bool TryParseInt64(std::string_view text, int64_t& out);
