@@ -1,5 +1,6 @@
 #include "engine/camera.h"
 
+#include "engine/math/vector4.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -80,6 +81,20 @@ Ray Camera::ScreenRay(Vector2 screen) const {
   if (orthographic) return Ray(toWorld.MultiplyPoint3x4({nearPoint.x, nearPoint.y, 0}), transform().forward());
   Vector3 origin = transform().position();
   return Ray(origin, toWorld.MultiplyPoint3x4(nearPoint) - origin);
+}
+
+Vector3 Camera::WorldToViewport(const Vector3& world) const {
+  const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(world);
+  const Vector4 clip = projectionMatrix() * Vector4{view.x, view.y, view.z, 1};
+  // A point on the camera plane of a perspective camera has no projection; keep it finite.
+  const float w = clip.w != 0 ? clip.w : 1;
+  return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -view.z};
+}
+
+Vector3 Camera::WorldToScreen(const Vector3& world) const {
+  const Vector3 v = WorldToViewport(world);
+  const Rect px = pixelRect();
+  return {px.x + v.x * px.width, px.y + v.y * px.height, v.z};
 }
 
 void Camera::CopySettingsFrom(const Camera& o) {

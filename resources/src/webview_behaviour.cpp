@@ -23,12 +23,12 @@ native::WebView::Insets ComputeWebViewInsets(float minX, float minY, float maxX,
           Truncate((1 - maxX / W) * nativeW)};
 }
 
-native::WebView::Insets InsetsForRect(const widgets::UiRect& rect, const engine::Camera& camera,
+native::WebView::Insets InsetsForRect(const engine::RectTransform& rect, const engine::Camera& camera,
                                       const native::WebView& view) {
   float minX = std::numeric_limits<float>::infinity(), minY = minX;
   float maxX = -std::numeric_limits<float>::infinity(), maxY = maxX;
   for (const auto& corner : rect.GetWorldCorners()) {
-    const auto p = widgets::WorldToScreenPoint(camera, corner);
+    const auto p = camera.WorldToScreen(corner);
     minX = std::min(minX, p.x);
     maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y);
@@ -73,7 +73,7 @@ void WebviewBehaviour::UpdateWebViewInsets() {
   auto* c = cam.get();
   auto* v = webview.get();
   if (!c || !v) return;
-  auto* rect = v->owner().GetComponent<widgets::UiRect>();
+  auto* rect = v->owner().rectTransform();
   if (!rect) return;
   v->SetInsets(InsetsForRect(*rect, *c, *v));
 }

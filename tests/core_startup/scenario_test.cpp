@@ -18,7 +18,10 @@
 #include "core_startup/startup.h"
 #include "core_startup/startup_loader.h"
 #include "core_startup/startup_screen.h"
+#include "engine/camera.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "engine/ui_canvas.h"
 #include "engine_testing/testing.h"
 #include "packer_lib/packer.h"
 #include "platform_native/native.h"
@@ -209,6 +212,28 @@ TEST_F(StartupScenario, ALargePatchOnACarrierNetworkWaitsForThePlayer) {
   Launch(/*withPlayer=*/false);
   DefaultStartup* c = nullptr;
   ASSERT_TRUE(Walk([&] { return (c = Controller()) && c->bulletin->activeInTree(); })) << console().Dump();
+  // The bulletin's web view lies over its 1000 × 600 rect in the middle of the 1334 × 750 screen,
+  // seen through the root canvas's camera (within a pixel: the insets are cut toward zero, and
+  // the 1334 × 750 projection is not exact in floats); it is placed again when the root canvas's
+  // rect changes.
+  native::WebView& view = *c->webview;
+  auto expectCentred = [&] {
+    EXPECT_NEAR(view.insets.top, 75, 1);
+    EXPECT_NEAR(view.insets.left, 167, 1);
+    EXPECT_NEAR(view.insets.bottom, 75, 1);
+    EXPECT_NEAR(view.insets.right, 167, 1);
+  };
+  expectCentred();
+  auto* canvas = c->maxVersionText->owner().GetComponentAbove<engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->rootCanvas().worldCamera.get(), engine::SceneObject::FindByTag("MainUICamera")->GetComponent<engine::Camera>());
+  const int placed = view.insetUpdates;
+  Step(2);
+  EXPECT_EQ(view.insetUpdates, placed);
+  canvas->rootCanvas().owner().rectTransform()->SetSizeDelta({1334, 700});
+  Step(2);
+  EXPECT_EQ(view.insetUpdates, placed + 1);
+  expectCentred();
   c->webview->CompleteLoad(true);
   c->OnShowBulletinEnd();
   ASSERT_TRUE(Walk([&] { return c->shouldDownloadDialog->activeInTree(); })) << console().Dump();

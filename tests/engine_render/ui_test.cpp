@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,69 @@ TEST_F(UiTest, CameraCanvasesPickNearerFirst) {
   EXPECT_NEAR(hits[1].distance, 20, 1e-3);
   EXPECT_TRUE(engine::ApproxEqual(hits[0].worldPosition, Vector3(0, 0, 10)));
   EXPECT_TRUE(Names(events.PickAll({0, 0})).empty());  // the corner ray passes outside the 10 × 10 panels
+}
+
+// Screen points of world points, and a canvas rect's corners in pixels through its root canvas's camera.
+TEST_F(UiTest, CamerasMapWorldPointsToScreenPixels) {
+  SceneObject& camObj = SceneObject::Create("UICamera");
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  cam.orthographic = true;
+  cam.orthographicSize = 375;  // one world unit per pixel on the 1334 × 750 screen
+  camObj.transform().SetPosition({0, 0, -10});
+  struct Case {
+    const char* name;
+    Rect viewport;
+    Vector3 world, screen, viewportPoint;
+  };
+  const Case cases[] = {
+      {"centre", {0, 0, 1, 1}, {0, 0, 0}, {667, 375, 10}, {.5f, .5f, 10}},
+      {"bottom left", {0, 0, 1, 1}, {-667, -375, 5}, {0, 0, 15}, {0, 0, 15}},
+      {"top right", {0, 0, 1, 1}, {667, 375, 0}, {1334, 750, 10}, {1, 1, 10}},
+      {"behind", {0, 0, 1, 1}, {0, 0, -20}, {667, 375, -10}, {.5f, .5f, -10}},
+      // A right-half viewport: half the world width in half the pixels, from the screen's middle.
+      {"half viewport", {.5f, 0, .5f, 1}, {333.5f, 187.5f, 0}, {1334, 562.5f, 10}, {1, .75f, 10}},
+  };
+  for (const Case& c : cases) {
+    cam.viewport = c.viewport;
+    EXPECT_TRUE(engine::ApproxEqual(cam.WorldToScreen(c.world), c.screen, 1e-3f))
+        << c.name << " " << cam.WorldToScreen(c.world).ToString();
+    EXPECT_TRUE(engine::ApproxEqual(cam.WorldToViewport(c.world), c.viewportPoint, 1e-5f)) << c.name;
+  }
+  cam.viewport = {0, 0, 1, 1};
+
+  // A perspective camera, turned: screen points of points on its rays are where the rays started.
+  cam.orthographic = false;
+  camObj.transform().SetRotation(engine::Quaternion::Euler(10, 30, 0));
+  for (Vector2 screen : {Vector2(667, 375), Vector2(0, 0), Vector2(1200, 100), Vector2(30, 700)}) {
+    const Vector3 p = cam.WorldToScreen(cam.ScreenRay(screen).GetPoint(50));
+    EXPECT_NEAR(p.x, screen.x, 1e-2f) << screen.x << ", " << screen.y;
+    EXPECT_NEAR(p.y, screen.y, 1e-2f) << screen.x << ", " << screen.y;
+  }
+  const Vector3 ahead = camObj.transform().position() + camObj.transform().forward() * 40;
+  EXPECT_NEAR(cam.WorldToScreen(ahead).z, 40, 1e-3f);
+  EXPECT_NEAR(cam.WorldToScreen(camObj.transform().position() - camObj.transform().forward() * 40).z, -40, 1e-3f);
+  // On the camera plane there is no projection: the result stays finite.
+  const Vector3 side = cam.WorldToScreen(camObj.transform().position() + camObj.transform().right() * 3);
+  EXPECT_TRUE(std::isfinite(side.x) && std::isfinite(side.y));
+
+  // A panel in a camera canvas: its corners through the root canvas's camera, in pixels.
+  cam.orthographic = true;
+  camObj.transform().SetRotation(engine::Quaternion::identity);
+  RectTransform& root = Ui("canvas", nullptr, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {1334, 750});
+  auto& canvas = root.owner().AddComponent<Canvas>();
+  canvas.renderMode = engine::RenderMode::ScreenSpaceCamera;
+  canvas.worldCamera = &cam;
+  RectTransform& group = Ui("group", &root.owner(), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  auto& inner = group.owner().AddComponent<Canvas>();
+  RectTransform& panel = Ui("panel", &group.owner(), {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50});
+  ASSERT_EQ(&inner.rootCanvas(), &canvas);
+  ASSERT_EQ(inner.rootCanvas().worldCamera.get(), &cam);
+  const auto corners = panel.GetWorldCorners();
+  const Vector2 expected[] = {{10, 680}, {10, 730}, {110, 730}, {110, 680}};
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 p = inner.rootCanvas().worldCamera->WorldToScreen(corners[i]);
+    EXPECT_TRUE(engine::ApproxEqual(Vector2(p.x, p.y), expected[i], 1e-3f)) << i << " " << p.ToString();
+  }
 }
 
 TEST_F(UiTest, PointerOverUiFollowsAScriptedTouch) {

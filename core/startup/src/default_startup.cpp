@@ -9,7 +9,9 @@
 #include "core/startup_contants.h"
 #include "core_startup/app_config_manager.h"
 #include "engine/format.h"
+#include "engine/rect_transform.h"
 #include "engine/transform.h"
+#include "engine/ui_canvas.h"
 #include "engine/world.h"
 #include "resources/collection_manager.h"
 #include "resources/resource_debug_helper.h"
@@ -372,8 +374,8 @@ void DefaultStartup::PlaceWebView() {
   auto* v = webview.get();
   auto* label = maxVersionText.get();
   if (!v || !label) return;
-  auto* canvas = label->owner().GetComponentAbove<widgets::Canvas>();
-  auto* rect = v->owner().GetComponent<widgets::UiRect>();
+  auto* canvas = label->owner().GetComponentAbove<engine::Canvas>();
+  auto* rect = v->owner().rectTransform();
   if (!canvas || !rect) return;
   auto* cam = canvas->rootCanvas().worldCamera.get();
   if (!cam) return;
@@ -384,16 +386,15 @@ engine::Routine DefaultStartup::WebViewPlacement() {
   co_await engine::NextFrame{};
   auto rootRect = [this]() -> std::optional<engine::Rect> {
     auto* label = maxVersionText.get();
-    auto* canvas = label ? label->owner().GetComponentAbove<widgets::Canvas>() : nullptr;
-    auto* rect = canvas ? canvas->rootCanvas().owner().GetComponent<widgets::UiRect>() : nullptr;
+    auto* canvas = label ? label->owner().GetComponentAbove<engine::Canvas>() : nullptr;
+    auto* rect = canvas ? canvas->rootCanvas().owner().rectTransform() : nullptr;
     if (!rect) return std::nullopt;
-    return rect->rect;
+    return rect->rect();
   };
   auto last = rootRect();
   while (webview) {
     auto now = rootRect();
-    if (now.has_value() != last.has_value() ||
-        (now && (now->x != last->x || now->y != last->y || now->width != last->width || now->height != last->height))) {
+    if (now != last) {
       last = now;
       PlaceWebView();
     }

@@ -2,19 +2,27 @@
 
 #include "core_startup/default_startup.h"
 #include "engine/camera.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui_canvas.h"
 #include "platform_native/native.h"
 #include "platform_widgets/widgets.h"
 
 namespace Tolvane {
 namespace {
 
-engine::SceneObject& Child(engine::SceneObject& parent, std::string name, bool active = true) {
-  auto& obj = engine::SceneObject::Create(std::move(name));
+engine::SceneObject& Attach(engine::SceneObject& obj, engine::SceneObject& parent, bool active) {
   obj.transform().SetParent(&parent.transform(), false);
   obj.SetActive(active);
   return obj;
+}
+
+// Below a UI object (the canvas and what it holds) every object is a UI object.
+engine::SceneObject& Child(engine::SceneObject& parent, std::string name, bool active = true) {
+  return Attach(parent.rectTransform() ? engine::SceneObject::CreateWithRect(std::move(name))
+                                       : engine::SceneObject::Create(std::move(name)),
+                parent, active);
 }
 
 widgets::Label& LabelUnder(engine::SceneObject& parent, std::string name) {
@@ -60,10 +68,13 @@ std::shared_ptr<engine::TemplateAsset> BuildStartupScreen(std::string_view local
     cam.orthographic = true;
     cam.orthographicSize = 375;
     camObj.transform().SetLocalPosition({0, 0, -10});
-    auto& canvasObj = Child(root, "Canvas");
-    auto& canvas = canvasObj.AddComponent<widgets::Canvas>();
+    // The canvas covers the camera's view of the 1334 × 750 reference screen, 10 units ahead of it.
+    auto& canvasObj = Attach(engine::SceneObject::CreateWithRect("Canvas"), root, true);
+    canvasObj.rectTransform()->SetSizeDelta({1334, 750});
+    auto& canvas = canvasObj.AddComponent<engine::Canvas>();
+    canvas.renderMode = engine::RenderMode::ScreenSpaceCamera;
     canvas.worldCamera = &cam;
-    canvasObj.AddComponent<widgets::UiRect>().rect = {-667, -375, 1334, 750};
+    canvas.planeDistance = 10;
 
     auto& s = root.AddComponent<DefaultStartup>();
     if (loc != "cn") EnglishTexts(s);
@@ -121,7 +132,7 @@ std::shared_ptr<engine::TemplateAsset> BuildStartupScreen(std::string_view local
     s.bulletin = &bulletin;
     Child(bulletin, "Close").AddComponent<widgets::Button>();
     auto& view = Child(canvasObj, "WebView");
-    view.AddComponent<widgets::UiRect>().rect = {-500, -300, 1000, 600};
+    view.rectTransform()->SetSizeDelta({1000, 600});
     s.webview = &view.AddComponent<native::WebView>();
   });
 }

@@ -10,6 +10,7 @@
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
@@ -46,6 +47,10 @@ class Camera : public Component {
   // A ray through a screen point (pixels, origin bottom left): perspective rays start at the
   // camera, orthographic ones on the camera plane; both point away from the camera.
   Ray ScreenRay(Vector2 screen) const;
+  // A world point through the camera: x, y normalised (0 to 1 across the viewport) or in screen
+  // pixels (origin bottom left); z its depth along the camera's forward, negative behind it.
+  Vector3 WorldToViewport(const Vector3& world) const;
+  Vector3 WorldToScreen(const Vector3& world) const;
 
   static void Describe(TypeBuilder<Camera>& t);
 

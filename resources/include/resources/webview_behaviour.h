@@ -7,11 +7,11 @@
 
 #include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/rect_transform.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/type_registry.h"
 #include "platform_native/native.h"
-#include "platform_widgets/widgets.h"
 
 namespace Tolvane {
 
@@ -19,8 +19,8 @@ namespace Tolvane {
 // [minX, maxX] × [minY, maxY] on a W × H screen, for a native view of nativeW × nativeH.
 native::WebView::Insets ComputeWebViewInsets(float minX, float minY, float maxX, float maxY, float W, float H,
                                              float nativeW, float nativeH);
-// The insets of a rectangle seen through a camera.
-native::WebView::Insets InsetsForRect(const widgets::UiRect& rect, const engine::Camera& camera,
+// The insets of a UI rectangle seen through a camera.
+native::WebView::Insets InsetsForRect(const engine::RectTransform& rect, const engine::Camera& camera,
                                       const native::WebView& view);
 
 class WebviewBehaviour final : public engine::Component {

@@ -1,17 +1,13 @@
 #pragma once
-// Screen widgets as data, for screens that have no canvas to draw on: labels, bars, buttons,
-// toggles in groups, rectangles in a canvas with a camera. Each keeps what the game set and
-// offers the player's actions as test triggers (Click, SetIsOn). Main thread only.
-#include <array>
+// Screen widgets as data, for screens that have nothing to draw with: labels, bars, buttons,
+// toggles in groups. Each keeps what the game set and offers the player's actions as test
+// triggers (Click, SetIsOn). Their rectangles and canvases are the engine's (RectTransform,
+// Canvas). Main thread only.
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
 #include "engine/component.h"
-#include "engine/math/rect.h"
-#include "engine/math/vector3.h"
-#include "engine/ref.h"
 #include "engine/type_registry.h"
 
 namespace widgets {
@@ -55,28 +51,6 @@ class Toggle final : public engine::Component {
   // the same group (the nearest ToggleGroup above) off.
   void SetIsOn(bool on);
 };
-
-// The rectangle a UI object covers, in its object's local plane (z = 0).
-class UiRect final : public engine::Component {
-  ENGINE_COMPONENT(UiRect, "widgets.UiRect", engine::Component)
- public:
-  static void Describe(engine::TypeBuilder<UiRect>& t) { t.Field("rect", &UiRect::rect); }
-  engine::Rect rect{0, 0, 100, 100};
-  // Bottom left, top left, top right, bottom right, in world space.
-  std::array<engine::Vector3, 4> GetWorldCorners() const;
-};
-
-class Canvas final : public engine::Component {
-  ENGINE_COMPONENT(Canvas, "widgets.Canvas", engine::Component)
- public:
-  static void Describe(engine::TypeBuilder<Canvas>& t) { t.Field("worldCamera", &Canvas::worldCamera); }
-  engine::Ref<engine::Camera> worldCamera;
-  // The outermost canvas at or above this one.
-  Canvas& rootCanvas();
-};
-
-// A world point in screen pixels through the camera (origin bottom left; z the depth).
-engine::Vector3 WorldToScreenPoint(const engine::Camera& camera, const engine::Vector3& world);
 
 void RegisterWidgetTypes(engine::TypeRegistry& registry);
 
