@@ -101,16 +101,16 @@ TEST_F(LoginFlowTest, LoginSceneObjectsClockAndReconnect) {
     declaredAtSceneEntry = NetObject::PropertyDeclarationCount();
   });
 
-  // 1. Login: the server checks the fields; the token becomes the login string.
+  // 1. Login: the server checks the fields; the token becomes the login string. The token and
+  // the login answer are separate writes, which may arrive in separate frames.
   NetworkManager::Connect("127.0.0.1", server->Port());
-  ASSERT_TRUE(Pump([] { return NetworkManager::LoginString() == "tok-1"; })) << ServerLog();
+  ASSERT_TRUE(Pump([&] { return NetworkManager::LoginString() == "tok-1" && chose; })) << ServerLog();
   EXPECT_EQ(ServerTimeManager::ServerUtcOffset(), 3600000);
   EXPECT_NEAR(static_cast<double>(ServerTimeManager::GetServerTime()), static_cast<double>(kServerTime), 1000.0);
 
   // 2. The burst after the role choice: the receive thread holds the rest back until the main
   // thread has applied the first declaration.
   // No frame runs after the role choice until the declaration is queued.
-  ASSERT_TRUE(Pump([&] { return chose; })) << ServerLog();
   for (int i = 0; i < 10000 && GameEventManager::QueuedCount() == 0; ++i) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(GameEventManager::QueuedCount(), 1u) << "nothing behind the declaration is decoded yet";
   EXPECT_EQ(NetObject::PropertyDeclarationCount(), 0);
