@@ -95,6 +95,7 @@ LoadLevelOperation::LoadLevelOperation(const std::string& name, bool isAdditive)
 
 LoadLevelOperation::LoadLevelOperation(std::shared_ptr<engine::AsyncOp> op) : m_Request(std::move(op)) {
   m_State = LoadState::WaitMainAsset;
+  m_SceneStarted = static_cast<bool>(m_Request);
 }
 
 bool LoadLevelOperation::Update() {
@@ -115,6 +116,7 @@ bool LoadLevelOperation::Update() {
       }
       m_Request = engine::World::Current().scenes().LoadAsync(
           paths.front(), m_IsAdditive ? engine::LoadMode::Additive : engine::LoadMode::Single);
+      m_SceneStarted = static_cast<bool>(m_Request);
       m_State = m_Request ? LoadState::WaitMainAsset : LoadState::AllDone;
       if (m_Request && !m_Request->done()) return false;
       m_Request = nullptr;

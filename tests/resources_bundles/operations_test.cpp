@@ -196,10 +196,12 @@ TEST_F(OperationTest, ASceneLoadsFromItsBundleWithProgress) {
   EXPECT_FALSE(engine::SceneObject::FindByName("Old"));
   EXPECT_TRUE(engine::SceneObject::FindByName("ResourceManager")) << "the manager's object persists";
   EXPECT_EQ(waiter.resumedAt, static_cast<int64_t>(Frame()));
+  EXPECT_TRUE(op->SceneStarted());
 
   auto none = ResourceManager::LoadLevelAsync("ui/other", true);  // a bundle without a scene
   ASSERT_TRUE(StepUntil([&] { return none->IsAllDone(); }, 10));
   EXPECT_TRUE(console().Has(Channel::Error, "holds no scene"));
+  EXPECT_FALSE(none->SceneStarted()) << "finished without bringing a scene";
 }
 
 TEST_F(OperationTest, LoadedObjGivesBackOnceAndRunsItsHook) {

@@ -8,8 +8,10 @@
 #include "core/game_event_manager.h"
 #include "core/mvc/facade.h"
 #include "core/updater.h"
+#include "core_game/bundle_scene_loader.h"
 #include "core_game/constant_container.h"
 #include "core_game/root.h"
+#include "core_game/scene_manager.h"
 #include "core_script/platform_types.h"
 #include "core_script/resource_source.h"
 #include "core_script/script_support.h"
@@ -226,6 +228,16 @@ TEST_F(RootTest, MainCameraWithoutCameraIsReportedAndTheSetUpGoesOn) {
   auto* raycaster = engine::SceneObject::FindByName("Gestures")->GetComponent<ScreenRaycaster>();
   ASSERT_EQ(raycaster->Cameras.size(), 1u);
   EXPECT_EQ(raycaster->Cameras[0], nullptr);
+}
+
+TEST_F(RootTest, SceneSwitchesLoadFromTheBundlesWhenTheBundleManagerIsTheSource) {
+  Enter();
+  EXPECT_FALSE(dynamic_cast<Tolvane::BundleSceneLoader*>(&SceneManager::sceneLoader()))
+      << "the built-in source keeps the engine's scenes";
+  Leave();
+  ResourceSource::Set(nullptr);  // the bundle manager; nothing is mounted, so the set-up stops early
+  Enter();
+  EXPECT_TRUE(dynamic_cast<Tolvane::BundleSceneLoader*>(&SceneManager::sceneLoader()));
 }
 
 // ---- script support ----

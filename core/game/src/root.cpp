@@ -6,6 +6,7 @@
 #include "core/mvc/app_domain.h"
 #include "core/mvc/facade.h"
 #include "core/updater.h"
+#include "core_game/bundle_scene_loader.h"
 #include "core_game/constant_container.h"
 #include "core_game/network_bindings.h"
 #include "core_game/scene_manager.h"
@@ -59,6 +60,11 @@ void Root::OnCreated() {
 }
 
 bool Root::SetUpScene() {
+  // Scene switches load from the same place as everything else: out of the bundles when the
+  // bundle manager is the source; the built-in source keeps the engine's registered scenes.
+  if (dynamic_cast<Tolvane::Script::BundleResourceSource*>(&ResourceSource::Current()))
+    SceneManager::SetSceneLoader(std::make_shared<Tolvane::BundleSceneLoader>());
+
   // 1. Main camera and constant container, together or not at all.
   if (!mainCameraObj) {
     auto camera = engine::World::Current().resources().Load<engine::TemplateAsset>(MAIN_CAMERA, engine::AssetKind::Template);
@@ -116,6 +122,7 @@ bool Root::SetUpScene() {
 
   // 9. The scripts' first use makes a new world-overlay facade.
   WorldUIFacade::ClearInstance();
+
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/game_event_manager.h"
 #include "core/logger.h"
 #include "core/mvc/facade.h"
+#include "engine/async_op.h"
 #include "engine/console.h"
 #include "engine/format.h"
 #include "engine/scene_object.h"
@@ -25,12 +26,23 @@ struct SceneManagerReset {
   static void Reset() { SceneManager::ResetClassState(); }
 };
 
-// Scene loads straight from the engine's scenes.
+// Scene loads straight from the engine's registered scenes.
 class EngineSceneLoader final : public Tolvane::ISceneLoader {
  public:
-  std::shared_ptr<engine::AsyncOp> LoadSceneAsync(const std::string& path, engine::LoadMode mode) override {
-    return engine::World::Current().scenes().LoadAsync(path, mode);
+  std::shared_ptr<Load> LoadSceneAsync(const std::string& path, engine::LoadMode mode) override {
+    auto op = engine::World::Current().scenes().LoadAsync(path, mode);
+    return op ? std::make_shared<EngineLoad>(std::move(op)) : nullptr;
   }
+
+ private:
+  class EngineLoad final : public Load {
+   public:
+    explicit EngineLoad(std::shared_ptr<engine::AsyncOp> op) : op_(std::move(op)) {}
+    bool done() const override { return op_->done(); }
+
+   private:
+    std::shared_ptr<engine::AsyncOp> op_;
+  };
 };
 
 void ConsoleError(const std::string& text) { engine::Console::Current().Write(Channel::Error, text); }
@@ -88,8 +100,8 @@ class SceneManager::SwitchGuard {
     Restore();
   }
 
-  std::shared_ptr<engine::AsyncOp> mainOp;
-  std::shared_ptr<engine::AsyncOp> subOp;
+  std::shared_ptr<Tolvane::ISceneLoader::Load> mainOp;
+  std::shared_ptr<Tolvane::ISceneLoader::Load> subOp;
 
  private:
   void ReleaseOperations() {

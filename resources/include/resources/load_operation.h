@@ -107,10 +107,14 @@ class LoadLevelOperation final : public LoadOperation {
   float progress() const;
   const std::shared_ptr<engine::AsyncOp>& request() const { return m_Request; }
   bool IsAdditive() const { return m_IsAdditive; }
+  // True once the engine's load of the scene began: a finished operation without it brought
+  // no scene (its bundle failed, held none, or the engine refused the scene).
+  bool SceneStarted() const { return m_SceneStarted; }
 
  private:
   std::shared_ptr<engine::AsyncOp> m_Request;
   bool m_IsAdditive = false;
+  bool m_SceneStarted = false;
 };
 
 // The asynchronous load of one bundle file through the package file system.

@@ -1,9 +1,10 @@
 #pragma once
-// The component that boots the game scene: it prepares what every later screen shares (main
-// camera, constant container, UI root, frame rate, shaders, pinned bundles), loads the script
-// assembly into a fresh interpreter domain, registers the adapters, delegate signatures,
-// bindings and JSON mappings, and calls the script entry "MainRoot"."Start". Entering the game
-// scene again (a restart) clears what the old scripts left in compiled code first.
+// The component that boots the game scene: it prepares what every later screen shares (where
+// scene switches load from, main camera, constant container, UI root, frame rate, shaders,
+// pinned bundles), loads the script assembly into a fresh interpreter domain, registers the
+// adapters, delegate signatures, bindings and JSON mappings, and calls the script entry
+// "MainRoot"."Start". Entering the game scene again (a restart) clears what the old scripts left
+// in compiled code first.
 //
 // A step that cannot load its template, bundle or asset ends the set-up there with an error in
 // the log; the later steps do not run (no adapter is registered, the entry is not called).

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "core/singleton.h"
-#include "engine/async_op.h"
 #include "engine/camera.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -26,17 +25,25 @@
 
 namespace Tolvane {
 
-// Port to the bundle manager for scene loads (it plugs in here); the default loads the
-// engine's scenes by path and has nothing to collect.
+// Where the switch loads its scenes from. The game root installs the bundle manager's loader
+// (BundleSceneLoader) when the bundles are the resource source; the default loads the engine's
+// registered scenes by path and has nothing to collect (tools and tests without packages).
 class ISceneLoader {
  public:
+  // One scene load under way; the switch's routine waits until it is done.
+  class Load {
+   public:
+    virtual ~Load() = default;
+    virtual bool done() const = 0;
+  };
+
   virtual ~ISceneLoader() = default;
   // Begins an asynchronous load of a scene asset; null when it cannot begin.
-  virtual std::shared_ptr<engine::AsyncOp> LoadSceneAsync(const std::string& path, engine::LoadMode mode) = 0;
+  virtual std::shared_ptr<Load> LoadSceneAsync(const std::string& path, engine::LoadMode mode) = 0;
   // True when a finished load brought no scene.
-  virtual bool LoadFailed(const engine::AsyncOp& /*op*/) const { return false; }
-  // Gives a load operation back.
-  virtual void Release(const std::shared_ptr<engine::AsyncOp>& /*op*/) {}
+  virtual bool LoadFailed(const Load& /*load*/) const { return false; }
+  // Gives a load back.
+  virtual void Release(const std::shared_ptr<Load>& /*load*/) {}
   // Unloads the bundles that nothing holds any more.
   virtual void CollectUnusedBundles() {}
   // Unloads every asset that is no longer referenced.
@@ -50,8 +57,9 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
 
  public:
   static constexpr int32_t LOGIN_SCENE_ID = 0;
-  // {0}: the scene row's res.
-  static inline const std::string SCENE_PATH = "assets/scenes/game/{0}.scene.json";
+  // {0}: the scene row's res. Scenes in bundles carry ".scene" (the packer drops the file's
+  // ".json"); the path also names the scene's bundle.
+  static inline const std::string SCENE_PATH = "assets/scenes/game/{0}.scene";
   static inline const std::string LOADING_FAILED = "SceneLoadFailed";
 
   // Refused with a console error while a switch runs; otherwise starts the switch (its first
@@ -99,7 +107,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   // Forgets the scene row.
   void OnLogout() override { m_SceneData = nullptr; }
 
-  // The bundle manager's scene loads; null restores the engine's.
+  // Where scenes load from; null restores the engine's registered scenes.
   static void SetSceneLoader(std::shared_ptr<Tolvane::ISceneLoader> loader) { s_loader = std::move(loader); }
   static Tolvane::ISceneLoader& sceneLoader();
   // The path-finding package's active graph object, when it has one (it plugs in here).
