@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <string>
@@ -47,6 +48,79 @@ std::shared_ptr<AppDomain> MakeDomain(const std::string& assembly) {
   return d;
 }
 
+// A bare lua_pcall of the script's method in a state of its own: the function and the object
+// kept by reference, and a new full userdata standing for the boxed notification on each call
+// (the domain boxes compiled payloads so).
+class DirectCall {
+ public:
+  // `src` returns the method and an object; `boxed` passes one boxed argument.
+  DirectCall(const char* src, bool boxed) : L_(luaL_newstate()), boxed_(boxed) {
+    luaL_openlibs(L_);
+    if (luaL_dostring(L_, src) != LUA_OK) return;
+    objRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    fnRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    luaL_newmetatable(L_, "Bench.Box");
+    lua_pop(L_, 1);
+  }
+  ~DirectCall() { lua_close(L_); }
+  DirectCall(const DirectCall&) = delete;
+  DirectCall& operator=(const DirectCall&) = delete;
+
+  bool loaded() const { return fnRef_ != LUA_NOREF; }
+  bool Call() {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, fnRef_);
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, objRef_);
+    if (boxed_) {
+      new (lua_newuserdatauv(L_, sizeof(engine::Value), 0)) engine::Value();
+      luaL_setmetatable(L_, "Bench.Box");
+    }
+    return lua_pcall(L_, boxed_ ? 2 : 1, 0, 0) == LUA_OK;
+  }
+
+ private:
+  lua_State* L_;
+  bool boxed_;
+  int fnRef_ = LUA_NOREF;
+  int objRef_ = LUA_NOREF;
+};
+
+constexpr const char kDirectCommand[] =
+    "local C = {} C.__index = C\nfunction C:Execute(note) self.n = self.n + 1 end\n"
+    "return C.Execute, setmetatable({n = 0}, C)";
+constexpr const char kDirectPage[] =
+    "local P = {} P.__index = P\nfunction P:OnShow() self.n = self.n + 1 end\n"
+    "return P.OnShow, setmetatable({n = 0}, P)";
+
+// Both sides in one run, interleaved in rounds so that load on the machine hits them alike:
+// counters "adaptor_ns" and "direct_ns" per call and their "ratio".
+template <class Adaptor, class Direct>
+void CompareInRounds(benchmark::State& state, Adaptor&& adaptorCall, Direct& direct) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kCalls = 1000;
+  Clock::duration adaptor{}, bare{};
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kCalls; ++i) adaptorCall();
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kCalls; ++i)
+      if (!direct.Call()) {
+        state.SkipWithError("call failed");
+        return;
+      }
+    const auto t2 = Clock::now();
+    adaptor += t1 - t0;
+    bare += t2 - t1;
+    ++rounds;
+  }
+  const double calls = static_cast<double>(rounds) * kCalls;
+  const double a = std::chrono::duration<double, std::nano>(adaptor).count() / calls;
+  const double d = std::chrono::duration<double, std::nano>(bare).count() / calls;
+  state.counters["adaptor_ns"] = a;
+  state.counters["direct_ns"] = d;
+  state.counters["ratio"] = d > 0 ? a / d : 0;
+}
+
 // SimpleCommand::Execute called by compiled code, answered by the script's Execute.
 void BM_AdaptorExecute(benchmark::State& state) {
   engine::World world(Quiet());
@@ -75,35 +149,37 @@ void BM_DomainInvokeExecute(benchmark::State& state) {
 }
 BENCHMARK(BM_DomainInvokeExecute);
 
-// The same Lua function by a bare lua_pcall, with a new full userdata standing for the boxed
-// notification on each call (the domain boxes compiled payloads so).
+// The same Lua function by a bare lua_pcall.
 void BM_DirectPcallExecute(benchmark::State& state) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  const char* src = "local C = {} C.__index = C\nfunction C:Execute(note) self.n = self.n + 1 end\n"
-                    "return C.Execute, setmetatable({n = 0}, C)";
-  if (luaL_dostring(L, src) != LUA_OK) {
+  DirectCall direct(kDirectCommand, true);
+  if (!direct.loaded()) {
     state.SkipWithError("load failed");
-    lua_close(L);
     return;
   }
-  const int objRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  const int fnRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  luaL_newmetatable(L, "Bench.Box");
-  lua_pop(L, 1);
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, objRef);
-    new (lua_newuserdatauv(L, sizeof(engine::Value), 0)) engine::Value();
-    luaL_setmetatable(L, "Bench.Box");
-    if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+  for (auto _ : state)
+    if (!direct.Call()) {
       state.SkipWithError("call failed");
       break;
     }
-  }
-  lua_close(L);
 }
 BENCHMARK(BM_DirectPcallExecute);
+
+// The adaptor's Execute against the bare lua_pcall, in one run: the ratio is the target.
+void BM_AdaptorOverDirectExecute(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kCommand);
+  auto cmd = std::dynamic_pointer_cast<Mevric::Interfaces::ICommand>(d->CreateInstance("Bench.Command", ""));
+  auto note = Mevric::Patterns::Notification::Make("Go");
+  cmd->Execute(note);
+  DirectCall direct(kDirectCommand, true);
+  if (!direct.loaded()) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  CompareInRounds(state, [&] { cmd->Execute(note); }, direct);
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_AdaptorOverDirectExecute);
 
 constexpr const char kPage[] = R"lua(
 local P = class("Bench.Page", "Pellon.UI.UIPage")
@@ -137,28 +213,33 @@ void BM_DomainInvokeOnShow(benchmark::State& state) {
 BENCHMARK(BM_DomainInvokeOnShow);
 
 void BM_DirectPcallOnShow(benchmark::State& state) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  const char* src = "local P = {} P.__index = P\nfunction P:OnShow() self.n = self.n + 1 end\n"
-                    "return P.OnShow, setmetatable({n = 0}, P)";
-  if (luaL_dostring(L, src) != LUA_OK) {
+  DirectCall direct(kDirectPage, false);
+  if (!direct.loaded()) {
     state.SkipWithError("load failed");
-    lua_close(L);
     return;
   }
-  const int objRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  const int fnRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, objRef);
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+  for (auto _ : state)
+    if (!direct.Call()) {
       state.SkipWithError("call failed");
       break;
     }
-  }
-  lua_close(L);
 }
 BENCHMARK(BM_DirectPcallOnShow);
+
+void BM_AdaptorOverDirectOnShow(benchmark::State& state) {
+  engine::World world(Quiet());
+  auto d = MakeDomain(kPage);
+  auto page = std::dynamic_pointer_cast<Pellon::UI::UIPage>(d->CreateInstance("Bench.Page", ""));
+  page->OnShow();
+  DirectCall direct(kDirectPage, false);
+  if (!direct.loaded()) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  CompareInRounds(state, [&] { page->OnShow(); }, direct);
+  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+}
+BENCHMARK(BM_AdaptorOverDirectOnShow);
 
 // A generated assembly of about 2 MB: many script classes extending compiled bases, and an
 // entry that registers a facade with a mediator and a command.

@@ -23,11 +23,6 @@ bool Fail(std::string& err, ValueKind expect, const char* got) {
   return false;
 }
 
-bool IsNumberKind(ValueKind k) {
-  return k == ValueKind::Bool || k == ValueKind::Int32 || k == ValueKind::Int64 ||
-         k == ValueKind::Float || k == ValueKind::Double;
-}
-
 float ToFloat(double d) {
   // Out of float range is undefined for a cast; IEEE would give infinity.
   if (d > FLT_MAX) return std::numeric_limits<float>::infinity();

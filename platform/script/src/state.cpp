@@ -38,31 +38,21 @@ void Warn(void* ud, const char* msg, int tocont) {
 
 struct CallJob {
   State* s;
-  int fnRef;
-  int selfRef;
-  Args args;
+  Args rest;  // the arguments still to push: the first that is not simple and those after it
 };
 
+// Stack: [job, fn, self?, simple args...]; pushes the rest of the arguments and calls fn.
 int CallTrampoline(lua_State* L) {
   auto* job = static_cast<CallJob*>(lua_touserdata(L, 1));
-  luaL_checkstack(L, static_cast<int>(job->args.size()) + 2, "too many arguments");
-  lua_rawgeti(L, LUA_REGISTRYINDEX, job->fnRef);
-  int n = 0;
-  if (job->selfRef != LUA_NOREF) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, job->selfRef);
-    n = 1;
-  }
+  luaL_checkstack(L, static_cast<int>(job->rest.size()) + 2, "too many arguments");
   bool threw = false;
   try {
-    for (const engine::Value& a : job->args) {
-      PushValue(L, *job->s, a, 0);
-      ++n;
-    }
+    for (const engine::Value& a : job->rest) PushValue(L, *job->s, a, 0);
   } catch (...) {
     threw = true;
   }
   if (threw) return luaL_error(L, "out of memory while converting arguments");
-  lua_call(L, n, 1);
+  lua_call(L, lua_gettop(L) - 2, 1);
   return 1;
 }
 
@@ -255,30 +245,40 @@ CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind e
     lua_pushcfunction(L, MessageHandler);
     handler = base + 1;
   }
-  int status = LUA_OK;
-  bool simple = true;
+  const int fnSlot = lua_gettop(L) + 1;
   lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
   if (selfRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
+  size_t pushed = 0;
   for (const engine::Value& a : args) {  // pushing these cannot raise: no protection needed
-    if (!PushIfSimple(L, *this, a)) [[unlikely]] {
-      simple = false;
+    if (!PushIfSimple(L, *this, a)) [[unlikely]]
       break;
-    }
+    ++pushed;
   }
-  if (simple) [[likely]] {
+  int status;
+  if (pushed == args.size()) [[likely]] {
     status = lua_pcall(L, n, 1, handler);
   } else {
-    lua_settop(L, outermost ? base : base + 1);
-    CallJob job{this, fnRef, selfRef, args};
+    // The rest may allocate (boxes, strings, tables): a trampoline under the same pcall pushes
+    // them, taking what is on the stack already as its own arguments.
+    CallJob job{this, args.subspan(pushed)};
     lua_pushcfunction(L, CallTrampoline);
     lua_pushlightuserdata(L, &job);
-    status = lua_pcall(L, 1, 1, handler);
+    lua_rotate(L, fnSlot, 2);  // [trampoline, job, fn, self?, simple args...]
+    status = lua_pcall(L, 2 + n - static_cast<int>(args.size() - pushed), 1, handler);
   }
-  if (status == LUA_OK && expect == engine::ValueKind::None && lua_isinteger(L, -1)) [[likely]] {
-    const lua_Integer i = lua_tointeger(L, -1);  // the common result, built in place
-    lua_settop(L, base);
-    if (i >= INT32_MIN && i <= INT32_MAX) return CallResult{CallStatus::Ok, engine::Value(static_cast<int32_t>(i)), {}};
-    return CallResult{CallStatus::Ok, engine::Value(static_cast<int64_t>(i)), {}};
+  if (status == LUA_OK) [[likely]] {
+    // The common results, built in place: nothing (void methods) and integers.
+    const int type = lua_type(L, -1);
+    if (type == LUA_TNIL && !IsNumberKind(expect)) {
+      lua_settop(L, base);
+      return CallResult{};
+    }
+    if (type == LUA_TNUMBER && expect == engine::ValueKind::None && lua_isinteger(L, -1)) {
+      const lua_Integer i = lua_tointeger(L, -1);
+      lua_settop(L, base);
+      if (i >= INT32_MIN && i <= INT32_MAX) return CallResult{CallStatus::Ok, engine::Value(static_cast<int32_t>(i)), {}};
+      return CallResult{CallStatus::Ok, engine::Value(static_cast<int64_t>(i)), {}};
+    }
   }
   CallResult r;
   if (status != LUA_OK) {

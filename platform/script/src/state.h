@@ -28,6 +28,13 @@ constexpr int kMaxDepth = 64;              // nesting of arrays crossing the bri
 constexpr lua_Integer kMaxArray = 1 << 20;  // elements of an array read by its "n" field
 constexpr int kBaseHandler = 1;
 
+// Kinds a nil result cannot be read as.
+inline bool IsNumberKind(engine::ValueKind k) {
+  using engine::ValueKind;
+  return k == ValueKind::Bool || k == ValueKind::Int32 || k == ValueKind::Int64 || k == ValueKind::Float ||
+         k == ValueKind::Double;
+}
+
 struct ClassEntry : ClassInfo {
   int ref = LUA_NOREF;
   const void* table = nullptr;
