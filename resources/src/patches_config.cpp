@@ -37,44 +37,42 @@ int32_t I32(const std::string& text, const char* what, const std::string& name) 
   return *v;
 }
 
+// The array `key` of the list, when present: every item an object with the string members
+// Name, Size and Crc, then what `more` reads of its own kind.
+template <class Item, class More>
+void ReadItems(const json& doc, const char* key, const char* what, std::optional<std::vector<Item>>& out, More more) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  if (!it->is_array()) throw ListError(std::string("\"") + key + "\" is not an array");
+  auto& list = out.emplace();
+  for (const auto& item : *it) {
+    if (!item.is_object()) throw ListError(std::string("a ") + what + " item is not an object");
+    Item p;
+    p.Name = Member(item, "Name", p.Name, what);
+    p.Size = Member(item, "Size", p.Size, what);
+    p.Crc = Member(item, "Crc", p.Crc, what);
+    more(item, p);
+    list.push_back(std::move(p));
+  }
+}
+
 PatchesJSON ReadMirror(std::string_view text) {
   json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) throw ListError("not JSON");
   if (!doc.is_object()) throw ListError("not a JSON object");
   PatchesJSON out;
   out.MaxVersion = Member(doc, "MaxVersion", out.MaxVersion, "list");
-  if (auto it = doc.find("Package"); it != doc.end()) {
-    if (!it->is_array()) throw ListError("\"Package\" is not an array");
-    auto& list = out.Package.emplace();
-    for (const auto& item : *it) {
-      if (!item.is_object()) throw ListError("a package item is not an object");
-      PackagesJSONItem p;
-      p.Name = Member(item, "Name", p.Name, "package");
-      p.Size = Member(item, "Size", p.Size, "package");
-      p.Crc = Member(item, "Crc", p.Crc, "package");
-      p.Auto = Member(item, "Auto", p.Auto, "package");
-      if (auto s = item.find("SegCrc"); s != item.end()) {
-        if (!s->is_array()) throw ListError("\"SegCrc\" of " + p.Name + " is not an array");
-        for (const auto& c : *s) {
-          if (!c.is_string()) throw ListError("\"SegCrc\" of " + p.Name + " holds a value that is not a string");
-          p.SegCrc.push_back(c.get<std::string>());
-        }
+  ReadItems(doc, "Package", "package", out.Package, [](const json& item, PackagesJSONItem& p) {
+    p.Auto = Member(item, "Auto", p.Auto, "package");
+    if (auto s = item.find("SegCrc"); s != item.end()) {
+      if (!s->is_array()) throw ListError("\"SegCrc\" of " + p.Name + " is not an array");
+      for (const auto& c : *s) {
+        if (!c.is_string()) throw ListError("\"SegCrc\" of " + p.Name + " holds a value that is not a string");
+        p.SegCrc.push_back(c.get<std::string>());
       }
-      list.push_back(std::move(p));
     }
-  }
-  if (auto it = doc.find("Patch"); it != doc.end()) {
-    if (!it->is_array()) throw ListError("\"Patch\" is not an array");
-    auto& list = out.Patch.emplace();
-    for (const auto& item : *it) {
-      if (!item.is_object()) throw ListError("a patch item is not an object");
-      PatchesJSONItem p;
-      p.Name = Member(item, "Name", p.Name, "patch");
-      p.Size = Member(item, "Size", p.Size, "patch");
-      p.Crc = Member(item, "Crc", p.Crc, "patch");
-      list.push_back(std::move(p));
-    }
-  }
+  });
+  ReadItems(doc, "Patch", "patch", out.Patch, [](const json&, PatchesJSONItem&) {});
   return out;
 }
 

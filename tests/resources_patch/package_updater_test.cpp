@@ -12,20 +12,6 @@ namespace {
 using namespace patchtest;
 using SD = SegmentedDownloader;
 
-FakeTransport::Response RangeOf(const std::string& file, const HttpRequestParams& p) {
-  FakeTransport::Response r;
-  const std::string range = p.headers.Get("Range").value_or("bytes=0-");
-  const size_t dash = range.find('-');
-  const int64_t a = std::stoll(range.substr(6, dash - 6));
-  const std::string last = range.substr(dash + 1);
-  const int64_t b = last.empty() ? static_cast<int64_t>(file.size()) - 1 : std::stoll(last);
-  r.status = 206;
-  r.body = file.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
-  r.headers.Add("Content-Range",
-                "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(file.size()));
-  return r;
-}
-
 class PackageUpdaterTest : public ConsoleTest {
  protected:
   void SetUp() override {
@@ -53,7 +39,7 @@ class PackageUpdaterTest : public ConsoleTest {
     return p;
   }
   void Serve(const std::string& bytes) {
-    transport_->SetHandler([bytes](const HttpRequestParams& p) { return std::optional(RangeOf(bytes, p)); });
+    transport_->SetHandler([bytes](const HttpRequestParams& p) { return std::optional(RangeAnswer(bytes, p)); });
   }
   bool Run(int frames = 2000) {
     for (int i = 0; i < frames; ++i) {

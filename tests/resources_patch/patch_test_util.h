@@ -19,11 +19,31 @@
 #include "engine/console.h"
 #include "engine_testing/testing.h"
 #include "resources/crc32.h"
+#include "resources/fake_transport.h"
 #include "resources/update_manager.h"
 
 namespace patchtest {
 
 namespace fs = std::filesystem;
+
+// Answers "bytes=a-b" and "bytes=a-" ranges of `file` the way a CDN does; no range: the whole file.
+inline Tolvane::FakeTransport::Response RangeAnswer(const std::string& file, const Tolvane::HttpRequestParams& p) {
+  Tolvane::FakeTransport::Response r;
+  const std::string range = p.headers.Get("Range").value_or("");
+  if (range.rfind("bytes=", 0) != 0) {
+    r.body = file;
+    return r;
+  }
+  const size_t dash = range.find('-');
+  const int64_t a = std::stoll(range.substr(6, dash - 6));
+  const std::string last = range.substr(dash + 1);
+  const int64_t b = last.empty() ? static_cast<int64_t>(file.size()) - 1 : std::stoll(last);
+  r.status = 206;
+  r.body = file.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
+  r.headers.Add("Content-Range",
+                "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(file.size()));
+  return r;
+}
 
 inline fs::path FreshDir(const std::string& name) {
   const char* base = std::getenv("GC_TEST_TMP");

@@ -42,25 +42,6 @@ std::vector<uint32_t> SegmentCrcs(const std::string& file) {
   return out;
 }
 
-// Answers "bytes=a-b" and "bytes=a-" ranges of `file` the way a CDN does.
-FakeTransport::Response RangeAnswer(const std::string& file, const HttpRequestParams& p) {
-  FakeTransport::Response r;
-  const std::string range = p.headers.Get("Range").value_or("");
-  if (range.rfind("bytes=", 0) != 0) {
-    r.body = file;
-    return r;
-  }
-  const size_t dash = range.find('-');
-  const int64_t a = std::stoll(range.substr(6, dash - 6));
-  const std::string last = range.substr(dash + 1);
-  const int64_t b = last.empty() ? static_cast<int64_t>(file.size()) - 1 : std::stoll(last);
-  r.status = 206;
-  r.body = file.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
-  r.headers.Add("Content-Range",
-                "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(file.size()));
-  return r;
-}
-
 class SegmentedFakeTest : public ConsoleTest {
  protected:
   void SetUp() override {
