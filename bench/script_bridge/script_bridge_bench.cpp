@@ -93,6 +93,20 @@ constexpr const char kDirectPage[] =
 
 // Both sides in one run, interleaved in rounds so that load on the machine hits them alike:
 // counters "adaptor_ns" and "direct_ns" per call and their "ratio".
+// The bare lua_pcall of `source`'s function, one per iteration.
+void RunDirect(benchmark::State& state, const char* source, bool withArgument) {
+  DirectCall direct(source, withArgument);
+  if (!direct.loaded()) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  for (auto _ : state)
+    if (!direct.Call()) {
+      state.SkipWithError("call failed");
+      break;
+    }
+}
+
 template <class Adaptor, class Direct>
 void CompareInRounds(benchmark::State& state, Adaptor&& adaptorCall, Direct& direct) {
   using Clock = std::chrono::steady_clock;
@@ -151,16 +165,7 @@ BENCHMARK(BM_DomainInvokeExecute);
 
 // The same Lua function by a bare lua_pcall.
 void BM_DirectPcallExecute(benchmark::State& state) {
-  DirectCall direct(kDirectCommand, true);
-  if (!direct.loaded()) {
-    state.SkipWithError("load failed");
-    return;
-  }
-  for (auto _ : state)
-    if (!direct.Call()) {
-      state.SkipWithError("call failed");
-      break;
-    }
+  RunDirect(state, kDirectCommand, true);
 }
 BENCHMARK(BM_DirectPcallExecute);
 
@@ -213,16 +218,7 @@ void BM_DomainInvokeOnShow(benchmark::State& state) {
 BENCHMARK(BM_DomainInvokeOnShow);
 
 void BM_DirectPcallOnShow(benchmark::State& state) {
-  DirectCall direct(kDirectPage, false);
-  if (!direct.loaded()) {
-    state.SkipWithError("load failed");
-    return;
-  }
-  for (auto _ : state)
-    if (!direct.Call()) {
-      state.SkipWithError("call failed");
-      break;
-    }
+  RunDirect(state, kDirectPage, false);
 }
 BENCHMARK(BM_DirectPcallOnShow);
 
