@@ -1,6 +1,7 @@
 #include "net/server_time_manager.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/game_event_manager.h"
 #include "engine/clock.h"
@@ -25,6 +26,13 @@ constexpr int64_t kMsPerDay = 86400000;
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r = 0;
   if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  return r;
+}
+
+// later - earlier for later > earlier, without wrapping past the 64-bit range.
+int64_t PositiveDifference(int64_t later, int64_t earlier) {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(later, earlier, &r)) return std::numeric_limits<int64_t>::max();
   return r;
 }
 
@@ -122,17 +130,17 @@ void ServerTimeManager::OnStep() {
 
 int64_t ServerTimeManager::GetLastTime(int64_t endTime) {
   const int64_t now = GetServerTime();
-  return now >= endTime ? 0 : (endTime - now) / 1000;
+  return now >= endTime ? 0 : PositiveDifference(endTime, now) / 1000;
 }
 
 int64_t ServerTimeManager::GetCD(int64_t endTime) {
   const int64_t now = GetServerTime();
-  return now >= endTime ? 0 : endTime - now;
+  return now >= endTime ? 0 : PositiveDifference(endTime, now);
 }
 
 int64_t ServerTimeManager::GetBeforeTime(int64_t startTime) {
   const int64_t now = GetServerTime();
-  return now <= startTime ? 0 : now - startTime;
+  return now <= startTime ? 0 : PositiveDifference(now, startTime);
 }
 
 DateTime ServerTimeManager::UtcDateTime() { return UtcDateTime(GetServerTime()); }

@@ -1,6 +1,7 @@
 // The server clock: base points from the login and from answers, conversions between
 // timestamps, server-local dates and configuration day numbers, and the midnight event.
 #include <cmath>
+#include <limits>
 
 #include "net_manager_test_util.h"
 
@@ -52,6 +53,9 @@ TEST_F(ServerClockTest, ConversionsUseTheServerOffset) {
   EXPECT_EQ(STM::GetLastTime(now + 2500), 2);
   EXPECT_EQ(STM::GetBeforeTime(now + 1), 0);
   EXPECT_EQ(STM::GetBeforeTime(now - 40), 40);
+  // Far-off table or server values saturate instead of wrapping.
+  EXPECT_EQ(STM::GetBeforeTime(std::numeric_limits<int64_t>::min()), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(STM::GetCD(std::numeric_limits<int64_t>::max()), std::numeric_limits<int64_t>::max() - now);
   EXPECT_EQ(STM::ConvertDoubleTime(25569.0), -28800000);
   EXPECT_EQ(STM::ConvertDoubleTime(25569.5), 4 * 3600000);
   for (int64_t ts : {int64_t{0}, now, int64_t{1700000000123}, int64_t{-5000}})
