@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core_script/type_names.h"
+#include "client_script/type_names.h"
 #include "fixture.h"
 
 namespace bridge_test {

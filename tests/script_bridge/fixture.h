@@ -10,11 +10,11 @@
 
 #include "core/game_event_manager.h"
 #include "core/mvc/app_domain.h"
-#include "core_game/root.h"
-#include "core_script/adapters.h"
-#include "core_script/app_domain.h"
-#include "core_script/bindings.h"
-#include "core_script/delegate_manager.h"
+#include "client_game/root.h"
+#include "client_script/adapters.h"
+#include "client_script/app_domain.h"
+#include "client_script/bindings.h"
+#include "client_script/delegate_manager.h"
 #include "engine_testing/testing.h"
 
 namespace bridge_test {

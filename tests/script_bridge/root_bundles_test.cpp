@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core_game/root.h"
-#include "core_script/resource_source.h"
+#include "client_game/root.h"
+#include "client_script/resource_source.h"
 #include "engine/bundles.h"
 #include "engine/scene_object.h"
 #include "engine_testing/testing.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cdn/cdn_peer.h"
-#include "core_script/text_translate_helper.h"
+#include "client_script/text_translate_helper.h"
 #include "engine/application.h"
 #include "engine/scene_object.h"
 #include "engine_testing/testing.h"

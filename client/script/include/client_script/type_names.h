@@ -1,0 +1,101 @@
+#pragma once
+// The names the delegate registry shows for the types named in its signatures, and how objects
+// of those types cross into scripts (engine objects as handles, the rest as opaque pointers).
+#include "battle_sim/signature_types.h"
+#include "battle_view/signature_types.h"
+#include "city/signature_types.h"
+#include "core/game_event_types.h"
+#include "client_script/adapters.h"
+#include "client_script/delegate_types.h"
+#include "client_script/marshal.h"
+#include "client_script/platform_types.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "fx/signature_types.h"
+#include "net/network_manager.h"
+#include "objects/entity_manager.h"
+#include "objects/net_object.h"
+#include "objects/net_value.h"
+#include "tables/signature_types.h"
+#include "tables/td_scene.h"
+#include "ui/widgets.h"
+#include "world/signature_types.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace Tolvane::Script {
+
+// A server object's property value or record cell reads as its boxed value.
+template <>
+struct Marshal<NetValue> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain&, const engine::Value& v, NetValue& out) { return out = NetValue(v), true; }
+  static engine::Value To(AppDomain&, const NetValue& v) { return v.value(); }
+};
+
+// Engine and package types.
+TOLVANE_SCRIPT_TYPE_NAME(engine::EngineObject, "Object")
+TOLVANE_SCRIPT_TYPE_NAME(engine::SceneObject, "GameObject")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Transform, "Transform")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Collider, "Collider")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Vector2, "Vector2")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Vector3, "Vector3")
+TOLVANE_SCRIPT_TYPE_NAME(UIButton, "Button")
+TOLVANE_SCRIPT_TYPE_NAME(BaseEventData, "BaseEventData")
+TOLVANE_SCRIPT_TYPE_NAME(PointerEventData, "PointerEventData")
+TOLVANE_SCRIPT_TYPE_NAME(VideoPlayer, "VideoPlayer")
+TOLVANE_SCRIPT_TYPE_NAME(VideoPlayerEvent, "VideoPlayerEvent")
+TOLVANE_SCRIPT_TYPE_NAME(VideoError, "VideoError")
+TOLVANE_SCRIPT_TYPE_NAME(TapGesture, "TapGesture")
+TOLVANE_SCRIPT_TYPE_NAME(PinchGesture, "PinchGesture")
+TOLVANE_SCRIPT_TYPE_NAME(DragGesture, "DragGesture")
+TOLVANE_SCRIPT_TYPE_NAME(Scroller, "Scroller")
+
+// Game types.
+TOLVANE_SCRIPT_TYPE_NAME(GameEventTypes, "GameEventTypes")
+TOLVANE_SCRIPT_TYPE_NAME(SERVER_CUSTOM_MESSAGE_ENUM, "SERVER_CUSTOM_MESSAGE_ENUM")
+TOLVANE_SCRIPT_TYPE_NAME(QuickList<engine::Value>, "QuickList<object>")
+TOLVANE_SCRIPT_TYPE_NAME(NetValue, "object")
+TOLVANE_SCRIPT_TYPE_NAME(NetObject, "NetObject")
+TOLVANE_SCRIPT_TYPE_NAME(NetView, "NetView")
+TOLVANE_SCRIPT_TYPE_NAME(NetViewChangeTypes, "NetViewChangeTypes")
+TOLVANE_SCRIPT_TYPE_NAME(NetObjectRecordChangeTypes, "NetObjectRecordChangeTypes")
+TOLVANE_SCRIPT_TYPE_NAME(BaseEntity, "BaseEntity")
+TOLVANE_SCRIPT_TYPE_NAME(GridCoord, "GridCoord")
+TOLVANE_SCRIPT_TYPE_NAME(KingdomLoadSmoothProducer::Data, "KingdomLoadSmoothProducer.Data")
+TOLVANE_SCRIPT_TYPE_NAME(ScrollerCellView, "ScrollerCellView")
+TOLVANE_SCRIPT_TYPE_NAME(UIAreaDrag, "UIAreaDrag")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::UI::Radio, "Pellon.UI.Radio")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::UI::TabButton, "Pellon.UI.TabButton")
+TOLVANE_SCRIPT_TYPE_NAME(ButtonClickTest::TestType, "ButtonClickTest.TestType")
+TOLVANE_SCRIPT_TYPE_NAME(WallUnit, "WallUnit")
+TOLVANE_SCRIPT_TYPE_NAME(HeroUnit, "HeroUnit")
+TOLVANE_SCRIPT_TYPE_NAME(RpgArmyGroup, "RpgArmyGroup")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Unit, "Quarrin.Unit")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Statistics::GroupInfo, "Quarrin.Statistics.GroupInfo")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Statistics::TurretInfo, "Quarrin.Statistics.TurretInfo")
+TOLVANE_SCRIPT_TYPE_NAME(AnimationPlayer, "AnimationPlayer")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::PlotTimeline, "Tolvane.PlotTimeline")
+TOLVANE_SCRIPT_TYPE_NAME(EffectObject, "EffectObject")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDKingdomSearch, "Pellon.TDKingdomSearch")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDDropTable::DropItem, "Pellon.TDDropTable.DropItem")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDRoleEquip, "Pellon.TDRoleEquip")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDRoleEquipValue, "Pellon.TDRoleEquipValue")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDRoleEquipSlot, "Pellon.TDRoleEquipSlot")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDHeroInst, "Pellon.TDHeroInst")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDArmyInst, "Pellon.TDArmyInst")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDBuilding, "Pellon.TDBuilding")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDAccelerateItem, "Pellon.TDAccelerateItem")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDItem, "Pellon.TDItem")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDItem::ItemParam, "Pellon.TDItem.ItemParam")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDMainTask, "Pellon.TDMainTask")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDReputationTask, "Pellon.TDReputationTask")
+TOLVANE_SCRIPT_TYPE_NAME(ITextTranslateAdapter::Adaptor, "ITextTranslateAdapter.Adaptor")
+
+}  // namespace Tolvane::Script
+
+// Engine components among them cross as handles.
+TOLVANE_SCRIPT_ENGINE_OBJECT(RpgArmyGroup)
+TOLVANE_SCRIPT_ENGINE_OBJECT(BaseEntity)

@@ -1,0 +1,63 @@
+#include "client_script/bindings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Tolvane::Script {
+
+namespace detail {
+
+engine::Value Coerce(const engine::Value& v, engine::ValueKind want) {
+  using K = engine::ValueKind;
+  double d = 0;
+  bool integral = false;
+  switch (v.kind()) {
+    case K::Int32: d = v.As<int32_t>(), integral = true; break;
+    case K::Int64: d = static_cast<double>(v.As<int64_t>()), integral = true; break;
+    case K::Float: d = v.As<float>(); break;
+    case K::Double: d = v.As<double>(); break;
+    default: return v;
+  }
+  if (v.kind() == want) return v;
+  switch (want) {
+    case K::Float: return engine::Value(static_cast<float>(d));
+    case K::Double: return engine::Value(d);
+    case K::Int64:
+      if (v.kind() == K::Int32) return engine::Value(static_cast<int64_t>(v.As<int32_t>()));
+      if (!integral && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+        return engine::Value(static_cast<int64_t>(d));
+      return v;
+    case K::Int32:
+      if (v.kind() == K::Int64) {
+        const int64_t i = v.As<int64_t>();
+        if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
+          return engine::Value(static_cast<int32_t>(i));
+        return v;
+      }
+      if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<int32_t>::min() &&
+          d <= std::numeric_limits<int32_t>::max())
+        return engine::Value(static_cast<int32_t>(d));
+      return v;
+    default: return v;
+  }
+}
+
+}  // namespace detail
+
+void BindingTable::Add(const std::string& name, std::vector<detail::TypedBinding> overloads) {
+  auto domain = domain_.lock();
+  if (!domain) return;
+  script::BindingDef def;
+  def.arity = overloads.size() == 1 ? overloads[0].arity : -1;  // -1: any count
+  std::weak_ptr<AppDomain> weak = domain_;
+  def.fn = [weak, overloads = std::move(overloads)](const engine::ValueList& args) -> engine::Value {
+    auto d = weak.lock();
+    if (!d) throw script::BindingError("the script domain is gone");
+    for (const auto& o : overloads)
+      if (o.arity < 0 || o.arity == static_cast<int>(args.size())) return o.call(*d, args);
+    throw script::BindingError("no form takes " + std::to_string(args.size()) + " argument(s)");
+  };
+  if (domain->domain().Register(name, std::move(def))) ++count_;
+}
+
+}  // namespace Tolvane::Script

@@ -1,0 +1,248 @@
+// The start-up walked headless against local peers (configuration server and CDN on
+// 127.0.0.1) with the built-in SDK.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "cdn/cdn_peer.h"
+#include "configserver/config_server.h"
+#include "core/app_config.h"
+#include "core/game_event_manager.h"
+#include "core/updater.h"
+#include "client_startup/app_config_manager.h"
+#include "client_startup/default_startup.h"
+#include "client_startup/headless_player.h"
+#include "client_startup/startup.h"
+#include "client_startup/startup_loader.h"
+#include "client_startup/startup_screen.h"
+#include "engine/camera.h"
+#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
+#include "engine/ui_canvas.h"
+#include "engine_testing/testing.h"
+#include "packer_lib/packer.h"
+#include "platform_native/native.h"
+#include "platform_widgets/widgets.h"
+#include "resources/archive_drive.h"
+#include "resources/native_bridges.h"
+#include "resources/resource_manager.h"
+#include "resources/simple_sdk.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace Tolvane;
+
+class StartupScenario : public engine::testing::WorldFixture {
+ protected:
+  std::string appVersion = "0.1.0";
+  packer::SiteOptions site;
+
+  void Configure(engine::World::Options& o) override {
+    o.resourcesPath = fs::path(GC_SOURCE_DIR) / "sample" / "resources";
+    o.app.dataPath = GC_SAMPLE_APP_PACKAGE;
+    o.app.version = appVersion;
+  }
+
+  void Launch(bool withPlayer = true) {
+    cdn::CdnPeer::Options co;
+    co.root = dataDir() / "site" / "cdn";
+    fs::create_directories(co.root);
+    cdn_ = std::make_unique<cdn::CdnPeer>(co);
+    ASSERT_TRUE(cdn_->Start());
+    site.cdnNode = "local$127.0.0.1:" + std::to_string(cdn_->Port());
+    configserver::ConfigServer::Options so;
+    so.root = dataDir() / "site" / "config";
+    fs::create_directories(so.root);
+    config_ = std::make_unique<configserver::ConfigServer>(so);
+    ASSERT_TRUE(config_->Start());
+    site.configHost = config_->Host();
+    std::string error;
+    ASSERT_TRUE(packer::BuildSite(fs::path(GC_SOURCE_DIR) / "sample" / "peers", dataDir() / "site", site, &error)) << error;
+    Boot(withPlayer);
+  }
+
+  // A world start (first run, or the next run over the same data directory).
+  void Boot(bool withPlayer) {
+    auto& w = world();
+    auto& types = w.types();
+    RegisterStartupTypes(types);
+    RegisterResourcesTypes(types);
+    RegisterSimpleSdkTypes(types);
+    RegisterSettingsTypes(types);
+    RegisterNativeBridgeTypes(types);
+    widgets::RegisterWidgetTypes(types);
+    native::RegisterNativeTypes(types);
+    AddStartupScreens(w.resources());
+    w.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
+                          engine::SceneObject::Create("StartupLoader").AddComponent<StartupLoader>();
+                        }));
+    w.scenes().Register(1, "empty", {});
+    const std::string host = config_->Host();
+    w.scenes().BeforeFirstScene([host] {
+      Startup::BeforeSceneLoad();
+      AppConfig::Instance()->DomainList = {host};
+    });
+    GameEventManager::CreateInstance();
+    Updater::Instance();
+    if (withPlayer) player_ = &HeadlessPlayer::Create();
+    w.Boot();
+  }
+
+  bool Walk(const std::function<bool()>& until, int frames = 3000) {
+    return engine::testing::StepUntil(world(), until, frames, 1.0f / 30, std::chrono::milliseconds(1));
+  }
+  bool WalkToGame() { return Walk([&] { return player_ && player_->done(); }) && world().scenes().active().name() == "lobby"; }
+
+  DefaultStartup* Controller() {
+    for (auto* s : world().scenes().loaded())
+      for (auto* r : s->roots())
+        if (auto* c = r->GetComponentBelow<DefaultStartup>()) return c;
+    return nullptr;
+  }
+
+  std::vector<std::string> Steps() {
+    std::vector<std::string> out;
+    std::stringstream in(world().prefs().String("prefs_record_collection_step"));
+    for (std::string piece; std::getline(in, piece, '|');) out.push_back(piece);
+    if (!out.empty()) out.erase(out.begin());  // the application version
+    return out;
+  }
+
+  void TearDown() override {
+    WorldFixture::TearDown();
+    config_.reset();
+    cdn_.reset();
+  }
+
+  std::unique_ptr<cdn::CdnPeer> cdn_;
+  std::unique_ptr<configserver::ConfigServer> config_;
+  HeadlessPlayer* player_ = nullptr;
+};
+
+TEST_F(StartupScenario, WalksToTheGameSceneAndMountsInListOrder) {
+  Launch();
+  ASSERT_TRUE(WalkToGame()) << console().Dump();
+
+  const auto steps = Steps();
+  const std::vector<std::string> head{"1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "8010"};
+  const std::vector<std::string> tail{"8110", "9000", "9010", "10000"};
+  ASSERT_GE(steps.size(), head.size() + tail.size());
+  EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 9), head);
+  EXPECT_EQ(std::vector<std::string>(steps.end() - 4, steps.end()), tail);
+  for (auto it = steps.begin() + 9; it != steps.end() - 4; ++it) EXPECT_TRUE(*it > "8010" && *it < "8110") << *it;
+
+  // Newest mount first: the server list, then the patch, then the package, the built-in last;
+  // the sound bank (a typed archive) is not mounted.
+  std::vector<std::string> names;
+  for (const auto& p : ArchiveDrive::GetSearchPath()) names.push_back(fs::path(p).filename().string());
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"server_list.pkg", "0_2.pkg", "base.pkg"}));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "velmo_bank.pkg"), 0);
+  int loads = 0;
+  for (const auto& t : console().Texts(engine::Channel::Plain)) loads += t.find("Loading the game scene") != std::string::npos;
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(config_->CountRequests("/dev.html"), 1u);  // the bulletin page was fetched
+
+  // A second run over the same data directory downloads nothing.
+  Restart();
+  const size_t served = cdn_->RequestCount();
+  Boot(true);
+  ASSERT_TRUE(WalkToGame()) << console().Dump();
+  EXPECT_EQ(cdn_->RequestCount(), served);
+}
+
+TEST_F(StartupScenario, ARepairBeforeARestartEmptiesPatchesAndCacheFirst) {
+  Launch();
+  ASSERT_TRUE(WalkToGame()) << console().Dump();
+  const fs::path patches = AppConfigManager::PatchesPath(), cache = AppRepair::GameCacheDir();
+  ASSERT_TRUE(fs::exists(fs::path(patches) / "0_2.pkg"));
+  std::ofstream(fs::path(cache) / "marker") << "x";
+
+  AppRepair::RequestRepairOnRestart(AppRepair::RepairType::RepairPatches);
+  Startup::Restart();
+  Startup::Restart();  // ignored while the first runs
+  bool checked = false;
+  ASSERT_TRUE(Walk([&] {
+    if (!checked && Controller()) {
+      checked = true;
+      EXPECT_FALSE(fs::exists(fs::path(patches) / "0_2.pkg"));
+      EXPECT_FALSE(fs::exists(fs::path(cache) / "marker"));
+    }
+    return checked;
+  })) << console().Dump();
+  EXPECT_FALSE(world().prefs().Has(AppRepair::REPAIR_PREFS_KEY));
+  EXPECT_EQ(engine::SceneObject::FindByName("Startup") != nullptr, Startup::Restarting());
+
+  // A value no repair knows is left stored and deletes nothing.
+  world().prefs().Put(AppRepair::REPAIR_PREFS_KEY, 4);
+  std::ofstream(fs::path(cache) / "marker") << "x";
+  AppRepair::RepairImmediateIfNeeded();
+  EXPECT_EQ(world().prefs().Int(AppRepair::REPAIR_PREFS_KEY), 4);
+  EXPECT_TRUE(fs::exists(fs::path(cache) / "marker"));
+}
+
+class ForcedUpdate : public StartupScenario {
+ protected:
+  void SetUp() override {
+    appVersion = "0.9.9";
+    StartupScenario::SetUp();
+  }
+};
+
+TEST_F(ForcedUpdate, AnOldApplicationStopsAtTheForcedUpdateDialog) {
+  site.configFields = {{"update_range", "1.0.0-1.2.0"}};
+  Launch();
+  ASSERT_TRUE(Walk([&] { return player_->done(); })) << console().Dump();
+  DefaultStartup* c = Controller();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->appUpdateForceDialog->activeInTree());
+  EXPECT_EQ(c->CheckUpdateVersion(), DefaultStartup::UpdateType::Force);
+  EXPECT_EQ(cdn_->RequestCount(), 0u);
+}
+
+TEST_F(StartupScenario, ALargePatchOnACarrierNetworkWaitsForThePlayer) {
+  site.configFields = {{"res_notify_mode", "1"}, {"res_notify_type", "2"}, {"res_notify_size", "10240"}};
+  site.fillerArchive = "0_2";
+  site.fillerBytes = 12'000'000 - 320;
+  world().app().reachability = engine::Reachability::ViaCarrierDataNetwork;
+  Launch(/*withPlayer=*/false);
+  DefaultStartup* c = nullptr;
+  ASSERT_TRUE(Walk([&] { return (c = Controller()) && c->bulletin->activeInTree(); })) << console().Dump();
+  // The bulletin's web view lies over its 1000 × 600 rect in the middle of the 1334 × 750 screen,
+  // seen through the root canvas's camera (within a pixel: the insets are cut toward zero, and
+  // the 1334 × 750 projection is not exact in floats); it is placed again when the root canvas's
+  // rect changes.
+  native::WebView& view = *c->webview;
+  auto expectCentred = [&] {
+    EXPECT_NEAR(view.insets.top, 75, 1);
+    EXPECT_NEAR(view.insets.left, 167, 1);
+    EXPECT_NEAR(view.insets.bottom, 75, 1);
+    EXPECT_NEAR(view.insets.right, 167, 1);
+  };
+  expectCentred();
+  auto* canvas = c->maxVersionText->owner().GetComponentAbove<engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->rootCanvas().worldCamera.get(), engine::SceneObject::FindByTag("MainUICamera")->GetComponent<engine::Camera>());
+  const int placed = view.insetUpdates;
+  Step(2);
+  EXPECT_EQ(view.insetUpdates, placed);
+  canvas->rootCanvas().owner().rectTransform()->SetSizeDelta({1334, 700});
+  Step(2);
+  EXPECT_EQ(view.insetUpdates, placed + 1);
+  expectCentred();
+  c->webview->CompleteLoad(true);
+  c->OnShowBulletinEnd();
+  ASSERT_TRUE(Walk([&] { return c->shouldDownloadDialog->activeInTree(); })) << console().Dump();
+  EXPECT_NE(c->shouldDownloadText->text.find("11.44MB"), std::string::npos) << c->shouldDownloadText->text;
+  Step(60);
+  for (const auto& r : cdn_->Requests()) EXPECT_EQ(r.path.find("0_2.pkg"), std::string::npos);
+  c->GoOnDownload();
+  EXPECT_FALSE(c->shouldDownloadDialog->activeInTree());  // hidden once the player agrees
+  ASSERT_TRUE(Walk([&] { return world().scenes().active().name() == "lobby"; })) << console().Dump();
+}
+
+}  // namespace
