@@ -247,6 +247,8 @@ TEST_F(RuntimeTest, BadTreeFilesFailToLoadWithFilePathAndCause) {
       {"referenced tree for a derived agent", {{"t", Tree(R"({"tree":"s"})")}, {"s", Tree(R"({"seq":[]})", "{}", "Scout")}}, {"s.json", "written for Scout"}},
       {"unsafe tree reference", {{"t", Tree(R"({"tree":"../secret"})")}}, {"../secret.json", "not a safe relative path"}},
       {"nesting beyond 64", {{"t", Tree(Nested(65))}}, {"t.json", "nesting deeper than 64"}},
+      {"deeply nested JSON", {{"t", Tree(R"({"call":"Walk","args":[)" + std::string(200000, '[') + std::string(200000, ']') + "]}")}},
+       {"root.args[0]", "expected int (-2147483648..2147483647), got an array"}},
       {"variable declared twice with two kinds", {{"t", Tree(R"({"tree":"u"})", R"({"x":1})")}, {"u", Tree(R"({"seq":[]})", R"({"x":"one"})")}}, {"u.json", "vars.x", "declared as int and as string"}},
   };
   for (const BadCase& c : cases) {

@@ -121,7 +121,6 @@ class Runner {
       // The draw as a fraction n/100 in 1/4096 units; the first child whose share of the
       // running weight total exceeds it.
       const int64_t q = (static_cast<int64_t>(random->Next(0, 100)) * 4096) / 100;
-      if (Stale()) return Status::Failure;
       pick = n.children.size() - 1;
       int64_t sum = 0;
       for (size_t i = 0; i < n.children.size(); ++i) {

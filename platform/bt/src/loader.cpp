@@ -28,8 +28,11 @@ struct VarDecl {
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// The JSON scalar's text for messages, kept short.
+// The JSON value's text for messages, kept short; containers by kind (dumping a deeply nested
+// one would recurse as deep as it goes).
 std::string Show(const Json& j) {
+  if (j.is_array()) return "an array";
+  if (j.is_object()) return "an object";
   std::string s = j.dump();
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
