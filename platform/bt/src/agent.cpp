@@ -148,7 +148,9 @@ class Runner {
         // declared start value.
         return v && KindOf(*v) == e.type.kind ? *v : e.constant;
       }
+      case Expr::Op::Self: return &agent_;
       case Expr::Op::Call: {
+        if (e.args.empty()) return e.member->call(agent_, {});
         std::vector<Value> args;
         args.reserve(e.args.size());
         for (const Expr& a : e.args) args.push_back(Eval(a));

@@ -303,6 +303,11 @@ class Compiler {
       name.resize(open);
     }
     const Member* m = type_->Find(name);
+    if (!m && name == "self" && e.op == Expr::Op::Prop) {
+      e.op = Expr::Op::Self;
+      e.type = {Kind::Agent};
+      return e;
+    }
     if (!m) Fail(path, "unknown member " + Quote(name) + " of " + type_->name());
     if (m->role != Member::Role::Property) Fail(path, Quote(name) + " is a method; call it with {\"call\": ...}");
     const bool list = m->type.kind == Kind::AgentList;

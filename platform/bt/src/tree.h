@@ -16,7 +16,7 @@ namespace bt {
 enum class CmpOp : uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
 
 struct Expr {
-  enum class Op : uint8_t { Const, Prop, Elem, Var, Call };
+  enum class Op : uint8_t { Const, Prop, Elem, Var, Call, Self };
   Op op = Op::Const;
   ValueType type;
   Value constant;                  // Const; Var: the declared initial value
