@@ -39,7 +39,7 @@ class Agent {
 
   // The destroy hook; by default drops the workspace. Overrides call the base.
   virtual void OnDestroy();
-  // Called after a tree became current again by SetCurrentTree; nothing is required of it.
+  // For agents that want to hear of tree reloads; the runtime itself never calls it.
   virtual void OnTreeReloaded() {}
 
   Workspace* workspace() const { return workspace_; }
