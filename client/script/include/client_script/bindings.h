@@ -92,7 +92,6 @@ TypedBinding MakeTyped(F f) {
   return MakeTyped(Fn(std::move(f)));
 }
 
-
 // A member function as a function of (object, arguments...).
 template <class M> struct MemberFn;
 template <class C, class R, class... A>
