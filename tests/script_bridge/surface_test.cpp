@@ -21,6 +21,7 @@
 #include "platform_sdk/fake_sdk_proxy.h"
 #include "resources/archive_drive.h"
 #include "resources/collection_manager.h"
+#include "resources/load_operation.h"
 #include "resources/native_bridges.h"
 #include "resources/sdk_proxy_manager.h"
 #include "resources/webview_behaviour.h"
@@ -77,6 +78,9 @@ function S.Files(dir)
   T.Note(RM.Mount(dir, 0, 0, "scripts"))
   local s = FS.New("notes/hello.txt", 0)
   T.Note(FS.Length(s))
+  FS.Seek(s, 1)
+  T.Note(FS.Read(s, 2) .. FS.Position(s))
+  FS.Seek(s, 0)
   local text = FS.Read(s, 64)
   FS.Close(s)
   T.Note(Helper.LoadFileFromVFS("notes/hello.txt"))
@@ -84,9 +88,12 @@ function S.Files(dir)
   return text
 end
 
-function S.Bundles()
+function S.Bundles(holder)
   local RM, Op = RM(), Tolvane.LoadOperation
   T.Note(RM.LoadAsset("assets/hello.txt", 1) ~= nil)
+  LoadedObj.set_abName(holder, "assets/hello.txt")
+  LoadedObj.set_onDestroy(holder, function() T.Note("holder gone") end)
+  T.Note(LoadedObj.abName(holder))
   T.Note(RM.LoadAsset("text/hello", "hello", 1) ~= nil)
   RM.UnloadSyncLoadedBundle("text/hello")
   S.op = RM.LoadAssetAsync("text/hello", "hello", 1, function(a) T.Note("async " .. tostring(a ~= nil)) end, 0)
@@ -98,6 +105,7 @@ function S.BundlesDone()
   local Op = Tolvane.LoadOperation
   T.Note(Op.IsAllDone(S.op))
   T.Note(Op.IsAllDone(S.level))
+  T.Note(Op.GetAsset(S.op) ~= nil)
   Op.Unload(S.op)
   Op.Unload(S.level)
 end
@@ -130,6 +138,11 @@ end
 
 function S.Native(picker)
   local V = Tolvane.Voice
+  V.RecordEnableSoundTouch(true)
+  V.RecordSetParam(1, 2)
+  T.Note(V.RecordGetVolume())
+  T.Note(V.PlayStart("voice/2.amr", 1))
+  T.Note(V.PlayGetVolume())
   T.Note(V.RecordStart("voice/1.amr"))
   V.RecordCancel()
   T.Note(V.RecordStop())
@@ -237,18 +250,24 @@ const SurfaceCase kCases[] = {
        auto r = t.Call("Files", {Value(dir.string())});
        OK_CALL(r);
        EXPECT_EQ(r.value.ToString(), "hello");
-       EXPECT_EQ(Noted(*t.domain), "true,5,hello,true");
+       EXPECT_EQ(Noted(*t.domain), "true,5,el3,hello,true");
      }},
     {"bundle manager and load operations", [](SurfaceTest& t) {
        StartBuiltinPackage(t.dataDir() / "main.pkg", {{"assets/hello.txt", "assets/hello.txt", engine::AssetKind::Text, "hi"},
                                                       {"text/hello", "hello", engine::AssetKind::Text, "hello"}});
-       OK_CALL(t.Call("Bundles"));
-       EXPECT_EQ(Noted(*t.domain), "true,true,2,false");
+       auto& holder = engine::SceneObject::Create("Holder").AddComponent<LoadedObj>();
+       OK_CALL(t.Call("Bundles", {Value(&holder)}));
+       EXPECT_EQ(Noted(*t.domain), "true,assets/hello.txt,true,2,false");
+       EXPECT_EQ(holder.abName, "assets/hello.txt");
        EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("assets/hello.txt"), 1);
+       engine::Destroy(holder.owner());
+       t.Step();
+       EXPECT_EQ(Noted(*t.domain), "holder gone");
+       EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("assets/hello.txt"), 0);
        EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("text/hello"), 0);
        ASSERT_TRUE(t.StepUntil([] { return Tolvane::ResourceManager::GetLoadingOperationCount() == 0; }, 30));
        OK_CALL(t.Call("BundlesDone"));
-       EXPECT_EQ(Noted(*t.domain), "async true,true,true");
+       EXPECT_EQ(Noted(*t.domain), "async true,true,true,true");
        EXPECT_EQ(Tolvane::ResourceManager::ActiveAsyncLoadOperationsCount(), 0);
      }},
     {"SDK proxy values, messages and answers", [](SurfaceTest& t) {
@@ -293,6 +312,9 @@ const SurfaceCase kCases[] = {
        auto& player = native::AudioDecoder::getInstance();
        recorder.calls.clear();
        player.calls.clear();
+       recorder.volume = 7;
+       recorder.stopResult = 12;
+       player.volume = 5;
        Tolvane::NativeEditBox::SetupGlobalListener();
        native::SoftKeyboard::Change("0.4");
        t.Step(2);
@@ -300,15 +322,15 @@ const SurfaceCase kCases[] = {
        auto r = t.Call("Native", {Value(&picker)});
        OK_CALL(r);
        EXPECT_EQ(r.value.ToString(), "400");  // the listener's height, through the edit box
-       EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start(voice/1.amr)", "stop()", "stop()"}));
-       EXPECT_EQ(player.calls, std::vector<std::string>{"stop()"});
+       EXPECT_EQ(recorder.calls, (std::vector<std::string>{"enableSoundTouch(true)", "setPitchSemiTones(2.000000)",
+                                                           "start(voice/1.amr)", "stop()", "stop()"}));
+       EXPECT_EQ(player.calls, (std::vector<std::string>{"start(voice/2.amr)", "stop()"}));
        ASSERT_FALSE(native::ImagePickerNative::opened.empty());
        EXPECT_EQ(native::ImagePickerNative::opened.back().objectName, picker.owner().name());
        native::ImagePickerNative::Answer(picker.owner().name(), "img.png");
        t.Step(2);
        const std::string noted = Noted(*t.domain);
-       EXPECT_EQ(noted.substr(0, 2), "0,");
-       EXPECT_NE(noted.find("false,picked img.png"), std::string::npos) << noted;
+       EXPECT_EQ(noted, "7,0,5,0,12,false,picked img.png");
      }},
     // Last: the restart routine takes the services down at the next frame.
     {"restart", [](SurfaceTest& t) {
