@@ -17,6 +17,8 @@
 #include "client_startup/startup_loader.h"
 #include "client_startup/startup_screen.h"
 #include "client_game/root.h"
+#include "client_script/app_domain.h"
+#include "client_script/bindings.h"
 #include "client_script/resource_source.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -54,13 +56,28 @@ bool ParseNumber(std::string_view text, double& out) {
   return !s.empty() && end && *end == '\0' && out >= 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(FILE* out, int code) {
+  std::fprintf(out,
                "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
                "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
+               "       game-client --list-bindings\n"
                "  walks the start-up to the game scene, runs the scripts' entry and stops there\n"
-               "  (--stay: keeps running; --fps 0: frames back to back, unpaced)\n");
-  return 2;
+               "  (--stay: keeps running; --fps 0: frames back to back, unpaced); --list-bindings\n"
+               "  prints every compiled operation the scripts reach, one form a line\n");
+  return code;
+}
+
+// Registers the whole script surface with a scratch domain and prints it.
+int ListBindings() {
+  engine::World::Options options;
+  options.echoConsole = false;
+  engine::World world(options);
+  auto domain = Tolvane::Script::AppDomain::Create();
+  Root::RegisterBindings(domain);
+  const std::string list = Tolvane::Script::ListBindings(*domain);
+  std::fputs(list.c_str(), stdout);
+  std::fprintf(stderr, "[game-client] %zu bindings\n", domain->bindings().size());
+  return 0;
 }
 
 }  // namespace
@@ -89,8 +106,13 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--stay") {
       args.stay = true;
+    } else if (a == "--list-bindings") {
+      return ListBindings();
+    } else if (a == "--help" || a == "-h") {
+      return Usage(stdout, 0);
     } else {
-      return Usage();
+      std::fprintf(stderr, "game-client: unknown option or missing value: %s\n", argv[i]);
+      return Usage(stderr, 2);
     }
   }
 

@@ -44,13 +44,13 @@ std::shared_ptr<AppDomain> MakeDomain(const std::string& assembly) {
   if (!d->LoadAssembly(assembly)) return nullptr;
   Root::RegisterAdaptor(*d);
   Root::RegisterDelegates(d->delegateManager());
-  Tolvane::Script::RegisterCoreBindings(d);
+  Root::RegisterBindings(d);
   return d;
 }
 
-// A bare lua_pcall of the script's method in a state of its own: the function and the object
-// kept by reference, and a new full userdata standing for the boxed notification on each call
-// (the domain boxes compiled payloads so).
+// A bare lua_pcall of the script's method in a state of its own: the function, the object and
+// a full userdata standing for the compiled notification all kept by reference, as a Lua
+// program holding that object would pass it (the domain keeps one box per live object).
 class DirectCall {
  public:
   // `src` returns the method and an object; `boxed` passes one boxed argument.
@@ -61,6 +61,9 @@ class DirectCall {
     fnRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     luaL_newmetatable(L_, "Bench.Box");
     lua_pop(L_, 1);
+    new (lua_newuserdatauv(L_, sizeof(engine::Value), 0)) engine::Value();
+    luaL_setmetatable(L_, "Bench.Box");
+    boxRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
   }
   ~DirectCall() { lua_close(L_); }
   DirectCall(const DirectCall&) = delete;
@@ -70,10 +73,7 @@ class DirectCall {
   bool Call() {
     lua_rawgeti(L_, LUA_REGISTRYINDEX, fnRef_);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, objRef_);
-    if (boxed_) {
-      new (lua_newuserdatauv(L_, sizeof(engine::Value), 0)) engine::Value();
-      luaL_setmetatable(L_, "Bench.Box");
-    }
+    if (boxed_) lua_rawgeti(L_, LUA_REGISTRYINDEX, boxRef_);
     return lua_pcall(L_, boxed_ ? 2 : 1, 0, 0) == LUA_OK;
   }
 
@@ -82,6 +82,7 @@ class DirectCall {
   bool boxed_;
   int fnRef_ = LUA_NOREF;
   int objRef_ = LUA_NOREF;
+  int boxRef_ = LUA_NOREF;
 };
 
 constexpr const char kDirectCommand[] =
@@ -106,6 +107,9 @@ void RunDirect(benchmark::State& state, const char* source, bool withArgument) {
       break;
     }
 }
+
+// A crossing through an adaptor costs at most this much over the bare call.
+constexpr double kTargetRatio = 1.5;
 
 template <class Adaptor, class Direct>
 void CompareInRounds(benchmark::State& state, Adaptor&& adaptorCall, Direct& direct) {
@@ -133,6 +137,7 @@ void CompareInRounds(benchmark::State& state, Adaptor&& adaptorCall, Direct& dir
   state.counters["adaptor_ns"] = a;
   state.counters["direct_ns"] = d;
   state.counters["ratio"] = d > 0 ? a / d : 0;
+  state.counters["target_ratio"] = kTargetRatio;
 }
 
 // SimpleCommand::Execute called by compiled code, answered by the script's Execute.

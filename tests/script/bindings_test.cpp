@@ -195,3 +195,35 @@ TEST_F(Bindings, DelegateResultsErrorsAndClosedDomains) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compiled object keeps one box while scripts hold it: it crosses as the same Lua value
+// (also as a call's argument), a payload of another type at the same address gets its own,
+// and once scripts drop it the box goes and releases its hold on the object.
+TEST_F(Bindings, CompiledObjectsKeepOneBoxWhileScriptsHoldIt) {
+  auto node = std::make_shared<Node>(Node{"kept"});
+  ASSERT_TRUE(domain->Register("Game.Kept", [node](const ValueList&) { return Value::Payload(node); }));
+  ASSERT_TRUE(domain->Register("Game.KeptName", [node](const ValueList&) {
+    return Value::Payload(std::shared_ptr<std::string>(node, &node->name));  // same address, other type
+  }));
+  Load(R"lua(
+    class("Boxes")
+    function Boxes.Same() local a, b = Game.Kept(), Game.Kept(); Boxes.held = a; return rawequal(a, b) and a == b end
+    function Boxes.Other() return rawequal(Game.Kept(), Game.KeptName()) end
+    function Boxes.Arg(x) return rawequal(x, Boxes.held) end
+    function Boxes.Drop() Boxes.held = nil end
+  )lua");
+  EXPECT_EQ(domain->InvokeStatic("Boxes", "Same").value, Value(true));
+  EXPECT_EQ(domain->InvokeStatic("Boxes", "Other").value, Value(false));
+  {
+    const ValueList arg{Value::Payload(node)};
+    script::CallResult r = domain->InvokeStatic("Boxes", "Arg", arg);
+    EXPECT_EQ(r.value, Value(true)) << r.error;
+  }
+  domain->InvokeStatic("Boxes", "Drop");
+  domain->Collect();
+  EXPECT_EQ(node.use_count(), 3);  // this test, the two bindings: no box holds it any more
+}
+
+}  // namespace

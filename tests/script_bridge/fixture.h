@@ -15,7 +15,11 @@
 #include "client_script/app_domain.h"
 #include "client_script/bindings.h"
 #include "client_script/delegate_manager.h"
+#include "engine/bundles.h"
 #include "engine_testing/testing.h"
+#include "packer_lib/zip_writer.h"
+#include "platform_archivedrive/archivedrive.h"
+#include "resources/resource_manager.h"
 
 namespace bridge_test {
 
@@ -41,9 +45,7 @@ class BridgeFixture : public engine::testing::WorldFixture {
     ASSERT_TRUE(domain->LoadAssembly(assembly)) << console().Dump();
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());
-    Tolvane::Script::RegisterCoreBindings(domain);
-    RegisterGameBindings(domain);
-    Tolvane::Script::RegisterJsonRedirections(domain);
+    Root::RegisterBindings(domain);
   }
 
   // A script object of the class and its adaptor, as compiled code makes them.
@@ -88,6 +90,33 @@ class BridgeFixture : public engine::testing::WorldFixture {
  private:
   int evals_ = 0;
 };
+
+// One bundle of a built-in package: its name, its one asset's name, kind and bytes.
+struct BundleSpec {
+  std::string bundle, asset;
+  engine::AssetKind kind;
+  std::string bytes;
+};
+
+// Writes a built-in package of these bundles and their manifest at `path` and starts the
+// bundle manager on it.
+inline void StartBuiltinPackage(const std::filesystem::path& path, const std::vector<BundleSpec>& bundles) {
+  auto text = [](const std::vector<std::byte>& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); };
+  packer::ZipWriter w;
+  std::string error;
+  ASSERT_TRUE(w.Open(path, &error)) << error;
+  std::vector<engine::ManifestEntry> manifest;
+  for (const auto& b : bundles) {
+    auto bytes = engine::BundleWriter(b.bundle).Add(b.asset, b.kind, b.bytes).Finish();
+    ASSERT_TRUE(w.Add(b.bundle, text(bytes), archivedrive::Method::Stored, &error)) << error;
+    manifest.push_back({b.bundle, "", {}});
+  }
+  ASSERT_TRUE(w.Add("main", text(engine::testing::ManifestBundle(manifest)), archivedrive::Method::Stored, &error));
+  ASSERT_TRUE(w.Close(&error)) << error;
+  Tolvane::ResourceManager::SetPackagePath(path.string());
+  Tolvane::ResourceManager::Initialize();
+  ASSERT_TRUE(Tolvane::ResourceManager::IsInitialized());
+}
 
 // What the fixture scripts noted (through T.Note), joined with "," and then forgotten.
 inline std::string Noted(Tolvane::Script::AppDomain& domain) {

@@ -1,9 +1,7 @@
 // The game root over the bundle manager and a built-in package written at test time.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "client_game/root.h"
 #include "client_script/resource_source.h"
@@ -11,8 +9,6 @@
 #include "engine/scene_object.h"
 #include "engine_testing/testing.h"
 #include "fixture.h"
-#include "packer_lib/zip_writer.h"
-#include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
 
 namespace bridge_test {
@@ -20,8 +16,6 @@ namespace {
 
 using engine::AssetKind;
 using Tolvane::ResourceManager;
-
-std::string AsText(const std::vector<std::byte>& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 constexpr std::string_view kTemplate = R"({"format":"engine-scene/1","kind":"template","objects":[
   {"id":1,"parent":0,"name":"UIRoot","components":[{"type":"UIRoot"}]}]})";
@@ -45,27 +39,10 @@ class RootBundlesTest : public engine::testing::WorldFixture {
   }
 
   void StartPackage(const std::string& assembly) {
-    const std::string bundles[][3] = {
-        {"hotfix/quarrin", "quarrin", assembly},
-        {"assets/ui/uiroot.prefab", "assets/ui/uiroot.prefab", std::string(kTemplate)},
-        {"shader/mfm", "mfm", R"({"variants":[{"shader":"UI/Default","keywords":[]}]})"},
-    };
-    const AssetKind kinds[] = {AssetKind::Text, AssetKind::Template, AssetKind::ShaderVariants};
-    packer::ZipWriter w;
-    std::string error;
-    const auto path = dataDir() / "main.pkg";
-    ASSERT_TRUE(w.Open(path, &error)) << error;
-    std::vector<engine::ManifestEntry> manifest;
-    for (size_t i = 0; i < 3; ++i) {
-      auto bytes = engine::BundleWriter(bundles[i][0]).Add(bundles[i][1], kinds[i], bundles[i][2]).Finish();
-      ASSERT_TRUE(w.Add(bundles[i][0], AsText(bytes), archivedrive::Method::Stored, &error)) << error;
-      manifest.push_back({bundles[i][0], "", {}});
-    }
-    ASSERT_TRUE(w.Add("main", AsText(engine::testing::ManifestBundle(manifest)), archivedrive::Method::Stored, &error));
-    ASSERT_TRUE(w.Close(&error)) << error;
-    ResourceManager::SetPackagePath(path.string());
-    ResourceManager::Initialize();
-    ASSERT_TRUE(ResourceManager::IsInitialized());
+    StartBuiltinPackage(dataDir() / "main.pkg",
+                        {{"hotfix/quarrin", "quarrin", AssetKind::Text, assembly},
+                         {"assets/ui/uiroot.prefab", "assets/ui/uiroot.prefab", AssetKind::Template, std::string(kTemplate)},
+                         {"shader/mfm", "mfm", AssetKind::ShaderVariants, R"({"variants":[{"shader":"UI/Default","keywords":[]}]})"}});
   }
 };
 

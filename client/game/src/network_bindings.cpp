@@ -1,15 +1,12 @@
 // The network front's operations as the scripts reach them: connection, login, roles, custom
 // messages, the server clock, the server objects they read during login, the fields of the
-// server messages they handle themselves, and whole-file reads of the package file system
-// (the server list).
+// server messages they handle themselves.
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "client_game/network_bindings.h"
 #include "client_script/bindings.h"
-#include "client_startup/helper_files.h"
 #include "net/network_manager.h"
 #include "net/protocol.h"
 #include "net/server_time_manager.h"
@@ -134,10 +131,4 @@ void RegisterNetworkBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& 
   BindServerClock(t);
   BindServerObjects(t);
   BindServerMessages(t);
-  // The whole entry as a text (bytes unchanged); none when it cannot be read.
-  t.Function("Helper.LoadFileFromVFS", [](std::string path) -> std::optional<std::string> {
-    auto bytes = Helper::LoadFileFromVFS(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-  });
 }

@@ -10,6 +10,7 @@
 #include "client_game/constant_container.h"
 #include "client_game/network_bindings.h"
 #include "client_game/scene_manager.h"
+#include "client_game/startup_bindings.h"
 #include "client_script/adapters.h"
 #include "client_script/bindings.h"
 #include "client_script/delegate_manager.h"
@@ -174,13 +175,19 @@ void Root::RegisterAdaptor(AppDomain& domain) {
 
 void Root::OnHotFixLoaded() {
   registDelegate();
-  Tolvane::Script::RegisterCoreBindings(appdomain);
-  RegisterGameBindings(appdomain);
-  RegisterNetworkBindings(appdomain);
-  Tolvane::Script::RegisterJsonRedirections(appdomain);
+  RegisterBindings(appdomain);
   Tolvane::JsonMapperUtil::RegitstCustom();
   // The result is ignored; a missing entry is not reported here.
   appdomain->InvokeStatic(ENTRY_CLASS, ENTRY_METHOD);
+}
+
+void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
+  Tolvane::Script::RegisterCoreBindings(domain);
+  Tolvane::Script::RegisterResourceBindings(domain);
+  RegisterStartupBindings(domain);
+  RegisterNetworkBindings(domain);
+  RegisterGameBindings(domain);
+  Tolvane::Script::RegisterJsonRedirections(domain);
 }
 
 void Root::registDelegate() {

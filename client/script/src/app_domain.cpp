@@ -70,6 +70,15 @@ bool CrossDomainAdapter::Adapts(const script::ClassInfo& cls) const {
 
 // ---- domain ----
 
+void AppDomain::NoteBinding(std::string name, std::vector<std::string> forms) {
+  for (auto& b : bindings_)
+    if (b.name == name) {
+      b.forms = std::move(forms);
+      return;
+    }
+  bindings_.push_back({std::move(name), std::move(forms)});
+}
+
 std::shared_ptr<AppDomain> AppDomain::Create() { return std::shared_ptr<AppDomain>(new AppDomain()); }
 
 AppDomain::AppDomain()

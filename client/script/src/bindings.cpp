@@ -1,5 +1,6 @@
 #include "client_script/bindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,8 @@ void BindingTable::Add(const std::string& name, std::vector<detail::TypedBinding
   if (!domain) return;
   script::BindingDef def;
   def.arity = overloads.size() == 1 ? overloads[0].arity : -1;  // -1: any count
+  std::vector<std::string> forms;
+  for (const auto& o : overloads) forms.push_back(o.form);
   std::weak_ptr<AppDomain> weak = domain_;
   def.fn = [weak, overloads = std::move(overloads)](const engine::ValueList& args) -> engine::Value {
     auto d = weak.lock();
@@ -57,7 +60,20 @@ void BindingTable::Add(const std::string& name, std::vector<detail::TypedBinding
       if (o.arity < 0 || o.arity == static_cast<int>(args.size())) return o.call(*d, args);
     throw script::BindingError("no form takes " + std::to_string(args.size()) + " argument(s)");
   };
-  if (domain->domain().Register(name, std::move(def))) ++count_;
+  if (domain->domain().Register(name, std::move(def))) {
+    ++count_;
+    domain->NoteBinding(name, std::move(forms));
+  }
+}
+
+std::string ListBindings(const AppDomain& domain) {
+  std::vector<std::string> lines;
+  for (const auto& b : domain.bindings())
+    for (const auto& form : b.forms) lines.push_back(b.name + form);
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
 }
 
 }  // namespace Tolvane::Script

@@ -19,6 +19,7 @@
 #include "net/network_manager.h"
 #include "objects/entity_manager.h"
 #include "platform_script/function.h"
+#include "ui/native_edit_box.h"
 #include "ui/pages.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Updater)
@@ -280,6 +281,7 @@ void BindPages(BindingTable& t) {
   t.Function(U + ".FindPage", [](std::string name) { return UIPage::FindPage(name); });
   t.Function(U + ".TryCloseAll", [] { UIPage::TryCloseAll(); });
   t.Function(U + ".ClearAll", [] { UIPage::ClearAll(); });
+  t.Class("Tolvane.NativeEditBox").Function("KeyboardHeight", &Tolvane::NativeEditBox::KeyboardHeight);
 }
 
 void BindTranslation(BindingTable& t) {

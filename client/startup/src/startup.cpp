@@ -14,8 +14,10 @@
 #include "engine/world.h"
 #include "platform_sdk/android.h"
 #include "resources/collection_manager.h"
+#include "resources/native_bridges.h"
 #include "resources/sdk_proxy_manager.h"
 #include "resources/web_request.h"
+#include "ui/native_edit_box.h"
 
 namespace Tolvane {
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ void EnableUnhandledExceptionHandling() {
 void Startup::BeforeSceneLoad() {
   auto& world = engine::World::Current();
   EnableUnhandledExceptionHandling();
+  NativeEditBox::keyboardHeightProvider = &NativeEditBoxGlobalListener::KeyboardHeight;
   SDKProxyManager::Initialize();
   CollectionManager::StartupCollection().Report(StartupContants::game_start);
   Logger::Log("[Startup] step " + std::to_string(StartupContants::game_start));

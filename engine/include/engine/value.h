@@ -108,6 +108,9 @@ class Value {
     }
   }
 
+  // The payload itself (object and type), or null for other kinds.
+  const ValuePayload* payload() const { return std::get_if<ValuePayload>(&v_); }
+
   template <class T> std::shared_ptr<T> PayloadShared() const {
     auto* p = std::get_if<ValuePayload>(&v_);
     if (!p || !p->type || *p->type != typeid(T)) return nullptr;

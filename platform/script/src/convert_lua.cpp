@@ -16,7 +16,8 @@ using engine::Value;
 using engine::ValueKind;
 using engine::ValueList;
 
-int g_boxMetaKey;  // registry key of the boxed-value metatable
+int g_boxMetaKey;   // registry key of the boxed-value metatable
+int g_boxCacheKey;  // registry key of the box cache: payload object -> its box, weak values
 
 bool Fail(std::string& err, ValueKind expect, const char* got) {
   err = std::string(Value::KindName(expect)) + " expected, got " + got;
@@ -197,13 +198,25 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
+// A compiled object keeps one box while the box lives in Lua, so a crossing with an object
+// that crossed before makes nothing new; the cache's values are weak, and a box that is
+// collected leaves it before its finaliser runs.
 void PushBoxed(lua_State* L, State& s, const Value& v) {
+  if (PushCachedBox(L, s, v)) return;
   lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
   void* mem = lua_newuserdatauv(L, sizeof(Value), 0);  // may raise: nothing built yet
   new (mem) Value(v);
   lua_insert(L, -2);
   lua_setmetatable(L, -2);  // from here the box owns the copy
-  (void)s;
+  if (const engine::ValuePayload* p = v.payload(); p && p->ptr) {
+    // A live box of another type at that address keeps its place; this one goes uncached.
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+    if (lua_rawgetp(L, -1, p->ptr.get()) == LUA_TNIL) {
+      lua_pushvalue(L, -3);
+      lua_rawsetp(L, -3, p->ptr.get());  // may raise (table growth): the box is on the stack already
+    }
+    lua_pop(L, 2);
+  }
 }
 
 void PushObject(lua_State* L, State& s, const ScriptObject& o) {
@@ -251,6 +264,23 @@ int ReadTrampoline(lua_State* L) {
 }
 
 }  // namespace
+
+bool PushCachedBox(lua_State* L, const State&, const Value& v) {
+  const engine::ValuePayload* p = v.payload();
+  if (!p || !p->ptr) return false;
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+  if (lua_rawgetp(L, -1, p->ptr.get()) == LUA_TUSERDATA) {
+    const engine::ValuePayload* cached = static_cast<const Value*>(lua_touserdata(L, -1))->payload();
+    // The same object seen as the same type: a payload of another type at that address (a
+    // member, a base part) gets a box of its own.
+    if (cached && cached->ptr == p->ptr && cached->type && p->type && *cached->type == *p->type) {
+      lua_replace(L, -2);
+      return true;
+    }
+  }
+  lua_pop(L, 2);
+  return false;
+}
 
 bool IsSimple(const State& s, const Value& v) {
   switch (v.kind()) {
@@ -326,6 +356,10 @@ int PushSafely(lua_State* L, State& s, const Value& v) {
     if (!lua_checkstack(L, 1)) return LUA_ERRMEM;
     PushSimple(L, v);
     return LUA_OK;
+  }
+  if (v.kind() == ValueKind::Payload) {
+    if (!lua_checkstack(L, 2)) return LUA_ERRMEM;
+    if (PushCachedBox(L, s, v)) return LUA_OK;
   }
   PushJob job{&s, &v};
   return RunProtected(L, PushTrampoline, &job, 1);
@@ -427,6 +461,12 @@ void SetUpBoxes(lua_State* L, State& s) {
   lua_setfield(L, -2, "__metatable");
   s.boxMeta = lua_topointer(L, -1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+  lua_createtable(L, 0, 0);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
 }
 
 }  // namespace script::detail

@@ -221,6 +221,12 @@ inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v) {
     case engine::ValueKind::Int64: lua_pushinteger(L, *v.TryGet<int64_t>()); return true;
     case engine::ValueKind::Float: lua_pushnumber(L, static_cast<lua_Number>(*v.TryGet<float>())); return true;
     case engine::ValueKind::Double: lua_pushnumber(L, *v.TryGet<double>()); return true;
+    case engine::ValueKind::Payload:
+      if (IsSimple(s, v)) {
+        PushSimple(L, v);
+        return true;
+      }
+      return PushCachedBox(L, s, v);
     default:
       if (!IsSimple(s, v)) return false;
       PushSimple(L, v);

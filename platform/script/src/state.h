@@ -143,6 +143,9 @@ std::string ErrorText(lua_State* L, int idx);
 
 // Value conversions (convert_lua.cpp).
 bool IsSimple(const State& s, const engine::Value& v);  // pushing it cannot raise
+// Pushes the box a compiled payload already has in Lua; false (nothing pushed) when it has
+// none. Cannot raise; needs two free stack slots.
+bool PushCachedBox(lua_State* L, const State& s, const engine::Value& v);
 void PushSimple(lua_State* L, const engine::Value& v);   // for IsSimple values
 // Raises Lua errors: protected code only.
 void PushValue(lua_State* L, State& s, const engine::Value& v, int depth);

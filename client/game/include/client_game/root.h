@@ -57,6 +57,8 @@ class Root : public engine::Component {
   // The registrations after the assembly is in, then the script entry.
   void OnHotFixLoaded();
   void registDelegate();
+  // Every library's bindings, then the JSON redirection: the whole surface scripts reach.
+  static void RegisterBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& domain);
   // The 156 delegate signatures and converters, in their order.
   static void RegisterDelegates(Tolvane::Script::DelegateManager& manager);
   // The scripts without an interpreter: not available in this build (a line in the log).

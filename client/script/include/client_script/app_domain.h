@@ -51,6 +51,15 @@ class AppDomain final : public Mevric::Extend::IScriptDomain, public std::enable
 
   DelegateManager& delegateManager() { return *delegates_; }
 
+  // What the bindings registered (bindings.h): each name with its parameter forms, in
+  // registration order; a name registered again replaces its entry.
+  struct BindingEntry {
+    std::string name;
+    std::vector<std::string> forms;
+  };
+  const std::vector<BindingEntry>& bindings() const { return bindings_; }
+  void NoteBinding(std::string name, std::vector<std::string> forms);
+
   // IScriptDomain.
   bool HasClass(std::string_view fullName) const override;
   // A new script object (its constructor runs) and its adaptor, handed to compiled code as the
@@ -88,6 +97,7 @@ class AppDomain final : public Mevric::Extend::IScriptDomain, public std::enable
   std::vector<std::unique_ptr<CrossDomainAdapter>> adapters_;
   std::unordered_map<const void*, Entry> adaptors_;  // by the script object's identity
   size_t sweepAt_ = 64;
+  std::vector<BindingEntry> bindings_;
 };
 
 }  // namespace Tolvane::Script

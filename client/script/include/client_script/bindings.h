@@ -10,7 +10,17 @@
 //
 // A script class extending a compiled base finds the bindings under that base's name as its
 // inherited methods (`self:SendNotification("x")`). Numbers are converted between Lua's integers
-// and floats as the parameter asks; any other mismatch raises a Lua error "bad argument #n".
+// and floats as the parameter asks; any other mismatch raises a Lua error naming the operation
+// and the argument ("bad argument #2 to 'Tolvane.Voice.RecordStart' (string expected, got
+// number)"), and so does a wrong argument count.
+//
+// One class's surface is declared in one place, under the class's name:
+//
+//   t.Class("Tolvane.Voice").Function("RecordStart", &Voice::RecordStart).Function("IsPlaying", &Voice::IsPlaying);
+//
+// Every registration is listed in the domain (AppDomain::bindings()) with its parameter forms,
+// which `game-client --list-bindings` prints.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +42,11 @@ engine::Value Coerce(const engine::Value& v, engine::ValueKind want);
 
 template <class T>
 void ReadArgument(AppDomain& d, const engine::Value& v, size_t index, T& out) {
-  if (Marshal<T>::From(d, Coerce(v, Marshal<T>::kind), out)) return;
+  try {
+    if (Marshal<T>::From(d, Coerce(v, Marshal<T>::kind), out)) return;
+  } catch (const script::BindingError& e) {  // a conversion's own reason (delegates, records)
+    throw script::BindingError("bad argument #" + std::to_string(index + 1) + " (" + e.what() + ")");
+  }
   throw script::BindingError("bad argument #" + std::to_string(index + 1) + " (" + TypeName<T>::Get() +
                              " expected, got " + DescribeValue(v) + ")");
 }
@@ -53,14 +67,23 @@ engine::Value CallWith(AppDomain& d, const std::function<R(A...)>& f, const engi
 struct TypedBinding {
   int arity;
   std::function<engine::Value(AppDomain&, const engine::ValueList&)> call;
+  std::string form;  // "(string, int) -> bool", for the listing
 };
+
+template <class R, class... A>
+std::string FormOf() {
+  std::string out = "(" + JoinTypeNames<Plain<A>...>() + ")";
+  if constexpr (!std::is_void_v<R>) out += " -> " + TypeName<Plain<R>>::Get();
+  return out;
+}
 
 template <class R, class... A>
 TypedBinding MakeTyped(std::function<R(A...)> f) {
   return TypedBinding{static_cast<int>(sizeof...(A)),
                       [f = std::move(f)](AppDomain& d, const engine::ValueList& args) {
                         return CallWith(d, f, args, std::index_sequence_for<A...>{});
-                      }};
+                      },
+                      FormOf<R, A...>()};
 }
 
 template <class F>
@@ -94,9 +117,14 @@ struct MemberFn<R (C::*)(A...) const> {
 
 }  // namespace detail
 
+class ClassBinding;
+
 class BindingTable {
  public:
   explicit BindingTable(const std::shared_ptr<AppDomain>& domain) : domain_(domain) {}
+
+  // The operations of one class, named under its full name.
+  ClassBinding Class(std::string fullName);
 
   template <class F>
   BindingTable& Function(const std::string& name, F f) {
@@ -115,9 +143,11 @@ class BindingTable {
     return *this;
   }
 
-  // A binding that takes its arguments as they come (forms no parameter list describes).
-  BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn) {
-    Add(name, {detail::TypedBinding{-1, std::move(fn)}});
+  // A binding that takes its arguments as they come (forms no parameter list describes);
+  // `form` describes them for the listing.
+  BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form = "(...)") {
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form)}});
     return *this;
   }
 
@@ -130,10 +160,60 @@ class BindingTable {
   size_t count_ = 0;
 };
 
+// The operations of one class: the same registrations as the table's, named "<class>.<op>".
+class ClassBinding {
+ public:
+  ClassBinding(BindingTable& table, std::string fullName) : t_(table), prefix_(std::move(fullName) + ".") {}
+
+  template <class F>
+  ClassBinding& Function(const std::string& op, F f) {
+    t_.Function(prefix_ + op, std::move(f));
+    return *this;
+  }
+  template <class M>
+  ClassBinding& Method(const std::string& op, M member) {
+    t_.Method(prefix_ + op, member);
+    return *this;
+  }
+  template <class... F>
+  ClassBinding& Overloads(const std::string& op, F... f) {
+    t_.Overloads(prefix_ + op, std::move(f)...);
+    return *this;
+  }
+  ClassBinding& Raw(const std::string& op, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form = "(...)") {
+    t_.Raw(prefix_ + op, std::move(fn), std::move(form));
+    return *this;
+  }
+
+ private:
+  BindingTable& t_;
+  std::string prefix_;
+};
+
+inline ClassBinding BindingTable::Class(std::string fullName) { return ClassBinding(*this, std::move(fullName)); }
+
+// A script callback as a handler of another parameter form (an event of const std::string&
+// taking an Action<string>), keeping its identity so that the script can unsubscribe it.
+template <class To, class From>
+To Rekey(const From& d) {
+  if (!d) throw script::BindingError("bad argument #1 (function expected, got nil)");
+  uint64_t tag = 0;
+  std::memcpy(&tag, d.key().member, sizeof tag);
+  return To::WithKey([d](const auto&... a) { d(a...); }, d.target(), tag);
+}
+
+// One line per binding, sorted by name: "Tolvane.Voice.RecordStart(string) -> int"; a name
+// with several forms gets one line per form.
+std::string ListBindings(const AppDomain& domain);
+
 // The bindings of the framework below the game root (logger, clock, event bus, MVC core,
 // pages, network, translation client ...), registered with a new domain.
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain);
 // The JSON package's parse-to-object call, accepting script classes as targets.
 void RegisterJsonRedirections(const std::shared_ptr<AppDomain>& domain);
+// The bundle manager and its load operations, the package file streams, the SDK proxy, the
+// telemetry collections, the web view and the native bridges (voice, picker, keyboard).
+void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain);
 
 }  // namespace Tolvane::Script

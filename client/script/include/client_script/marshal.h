@@ -310,8 +310,78 @@ struct Marshal<std::shared_ptr<engine::IRoutineSource>> {
   static engine::Value To(AppDomain&, const std::shared_ptr<engine::IRoutineSource>&) { return {}; }
 };
 
+// Engine assets (bundle loads) as asset handles both ways.
+template <>
+struct Marshal<engine::AssetPtr> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain&, const engine::Value& v, engine::AssetPtr& out) {
+    if (v.IsNone()) return out.reset(), true;
+    const auto* p = v.TryGet<engine::AssetPtr>();
+    if (!p) return false;
+    out = *p;
+    return true;
+  }
+  static engine::Value To(AppDomain&, const engine::AssetPtr& p) { return p ? engine::Value(p) : engine::Value(); }
+};
+
+namespace detail {
+template <class T>
+concept ScriptRecord = std::is_class_v<T> && requires(T& t) { T::VisitFields(t, [](const char*, auto&) {}); };
+// Reads a record's fields from a script table by their names; false (the reason in why) for a
+// field of another kind. Missing fields keep their defaults.
+template <class T>
+bool ReadRecord(AppDomain& d, const script::ScriptObject& table, T& out, std::string& why);
+}  // namespace detail
+
+// Records that list their fields (VisitFields: the SDK's event data), from script tables whose
+// keys are the field names. They go the other way as JSON text, not as tables.
+template <class T>
+struct Marshal<T, std::enable_if_t<detail::ScriptRecord<T> && !detail::kScriptValue<T>>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain& d, const engine::Value& v, T& out) {
+    const script::ScriptObject* o = script::AsScriptObject(v);
+    if (!o || !o->IsTable()) return false;
+    std::string why;
+    T record{};
+    if (!detail::ReadRecord(d, *o, record, why)) throw script::BindingError(why);
+    out = std::move(record);
+    return true;
+  }
+};
+
 // The names scripts see for the value kinds of failed conversions.
 std::string DescribeValue(const engine::Value& v);
+
+namespace detail {
+template <class T>
+bool ReadRecord(AppDomain& d, const script::ScriptObject& table, T& out, std::string& why) {
+  bool ok = true;
+  T::VisitFields(out, [&](const char* name, auto& field) {
+    using F = Plain<decltype(field)>;
+    if (!ok) return;
+    if constexpr (std::is_same_v<F, std::string>) {
+      script::CallResult r = d.domain().GetField(table, name, engine::ValueKind::String);
+      if (!r.ok()) {
+        why = std::string("field '") + name + "' (" + r.error + ")";
+        ok = false;
+      } else if (const auto* s = r.value.TryGet<std::string>()) {
+        field = *s;
+      }
+    } else if constexpr (ScriptRecord<F>) {
+      script::CallResult r = d.domain().GetField(table, name);
+      const script::ScriptObject* inner = script::AsScriptObject(r.value);
+      if (r.ok() && r.value.IsNone()) return;
+      if (!r.ok() || !inner || !inner->IsTable()) {
+        why = std::string("field '") + name + "' (table expected)";
+        ok = false;
+        return;
+      }
+      ok = ReadRecord(d, *inner, field, why);
+    }
+  });
+  return ok;
+}
+}  // namespace detail
 
 }  // namespace Tolvane::Script
 

@@ -1,0 +1,202 @@
+// The script surface of the resources library, one declaration per class: the bundle manager
+// and its load operations, package file streams, the SDK proxy, the telemetry collections, the
+// web view and the native bridges.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client_script/bindings.h"
+#include "client_script/type_names.h"
+#include "resources/archive_drive.h"
+#include "resources/collection_manager.h"
+#include "resources/load_operation.h"
+#include "resources/native_bridges.h"
+#include "resources/resource_manager.h"
+#include "resources/sdk_proxy_manager.h"
+#include "resources/webview_behaviour.h"
+
+// Components cross as engine object handles; these types are named in this file's forms only.
+TOLVANE_SCRIPT_ENGINE_OBJECT(LoadedObj)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WebviewBehaviour)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::ImagePicker)
+
+namespace Tolvane::Script {
+
+TOLVANE_SCRIPT_TYPE_NAME(engine::Asset, "Object")
+TOLVANE_SCRIPT_TYPE_NAME(engine::AssetKind, "Type")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::LoadOperation, "Tolvane.LoadOperation")
+TOLVANE_SCRIPT_TYPE_NAME(LoadedObj, "LoadedObj")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ArchiveDriveFileMode, "FileMode")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ArchiveDriveFileStream, "Tolvane.ArchiveDriveFileStream")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::SorvikEventData, "Tolvane.SorvikEventData")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::StartupCollection, "Tolvane.StartupCollection")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ExceptionCollection, "Tolvane.ExceptionCollection")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::PageEventCollection, "Tolvane.PageEventCollection")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::WebviewBehaviour, "Tolvane.WebviewBehaviour")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ImagePicker, "Tolvane.ImagePicker")
+TOLVANE_SCRIPT_TYPE_NAME(double, "double")
+
+namespace {
+
+using engine::AssetKind;
+using engine::AssetPtr;
+using engine::Value;
+template <class T> using Ptr = std::shared_ptr<T>;
+using OperationPtr = Ptr<Tolvane::LoadOperation>;
+
+template <class T>
+T& Need(T* p, const char* what) {
+  if (!p) throw script::BindingError(std::string(what) + " is null");
+  return *p;
+}
+template <class T>
+T& Need(const Ptr<T>& p, const char* what) {
+  return Need(p.get(), what);
+}
+
+// A script callback of one object as the bundle manager's asset callback.
+AssetCallback ToAssetCallback(const Action<Value>& fn) {
+  if (!fn) return {};
+  return [fn](AssetPtr a) { fn(a ? Value(a) : Value()); };
+}
+
+using TextHandler = Tolvane::Delegate<void(const std::string&)>;
+TextHandler Handler(const Action<std::string>& fn) { return Rekey<TextHandler>(fn); }
+
+// Operations cross as the base class: the handle scripts ask IsAllDone and Unload of.
+OperationPtr AsOperation(OperationPtr op) { return op; }
+
+void BindResourceManager(BindingTable& t) {
+  t.Class("Tolvane.ResourceManager")
+      .Function("Mount", &ResourceManager::Mount)
+      .Function("Unmount", &ResourceManager::Unmount)
+      .Overloads(
+          "LoadAsset", [](std::string path, AssetKind type) { return ResourceManager::LoadAsset(path, type); },
+          [](std::string bundle, std::string asset, AssetKind type) {
+            return ResourceManager::LoadAsset(bundle, asset, type);
+          })
+      .Function("LoadAssetAsync",
+                [](std::string bundle, std::string asset, AssetKind type, Action<Value> callback, int32_t priority) {
+                  return AsOperation(
+                      ResourceManager::LoadAssetAsync(bundle, asset, type, ToAssetCallback(callback), priority));
+                })
+      .Function("LoadLevelAsync",
+                [](std::string levelPath, bool isAdditive, Action<Value> callback) {
+                  return AsOperation(ResourceManager::LoadLevelAsync(levelPath, isAdditive, ToAssetCallback(callback)));
+                })
+      .Function("UnloadSyncLoadedBundle", &ResourceManager::UnloadSyncLoadedBundle)
+      .Function("GetLoadingOperationCount", &ResourceManager::GetLoadingOperationCount);
+
+  t.Class("Tolvane.LoadOperation")
+      .Function("IsAllDone", [](OperationPtr op) { return Need(op, "the operation").IsAllDone(); })
+      .Function("Unload", [](OperationPtr op) { Need(op, "the operation").Unload(); })
+      .Function("GetAsset", [](OperationPtr op) -> AssetPtr {
+        auto* asset = dynamic_cast<LoadAssetOperation*>(&Need(op, "the operation"));
+        return asset ? asset->GetAsset<engine::Asset>() : nullptr;
+      });
+
+  t.Class("LoadedObj")
+      .Function("abName", [](LoadedObj* o) { return Need(o, "the component").abName; })
+      .Function("set_abName", [](LoadedObj* o, std::string name) { Need(o, "the component").abName = std::move(name); })
+      .Function("set_onDestroy", [](LoadedObj* o, Action<> fn) {
+        Need(o, "the component").onDestroy = fn ? std::function<void()>(fn) : std::function<void()>();
+      });
+}
+
+void BindFileStream(BindingTable& t) {
+  using Tolvane::ArchiveDriveFileStream;
+  t.Class("Tolvane.ArchiveDriveFileStream")
+      .Function("New", [](std::string fileName, ArchiveDriveFileMode mode) {
+        return std::make_shared<ArchiveDriveFileStream>(fileName, mode);
+      })
+      .Function("Length", [](Ptr<ArchiveDriveFileStream> s) { return Need(s, "the stream").Length(); })
+      .Function("Position", [](Ptr<ArchiveDriveFileStream> s) { return Need(s, "the stream").Position(); })
+      .Function("Seek", [](Ptr<ArchiveDriveFileStream> s, int64_t offset) {
+        return Need(s, "the stream").Seek(offset, SeekOrigin::Begin);
+      })
+      // Up to `count` bytes as a string of bytes; shorter at the end of the entry.
+      .Function("Read", [](Ptr<ArchiveDriveFileStream> s, int32_t count) {
+        if (count < 0) throw script::BindingError("bad argument #2 (a count of at least 0 expected)");
+        std::vector<uint8_t> buffer(static_cast<size_t>(count));
+        const int64_t n = Need(s, "the stream").Read(buffer, 0, buffer.size());
+        return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+      })
+      .Function("Close", [](Ptr<ArchiveDriveFileStream> s) { Need(s, "the stream").Close(); });
+}
+
+void BindSdkProxy(BindingTable& t) {
+  t.Class("Tolvane.SDKProxyManager")
+      .Function("Get", [](std::string key) { return SDKProxyManager::Get(key); })
+      .Function("Set", [](std::string key, std::string value) { SDKProxyManager::Set(key, value); })
+      .Overloads(
+          "Send", [](std::string strJson) { SDKProxyManager::Send(strJson); },
+          [](std::string eventName, SorvikEventData data) { SDKProxyManager::Send(eventName, data); })
+      .Function("add_onMsgFromSDKProxy",
+                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy.Add(Handler(fn)); })
+      .Function("remove_onMsgFromSDKProxy",
+                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy.Remove(Handler(fn)); });
+}
+
+void BindCollections(BindingTable& t) {
+  t.Class("Tolvane.CollectionManager")
+      .Function("StartupCollection", [] { return &CollectionManager::StartupCollection(); })
+      .Function("ExceptionCollection", [] { return &CollectionManager::ExceptionCollection(); })
+      .Function("PageEventCollection", [] { return &CollectionManager::PageEventCollection(); });
+  t.Class("Tolvane.StartupCollection").Function("Report", [](StartupCollection* c, int32_t eventId) {
+    Need(c, "the collection").Report(eventId);
+  });
+  t.Class("Tolvane.ExceptionCollection")
+      .Function("ErrorCode", [](ExceptionCollection* c, int32_t v) { Need(c, "the collection").ErrorCode(v); })
+      .Function("ErrorInfo", [](ExceptionCollection* c, std::string v) { Need(c, "the collection").ErrorInfo(v); })
+      .Function("ErrorUrl", [](ExceptionCollection* c, std::string v) { Need(c, "the collection").ErrorUrl(v); })
+      .Function("Report", [](ExceptionCollection* c) { Need(c, "the collection").Report(); });
+  t.Class("Tolvane.PageEventCollection")
+      .Function("PageId", [](PageEventCollection* c, std::string v) { Need(c, "the collection").PageId(v); })
+      .Function("ButtonId", [](PageEventCollection* c, std::string v) { Need(c, "the collection").ButtonId(v); })
+      .Function("ExtraParam", [](PageEventCollection* c, std::string v) { Need(c, "the collection").ExtraParam(v); })
+      .Function("Report", [](PageEventCollection* c) { Need(c, "the collection").Report(); });
+}
+
+void BindWebView(BindingTable& t) {
+  t.Class("Tolvane.WebviewBehaviour")
+      .Function("LoadUrl", [](WebviewBehaviour* w, std::string url) { Need(w, "the web view").LoadUrl(url); })
+      .Function("SetVisible", [](WebviewBehaviour* w, bool visible) { Need(w, "the web view").SetVisible(visible); })
+      .Function("UpdateWebViewInsets", [](WebviewBehaviour* w) { Need(w, "the web view").UpdateWebViewInsets(); });
+  t.Class("Tolvane.TolvaneWebViewBridge")
+      .Function("getTolvaneWebViewBridge_JS", &TolvaneWebViewBridge::getTolvaneWebViewBridge_JS);
+}
+
+void BindNativeBridges(BindingTable& t) {
+  t.Class("Tolvane.Voice")
+      .Function("RecordEnableSoundTouch", &Voice::RecordEnableSoundTouch)
+      .Function("RecordSetParam", &Voice::RecordSetParam)
+      .Function("RecordStart", &Voice::RecordStart)
+      .Function("RecordCancel", &Voice::RecordCancel)
+      .Function("RecordStop", &Voice::RecordStop)
+      .Function("RecordGetVolume", &Voice::RecordGetVolume)
+      .Function("PlayStart", &Voice::PlayStart)
+      .Function("PlayStop", &Voice::PlayStop)
+      .Function("PlayGetVolume", &Voice::PlayGetVolume)
+      .Function("IsPlaying", &Voice::IsPlaying);
+  t.Class("Tolvane.ImagePicker")
+      .Function("Open", [](ImagePicker* p, std::string config) { Need(p, "the picker").Open(config); })
+      .Function("set_onResult", [](ImagePicker* p, Action<std::string> fn) {
+        Need(p, "the picker").onResult = fn ? std::function<void(const std::string&)>(fn)
+                                            : std::function<void(const std::string&)>();
+      });
+  t.Class("Tolvane.NativeEditBoxGlobalListener").Function("KeyboardHeight", &NativeEditBoxGlobalListener::KeyboardHeight);
+}
+
+}  // namespace
+
+void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain) {
+  BindingTable t(domain);
+  BindResourceManager(t);
+  BindFileStream(t);
+  BindSdkProxy(t);
+  BindCollections(t);
+  BindWebView(t);
+  BindNativeBridges(t);
+}
+
+}  // namespace Tolvane::Script
