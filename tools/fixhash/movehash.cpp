@@ -46,7 +46,12 @@ void HashSearches(Hash& h) {
   PathFinder pf(astar::Bind<Quarrin::AstarLibrary>());
   const int32_t finder = pf.Create(1, kSide, kSide, 0, 0);
   SplitMix r(0x9a7e);
-  for (int32_t i = 0; i < kSide * kSide / 10; ++i) pf.AddBlockByPos(finder, Position(r, kSide), Position(r, kSide), 0);
+  // Every draw in a statement of its own: argument evaluation order differs between compilers.
+  for (int32_t i = 0; i < kSide * kSide / 10; ++i) {
+    const double x = Position(r, kSide);
+    const double z = Position(r, kSide);
+    pf.AddBlockByPos(finder, x, z, 0);
+  }
   std::array<double, PathFinder::SIZE> path{};
   for (int i = 0; i < kSearches; ++i) {
     const double sx = Position(r, kSide), sz = Position(r, kSide);

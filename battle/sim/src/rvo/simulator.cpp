@@ -18,7 +18,7 @@ void Simulator::Clear() {
   index_.clear();
   order_.clear();
   obstacles_.clear();
-  kdTree_ = std::make_unique<KdTree>(this);
+  kdTree_ = std::make_unique<KdTree>();
   removed_.clear();  // after the tree that pointed at them
   defaultAgent_.reset();
   timeStep_ = Fix::Zero;
@@ -133,22 +133,10 @@ std::vector<int32_t> Simulator::getAgentOrder() const {
   return numbers;
 }
 
-Vector2 Simulator::getAgentPosition(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->position_ : Vector2();
-}
-Vector2 Simulator::getAgentVelocity(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->velocity_ : Vector2();
-}
-Vector2 Simulator::getAgentPrefVelocity(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->prefVelocity_ : Vector2();
-}
-int32_t Simulator::getAgentMaxNeighbors(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->maxNeighbors_ : -1;
-}
+Vector2 Simulator::getAgentPosition(int32_t agentNo) const { return get(agentNo, &Agent::position_, Vector2()); }
+Vector2 Simulator::getAgentVelocity(int32_t agentNo) const { return get(agentNo, &Agent::velocity_, Vector2()); }
+Vector2 Simulator::getAgentPrefVelocity(int32_t agentNo) const { return get(agentNo, &Agent::prefVelocity_, Vector2()); }
+int32_t Simulator::getAgentMaxNeighbors(int32_t agentNo) const { return get(agentNo, &Agent::maxNeighbors_, -1); }
 int32_t Simulator::getAgentNumAgentNeighbors(int32_t agentNo) const {
   const Agent* a = find(agentNo);
   return a ? static_cast<int32_t>(a->agentNeighbors_.size()) : -1;
@@ -165,65 +153,27 @@ int32_t Simulator::getAgentObstacleNeighbor(int32_t agentNo, size_t i) const {
   const Agent* a = find(agentNo);
   return a && i < a->obstacleNeighbors_.size() ? a->obstacleNeighbors_[i].second->id_ : -1;
 }
-Fix Simulator::getAgentMaxSpeed(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->maxSpeed_ : Fix::Zero;
-}
-Fix Simulator::getAgentNeighborDist(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->neighborDist_ : Fix::Zero;
-}
-Fix Simulator::getAgentRadius(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->radius_ : Fix::Zero;
-}
-Fix Simulator::getAgentTimeHorizon(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->timeHorizon_ : Fix::Zero;
-}
-Fix Simulator::getAgentTimeHorizonObst(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? a->timeHorizonObst_ : Fix::Zero;
-}
-bool Simulator::getAgentBlocked(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a != nullptr && a->blocked;
-}
+Fix Simulator::getAgentMaxSpeed(int32_t agentNo) const { return get(agentNo, &Agent::maxSpeed_, Fix::Zero); }
+Fix Simulator::getAgentNeighborDist(int32_t agentNo) const { return get(agentNo, &Agent::neighborDist_, Fix::Zero); }
+Fix Simulator::getAgentRadius(int32_t agentNo) const { return get(agentNo, &Agent::radius_, Fix::Zero); }
+Fix Simulator::getAgentTimeHorizon(int32_t agentNo) const { return get(agentNo, &Agent::timeHorizon_, Fix::Zero); }
+Fix Simulator::getAgentTimeHorizonObst(int32_t agentNo) const { return get(agentNo, &Agent::timeHorizonObst_, Fix::Zero); }
+bool Simulator::getAgentBlocked(int32_t agentNo) const { return get(agentNo, &Agent::blocked, false); }
 const std::vector<Line>* Simulator::getAgentOrcaLines(int32_t agentNo) const {
   const Agent* a = find(agentNo);
   return a ? &a->orcaLines_ : nullptr;
 }
 
-void Simulator::setAgentPosition(int32_t agentNo, Vector2 position) {
-  if (Agent* a = find(agentNo)) a->position_ = position;
-}
-void Simulator::setAgentPrefVelocity(int32_t agentNo, Vector2 prefVelocity) {
-  if (Agent* a = find(agentNo)) a->prefVelocity_ = prefVelocity;
-}
-void Simulator::setAgentVelocity(int32_t agentNo, Vector2 velocity) {
-  if (Agent* a = find(agentNo)) a->velocity_ = velocity;
-}
-void Simulator::setAgentBlocked(int32_t agentNo, bool blocked) {
-  if (Agent* a = find(agentNo)) a->blocked = blocked;
-}
-void Simulator::setAgentMaxNeighbors(int32_t agentNo, int32_t maxNeighbors) {
-  if (Agent* a = find(agentNo)) a->maxNeighbors_ = maxNeighbors;
-}
-void Simulator::setAgentMaxSpeed(int32_t agentNo, Fix maxSpeed) {
-  if (Agent* a = find(agentNo)) a->maxSpeed_ = maxSpeed;
-}
-void Simulator::setAgentNeighborDist(int32_t agentNo, Fix neighborDist) {
-  if (Agent* a = find(agentNo)) a->neighborDist_ = neighborDist;
-}
-void Simulator::setAgentRadius(int32_t agentNo, Fix radius) {
-  if (Agent* a = find(agentNo)) a->radius_ = radius;
-}
-void Simulator::setAgentTimeHorizon(int32_t agentNo, Fix timeHorizon) {
-  if (Agent* a = find(agentNo)) a->timeHorizon_ = timeHorizon;
-}
-void Simulator::setAgentTimeHorizonObst(int32_t agentNo, Fix timeHorizonObst) {
-  if (Agent* a = find(agentNo)) a->timeHorizonObst_ = timeHorizonObst;
-}
+void Simulator::setAgentPosition(int32_t agentNo, Vector2 position) { set(agentNo, &Agent::position_, position); }
+void Simulator::setAgentPrefVelocity(int32_t agentNo, Vector2 prefVelocity) { set(agentNo, &Agent::prefVelocity_, prefVelocity); }
+void Simulator::setAgentVelocity(int32_t agentNo, Vector2 velocity) { set(agentNo, &Agent::velocity_, velocity); }
+void Simulator::setAgentBlocked(int32_t agentNo, bool blocked) { set(agentNo, &Agent::blocked, blocked); }
+void Simulator::setAgentMaxNeighbors(int32_t agentNo, int32_t maxNeighbors) { set(agentNo, &Agent::maxNeighbors_, maxNeighbors); }
+void Simulator::setAgentMaxSpeed(int32_t agentNo, Fix maxSpeed) { set(agentNo, &Agent::maxSpeed_, maxSpeed); }
+void Simulator::setAgentNeighborDist(int32_t agentNo, Fix neighborDist) { set(agentNo, &Agent::neighborDist_, neighborDist); }
+void Simulator::setAgentRadius(int32_t agentNo, Fix radius) { set(agentNo, &Agent::radius_, radius); }
+void Simulator::setAgentTimeHorizon(int32_t agentNo, Fix timeHorizon) { set(agentNo, &Agent::timeHorizon_, timeHorizon); }
+void Simulator::setAgentTimeHorizonObst(int32_t agentNo, Fix timeHorizonObst) { set(agentNo, &Agent::timeHorizonObst_, timeHorizonObst); }
 
 Vector2 Simulator::getObstacleVertex(size_t vertexNo) const {
   return vertexNo < obstacles_.size() ? obstacles_[vertexNo]->point_ : Vector2();

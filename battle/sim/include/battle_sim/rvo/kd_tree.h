@@ -36,8 +36,6 @@ class KdTree {
     friend bool operator>=(FixPair p, FixPair q) { return !(p < q); }
   };
 
-  explicit KdTree(Simulator* simulator) : simulator_(simulator) {}
-
   // Fills the agent array in the given order and builds the nodes over it.
   void buildAgentTree(const std::vector<Agent*>& agents);
   void computeAgentNeighbors(Agent* agent, Fix& rangeSq) const;
@@ -58,7 +56,6 @@ class KdTree {
 
   std::vector<Agent*> agents_;
   std::vector<AgentTreeNode> agentTree_;
-  Simulator* simulator_;
 };
 
 }  // namespace RVO

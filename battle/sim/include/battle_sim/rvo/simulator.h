@@ -92,6 +92,15 @@ class Simulator {
   friend class Agent;
 
   Agent* find(int32_t agentNo) const;
+  template <class T>
+  T get(int32_t agentNo, T Agent::*field, T missing) const {
+    const Agent* a = find(agentNo);
+    return a ? a->*field : missing;
+  }
+  template <class T>
+  void set(int32_t agentNo, T Agent::*field, T value) {
+    if (Agent* a = find(agentNo)) a->*field = value;
+  }
 
   // Slots in table order; a vacated slot is null until reused.
   std::vector<std::unique_ptr<Agent>> slots_;
