@@ -150,9 +150,10 @@ TEST(BattleSetup, BorderBandsCloseTheAreaInBothSimulators) {
   BattleFixture f;
   f.info->battleArea = Rect(F(1), F(2), F(40), F(30));
   BattleManager& m = f.Begin();
-  ASSERT_EQ(m.heroRVO->ObstacleCount(), 4u);
-  EXPECT_EQ(m.heroRVO->Obstacles(), m.armyRVO->Obstacles());
-  const auto& bottom = m.heroRVO->Obstacles()[2];
+  const std::vector<Vector2> vertices = m.heroRVO->ObstacleVertices();
+  ASSERT_EQ(vertices.size(), 16u);
+  EXPECT_EQ(vertices, m.armyRVO->ObstacleVertices());
+  const std::vector<Vector2> bottom(vertices.begin() + 8, vertices.begin() + 12);
   EXPECT_EQ(bottom, (std::vector<Vector2>{{F(1), F(2)}, {F(1), F(-8)}, {F(41), F(-8)}, {F(41), F(2)}}));
   EXPECT_EQ(m.heroRVO->TimeStep().RawValue(), 270);
 }

@@ -4,8 +4,11 @@
 #   hash:     fixhash; all four must print one hash (and the pinned one, when given).
 #   movehash: movehash (with the grid path finder); the same.
 #   suite:    the battle_sim unit tests; all four must pass.
+#   battle:   battle-cli; every battle of the expected file must give its pinned hash in all
+#             four (apps/battle-cli/check_expected.sh).
 #
 # Usage: four_builds.sh hash|movehash|suite <source-root> <work-dir> <g++> <clang++> [expected-hash]
+#        four_builds.sh battle <source-root> <work-dir> <g++> <clang++> <expected.json>
 set -euo pipefail
 mode=$1 root=$2 work=$3 gxx=$4 clangxx=$5 expected=${6:-}
 mkdir -p "$work"
@@ -19,6 +22,10 @@ case $mode in
     program=("$root"/platform/astar/src/*.cpp "$root/tools/fixhash/movehash.cpp"); libs=()
     flags+=(-I"$root/platform/astar/include" -I"$root/platform/astar/src") ;;
   suite) program=("$root"/tests/battle_sim/*.cpp); libs=(-lgtest -lgtest_main -pthread) ;;
+  battle)
+    program=("$root"/battle/headless/src/*.cpp "$root"/platform/bt/src/*.cpp "$root/apps/battle-cli/main.cpp")
+    flags+=(-I"$root/battle/headless/include" -I"$root/platform/bt/include" -I"$root/platform/bt/src" -pthread)
+    libs=(-pthread) ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 names=(gcc-O0 gcc-O2 clang-O0 clang-O2)
@@ -68,6 +75,15 @@ for i in 0 1 2 3; do
   fi
 done
 ((failed == 0)) || exit 1
+
+if [ "$mode" = battle ]; then
+  for i in 0 1 2 3; do
+    bash "$root/apps/battle-cli/check_expected.sh" "$work/battle-${names[$i]}" "$expected" "${names[$i]}" || failed=1
+  done
+  ((failed == 0)) || exit 1
+  echo "all four builds give the pinned hashes"
+  exit 0
+fi
 
 first=""
 for i in 0 1 2 3; do

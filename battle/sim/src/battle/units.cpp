@@ -75,7 +75,7 @@ void Actor::InitRVO() {
     if (u->isStation) continue;
     u->y = Unit::LAND_HEIGHT;
     u->rvoID = ++manager->rvoID;
-    sim.AddAgent(u->rvoID, u->pos);
+    sim.AddAgent(u->rvoID, u->pos, u->unitSpace, u->radius, u->speed);
   }
 }
 

@@ -1,44 +1,42 @@
 #pragma once
 // One of the battle's two avoidance simulators (heroes, everyone else), as the manager uses
-// it. The manager steps it, feeds it the border obstacles and clears it; the movement agents
-// add and steer their agents through `simulator()`.
+// it: stepped once every other tick, closed by the border bands, cleared at the end. The
+// movement agents reach the simulator itself through `simulator()`.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "battle_sim/math/fix.h"
 #include "battle_sim/math/vector2.h"
+#include "battle_sim/rvo/simulator.h"
 
 namespace Quarrin {
 
-class AvoidanceEngine;
-
 class Avoidance {
  public:
-  Avoidance();
-  ~Avoidance();
-  Avoidance(const Avoidance&) = delete;
-  Avoidance& operator=(const Avoidance&) = delete;
-
-  void SetTimeStep(Fix timeStep);
-  Fix TimeStep() const { return m_timeStep; }
+  void SetTimeStep(Fix timeStep) { m_simulator.setTimeStep(timeStep); }
+  Fix TimeStep() const { return m_simulator.getTimeStep(); }
   // A polygon, vertices in the order given (the border bands of the battle area).
-  void AddObstacle(const std::vector<Vector2>& vertices);
-  void AddAgent(int32_t agentNo, Vector2 position);
-  void RemoveAgent(int32_t agentNo);
-  size_t AgentCount() const;
-  void DoStep();
-  void Clear();
+  void AddObstacle(const std::vector<Vector2>& vertices) { m_simulator.addObstacle(vertices); }
+  // A unit's agent at rest: its neighbour distance, radius and top speed, 10 neighbours, time
+  // horizons 10 s and raw 409 (0.1).
+  void AddAgent(int32_t agentNo, Vector2 position, Fix neighborDist, Fix radius, Fix maxSpeed);
+  void RemoveAgent(int32_t agentNo) { m_simulator.removeAgent(agentNo); }
+  size_t AgentCount() const { return m_simulator.getNumAgents(); }
+  void DoStep() {
+    m_simulator.doStep();
+    ++m_steps;
+  }
+  void Clear() { m_simulator.Clear(); }
 
-  // Steps taken since creation (Clear does not reset it); tests read the alternation off it.
+  // Steps taken since creation (Clear does not reset it).
   int64_t Steps() const { return m_steps; }
-  size_t ObstacleCount() const { return m_obstacles.size(); }
-  const std::vector<std::vector<Vector2>>& Obstacles() const { return m_obstacles; }
+  // The obstacle polygons' vertices, in the order added.
+  std::vector<Vector2> ObstacleVertices() const;
+
+  RVO::Simulator& simulator() { return m_simulator; }
 
  private:
-  std::unique_ptr<AvoidanceEngine> m_engine;
-  std::vector<std::vector<Vector2>> m_obstacles;
-  Fix m_timeStep;
+  RVO::Simulator m_simulator;
   int64_t m_steps = 0;
 };
 

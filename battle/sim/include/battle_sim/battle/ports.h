@@ -3,13 +3,14 @@
 // implements them. Every call comes on the battle thread in the middle of a tick (except
 // IHpBar::SetActor, during set-up on the main thread): an implementation must not block, must
 // not call back into the simulation, and hands engine work to the main thread itself.
-// Optional ports (effect factory, sound player, HP bar, debug sink) may be null: the battle
+// The grid path finder's port is IPathFinder (path_finder.h). Optional ports (effect factory, sound player, HP bar, debug sink) may be null: the battle
 // then runs exactly the same.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "battle_sim/math/fix.h"
+#include "battle_sim/path_finder.h"
 #include "battle_sim/math/vector2.h"
 
 namespace Quarrin {
@@ -89,33 +90,6 @@ class IDebuger {
  public:
   virtual ~IDebuger() = default;
   virtual void Log(std::string_view message) = 0;
-};
-
-// The grid path finder (positions cross as doubles in world units; the second axis is the
-// world z, the simulation's y).
-class IPathFinder {
- public:
-  virtual ~IPathFinder() = default;
-  virtual int32_t Create(double size, double width, double height, double startX, double startY) = 0;
-  virtual int32_t Destory(int32_t h) = 0;
-  virtual int32_t FindPath(int32_t h, double sxPos, double szPos, double txPos, double tzPos, double* path,
-                           int32_t arrayLength, int32_t& pointCount) = 0;
-  virtual void SetWalkable(int32_t h, int32_t x, int32_t z, uint8_t walkable) = 0;
-  virtual void SetWalkableByPos(int32_t h, double xPos, double zPos, uint8_t walkable) = 0;
-  virtual int32_t FindPathWithRange(int32_t h, double sxPos, double szPos, double txPos, double tzPos,
-                                    double* path, int32_t arrayLength, int32_t& pointCount, double range) = 0;
-  virtual int32_t GetRangeNearFreePos(int32_t h, double cxPos, double cyPos, double range, double& fxPos,
-                                      double& fyPos) = 0;
-  virtual int32_t AddBlockByPos(int32_t h, double xPos, double zPos, double radius) = 0;
-  virtual int32_t RemoveBlockByPos(int32_t h, double xPos, double zPos, double radius) = 0;
-  virtual int32_t GetBlockByPos(int32_t h, double xPos, double zPos) = 0;
-  virtual int32_t AddBlock(int32_t h, int32_t x, int32_t y) = 0;
-  virtual int32_t RemoveBlock(int32_t h, int32_t x, int32_t y) = 0;
-  virtual int32_t GetCellIndexByPos(int32_t h, double xPos, double zPos, int32_t& x, int32_t& y) = 0;
-  virtual int32_t GetFreeCellPos(int32_t h, double sxPos, double szPos, double txPos, double tzPos, double& fxPos,
-                                 double& fzPos) = 0;
-  virtual int32_t GetRangeCellByPos(int32_t h, double sxPos, double syPos, double txPos, double tyPos,
-                                    double range, int32_t* cellArr, int32_t arrayLength, int32_t& cellCount) = 0;
 };
 
 }  // namespace Quarrin
