@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = GC_SAMPLE_BATTLES;
 
-struct Run {
+struct Outcome {
   DriveResult result;
   nlohmann::ordered_json json;
   std::vector<std::pair<int32_t, uint64_t>> trace;
@@ -25,10 +25,10 @@ struct Run {
 
 void Quiet(std::string_view) {}
 
-Run RunInline(const Setup& setup, int32_t seed) {
+Outcome RunInline(const Setup& setup, int32_t seed) {
   TreeLibrary trees(setup.trees, Quiet);
   Battle battle(setup, trees, seed);
-  Run run;
+  Outcome run;
   DriverOptions o = battle.Options();
   o.log = Quiet;
   o.trace = [&](int32_t frame, uint64_t hash) { run.trace.emplace_back(frame, hash); };
@@ -38,8 +38,8 @@ Run RunInline(const Setup& setup, int32_t seed) {
 }
 
 TEST(HeadlessBattle, TheIdleBattleTimesOutAfter276Frames) {
-  const Setup setup = ReadSetup(kSamples / "idle_10s.json");
-  const Run run = RunInline(setup, 7);
+  const battle_headless::Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  const Outcome run = RunInline(setup, 7);
   EXPECT_FALSE(run.result.failed) << run.result.error;
   EXPECT_EQ(run.json["result"], "Timeout");
   EXPECT_EQ(run.json["frameCount"], 276);
@@ -55,14 +55,14 @@ TEST(HeadlessBattle, TheIdleBattleTimesOutAfter276Frames) {
 }
 
 TEST(HeadlessBattle, WithoutDefendersTheFirstPassWins) {
-  const Run run = RunInline(ReadSetup(kSamples / "no_defenders.json"), 3);
+  const Outcome run = RunInline(ReadSetup(kSamples / "no_defenders.json"), 3);
   EXPECT_EQ(run.json["result"], "Win");
   EXPECT_EQ(run.json["frameCount"], 1);
 }
 
 TEST(HeadlessBattle, ThreadedCopiesEqualTheInlineRun) {
-  const Setup setup = ReadSetup(kSamples / "idle_10s.json");
-  const Run inlineRun = RunInline(setup, 7);
+  const battle_headless::Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  const Outcome inlineRun = RunInline(setup, 7);
   TreeLibrary trees(setup.trees, Quiet);
   std::vector<std::unique_ptr<Battle>> battles;
   std::vector<std::unique_ptr<ThreadedDriver>> drivers;
@@ -77,7 +77,7 @@ TEST(HeadlessBattle, ThreadedCopiesEqualTheInlineRun) {
 }
 
 TEST(HeadlessBattle, MainThreadCommandsRunOnTheBattleThreadBetweenTicks) {
-  const Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  const battle_headless::Setup setup = ReadSetup(kSamples / "idle_10s.json");
   TreeLibrary trees(setup.trees, Quiet);
   Battle battle(setup, trees, 7);
   DriverOptions o = battle.Options();
@@ -116,7 +116,7 @@ class TreeFolder : public ::testing::Test {
     }
   }
   void TearDown() override { fs::remove_all(dir); }
-  Setup Read(const std::string& file) {
+  battle_headless::Setup Read(const std::string& file) {
     fs::copy_file(kSamples / file, dir / file);
     return ReadSetup(dir / file);
   }
@@ -124,8 +124,8 @@ class TreeFolder : public ::testing::Test {
 };
 
 TEST_F(TreeFolder, AManagerTreeThatNeverEndsTheBattleHitsTheTickCap) {
-  const Setup setup = Read("idle_10s.json");  // no BattleManager tree in this folder
-  const Run run = RunInline(setup, 1);
+  const battle_headless::Setup setup = Read("idle_10s.json");  // no BattleManager tree in this folder
+  const Outcome run = RunInline(setup, 1);
   EXPECT_TRUE(run.result.failed);
   EXPECT_FALSE(run.result.ended);
   EXPECT_EQ(run.result.frameCount, TickCap(setup));
@@ -135,7 +135,7 @@ TEST_F(TreeFolder, AManagerTreeThatNeverEndsTheBattleHitsTheTickCap) {
 
 TEST_F(TreeFolder, TreesThatDoNotLoadAreSetupErrors) {
   fs::copy_file(kSamples / "trees/BattleManager.json", dir / "trees/BattleManager.json");
-  const Setup setup = Read("idle_10s.json");
+  const battle_headless::Setup setup = Read("idle_10s.json");
   TreeLibrary trees(setup.trees, Quiet);
   fs::remove(dir / "trees/squad/idle.json");
   try {

@@ -21,7 +21,7 @@ constexpr const char* kGood = R"({
 Setup Parse(const std::string& text) { return ParseSetup(text, "s.json", ".", false); }
 
 TEST(SetupReader, ReadsEveryFieldAndFixValuesFromTheirText) {
-  const Setup s = Parse(kGood);
+  const battle_headless::Setup s = Parse(kGood);
   EXPECT_EQ(s.battle.type, Quarrin::BattleType::Monster);
   EXPECT_EQ(s.battle.subType, Quarrin::SubBattleType::Normal);
   EXPECT_EQ(s.battle.time.RawValue(), 10 * 4096 + 2048);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle_sim/battle/ports.h"
 #include "fixture.h"
 
 namespace battle_test {
@@ -204,6 +205,23 @@ TEST(BattleSetup, SetupErrorsKeepTheirTexts) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+class RecordingBar : public IHpBar {
+ public:
+  std::vector<int32_t> squads;
+  void SetActor(Actor* actor) override { squads.push_back(actor->index); }
+};
+
+TEST(BattleSetup, HpBarsLearnTheirSquadsAndNullBarsAreSkipped) {
+  BattleFixture f;
+  RecordingBar bar;
+  f.AddSquad(3, Camp::Attacker, {3}).hpBar = &bar;
+  f.AddSquad(4, Camp::Defender, {4});
+  f.AddHero(1, Camp::Attacker, 1, 1);
+  f.info->heros[0].hpBar = &bar;
+  f.Begin();
+  EXPECT_EQ(bar.squads, (std::vector<int32_t>{1, 3}));
 }
 
 TEST(BattleSetup, AReplayOfANonManualBattleIgnoresTheCastList) {

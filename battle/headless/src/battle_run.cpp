@@ -1,5 +1,7 @@
 #include "battle_headless/battle_run.h"
 
+#include <algorithm>
+
 #include "battle_headless/unit_factory.h"
 #include "battle_sim/battle/logic_main.h"
 
@@ -16,8 +18,9 @@ int32_t SeedFor(const Setup& setup, std::optional<int32_t> commandLine) {
 
 int64_t TickCap(const Setup& setup) {
   // The time-out test runs every fifth tick, so a working battle ends within five ticks of its
-  // time; the rest is margin.
-  return setup.battle.time.RawValue() / BattleManager::INTERVAL.RawValue() + 10;
+  // time; the rest is margin. The frame number is 32-bit: it must never wrap.
+  const int64_t ticks = setup.battle.time.RawValue() / BattleManager::INTERVAL.RawValue() + 10;
+  return std::min<int64_t>(ticks, INT32_MAX - 1);
 }
 
 Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {

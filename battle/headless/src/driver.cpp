@@ -57,6 +57,8 @@ void BattleLoop::Log(std::string_view line) const {
 }
 
 void BattleLoop::Begin() {
+  // As the presentation's start does (a replay ignores it).
+  if (m_manager.IsManualBattle()) m_manager.SetAutoRageSkill(!m_options.manualCasting);
   try {
     m_manager.Begin();
   } catch (const std::exception& e) {

@@ -46,6 +46,8 @@ struct DriverOptions {
   int64_t maxTicks = 0;
   // Called after every tick with the frame and the chained hash.
   std::function<void(int32_t frame, uint64_t hash)> trace;
+  // The player casts rage skills by hand; otherwise a manual battle casts them by itself.
+  bool manualCasting = false;
   // Progress and outcome lines; null = standard error.
   std::function<void(std::string_view line)> log;
 };
