@@ -39,10 +39,3 @@ TreeFileManagerBase::TreeFileManagerBase() { s_current = this; }
 TreeFileManagerBase::~TreeFileManagerBase() {
   if (s_current == this) s_current = nullptr;
 }
-
-bool TreeFileManagerBase::FileExists(const std::string& filePath, const std::string& ext) {
-  std::vector<std::byte> bytes = FileOpen(filePath, ext);
-  const bool found = !bytes.empty();
-  FileClose(filePath, ext, bytes);
-  return found;
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/delegate.h"
+#include "platform_bt/file_manager.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -87,8 +88,8 @@ class SpawnPools {
   static inline std::vector<engine::Ref<engine::SceneObject>> s_pools;
 };
 
-// The behaviour-tree runtime's workspace settings and its file manager base: the one current
-// file manager (the last one made) reads every tree file the runtime loads.
+// The behaviour-tree package's settings as the scripts give them, and its file manager base: the
+// one current file manager (the last one made) reads every tree file the scripts' agents load.
 struct TreeWorkspace {
   enum class FileFormat : int32_t { Xml = 1, Bson = 2 };
   static inline std::string FilePath;
@@ -98,16 +99,12 @@ struct TreeWorkspace {
   static void Reset();
 };
 
-class TreeFileManagerBase {
+// The runtime's file manager with the package's registration: the last one made is current.
+class TreeFileManagerBase : public bt::FileManager {
  public:
   TreeFileManagerBase();  // becomes the current file manager
-  virtual ~TreeFileManagerBase();
+  ~TreeFileManagerBase() override;
   static TreeFileManagerBase* Current() { return s_current; }
-
-  virtual std::vector<std::byte> FileOpen(const std::string& filePath, const std::string& ext) = 0;
-  virtual void FileClose(const std::string& filePath, const std::string& ext, const std::vector<std::byte>& bytes) = 0;
-  virtual std::vector<std::string> DirectoryGetFiles(const std::string&) { return {}; }
-  virtual bool FileExists(const std::string& filePath, const std::string& ext);
 
  private:
   static inline TreeFileManagerBase* s_current = nullptr;

@@ -1,0 +1,71 @@
+#pragma once
+// An agent runs one current tree at a time. Its running state (which composite child is
+// running, the @var blackboard) lives here, so agents of many battles share loaded trees.
+// An agent is used from one thread at a time (its battle's thread).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform_bt/value.h"
+
+namespace bt {
+
+class Tree;
+class Workspace;
+
+class Agent {
+ public:
+  explicit Agent(Workspace* workspace);
+  virtual ~Agent();
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  // Loads the tree (through the workspace's cache) and checks it fits this agent; false, with a
+  // log line, when it does not load or is written for another agent type.
+  bool LoadTree(std::string_view name);
+  // Makes a tree current (loading it when needed), with fresh running state.
+  bool SetCurrentTree(std::string_view name);
+  // Runs the current tree once: Success, Failure or Running; Invalid when the agent is
+  // inactive, has no current tree or no workspace, or is already running its tree.
+  virtual Status Exec();
+  // Forgets which children were running; the next Exec starts from the root afresh.
+  void ResetTree();
+
+  void SetActive(bool active) { active_ = active; }
+  bool IsActive() const { return active_; }
+
+  // The destroy hook; by default drops the workspace. Overrides call the base.
+  virtual void OnDestroy();
+  // Called after a tree became current again by SetCurrentTree; nothing is required of it.
+  virtual void OnTreeReloaded() {}
+
+  Workspace* workspace() const { return workspace_; }
+  // Destroyed: the workspace and the current tree are let go; Exec gives Invalid from now on.
+  void DropWorkspace();
+
+  const std::string& currentTreeName() const;
+  bool HasCurrentTree() const { return current_ != nullptr; }
+
+  // The agent's blackboard (what "@name" reads and writes); none when never set.
+  const Value* GetVar(std::string_view name) const;
+  void SetVar(std::string name, Value value) { vars_[std::move(name)] = std::move(value); }
+
+ private:
+  friend class Runner;
+  bool Fits(const Tree& tree) const;
+  void Log(std::string_view line) const;
+
+  Workspace* workspace_;
+  bool active_ = true;
+  bool executing_ = false;
+  uint64_t generation_ = 0;  // bumped whenever running state is discarded
+  std::shared_ptr<const Tree> current_;
+  std::vector<int32_t> memory_;  // per composite: running child + 1, 0 when fresh
+  std::map<std::string, std::shared_ptr<const Tree>, std::less<>> loaded_;
+  std::map<std::string, Value, std::less<>> vars_;
+};
+
+}  // namespace bt
