@@ -45,7 +45,7 @@ broken bad_pos 's/\["35", "15.5"\]/["35"]/' 'squads[1].units[1].pos: expected an
 broken bad_tree 's#"ai": "squad/idle"#"ai": "squad/../../x"#' 'squads[0].ai: expected a tree name inside the trees folder'
 broken bad_json 's/"format": 1,/"format": 1,,/' '(top): expected a JSON document'
 broken no_seed 's/, "seed": 7//' 'battle.seed: expected a seed here or on the command line'
-broken missing_tree 's#"ai": "squad/idle", "groupRow": 0, "groupColumn": 0, "rowNum": 1, "columnNum": 3#"ai": "squad/absent", "groupRow": 0, "groupColumn": 0, "rowNum": 1, "columnNum": 3#' '无法加载部队的行为 Figher squad/absent 11'
+broken missing_tree '0,/"squad\/idle"/s//"squad\/absent"/' '无法加载部队的行为 Figher squad/absent 11'
 
 # The trace: one "frame hash" line per tick, the last hash chained into the printed one.
 expect 0 '"frameCount":276' run "$samples/idle_10s.json" --trace "$work/trace.txt"

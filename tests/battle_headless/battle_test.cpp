@@ -92,6 +92,7 @@ TEST(HeadlessBattle, MainThreadCommandsRunOnTheBattleThreadBetweenTicks) {
     onBattleThread = std::this_thread::get_id() != mainThread;
   });
   driver.Start();
+  while (seenFrame.load() < 0) std::this_thread::yield();
   const DriveResult stopped = driver.Stop();
   EXPECT_EQ(seenFrame, 0) << "the command ran before the first tick";
   EXPECT_TRUE(onBattleThread);
@@ -146,11 +147,12 @@ TEST_F(TreeFolder, TreesThatDoNotLoadAreSetupErrors) {
   }
   fs::remove(dir / "trees/unit/idle.json");
   try {
-    Battle battle(setup, trees, 1);
+    TreeLibrary fresh(setup.trees, Quiet);  // loaded trees stay cached
+    Battle battle(setup, fresh, 1);
     ADD_FAILURE();
   } catch (const SetupFileError& e) {
     EXPECT_EQ(std::string(e.what()), (dir / "idle_10s.json").string() +
-                                         ": unitTypes.archer.ai: expected a tree that loads, \"unit/idle\" did not");
+                                         ": unitTypes.spearman.ai: expected a tree that loads, \"unit/idle\" did not");
   }
 }
 

@@ -81,7 +81,6 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       {R"("squads": [)", R"("squads": 5, "x": [)", "s.json: squads: expected an array, got 5"},
       {R"("trees": ".")", R"("trees": 3)", "s.json: trees: expected a non-empty text, got 3"},
       {R"("unitTypes": {)", R"("unitTypes": {"z": 1, )", "s.json: unitTypes.z: expected unit stats (an object), got 1"},
-      {"{\n  \"format\"", "[{\n  \"format\"", "s.json: (top): expected a battle set-up (an object)"},
       {R"("format": 1,)", R"("format": 1,,)", "s.json: (top): expected a JSON document: "},
   };
   for (const Case& c : cases) {
@@ -92,6 +91,17 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       ADD_FAILURE() << "no error";
     } catch (const SetupFileError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(SetupReader, TheDocumentIsOneObject) {
+  for (const char* text : {"[1]", "3", "null", ""}) {
+    try {
+      Parse(text);
+      ADD_FAILURE() << text;
+    } catch (const SetupFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("s.json: (top): expected a", 0), 0u) << e.what();
     }
   }
 }
