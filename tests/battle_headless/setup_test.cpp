@@ -68,6 +68,8 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       {R"("hp": 10)", R"("hp": 10, "mana": 3)", "s.json: unitTypes.a.mana: expected no such field"},
       {R"("ai": "unit/idle")", R"("ai": "../idle")", "s.json: unitTypes.a.ai: expected a tree name inside the trees folder"},
       {R"("ai": "unit/idle")", R"("ai": "")", "s.json: unitTypes.a.ai: expected a non-empty text"},
+      {R"("ai": "hero/idle")", R"("ai": "/etc/passwd")", "s.json: heroes[0].ai: expected a tree name inside the trees folder"},
+      {R"("ai": "squad/idle")", R"("ai": "squad\\..\\x")", "s.json: squads[0].ai: expected a tree name inside the trees folder"},
       {R"("armyType": "Shooter")", R"("armyType": 11)", "s.json: unitTypes.a.armyType: expected a army type"},
       {R"("camp": 1)", R"("camp": "Neutral")", "s.json: heroes[0].camp: expected a camp (Attacker, Defender)"},
       {R"("unit": {"type": "a")", R"("unit": {"type": "b")", "s.json: heroes[0].unit.type: expected a name of unitTypes, got \"b\""},
@@ -103,13 +105,6 @@ TEST(SetupReader, TheDocumentIsOneObject) {
     } catch (const SetupFileError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("s.json: (top): expected a", 0), 0u) << e.what();
     }
-  }
-}
-
-TEST(SetupReader, TreeNamesStayInsideTheFolder) {
-  for (const char* good : {"squad/idle", "BattleManager", "a-b/c_d.e"}) EXPECT_TRUE(IsTreeName(good)) << good;
-  for (const char* bad : {"", "/abs", "a//b", "a/../b", "..", "./a", "a/", "a\\b", "a b", "ä"}) {
-    EXPECT_FALSE(IsTreeName(bad)) << bad;
   }
 }
 

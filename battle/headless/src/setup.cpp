@@ -1,5 +1,7 @@
 #include "battle_headless/setup.h"
 
+#include "platform_bt/file_manager.h"
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -95,7 +97,7 @@ class Reader {
 
   std::string TreeName(std::string_view key) {
     std::string name = String(key, true);
-    if (!IsTreeName(name)) {
+    if (!bt::IsSafeTreePath(name)) {
       Fail(PathOf(key), "expected a tree name inside the trees folder (like \"squad/idle\"), got " + Quote(name));
     }
     return name;
@@ -237,24 +239,6 @@ const UnitTypeDef* Setup::FindUnitType(std::string_view name) const {
 
 SetupFileError Setup::Error(std::string_view path, std::string_view message) const {
   return SetupFileError(fileName + ": " + std::string(path) + ": " + std::string(message));
-}
-
-bool IsTreeName(std::string_view name) {
-  if (name.empty() || name.size() > 200) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t slash = name.find('/', start);
-    const std::string_view seg = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (seg.empty() || seg == "." || seg == "..") return false;
-    for (char c : seg) {
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-' || c == '.';
-      if (!ok) return false;
-    }
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return true;
 }
 
 Setup ParseSetup(std::string_view text, std::string_view fileName, const std::filesystem::path& baseDir,

@@ -121,8 +121,4 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
 // Reads and parses a set-up file.
 Setup ReadSetup(const std::filesystem::path& file);
 
-// A tree name that stays inside the trees folder: "/"-separated segments of letters, digits,
-// "_", "-" and ".", none of them "." or "..".
-bool IsTreeName(std::string_view name);
-
 }  // namespace battle_headless

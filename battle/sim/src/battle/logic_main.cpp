@@ -8,22 +8,6 @@
 
 namespace Quarrin {
 
-namespace {
-
-
-template <class Data>
-void CopyPlunder(const Data& data, Unit& unit) {
-  unit.silverPlunder = data.silverPlunder;
-  unit.woodPlunder = data.woodPlunder;
-  unit.foodPlunder = data.foodPlunder;
-  unit.ironPlunder = data.ironPlunder;
-  unit.crystalPlunder = data.crystalPlunder;
-  unit.dragoncrystalPlunder = data.dragoncrystalPlunder;
-}
-
-
-}  // namespace
-
 std::unique_ptr<BattleManager> LogicMain::BeginBattle(std::unique_ptr<BattleInfo> infoPtr) {
   if (!infoPtr) throw SetupError("no set-up record");
   TreeWorkspace* workspace = infoPtr->workspace;
@@ -83,7 +67,7 @@ void LogicMain::CreateHero(BattleManager& manager, HeroData& data) {
   squad->rowNum = data.rowNum;
   squad->columnNum = data.columnNum;
   manager.AddActor(squad);
-  CopyPlunder(data, *data.unit);
+  static_cast<PlunderAmounts&>(*data.unit) = data;
   if (!squad->LoadTree(data.ai)) throw SetupError("无法加载英雄的行为" + data.ai);
   squad->SetCurrentTree(data.ai);
   if (data.hpBar) data.hpBar->SetActor(squad.get());
@@ -98,7 +82,7 @@ void LogicMain::CreateArmyGroup(BattleManager& manager, ArmyGroupData& data) {
   squad->index = data.index;
   squad->InitArmyData(data);
   manager.AddActor(squad);
-  for (const UnitPtr& u : squad->units) CopyPlunder(data, *u);
+  for (const UnitPtr& u : squad->units) static_cast<PlunderAmounts&>(*u) = data;
   if (!squad->LoadTree(data.ai)) {
     throw SetupError("无法加载部队的行为 " + std::string(EnumName(data.aiType)) + " " + data.ai + " " +
                      std::to_string(data.id));

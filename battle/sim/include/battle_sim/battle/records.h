@@ -27,7 +27,7 @@ class TreeWorkspace;
 
 using WallHitPos = std::vector<std::vector<double>>;
 
-struct HeroData {
+struct HeroData : PlunderAmounts {
   Camp camp = Camp::Attacker;
   int32_t row = 0;
   int32_t column = 0;
@@ -39,12 +39,6 @@ struct HeroData {
   int32_t star = 0;
   int32_t index = 0;
   IHpBar* hpBar = nullptr;
-  Fix silverPlunder;
-  Fix woodPlunder;
-  Fix foodPlunder;
-  Fix ironPlunder;
-  Fix crystalPlunder;
-  Fix dragoncrystalPlunder;
   void Clear() {}
 };
 
@@ -79,7 +73,7 @@ class TurretGroupData {
   void Clear();
 };
 
-class ArmyGroupData {
+class ArmyGroupData : public PlunderAmounts {
  public:
   Camp camp = Camp::Attacker;
   std::vector<ArmyData> datas;
@@ -93,12 +87,6 @@ class ArmyGroupData {
   int32_t index = 0;
   IHpBar* hpBar = nullptr;
   std::optional<std::vector<TurretGroupData>> turretGroups;
-  Fix silverPlunder;
-  Fix woodPlunder;
-  Fix foodPlunder;
-  Fix ironPlunder;
-  Fix crystalPlunder;
-  Fix dragoncrystalPlunder;
   UnitList GetUnits() const;
   void Clear();
 };

@@ -39,7 +39,18 @@ struct UnitAttribute {
   bool canKnockfly = false;
 };
 
-class Unit : public TreeAgent {
+// The six resources a siege attacker carries off (what the wall's plunder rule reads); squad
+// records carry them for their units.
+struct PlunderAmounts {
+  Fix silverPlunder;
+  Fix woodPlunder;
+  Fix foodPlunder;
+  Fix ironPlunder;
+  Fix crystalPlunder;
+  Fix dragoncrystalPlunder;
+};
+
+class Unit : public TreeAgent, public PlunderAmounts {
  public:
   static const Fix LAND_HEIGHT;  // 0.6, raw 2457
 
@@ -67,12 +78,6 @@ class Unit : public TreeAgent {
   int32_t quality = 0;
   int32_t star = 0;
   int32_t subArmyType = 0;
-  Fix silverPlunder;
-  Fix woodPlunder;
-  Fix foodPlunder;
-  Fix ironPlunder;
-  Fix crystalPlunder;
-  Fix dragoncrystalPlunder;
   Fix attackRangeSquare;
   Fix radius;
   Fix unitSpace;
