@@ -21,6 +21,7 @@
 #include "battle_sim/math/tween_descr.h"
 #include "battle_sim/math/vector2.h"
 #include "battle_sim/math/vector3.h"
+#include "hashing.h"
 
 namespace {
 
@@ -28,45 +29,13 @@ using Quarrin::Fix;
 using Quarrin::Mathf;
 using Quarrin::Vector2;
 using Quarrin::Vector3;
+using fixhash::Hash;
+using fixhash::SplitMix;
 
-class Hash {
+// The operand source, independent of everything under test.
+class Operands : public SplitMix {
  public:
-  void Add(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      m_h ^= (v >> (8 * i)) & 0xff;
-      m_h *= 0x100000001b3ULL;
-    }
-  }
-  void Add(Fix f) { Add(static_cast<uint64_t>(f.RawValue())); }
-  void Add(Vector2 v) {
-    Add(v.x);
-    Add(v.y);
-  }
-  void Add(Vector3 v) {
-    Add(v.x);
-    Add(v.y);
-    Add(v.z);
-  }
-  void Add(double d) { Add(std::bit_cast<uint64_t>(d)); }
-  void Add(float f) { Add(uint64_t{std::bit_cast<uint32_t>(f)}); }
-  void Add(const std::string& s) {
-    for (char c : s) Add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
-  }
-  uint64_t value() const { return m_h; }
-
- private:
-  uint64_t m_h = 0xcbf29ce484222325ULL;
-};
-
-// splitmix64: the operand source, independent of everything under test.
-class Operands {
- public:
-  uint64_t Bits() {
-    uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+  Operands() : SplitMix(0x5eed) {}
   // A raw value of a random bit length (0 to 64) and sign: small, battle-sized and huge alike.
   int64_t Raw() {
     const uint64_t b = Bits();
@@ -82,7 +51,6 @@ class Operands {
   int32_t Count() { return static_cast<int32_t>(Bits() % 2001) - 1000; }
 
  private:
-  uint64_t m_state = 0x5eed;
 };
 
 // Operands are drawn into locals one statement at a time: the evaluation order of function

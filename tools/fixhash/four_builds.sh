@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# Builds from the battle math sources with g++ and clang at -O0 and -O2, all under UBSan (any
-# undefined behaviour aborts), and runs the four programs.
-#   hash:  fixhash; all four must print one hash (and the pinned one, when given).
-#   suite: the battle_sim unit tests; all four must pass.
+# Builds from the battle simulation sources with g++ and clang at -O0 and -O2, all under UBSan
+# (any undefined behaviour aborts), and runs the four programs.
+#   hash:     fixhash; all four must print one hash (and the pinned one, when given).
+#   movehash: movehash (with the grid path finder); the same.
+#   suite:    the battle_sim unit tests; all four must pass.
+#   battle:   battle-cli; every battle of the expected file must give its pinned hash in all
+#             four (apps/battle-cli/check_expected.sh).
 #
-# Usage: four_builds.sh hash|suite <source-root> <work-dir> <g++> <clang++> [expected-hash]
+# Usage: four_builds.sh hash|movehash|suite <source-root> <work-dir> <g++> <clang++> [expected-hash]
+#        four_builds.sh battle <source-root> <work-dir> <g++> <clang++> <expected.json>
 set -euo pipefail
 mode=$1 root=$2 work=$3 gxx=$4 clangxx=$5 expected=${6:-}
 mkdir -p "$work"
-sources=("$root"/battle/sim/src/math/*.cpp)
+mapfile -t sources < <(find "$root/battle/sim/src" -name '*.cpp' | sort)
 flags=(-std=c++20 -Wall -Wextra -Werror -ffp-contract=off
        -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all
        -I"$root/battle/sim/include" -I"$root/battle/sim/src")
 case $mode in
   hash) program=("$root/tools/fixhash/fixhash.cpp"); libs=() ;;
+  movehash)
+    program=("$root"/platform/astar/src/*.cpp "$root/tools/fixhash/movehash.cpp"); libs=()
+    flags+=(-I"$root/platform/astar/include" -I"$root/platform/astar/src") ;;
   suite) program=("$root"/tests/battle_sim/*.cpp); libs=(-lgtest -lgtest_main -pthread) ;;
+  battle)
+    program=("$root"/battle/headless/src/*.cpp "$root"/platform/bt/src/*.cpp "$root/apps/battle-cli/main.cpp")
+    flags+=(-I"$root/battle/headless/include" -I"$root/platform/bt/include" -I"$root/platform/bt/src" -pthread)
+    libs=(-pthread) ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 names=(gcc-O0 gcc-O2 clang-O0 clang-O2)
@@ -26,7 +37,8 @@ jobs=${FOUR_BUILDS_JOBS:-4}
 compile() {
   local i=$1 src=$2
   local obj
-  obj="$work/$mode-${names[$i]}.o/$(basename "$(dirname "$src")")-$(basename "$src").o"
+  obj=${src#"$root"/}
+  obj="$work/$mode-${names[$i]}.o/${obj//\//-}.o"
   "${compilers[$i]}" "${levels[$i]}" "${flags[@]}" -c "$src" -o "$obj" >"$obj.log" 2>&1 || {
     echo "compiling $src for ${names[$i]} failed:"
     cat "$obj.log"
@@ -64,6 +76,15 @@ for i in 0 1 2 3; do
 done
 ((failed == 0)) || exit 1
 
+if [ "$mode" = battle ]; then
+  for i in 0 1 2 3; do
+    bash "$root/apps/battle-cli/check_expected.sh" "$work/battle-${names[$i]}" "$expected" "${names[$i]}" || failed=1
+  done
+  ((failed == 0)) || exit 1
+  echo "all four builds give the pinned hashes"
+  exit 0
+fi
+
 first=""
 for i in 0 1 2 3; do
   if [ "$mode" = suite ]; then
@@ -76,7 +97,7 @@ for i in 0 1 2 3; do
     fi
     continue
   fi
-  hash=$("$work/hash-${names[$i]}")
+  hash=$("$work/$mode-${names[$i]}" 2>"$work/$mode-${names[$i]}.log")
   echo "${names[$i]}: $hash"
   if [ -z "$first" ]; then first=$hash; elif [ "$hash" != "$first" ]; then failed=1; fi
 done

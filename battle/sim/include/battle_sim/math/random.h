@@ -7,6 +7,7 @@
 //
 // Battle thread only: not thread-safe, and needs no lock because nothing else draws from it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Quarrin {
@@ -28,6 +29,15 @@ class Random {
   int32_t Next(int32_t max);
   // [0, 1).
   double NextDouble();
+
+  // The whole generator state (entries 1 to 55, then the two cursors), for state hashes that
+  // compare battles; reading it draws nothing.
+  template <class F>
+  void VisitState(F&& visit) const {
+    for (std::size_t i = 1; i < m_SeedArray.size(); ++i) visit(m_SeedArray[i]);
+    visit(m_Inext);
+    visit(m_Inextp);
+  }
 
  private:
   int32_t InternalSample();

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every battle of an expected file with one battle-cli and compares its hash with the
+# pinned one. The file holds one {"setup": ..., "seed": ..., "hash": ...} object a line, the
+# set-ups relative to the file.
+#
+# Usage: check_expected.sh <battle-cli> <expected.json> [label]
+set -uo pipefail
+cli=$1 expected=$2 label=${3:-battle-cli}
+entries=$(grep -o '"setup": *"[^"]*", *"seed": *-\?[0-9]*, *"hash": *"[0-9a-f]*"' "$expected" || true)
+[ -n "$entries" ] || { echo "no battles in $expected"; exit 1; }
+base=$(dirname "$expected")
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+failed=0
+while IFS= read -r entry; do
+  setup=$(sed 's/.*"setup": *"\([^"]*\)".*/\1/' <<<"$entry")
+  seed=$(sed 's/.*"seed": *\(-\?[0-9]*\).*/\1/' <<<"$entry")
+  pinned=$(sed 's/.*"hash": *"\([0-9a-f]*\)".*/\1/' <<<"$entry")
+  if ! out=$("$cli" run "$base/$setup" --seed "$seed" 2>"$log"); then
+    echo "$label: $setup --seed $seed failed:"
+    cat "$log"
+    failed=1
+    continue
+  fi
+  hash=$(grep -o '"hash":"[0-9a-f]*"' <<<"$out" | sed 's/.*:"\(.*\)"/\1/')
+  echo "$label: $setup --seed $seed: $hash"
+  if [ "$hash" != "$pinned" ]; then
+    echo "  differs from the pinned $pinned: battle results would change"
+    failed=1
+  fi
+done <<<"$entries"
+exit $failed

@@ -1,0 +1,205 @@
+// battle-cli: runs one battle set-up headless and prints its outcome as one JSON object
+// (result, frame count, raw battle time, statistics, state hash). With --threads it also runs
+// copies on battle threads and checks that they agree with the inline run.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "battle_headless/battle_run.h"
+#include "battle_headless/driver.h"
+#include "battle_headless/setup.h"
+#include "battle_headless/tree_runtime.h"
+
+namespace {
+
+using namespace battle_headless;
+
+constexpr const char* kUsage =
+    "usage: battle-cli run SETUP.json [--seed S] [--threads N] [--fps 30|60] [--trace FILE]\n"
+    "  runs the battle of SETUP.json and prints its outcome as one JSON object\n"
+    "  --seed S     the battle's random seed (default: the set-up's battle.seed)\n"
+    "  --threads N  also run N copies on battle threads; they must agree with the first run\n"
+    "  --fps F      pace the threaded copies in real time, the main thread looping at F (30 or 60)\n"
+    "  --trace FILE write one \"frame hash\" line per tick of the first run\n"
+    "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line or set-up\n";
+
+void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
+
+int BadUsage(const std::string& message) {
+  std::fprintf(stderr, "battle-cli: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+bool ParseInt(std::string_view text, int64_t min, int64_t max, int64_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  if (text[0] == '-') v = -v;
+  if (v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+struct Args {
+  std::string setup;
+  std::optional<int32_t> seed;
+  int32_t threads = 0;
+  int32_t fps = 0;
+  std::string trace;
+};
+
+// 0 to go on, otherwise the exit code.
+int ParseArgs(int argc, char** argv, Args& args) {
+  std::vector<std::string_view> a(argv + 1, argv + argc);
+  for (auto v : a) {
+    if (v == "--help" || v == "-h") {
+      std::fputs(kUsage, stdout);
+      return -1;
+    }
+  }
+  if (a.empty()) return BadUsage("no command given");
+  if (a[0] != "run") return BadUsage("unknown command " + std::string(a[0]));
+  for (size_t i = 1; i < a.size(); ++i) {
+    const std::string_view opt = a[i];
+    const bool hasValue = i + 1 < a.size();
+    int64_t n = 0;
+    if (opt == "--seed" || opt == "--threads" || opt == "--fps" || opt == "--trace") {
+      if (!hasValue) return BadUsage("option " + std::string(opt) + " needs a value");
+      const std::string_view value = a[++i];
+      if (opt == "--trace") {
+        args.trace = value;
+      } else if (opt == "--seed") {
+        if (!ParseInt(value, INT32_MIN, INT32_MAX, n)) return BadUsage("--seed expects a 32-bit whole number");
+        args.seed = static_cast<int32_t>(n);
+      } else if (opt == "--threads") {
+        if (!ParseInt(value, 0, 256, n)) return BadUsage("--threads expects a number from 0 to 256");
+        args.threads = static_cast<int32_t>(n);
+      } else {
+        if (!ParseInt(value, 30, 60, n) || (n != 30 && n != 60)) return BadUsage("--fps expects 30 or 60");
+        args.fps = static_cast<int32_t>(n);
+      }
+    } else if (opt.size() > 1 && opt[0] == '-') {
+      return BadUsage("unknown option " + std::string(opt));
+    } else if (args.setup.empty()) {
+      args.setup = opt;
+    } else {
+      return BadUsage("more than one set-up file given");
+    }
+  }
+  if (args.setup.empty()) return BadUsage("no set-up file given");
+  if (args.fps && !args.threads) args.threads = 1;
+  return 0;
+}
+
+// Runs the threaded copies; true when every one agrees with `expected`.
+bool RunCopies(const Setup& setup, const TreeLibrary& trees, int32_t seed, const Args& args,
+               const nlohmann::ordered_json& expected) {
+  std::vector<std::unique_ptr<Battle>> battles;
+  std::vector<std::unique_ptr<ThreadedDriver>> drivers;
+  for (int32_t i = 0; i < args.threads; ++i) {
+    battles.push_back(std::make_unique<Battle>(setup, trees, seed));
+    DriverOptions o = battles.back()->Options();
+    o.logicIntervalMs = args.fps ? 32 : 0;
+    o.log = [i](std::string_view line) { Log("copy " + std::to_string(i + 1) + ": " + std::string(line)); };
+    drivers.push_back(std::make_unique<ThreadedDriver>(battles.back()->manager(), o));
+  }
+  for (auto& d : drivers) d->Start();
+  if (args.fps) {
+    // The main thread's frame loop: it reads the battle only through the command queue.
+    auto frames = std::make_shared<std::atomic<int32_t>>(0);
+    int64_t mainFrames = 0;
+    for (;;) {
+      bool allOver = true;
+      for (auto& d : drivers) allOver = allOver && d->IsOver();
+      if (allOver) break;
+      drivers.front()->Post([frames](Quarrin::BattleManager& m) { frames->store(m.frame); });
+      if (++mainFrames % args.fps == 0) Log("copy 1 at frame " + std::to_string(frames->load()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 / args.fps));
+    }
+  }
+  bool agree = true;
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    const DriveResult r = drivers[i]->Wait();
+    const auto got = OutcomeJson(r, seed);
+    if (got != expected) {
+      Log("copy " + std::to_string(i + 1) + " disagrees: hash " + got["hash"].get<std::string>() + ", expected " +
+          expected["hash"].get<std::string>());
+      agree = false;
+    }
+  }
+  drivers.clear();  // threads joined before their battles go
+  battles.clear();
+  return agree;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
+
+  try {
+    const Setup setup = ReadSetup(args.setup);
+    const int32_t seed = SeedFor(setup, args.seed);
+    Log("set-up " + args.setup + ": " + std::to_string(setup.heroes.size()) + " heroes, " +
+        std::to_string(setup.squads.size()) + " squads, seed " + std::to_string(seed));
+    TreeLibrary trees(setup.trees, [](std::string_view line) { Log(line); });
+
+    std::ofstream trace;
+    if (!args.trace.empty()) {
+      trace.open(args.trace, std::ios::binary | std::ios::trunc);
+      if (!trace) return BadUsage("cannot write the trace file " + args.trace);
+    }
+
+    nlohmann::ordered_json outcome;
+    bool failed = false;
+    {
+      Battle battle(setup, trees, seed);
+      DriverOptions o = battle.Options();
+      o.log = [](std::string_view line) { Log(line); };
+      if (trace.is_open()) {
+        o.trace = [&trace](int32_t frame, uint64_t hash) { trace << frame << ' ' << StateHash::Text(hash) << '\n'; };
+      }
+      const DriveResult r = InlineDriver(battle.manager(), o).Run();
+      outcome = OutcomeJson(r, seed);
+      failed = r.failed;
+      Log("battle over: " + outcome["result"].get<std::string>() + " after " + std::to_string(r.frameCount) +
+          " frames, hash " + outcome["hash"].get<std::string>());
+    }
+    if (trace.is_open()) {
+      trace.close();
+      if (!trace) {
+        Log("writing the trace file " + args.trace + " failed");
+        failed = true;
+      }
+    }
+    bool agree = true;
+    if (args.threads > 0 && !failed) {
+      agree = RunCopies(setup, trees, seed, args, outcome);
+      Log(std::to_string(args.threads) + (agree ? " threaded copies agree" : " threaded copies: some disagree"));
+      outcome["threads"] = args.threads;
+      outcome["copiesAgree"] = agree;
+    }
+    std::cout << outcome.dump() << std::endl;
+    return failed || !agree ? 1 : 0;
+  } catch (const SetupFileError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    Log(std::string("error: ") + e.what());
+    return 1;
+  }
+}

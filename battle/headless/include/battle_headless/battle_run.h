@@ -1,0 +1,43 @@
+#pragma once
+// One battle built from a set-up file and the shape of its outcome, shared by battle-cli and
+// the tests.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "battle_headless/driver.h"
+#include "battle_headless/setup.h"
+#include "battle_headless/tree_runtime.h"
+#include "battle_sim/battle/battle_manager.h"
+
+namespace battle_headless {
+
+// The seed the battle runs with: the command line's, else the set-up's; none is a set-up error.
+int32_t SeedFor(const Setup& setup, std::optional<int32_t> commandLine);
+// More ticks than any battle of the set-up's length can take when its manager tree works.
+int64_t TickCap(const Setup& setup);
+
+// Units made, LogicMain run, the manager's BeginBattle done; cleaned up when destroyed (after
+// any driver of it has ended). Throws SetupFileError.
+class Battle {
+ public:
+  Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed);
+  ~Battle();
+  Battle(const Battle&) = delete;
+  Battle& operator=(const Battle&) = delete;
+
+  Quarrin::BattleManager& manager() { return *m_manager; }
+  // Driver options for this battle: the tick cap set.
+  DriverOptions Options() const;
+
+ private:
+  const Setup& m_setup;
+  TreeRuntime m_runtime;
+  std::unique_ptr<Quarrin::BattleManager> m_manager;
+};
+
+// {"result", "frameCount", "battleTime", "seed", "statistics", "hash"}; battleTime as its raw value.
+nlohmann::ordered_json OutcomeJson(const DriveResult& result, int32_t seed);
+
+}  // namespace battle_headless

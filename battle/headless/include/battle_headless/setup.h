@@ -1,0 +1,124 @@
+#pragma once
+// Battle set-up files: a JSON description of one battle for the headless runner (format in the
+// README). Reading checks everything before a battle is built: every error names the file, the
+// field's path and what was expected, e.g.
+//   idle.json: squads[0].units[1].pos: expected an array of two fixed-point numbers
+// Fixed-point values are text parsed by Fix's own parser (or whole numbers), never doubles.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle_sim/battle/enums.h"
+#include "battle_sim/math/fix.h"
+#include "battle_sim/math/rect.h"
+#include "battle_sim/math/vector2.h"
+
+namespace battle_headless {
+
+class SetupFileError : public std::runtime_error {
+ public:
+  explicit SetupFileError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// The stats a troop or hero row would give the unit factory.
+struct UnitTypeDef {
+  std::string name;
+  std::string ai;  // the unit's tree
+  Quarrin::ArmyType armyType = Quarrin::ArmyType::Fighter;
+  int32_t unitType = 0;
+  int32_t configID = 0;
+  int32_t proID = 0;
+  int32_t quality = 0;
+  int32_t star = 0;
+  int32_t hp = 0;
+  int32_t dodge = 0;
+  int32_t critical = 0;
+  int32_t hit = 0;
+  int32_t tenacity = 0;
+  int32_t phyleType = 0;
+  int32_t heroType = 0;
+  int32_t timePower = 0;  // milliseconds
+  Quarrin::Fix level = Quarrin::Fix::One;
+  Quarrin::Fix attack;
+  Quarrin::Fix defense;
+  Quarrin::Fix attackSpeed;
+  Quarrin::Fix attackRange;
+  Quarrin::Fix speed;
+  Quarrin::Fix radius;
+  Quarrin::Fix unitSpace;
+  Quarrin::Fix width;
+  Quarrin::Fix height;
+  Quarrin::Fix battleLevel = Quarrin::Fix::One;
+  Quarrin::Fix airHeight;
+  Quarrin::Fix airTime;
+  bool haveCorpse = true;
+  bool canKnockback = false;
+  bool canKnockfly = false;
+};
+
+struct UnitDef {
+  std::string type;
+  std::string path;  // of the record in the file, for errors found later
+  int32_t index = 0;
+  Quarrin::Vector2 pos;
+};
+
+struct HeroDef {
+  Quarrin::Camp camp = Quarrin::Camp::Attacker;
+  int32_t index = 0;
+  int32_t id = 0;
+  std::string ai;
+  int32_t row = 0;
+  int32_t column = 0;
+  int32_t rowNum = 0;
+  int32_t columnNum = 0;
+  int32_t star = 0;
+  UnitDef unit;
+};
+
+struct SquadDef {
+  Quarrin::Camp camp = Quarrin::Camp::Attacker;
+  int32_t index = 0;
+  int32_t id = 0;
+  Quarrin::AIType aiType = Quarrin::AIType::Figher;
+  std::string ai;
+  int32_t groupRow = 0;
+  int32_t groupColumn = 0;
+  int32_t rowNum = 0;
+  int32_t columnNum = 0;
+  std::vector<UnitDef> units;
+};
+
+struct BattleDef {
+  Quarrin::BattleType type = Quarrin::BattleType::Rpg;
+  Quarrin::SubBattleType subType = Quarrin::SubBattleType::Normal;
+  Quarrin::Fix time;
+  Quarrin::Rect area;
+  Quarrin::Fix cell;
+  std::optional<int32_t> seed;
+};
+
+struct Setup {
+  std::string fileName;  // as given, for error texts
+  BattleDef battle;
+  std::filesystem::path trees;  // resolved against the file's folder
+  std::vector<UnitTypeDef> unitTypes;
+  std::vector<HeroDef> heroes;
+  std::vector<SquadDef> squads;
+
+  const UnitTypeDef* FindUnitType(std::string_view name) const;
+  // "<file>: <path>: <message>".
+  SetupFileError Error(std::string_view path, std::string_view message) const;
+};
+
+// Parses set-up text; `baseDir` resolves the trees folder (which must exist when checkTrees).
+Setup ParseSetup(std::string_view text, std::string_view fileName, const std::filesystem::path& baseDir,
+                 bool checkTrees = true);
+// Reads and parses a set-up file.
+Setup ReadSetup(const std::filesystem::path& file);
+
+}  // namespace battle_headless

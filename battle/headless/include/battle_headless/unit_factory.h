@@ -1,0 +1,35 @@
+#pragma once
+// The headless stand-in for the presentation's unit factory: builds the units of a set-up
+// (the stats a troop or hero row would give, their trees loaded and current) and the set-up
+// record that LogicMain::BeginBattle turns into a battle.
+#include <cstdint>
+#include <memory>
+
+#include "battle_headless/setup.h"
+#include "battle_sim/battle/records.h"
+#include "battle_sim/battle/tree_agent.h"
+#include "battle_sim/battle/unit.h"
+
+namespace battle_headless {
+
+class UnitFactory {
+ public:
+  UnitFactory(const Setup& setup, Quarrin::TreeWorkspace& workspace) : m_setup(setup), m_workspace(workspace) {}
+
+  // Configures a new unit from its stats; `airTroop` for squads of AI type AirForce. Throws
+  // SetupFileError (naming the stats' tree field) when the unit's tree does not load.
+  void Configure(Quarrin::Unit& unit, const UnitTypeDef& type, bool airTroop) const;
+  void ConfigureHero(Quarrin::HeroUnit& unit, const UnitTypeDef& type) const;
+
+  // The set-up record of the whole file, with every unit made; the workspace rides along.
+  std::unique_ptr<Quarrin::BattleInfo> BuildBattleInfo(int32_t seed) const;
+
+ private:
+  template <class U>
+  std::shared_ptr<U> Make(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;
+
+  const Setup& m_setup;
+  Quarrin::TreeWorkspace& m_workspace;
+};
+
+}  // namespace battle_headless

@@ -1,0 +1,90 @@
+#include "battle_headless/battle_run.h"
+
+#include <algorithm>
+
+#include "battle_headless/unit_factory.h"
+#include "battle_sim/battle/logic_main.h"
+
+namespace battle_headless {
+
+using namespace Quarrin;
+using ojson = nlohmann::ordered_json;
+
+int32_t SeedFor(const Setup& setup, std::optional<int32_t> commandLine) {
+  if (commandLine) return *commandLine;
+  if (setup.battle.seed) return *setup.battle.seed;
+  throw setup.Error("battle.seed", "expected a seed here or on the command line (--seed)");
+}
+
+int64_t TickCap(const Setup& setup) {
+  // The time-out test runs every fifth tick, so a working battle ends within five ticks of its
+  // time; the rest is margin. The frame number is 32-bit: it must never wrap.
+  const int64_t ticks = setup.battle.time.RawValue() / BattleManager::INTERVAL.RawValue() + 10;
+  return std::min<int64_t>(ticks, INT32_MAX - 1);
+}
+
+Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {
+  UnitFactory factory(setup, m_runtime);
+  std::unique_ptr<BattleInfo> info = factory.BuildBattleInfo(seed);
+  try {
+    m_manager = LogicMain::BeginBattle(std::move(info));
+  } catch (const Quarrin::SetupError& e) {
+    throw SetupFileError(setup.fileName + ": " + e.what());
+  }
+  m_manager->BeginBattle();
+}
+
+Battle::~Battle() {
+  if (m_manager) m_manager->Cleanup();
+  m_runtime.Cleanup();
+}
+
+DriverOptions Battle::Options() const {
+  DriverOptions o;
+  o.maxTicks = TickCap(m_setup);
+  return o;
+}
+
+namespace {
+
+ojson GroupJson(const Statistics::GroupInfo& g) {
+  return ojson{{"groupId", g.groupId}, {"id", g.id},         {"isHero", g.isHero},     {"isWall", g.isWall},
+               {"origionNum", g.origionNum}, {"dieNum", g.dieNum}, {"damage", g.damage}, {"hpReduce", g.hpReduce},
+               {"level", g.level},     {"quality", g.quality}, {"star", g.star},        {"oriHp", g.oriHp},
+               {"groupRow", g.groupRow}, {"groupCol", g.groupCol}};
+}
+
+}  // namespace
+
+ojson OutcomeJson(const DriveResult& r, int32_t seed) {
+  ojson out;
+  const Statistics* s = r.statistics.get();
+  out["result"] = s ? std::string(EnumName(s->result)) : std::string("none");
+  out["frameCount"] = r.frameCount;
+  out["battleTime"] = s ? s->battleTime.RawValue() : 0;
+  out["seed"] = seed;
+  ojson st = ojson::object();
+  if (s) {
+    st["atkGroup"] = ojson::array();
+    for (const auto& g : s->atkGroup) st["atkGroup"].push_back(GroupJson(*g));
+    st["defGroup"] = ojson::array();
+    for (const auto& g : s->defGroup) st["defGroup"].push_back(GroupJson(*g));
+    st["turretInfos"] = ojson::array();
+    for (const auto& t : s->turretInfos) {
+      st["turretInfos"].push_back(ojson{{"id", t->id}, {"turretType", t->turretType}, {"useBulletNum", t->useBulletNum}});
+    }
+    st["attackerDieNum"] = s->attackerDieNum;
+    st["defenderDieNum"] = s->defenderDieNum;
+    st["rageSkillCastInfos"] = ojson::array();
+    for (const auto& c : s->rageSkillCastInfos) {
+      st["rageSkillCastInfos"].push_back(
+          ojson{{"heroID", c.heroID}, {"index", c.index}, {"frame", c.frame}, {"isIgnoreHaveTargets", c.isIgnoreHaveTargets}});
+    }
+  }
+  out["statistics"] = std::move(st);
+  out["hash"] = StateHash::Text(r.hash);
+  if (r.failed) out["error"] = r.error;
+  return out;
+}
+
+}  // namespace battle_headless

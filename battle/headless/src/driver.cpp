@@ -1,0 +1,176 @@
+#include "battle_headless/driver.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "battle_sim/battle/ports.h"
+
+namespace battle_headless {
+
+using namespace Quarrin;
+
+template <class T>
+void StateHash::Add(T v) {
+  auto u = static_cast<std::make_unsigned_t<T>>(v);
+  for (size_t i = 0; i < sizeof(T); ++i) {
+    m_value ^= static_cast<uint8_t>(u & 0xffu);
+    m_value *= 1099511628211ull;
+    u = static_cast<std::make_unsigned_t<T>>(u >> 8);
+  }
+}
+
+void StateHash::AddTick(const BattleManager& manager) {
+  Add<int32_t>(manager.frame);
+  for (const UnitPtr& u : manager.logicUnits) {
+    Add<int32_t>(u->index);
+    Add<int64_t>(u->pos.x.RawValue());
+    Add<int64_t>(u->pos.y.RawValue());
+    Add<int64_t>(u->y.RawValue());
+    Add<int32_t>(u->hp);
+  }
+}
+
+void StateHash::AddGenerator(const Random& random) {
+  random.VisitState([this](int32_t word) { Add<int32_t>(word); });
+}
+
+std::string StateHash::Text(uint64_t value) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(value));
+  return buf;
+}
+
+BattleLoop::BattleLoop(BattleManager& manager, DriverOptions options) : m_manager(manager), m_options(std::move(options)) {
+  auto previous = std::move(manager.gameOver);
+  manager.gameOver = [this, previous = std::move(previous)](Statistics& statistics) {
+    m_result.ended = true;
+    if (previous) previous(statistics);
+  };
+}
+
+void BattleLoop::Log(std::string_view line) const {
+  if (m_options.log) {
+    m_options.log(line);
+  } else {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+}
+
+void BattleLoop::Begin() {
+  // As the presentation's start does (a replay ignores it).
+  if (m_manager.IsManualBattle()) m_manager.SetAutoRageSkill(!m_options.manualCasting);
+  try {
+    m_manager.Begin();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
+void BattleLoop::Tick() {
+  try {
+    if (++m_behaviorCounter == 5) {
+      m_behaviorCounter = 0;
+      m_manager.BehaviorUpdate();
+    }
+    m_manager.LogicUpdate();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return;
+  }
+  ++m_ticks;
+  m_hash.AddTick(m_manager);
+  if (m_options.trace) m_options.trace(m_manager.frame, m_hash.value());
+  if (!m_result.ended && CapReached()) {
+    Fail("the battle did not end within " + std::to_string(m_ticks) +
+         " ticks (does the \"BattleManager\" tree call NotifyResult?)");
+  }
+}
+
+void BattleLoop::Fail(std::string message) {
+  // No stack trace to give in this build: the message stands alone.
+  Log("battle thread error:" + message + " ");
+  m_result.failed = true;
+  m_result.error = std::move(message);
+}
+
+DriveResult BattleLoop::Finish() {
+  if (m_manager.statistics) m_manager.statistics->frameCount = m_ticks;
+  m_manager.ClearRVO();
+  if (m_manager.pf) m_manager.pf->Destory(m_manager.h);
+  if (m_manager.random) m_hash.AddGenerator(*m_manager.random);
+  m_result.frameCount = m_ticks;
+  m_result.hash = m_hash.value();
+  m_result.statistics = m_manager.statistics;
+  const BattleResult result = m_manager.statistics ? m_manager.statistics->result : m_manager.result;
+  Log("battle thread over  frameCount:" + std::to_string(m_ticks) + " 结果" + std::string(EnumName(result)));
+  return m_result;
+}
+
+DriveResult InlineDriver::Run() {
+  m_loop.Begin();
+  while (!m_loop.Done()) m_loop.Tick();
+  return m_loop.Finish();
+}
+
+ThreadedDriver::ThreadedDriver(BattleManager& manager, DriverOptions options)
+    : m_manager(manager), m_loop(manager, std::move(options)) {}
+
+ThreadedDriver::~ThreadedDriver() { Stop(); }
+
+void ThreadedDriver::Start() {
+  if (m_thread.joinable() || m_over) return;
+  m_thread = std::thread([this] { Run(); });
+}
+
+void ThreadedDriver::Post(std::function<void(BattleManager&)> command) {
+  std::lock_guard lock(m_mutex);
+  if (!m_over) m_commands.push_back(std::move(command));
+}
+
+void ThreadedDriver::DrainCommands() {
+  std::deque<std::function<void(BattleManager&)>> batch;
+  {
+    std::lock_guard lock(m_mutex);
+    batch.swap(m_commands);
+  }
+  for (auto& c : batch) c(m_manager);
+}
+
+void ThreadedDriver::Run() {
+  using Clock = std::chrono::steady_clock;
+  const int32_t intervalMs = m_loop.options().logicIntervalMs;
+  const auto interval = std::chrono::milliseconds(intervalMs);
+  m_loop.Begin();
+  auto last = Clock::now();
+  while (!m_loop.Done() && !m_stop.load(std::memory_order_acquire)) {
+    if (intervalMs <= 0 || Clock::now() - last > interval) {
+      last = Clock::now();
+      try {
+        DrainCommands();
+      } catch (const std::exception& e) {
+        m_loop.Fail(e.what());
+        break;
+      }
+      m_loop.Tick();
+    }
+    if (intervalMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_result = m_loop.Finish();
+  {
+    std::lock_guard lock(m_mutex);
+    m_commands.clear();
+    m_over.store(true, std::memory_order_release);
+  }
+}
+
+DriveResult ThreadedDriver::Wait() {
+  if (m_thread.joinable()) m_thread.join();
+  return m_result;
+}
+
+DriveResult ThreadedDriver::Stop() {
+  m_stop.store(true, std::memory_order_release);
+  return Wait();
+}
+
+}  // namespace battle_headless

@@ -1,0 +1,327 @@
+#include "battle_headless/setup.h"
+
+#include "platform_bt/file_manager.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace battle_headless {
+
+using Quarrin::Fix;
+using json = nlohmann::json;
+
+namespace {
+
+std::string Quote(const json& v) {
+  std::string s = v.dump();
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+std::string Join(std::string_view path, std::string_view key) {
+  return path.empty() ? std::string(key) : std::string(path) + "." + std::string(key);
+}
+
+std::string At(std::string_view path, size_t i) { return std::string(path) + "[" + std::to_string(i) + "]"; }
+
+// One JSON object being read: every key must be taken, or it is an unknown one.
+class Reader {
+ public:
+  Reader(const Setup& setup, const json& object, std::string path, std::string_view what)
+      : m_setup(setup), m_object(object), m_path(std::move(path)) {
+    if (!object.is_object()) Fail(m_path, "expected " + std::string(what) + " (an object), got " + Quote(object));
+  }
+
+  [[noreturn]] void Fail(std::string_view path, std::string_view message) const {
+    throw m_setup.Error(path.empty() ? "(top)" : path, message);
+  }
+
+  const std::string& path() const { return m_path; }
+  std::string PathOf(std::string_view key) const { return Join(m_path, key); }
+
+  // The value, or null when optional and missing.
+  const json* Take(std::string_view key, bool required) {
+    m_taken.insert(std::string(key));
+    auto it = m_object.find(std::string(key));
+    if (it == m_object.end()) {
+      if (required) Fail(PathOf(key), "expected a value, the field is missing");
+      return nullptr;
+    }
+    return &*it;
+  }
+
+  int32_t Int(std::string_view key, bool required, int32_t fallback = 0, int64_t min = INT32_MIN,
+              int64_t max = INT32_MAX) {
+    const json* v = Take(key, required);
+    if (!v) return fallback;
+    return IntValue(*v, PathOf(key), min, max);
+  }
+
+  int32_t IntValue(const json& v, const std::string& path, int64_t min = INT32_MIN, int64_t max = INT32_MAX) const {
+    if (!v.is_number_integer()) Fail(path, "expected a whole number, got " + Quote(v));
+    const bool unsignedBig = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX);
+    const int64_t n = unsignedBig ? INT64_MAX : v.get<int64_t>();
+    if (n < min || n > max) {
+      Fail(path, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                     Quote(v));
+    }
+    return static_cast<int32_t>(n);
+  }
+
+  Fix FixField(std::string_view key, bool required, Fix fallback = Fix::Zero) {
+    const json* v = Take(key, required);
+    if (!v) return fallback;
+    return FixValue(*v, PathOf(key));
+  }
+
+  Fix FixValue(const json& v, const std::string& path) const {
+    if (v.is_string()) {
+      Fix out;
+      if (Fix::TryParse(v.get<std::string>(), out)) return out;
+    } else if (v.is_number_integer()) {
+      return Fix::FromInt(IntValue(v, path));
+    }
+    Fail(path, "expected a fixed-point number as text (\"1.25\") or a whole number, got " + Quote(v));
+  }
+
+  std::string String(std::string_view key, bool required, std::string fallback = {}) {
+    const json* v = Take(key, required);
+    if (!v) return fallback;
+    if (!v->is_string() || v->get<std::string>().empty()) Fail(PathOf(key), "expected a non-empty text, got " + Quote(*v));
+    return v->get<std::string>();
+  }
+
+  std::string TreeName(std::string_view key) {
+    std::string name = String(key, true);
+    if (!bt::IsSafeTreePath(name)) {
+      Fail(PathOf(key), "expected a tree name inside the trees folder (like \"squad/idle\"), got " + Quote(name));
+    }
+    return name;
+  }
+
+  bool Bool(std::string_view key, bool fallback) {
+    const json* v = Take(key, false);
+    if (!v) return fallback;
+    if (!v->is_boolean()) Fail(PathOf(key), "expected true or false, got " + Quote(*v));
+    return v->get<bool>();
+  }
+
+  template <class E>
+  E Enum(std::string_view key, bool required, E fallback, std::string_view enumName) {
+    const json* v = Take(key, required);
+    if (!v) return fallback;
+    if (v->is_string()) {
+      if (auto e = Quarrin::EnumFromName<E>(v->get<std::string>())) return *e;
+    } else if (v->is_number_integer() && !v->is_number_unsigned()) {
+      const int64_t n = v->get<int64_t>();
+      if (Quarrin::IsEnumValue<E>(n)) return static_cast<E>(n);
+    } else if (v->is_number_unsigned() && v->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)) {
+      const auto n = static_cast<int64_t>(v->get<uint64_t>());
+      if (Quarrin::IsEnumValue<E>(n)) return static_cast<E>(n);
+    }
+    Fail(PathOf(key), "expected a " + std::string(enumName) + " by name or by number, got " + Quote(*v));
+  }
+
+  const json& Array(std::string_view key, bool required) {
+    static const json empty = json::array();
+    const json* v = Take(key, required);
+    if (!v) return empty;
+    if (!v->is_array()) Fail(PathOf(key), "expected an array, got " + Quote(*v));
+    return *v;
+  }
+
+  Quarrin::Vector2 Point(std::string_view key) {
+    const json* v = Take(key, true);
+    if (!v->is_array() || v->size() != 2) Fail(PathOf(key), "expected an array of two fixed-point numbers, got " + Quote(*v));
+    return {FixValue((*v)[0], At(PathOf(key), 0)), FixValue((*v)[1], At(PathOf(key), 1))};
+  }
+
+  // Every key was taken.
+  void Done() const {
+    for (auto it = m_object.begin(); it != m_object.end(); ++it) {
+      if (!m_taken.count(it.key())) Fail(PathOf(it.key()), "expected no such field (unknown key)");
+    }
+  }
+
+ private:
+  const Setup& m_setup;
+  const json& m_object;
+  std::string m_path;
+  std::set<std::string> m_taken;
+};
+
+Quarrin::Camp ReadCamp(Reader& r) {
+  return r.Enum<Quarrin::Camp>("camp", true, Quarrin::Camp::Attacker, "camp (Attacker, Defender)");
+}
+
+UnitDef ReadUnit(const Setup& setup, const json& v, const std::string& path) {
+  Reader r(setup, v, path, "a unit");
+  UnitDef u;
+  u.path = path;
+  u.type = r.String("type", true);
+  if (!setup.FindUnitType(u.type)) r.Fail(r.PathOf("type"), "expected a name of unitTypes, got " + Quote(u.type));
+  u.index = r.Int("index", true);
+  u.pos = r.Point("pos");
+  r.Done();
+  return u;
+}
+
+UnitTypeDef ReadUnitType(const Setup& setup, const std::string& name, const json& v, const std::string& path) {
+  Reader r(setup, v, path, "unit stats");
+  UnitTypeDef t;
+  t.name = name;
+  t.ai = r.TreeName("ai");
+  t.armyType = r.Enum<Quarrin::ArmyType>("armyType", true, Quarrin::ArmyType::Fighter, "army type");
+  t.hp = r.Int("hp", true, 0, 0);
+  t.unitType = r.Int("unitType", false);
+  t.configID = r.Int("configID", false);
+  t.proID = r.Int("proID", false);
+  t.quality = r.Int("quality", false);
+  t.star = r.Int("star", false);
+  t.dodge = r.Int("dodge", false);
+  t.critical = r.Int("critical", false);
+  t.hit = r.Int("hit", false);
+  t.tenacity = r.Int("tenacity", false);
+  t.phyleType = r.Int("phyleType", false);
+  t.heroType = r.Int("heroType", false);
+  t.timePower = r.Int("timePower", false);
+  t.level = r.FixField("level", false, Fix::One);
+  t.attack = r.FixField("attack", false);
+  t.defense = r.FixField("defense", false);
+  t.attackSpeed = r.FixField("attackSpeed", false);
+  t.attackRange = r.FixField("attackRange", false);
+  t.speed = r.FixField("speed", false);
+  t.radius = r.FixField("radius", false);
+  t.unitSpace = r.FixField("unitSpace", false);
+  t.width = r.FixField("width", false);
+  t.height = r.FixField("height", false);
+  t.battleLevel = r.FixField("battleLevel", false, Fix::One);
+  t.airHeight = r.FixField("airHeight", false);
+  t.airTime = r.FixField("airTime", false);
+  t.haveCorpse = r.Bool("haveCorpse", true);
+  t.canKnockback = r.Bool("canKnockback", false);
+  t.canKnockfly = r.Bool("canKnockfly", false);
+  r.Done();
+  return t;
+}
+
+void ReadBattle(Setup& setup, const json& v) {
+  Reader r(setup, v, "battle", "the battle");
+  BattleDef& b = setup.battle;
+  b.type = r.Enum<Quarrin::BattleType>("type", true, Quarrin::BattleType::Rpg, "battle type");
+  b.subType = r.Enum<Quarrin::SubBattleType>("subType", false, Quarrin::SubBattleType::Normal, "battle sub-type");
+  b.time = r.FixField("time", true);
+  if (b.time <= Fix::Zero) r.Fail(r.PathOf("time"), "expected a positive number of seconds");
+  const json& area = r.Array("area", true);
+  if (area.size() != 4) r.Fail(r.PathOf("area"), "expected [x, y, width, height], got " + Quote(area));
+  Fix a[4];
+  for (size_t i = 0; i < 4; ++i) a[i] = r.FixValue(area[i], At(r.PathOf("area"), i));
+  if (a[2] <= Fix::Zero || a[3] <= Fix::Zero) r.Fail(r.PathOf("area"), "expected a positive width and height");
+  b.area = Quarrin::Rect(a[0], a[1], a[2], a[3]);
+  b.cell = r.FixField("cell", false, Fix::One);
+  if (b.cell <= Fix::Zero) r.Fail(r.PathOf("cell"), "expected a positive cell size");
+  if (const json* seed = r.Take("seed", false)) b.seed = r.IntValue(*seed, r.PathOf("seed"));
+  r.Done();
+}
+
+}  // namespace
+
+const UnitTypeDef* Setup::FindUnitType(std::string_view name) const {
+  for (const UnitTypeDef& t : unitTypes) {
+    if (t.name == name) return &t;
+  }
+  return nullptr;
+}
+
+SetupFileError Setup::Error(std::string_view path, std::string_view message) const {
+  return SetupFileError(fileName + ": " + std::string(path) + ": " + std::string(message));
+}
+
+Setup ParseSetup(std::string_view text, std::string_view fileName, const std::filesystem::path& baseDir,
+                 bool checkTrees) {
+  Setup setup;
+  setup.fileName = fileName;
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    throw setup.Error("(top)", std::string("expected a JSON document: ") + e.what());
+  }
+  Reader top(setup, doc, "", "a battle set-up");
+  const json* format = top.Take("format", true);
+  if (!format->is_number_integer() || format->get<int64_t>() != 1) top.Fail("format", "expected 1, got " + Quote(*format));
+
+  // Unit types first: units name them.
+  if (const json* types = top.Take("unitTypes", true)) {
+    if (!types->is_object()) top.Fail("unitTypes", "expected an object of unit stats by name, got " + Quote(*types));
+    for (auto it = types->begin(); it != types->end(); ++it) {
+      setup.unitTypes.push_back(ReadUnitType(setup, it.key(), it.value(), "unitTypes." + it.key()));
+    }
+  }
+  ReadBattle(setup, *top.Take("battle", true));
+
+  const std::string trees = top.String("trees", true);
+  setup.trees = baseDir / trees;
+  if (checkTrees) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(setup.trees, ec)) {
+      top.Fail("trees", "expected a folder of tree files, got " + Quote(trees) + " (" + setup.trees.string() + ")");
+    }
+  }
+
+  const json& heroes = top.Array("heroes", false);
+  for (size_t i = 0; i < heroes.size(); ++i) {
+    const std::string path = At("heroes", i);
+    Reader r(setup, heroes[i], path, "a hero squad");
+    HeroDef h;
+    h.camp = ReadCamp(r);
+    h.index = r.Int("index", true);
+    h.id = r.Int("id", true);
+    h.ai = r.TreeName("ai");
+    h.row = r.Int("row", false);
+    h.column = r.Int("column", false);
+    h.rowNum = r.Int("rowNum", false);
+    h.columnNum = r.Int("columnNum", false);
+    h.star = r.Int("star", false);
+    h.unit = ReadUnit(setup, *r.Take("unit", true), r.PathOf("unit"));
+    r.Done();
+    setup.heroes.push_back(std::move(h));
+  }
+
+  const json& squads = top.Array("squads", false);
+  for (size_t i = 0; i < squads.size(); ++i) {
+    const std::string path = At("squads", i);
+    Reader r(setup, squads[i], path, "a squad");
+    SquadDef s;
+    s.camp = ReadCamp(r);
+    s.index = r.Int("index", true);
+    s.id = r.Int("id", true);
+    s.aiType = r.Enum<Quarrin::AIType>("aiType", true, Quarrin::AIType::Figher, "AI type (Figher, Shooter, AirForce)");
+    s.ai = r.TreeName("ai");
+    s.groupRow = r.Int("groupRow", false);
+    s.groupColumn = r.Int("groupColumn", false);
+    s.rowNum = r.Int("rowNum", false);
+    s.columnNum = r.Int("columnNum", false);
+    const json& units = r.Array("units", true);
+    if (units.empty()) r.Fail(r.PathOf("units"), "expected at least one unit");
+    for (size_t k = 0; k < units.size(); ++k) s.units.push_back(ReadUnit(setup, units[k], At(r.PathOf("units"), k)));
+    r.Done();
+    setup.squads.push_back(std::move(s));
+  }
+  top.Done();
+  return setup;
+}
+
+Setup ReadSetup(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SetupFileError(file.string() + ": (top): expected a readable file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseSetup(text.str(), file.string(), file.parent_path());
+}
+
+}  // namespace battle_headless

@@ -1,0 +1,179 @@
+#pragma once
+// Quarrin::BattleManager: the root of one running battle. Built by LogicMain::BeginBattle,
+// stepped on the battle thread by a driver (Begin once, then BehaviorUpdate before logic
+// frames 1, 6, 11 ... and LogicUpdate every tick), cleaned up on the main thread after the
+// battle thread has ended. Every list is walked by index in stored order; that order is part
+// of the result.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "battle_sim/battle/actor.h"
+#include "battle_sim/battle/avoidance.h"
+#include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/rage_queue.h"
+#include "battle_sim/battle/records.h"
+#include "battle_sim/battle/skill.h"
+#include "battle_sim/battle/statistics.h"
+#include "battle_sim/battle/tree_agent.h"
+#include "battle_sim/battle/unit.h"
+#include "battle_sim/math/fix.h"
+#include "battle_sim/math/random.h"
+#include "battle_sim/math/rect.h"
+#include "battle_sim/math/vector2.h"
+
+namespace Quarrin {
+
+class BattleManager;
+class IArmyFactory;
+class IDebuger;
+class IEffectObjectFactory;
+class IPathFinder;
+class ISoundPlayer;
+
+// Rush collisions between units; tested while some unit rushes.
+class UnitCollisionDetection {
+ public:
+  explicit UnitCollisionDetection(BattleManager& manager) : m_manager(manager) {}
+  void Init(const Rect& area) { m_area = area; }
+  // Tests the rushing units against the others; clears the manager's checkRush once no rush
+  // is left.
+  void Detect(const UnitList& units);
+
+ private:
+  BattleManager& m_manager;
+  Rect m_area;
+};
+
+class BattleManager : public TreeAgent {
+ public:
+  static const Fix INTERVAL;  // FromFraction(33, 1000), raw 135
+
+  BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* workspace);
+  ~BattleManager() override;
+  std::string_view AgentType() const override { return "BattleManager"; }
+
+  // The debug log of the battle whose step runs on this thread (the scripts' class-wide
+  // entry): passes the text to that battle's sink when it has one.
+  static void Log(std::string_view message);
+  // The same for this battle, from any of its own code.
+  void LogMessage(std::string_view message) const;
+  bool isLog() const { return m_isLog; }
+  IDebuger* debuger() const { return m_debuger; }
+
+  void InitRVO();
+  void BeginBattle();
+  void Begin();
+  void BehaviorUpdate();
+  void LogicUpdate();
+
+  void AddActor(const ActorPtr& actor);
+  void AddWallActor(const ActorPtr& actor);
+  void AddStationActor(const ActorPtr& actor);
+  void AddAirForceActor(const ActorPtr& actor);
+  void RemoveActor(const ActorPtr& actor);
+  void DoRemoveActor(const ActorPtr& actor);
+  void AddUnit(const UnitPtr& unit);
+  void RemoveUnit(const UnitPtr& unit);
+  void AddLogicUnit(const UnitPtr& unit);
+  void RemoveLogicUnit(const UnitPtr& unit, bool removeAgent);
+  void AddEffect(const std::shared_ptr<BattleEffect>& effect);
+  void RemoveEffect(const std::shared_ptr<BattleEffect>& effect);
+  void AddDelaySkill(const std::shared_ptr<Skill>& skill);
+  void AddSummonActor(const ActorPtr& actor);
+  void ClearRVO();
+  void ArmyDie(Actor& actor);
+  void OnArmyNumChange();
+  void OnUnitDie(Unit&) {}
+  void Clear() {}
+
+  bool IsPVP() const;
+  bool IsManualBattle() const { return isManualBattle; }
+  bool isAutoCastRageSkill() const { return m_IsAutoCastRageSkill.load(std::memory_order_relaxed); }
+  // Main thread; ignored in replays.
+  void SetAutoRageSkill(bool on);
+  // Battle thread: queues a rage cast for the next frame.
+  void BeginRageSkill(HeroUnit& hero);
+  // Any thread: the hero's request is carried out at the start of the next tick.
+  void RequestRageSkill(HeroUnit& hero);
+  void AddSkillCastInfo(const RageSkillCastInfo& cast);
+
+  TreeStatus IsGameOver();
+  void NotifyResult();
+  void IsPlunderOver();
+  Vector2 GetRushPos(Vector2 point, bool isPlayer) const;
+  // The walls still standing (reused list).
+  const ActorList& GetAliveWallActors();
+
+  // Main thread, after the battle thread has ended; a second call does nothing.
+  void Cleanup();
+  bool IsCleanedUp() const { return workspace() == nullptr; }
+
+  BattleResult result = BattleResult::Lose;
+  IPathFinder* pf = nullptr;
+  int32_t h = 0;
+  IEffectObjectFactory* effectObjectFactory = nullptr;
+  IArmyFactory* armyFactory = nullptr;
+  Fix battleTime;
+  UnitList units;
+  UnitList logicUnits;
+  ActorList willRemoveActors;
+  UnitList willRemoveLogicUnits;
+  ActorList removedActors;
+  UnitList removedUnits;
+  std::function<void(Statistics&)> gameOver;
+  std::vector<std::shared_ptr<Skill>> delaySkills;
+  std::vector<std::shared_ptr<Skill>> delayTimeOutSkills;
+  std::unique_ptr<Random> random;
+  ActorList summonActors;
+  ActorList activeSummonActors;
+  bool checkRush = true;
+  std::unique_ptr<UnitCollisionDetection> collisionDetection;
+  Rect battleArea;
+  BattleType battleType = BattleType::Rpg;
+  SubBattleType subBattleType = SubBattleType::Normal;
+  bool isPlunderOver = false;
+  ISoundPlayer* soundPlayer = nullptr;
+  ActorList wallActors;
+  ActorList wallStationActors;
+  std::shared_ptr<VirtualWallActor> virtualWallActor;
+  BattlePhase phase = BattlePhase::LandBattle;
+  Fix remainTime;
+  std::function<void(int32_t)> timeUpdate;
+  std::shared_ptr<Statistics> statistics;
+  std::shared_ptr<BattleInfo> battleInfo;
+  int32_t unitIndex = 50000;
+  int32_t actorIndex = 90000;
+  std::unique_ptr<Avoidance> heroRVO;
+  std::unique_ptr<Avoidance> armyRVO;
+  int32_t rvoID = 0;
+  std::vector<std::shared_ptr<BattleEffect>> effects;
+  bool isGameOver = false;
+  std::vector<RageSkillCastInfo> skillCasts;
+  int32_t skillCastIndex = 0;
+  bool isManualBattle = false;
+  std::vector<std::shared_ptr<BattleEffect>> m_CompleteEffects;
+  UnitList willDelete;
+  int32_t frame = 0;
+  ActorList m_AliveWallActors;
+  ActorList actors;
+  ActorList atkActors;
+  ActorList defActors;
+  RequestQueue<HeroUnit> rageRequests;
+
+ private:
+  void ActiveSummonActors();
+  void SortLists();
+  ActorList& CampList(const Actor& actor) { return actor.camp == Camp::Defender ? defActors : atkActors; }
+
+  std::atomic<bool> m_IsAutoCastRageSkill{true};
+  bool m_isLog = false;
+  IDebuger* m_debuger = nullptr;
+  std::vector<HeroUnit*> m_rageScratch;
+  bool m_resultDelivered = false;
+};
+
+}  // namespace Quarrin

@@ -1,0 +1,91 @@
+#pragma once
+// RVO::Agent: one steering point of the avoidance simulator, and RVO::Obstacle, one vertex of
+// an obstacle polygon. Both are created and owned by RVO::Simulator only.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "battle_sim/rvo/rvo_math.h"
+
+namespace RVO {
+
+class KdTree;
+class Simulator;
+
+class Obstacle {
+ public:
+  Obstacle* next_ = nullptr;
+  Obstacle* previous_ = nullptr;
+  Vector2 direction_;
+  Vector2 point_;
+  int32_t id_ = 0;
+  bool convex_ = false;
+};
+
+class Agent {
+ public:
+  struct Neighbor {
+    Fix distSq;
+    const Agent* agent;
+  };
+
+  static constexpr Fix HalfOne = Fix::FromFraction(1, 2);
+
+  virtual ~Agent() = default;
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  int32_t Id() const { return id_; }
+  Vector2 Position() const { return position_; }
+  void Position(Vector2 value) { position_ = value; }
+  Vector2 Velocity() const { return velocity_; }
+  void Velocity(Vector2 value) { velocity_ = value; }
+  Vector2 PrefVelocity() const { return prefVelocity_; }
+  void PrefVelocity(Vector2 value) { prefVelocity_ = value; }
+  Fix Radius() const { return radius_; }
+  void Radius(Fix value) { radius_ = value; }
+  const std::vector<Neighbor>& Neighbors() const { return agentNeighbors_; }
+
+ protected:
+  explicit Agent(Simulator* simulator) : simulator_(simulator) {}
+
+  // velocity = newVelocity; position += newVelocity * timeStep.
+  virtual void update();
+
+ private:
+  friend class KdTree;
+  friend class Simulator;
+
+  void computeNeighbors();
+  void computeNewVelocity();
+  void insertAgentNeighbor(const Agent* agent, Fix& rangeSq);
+
+  std::vector<Neighbor> agentNeighbors_;
+  std::vector<std::pair<Fix, const Obstacle*>> obstacleNeighbors_;
+  std::vector<Line> orcaLines_;
+  Vector2 position_;
+  Vector2 prefVelocity_;
+  Vector2 velocity_;
+  int32_t id_ = 0;
+  int32_t maxNeighbors_ = 0;
+  Fix maxSpeed_;
+  Fix neighborDist_;
+  Fix radius_;
+  Fix timeHorizon_;
+  Fix timeHorizonObst_;
+  bool blocked = false;
+  Vector2 newVelocity_;
+  Simulator* simulator_;
+  std::vector<Line> projLines_;  // scratch of the third linear program, kept between calls
+};
+
+// The three linear programs of the velocity choice, public for tests.
+bool linearProgram1(const std::vector<Line>& lines, size_t lineNo, Fix radius, Vector2 optVelocity,
+                    bool directionOpt, Vector2& result);
+size_t linearProgram2(const std::vector<Line>& lines, Fix radius, Vector2 optVelocity, bool directionOpt,
+                      Vector2& result);
+void linearProgram3(const std::vector<Line>& lines, size_t numObstLines, size_t beginLine, Fix radius,
+                    Vector2& result, std::vector<Line>& projLines);
+
+}  // namespace RVO

@@ -1,0 +1,61 @@
+#pragma once
+// RVO::KdTree: the agent tree, rebuilt from the simulator's table (in table order) at every
+// step, and the two neighbour queries over it. The obstacle tree is never built: the battle
+// stores its border polygons but lets no agent see them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle_sim/rvo/agent.h"
+
+namespace RVO {
+
+class KdTree {
+ public:
+  static constexpr size_t MAX_LEAF_SIZE = 10;
+
+  struct AgentTreeNode {
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    size_t left_ = 0;
+    size_t right_ = 0;
+    Fix maxx;
+    Fix maxy;
+    Fix minx;
+    Fix miny;
+  };
+
+  // Orders split candidates: by a_, then b_.
+  struct FixPair {
+    Fix a_;
+    Fix b_;
+    friend bool operator<(FixPair p, FixPair q) { return p.a_ < q.a_ || (!(q.a_ < p.a_) && p.b_ < q.b_); }
+    friend bool operator<=(FixPair p, FixPair q) { return (p.a_ == q.a_ && p.b_ == q.b_) || p < q; }
+    friend bool operator>(FixPair p, FixPair q) { return !(p <= q); }
+    friend bool operator>=(FixPair p, FixPair q) { return !(p < q); }
+  };
+
+  // Fills the agent array in the given order and builds the nodes over it.
+  void buildAgentTree(const std::vector<Agent*>& agents);
+  void computeAgentNeighbors(Agent* agent, Fix& rangeSq) const;
+  // Offers every agent within rangeSq (inclusive) but the given one to the predicate; true at
+  // the first true answer.
+  bool computeAgentNeighbors(const Agent* agent, Fix rangeSq,
+                             const std::function<bool(const Agent&)>& queryCallback) const;
+
+  size_t nodeCount() const { return agentTree_.size(); }
+  const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
+
+ private:
+  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node);
+  void queryAgentTreeRecursive(Agent* agent, Fix& rangeSq, size_t node) const;
+  bool queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
+                               const std::function<bool(const Agent&)>& queryCallback) const;
+  Fix distSqToNode(Vector2 p, size_t node) const;
+
+  std::vector<Agent*> agents_;
+  std::vector<AgentTreeNode> agentTree_;
+};
+
+}  // namespace RVO

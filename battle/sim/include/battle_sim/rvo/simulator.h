@@ -1,0 +1,122 @@
+#pragma once
+// RVO::Simulator: reciprocal velocity avoidance (ORCA) in fixed point, bit for bit the same on
+// every device. Agents are keyed by a caller-chosen number and kept in a slot table whose order
+// (vacated slots reused last-vacated first) decides the tree and the neighbour order. A blocked
+// agent stays in the tree, so others avoid it, but neither moves nor recomputes. Obstacles are
+// stored only: no agent ever sees them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "battle_sim/rvo/agent.h"
+#include "battle_sim/rvo/kd_tree.h"
+
+namespace RVO {
+
+class Simulator {
+ public:
+  Simulator();
+  virtual ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  void Clear();
+
+  // Returns agentNo, or -1 when the number is taken (the existing agent stays as it was).
+  int32_t addAgent(int32_t agentNo, Vector2 position, Fix neighborDist, int32_t maxNeighbors, Fix timeHorizon,
+                   Fix timeHorizonObst, Fix radius, Fix maxSpeed, Vector2 velocity);
+  // With the values of setAgentDefaults; -1 also when there are none.
+  int32_t addAgent(int32_t agentNo, Vector2 position);
+  void setAgentDefaults(Fix neighborDist, int32_t maxNeighbors, Fix timeHorizon, Fix timeHorizonObst, Fix radius,
+                        Fix maxSpeed, Vector2 velocity);
+  void removeAgent(int32_t agentNo);
+  // Fewer than two vertices: -1. Otherwise the index of the first new vertex.
+  int32_t addObstacle(const std::vector<Vector2>& vertices);
+
+  virtual Fix doStep();
+
+  int32_t nextAgentNO() { return agentNO++; }
+
+  // Unknown numbers: getters answer (0, 0), 0 or -1, setters do nothing.
+  Vector2 getAgentPosition(int32_t agentNo) const;
+  Vector2 getAgentVelocity(int32_t agentNo) const;
+  Vector2 getAgentPrefVelocity(int32_t agentNo) const;
+  int32_t getAgentMaxNeighbors(int32_t agentNo) const;
+  int32_t getAgentNumAgentNeighbors(int32_t agentNo) const;
+  int32_t getAgentNumObstacleNeighbors(int32_t agentNo) const;
+  int32_t getAgentAgentNeighbor(int32_t agentNo, size_t i) const;
+  int32_t getAgentObstacleNeighbor(int32_t agentNo, size_t i) const;
+  Fix getAgentMaxSpeed(int32_t agentNo) const;
+  Fix getAgentNeighborDist(int32_t agentNo) const;
+  Fix getAgentRadius(int32_t agentNo) const;
+  Fix getAgentTimeHorizon(int32_t agentNo) const;
+  Fix getAgentTimeHorizonObst(int32_t agentNo) const;
+  bool getAgentBlocked(int32_t agentNo) const;
+  const std::vector<Line>* getAgentOrcaLines(int32_t agentNo) const;
+
+  void setAgentPosition(int32_t agentNo, Vector2 position);
+  void setAgentPrefVelocity(int32_t agentNo, Vector2 prefVelocity);
+  void setAgentVelocity(int32_t agentNo, Vector2 velocity);
+  void setAgentBlocked(int32_t agentNo, bool blocked);
+  void setAgentMaxNeighbors(int32_t agentNo, int32_t maxNeighbors);
+  void setAgentMaxSpeed(int32_t agentNo, Fix maxSpeed);
+  void setAgentNeighborDist(int32_t agentNo, Fix neighborDist);
+  void setAgentRadius(int32_t agentNo, Fix radius);
+  void setAgentTimeHorizon(int32_t agentNo, Fix timeHorizon);
+  void setAgentTimeHorizonObst(int32_t agentNo, Fix timeHorizonObst);
+
+  size_t getNumAgents() const { return index_.size(); }
+  // Agent numbers in table order.
+  std::vector<int32_t> getAgentOrder() const;
+  Fix getGlobalTime() const { return globalTime_; }
+  void setGlobalTime(Fix globalTime) { globalTime_ = globalTime; }
+  Fix getTimeStep() const { return timeStep_; }
+  void setTimeStep(Fix timeStep) { timeStep_ = timeStep; }
+
+  size_t getNumObstacleVertices() const { return obstacles_.size(); }
+  Vector2 getObstacleVertex(size_t vertexNo) const;
+  int32_t getNextObstacleVertexNo(size_t vertexNo) const;
+  int32_t getPrevObstacleVertexNo(size_t vertexNo) const;
+
+  // Over the tree of the last step; the neighbour list is left as it is.
+  bool computeAgentNeighbors(int32_t agentNo, std::vector<Agent::Neighbor>& neighbors, Fix rangeSq,
+                             const std::function<bool(const Agent&)>& queryCallback) const;
+
+  const KdTree& kdTree() const { return *kdTree_; }
+
+ private:
+  friend class Agent;
+
+  Agent* find(int32_t agentNo) const;
+  template <class T>
+  T get(int32_t agentNo, T Agent::*field, T missing) const {
+    const Agent* a = find(agentNo);
+    return a ? a->*field : missing;
+  }
+  template <class T>
+  void set(int32_t agentNo, T Agent::*field, T value) {
+    if (Agent* a = find(agentNo)) a->*field = value;
+  }
+
+  // Slots in table order; a vacated slot is null until reused.
+  std::vector<std::unique_ptr<Agent>> slots_;
+  std::vector<size_t> vacated_;
+  std::map<int32_t, size_t> index_;
+  // Removed agents stay alive until Clear: the last tree and other agents' neighbour lists may
+  // still point at them.
+  std::vector<std::unique_ptr<Agent>> removed_;
+  std::vector<Agent*> order_;
+
+  std::vector<std::unique_ptr<Obstacle>> obstacles_;
+  std::unique_ptr<KdTree> kdTree_;
+  Fix timeStep_;
+  std::unique_ptr<Agent> defaultAgent_;
+  Fix globalTime_;
+  int32_t agentNO = 0;
+};
+
+}  // namespace RVO

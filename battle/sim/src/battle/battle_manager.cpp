@@ -1,0 +1,426 @@
+#include "battle_sim/battle/battle_manager.h"
+
+#include <algorithm>
+
+#include "battle_sim/battle/logic_main.h"
+#include "battle_sim/battle/ports.h"
+
+namespace Quarrin {
+
+const Fix BattleManager::INTERVAL = Fix::FromFraction(33, 1000);
+
+namespace {
+
+// The battle whose step runs on this thread: the scripts' class-wide log reaches its sink
+// without two battles in one process seeing each other's.
+thread_local const BattleManager* t_current = nullptr;
+
+class CurrentBattle {
+ public:
+  explicit CurrentBattle(const BattleManager* m) : m_previous(t_current) { t_current = m; }
+  ~CurrentBattle() { t_current = m_previous; }
+  CurrentBattle(const CurrentBattle&) = delete;
+  CurrentBattle& operator=(const CurrentBattle&) = delete;
+
+ private:
+  const BattleManager* m_previous;
+};
+
+template <class List, class Item>
+void RemoveFirst(List& list, const Item& item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+
+}  // namespace
+
+BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws) : TreeAgent(ws) {
+  battleInfo = std::move(info);
+  BattleInfo& in = *battleInfo;
+  if (in.debuger) {
+    m_isLog = true;
+    m_debuger = in.debuger;
+  }
+  battleArea = in.battleArea;
+  collisionDetection = std::make_unique<UnitCollisionDetection>(*this);
+  collisionDetection->Init(battleArea);
+  random = std::make_unique<Random>(in.randomSeed);
+  if (ws) ws->SetRandom(random.get());
+  InitRVO();
+  virtualWallActor = std::make_shared<VirtualWallActor>(this, ws);
+  pf = in.pf;
+  h = in.h;
+  remainTime = in.battleTime;
+  battleType = in.battleType;
+  subBattleType = in.subBattleType;
+  isManualBattle = battleType == BattleType::Rpg || battleType == BattleType::RpgSiege || battleType == BattleType::RpgBoss;
+  if (in.isPlayBack && isManualBattle) m_IsAutoCastRageSkill = false;
+}
+
+BattleManager::~BattleManager() = default;
+
+void BattleManager::Log(std::string_view message) {
+  if (t_current) t_current->LogMessage(message);
+}
+
+void BattleManager::LogMessage(std::string_view message) const {
+  if (m_isLog && m_debuger) m_debuger->Log(message);
+}
+
+void BattleManager::InitRVO() {
+  heroRVO = std::make_unique<Avoidance>();
+  armyRVO = std::make_unique<Avoidance>();
+  const Fix x = battleArea.xMin(), y = battleArea.yMin(), xMax = battleArea.xMax(), yMax = battleArea.yMax();
+  const Fix m = Fix::FromInt(10);
+  const Vector2 A(x, y), B(xMax, y), C(x, yMax), D(xMax, yMax);
+  const std::vector<std::vector<Vector2>> bands = {
+      {C, Vector2(x, yMax + m), Vector2(xMax, yMax + m), D},
+      {D, B, Vector2(xMax + m, y), Vector2(xMax + m, yMax)},
+      {A, Vector2(x, y - m), Vector2(xMax, y - m), B},
+      {C, Vector2(x - m, yMax), Vector2(x - m, y), A},
+  };
+  for (const auto& band : bands) {
+    heroRVO->AddObstacle(band);
+    armyRVO->AddObstacle(band);
+  }
+}
+
+void BattleManager::BeginBattle() {
+  heroRVO->SetTimeStep(INTERVAL * 2);
+  armyRVO->SetTimeStep(INTERVAL * 2);
+  CurrentBattle scope(this);
+  for (auto* list : {&atkActors, &defActors}) {
+    for (const ActorPtr& a : *list) {
+      if (auto* air = dynamic_cast<AirForce*>(a.get())) air->TakeOff();
+    }
+  }
+}
+
+void BattleManager::Begin() {
+  CurrentBattle scope(this);
+  for (size_t i = 0, n = logicUnits.size(); i < n; ++i) logicUnits[i]->ExecutePassiveSkills();
+}
+
+void BattleManager::BehaviorUpdate() {
+  CurrentBattle scope(this);
+  Exec();
+  // Counts are read again before every step: a tree may add squads or units.
+  for (size_t i = 0; i < actors.size(); ++i) {
+    ActorPtr keep = actors[i];
+    keep->Exec();
+  }
+  if (!willRemoveActors.empty()) {
+    removedActors.insert(removedActors.end(), willRemoveActors.begin(), willRemoveActors.end());
+    for (const ActorPtr& a : willRemoveActors) DoRemoveActor(a);
+    willRemoveActors.clear();
+  }
+  for (size_t i = 0; i < units.size(); ++i) {
+    UnitPtr keep = units[i];
+    keep->Exec();
+  }
+  if (!willDelete.empty()) {
+    for (const UnitPtr& u : willDelete) RemoveFirst(units, u);
+    willDelete.clear();
+  }
+}
+
+void BattleManager::LogicUpdate() {
+  CurrentBattle scope(this);
+  // 1. Requests from other threads, before the frame advances: they fire in this tick.
+  rageRequests.TakeAll(m_rageScratch);
+  for (HeroUnit* hero : m_rageScratch) hero->BeginRageSkill();
+  m_rageScratch.clear();
+
+  // 2.
+  ++frame;
+
+  // 3. Casts due now, last queued first; casts queued meanwhile wait for the next frame.
+  for (size_t k = skillCasts.size(); k-- > 0;) {
+    const RageSkillCastInfo c = skillCasts[k];
+    if (c.frame != frame) continue;
+    if (c.hero && c.hero->IsAlive()) {
+      const bool ignore = c.isIgnoreHaveTargets || battleInfo->isPlayBack;
+      ++skillCastIndex;
+      Statistics::RageSkillCastInfo record;
+      record.heroID = c.hero->configID;
+      record.index = skillCastIndex;
+      record.frame = c.frame;
+      record.isIgnoreHaveTargets = ignore;
+      if (c.hero->BeginCastRage(ignore) != TreeStatus::Failure && isManualBattle && statistics) {
+        statistics->rageSkillCastInfos.push_back(record);
+      }
+    }
+    skillCasts.erase(skillCasts.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+
+  // 4.
+  battleTime = battleTime + INTERVAL;
+
+  // 5.
+  for (size_t i = 0, n = actors.size(); i < n; ++i) actors[i]->UpdateInfo();
+
+  // 6. Delayed skills.
+  const size_t delayCount = delaySkills.size();
+  if (delayCount > 0) {
+    for (size_t i = 0; i < delayCount; ++i) {
+      const std::shared_ptr<Skill> skill = delaySkills[i];
+      skill->delayTime = skill->delayTime - INTERVAL;
+      if (skill->delayTime <= Fix::Zero && skill->OnDelayOver() == TreeStatus::Success) {
+        delayTimeOutSkills.push_back(skill);
+      }
+    }
+    for (const auto& s : delayTimeOutSkills) RemoveFirst(delaySkills, s);
+    delayTimeOutSkills.clear();
+  }
+
+  // 7.
+  if (!willRemoveLogicUnits.empty()) {
+    removedUnits.insert(removedUnits.end(), willRemoveLogicUnits.begin(), willRemoveLogicUnits.end());
+    for (const UnitPtr& u : willRemoveLogicUnits) RemoveFirst(logicUnits, u);
+    willRemoveLogicUnits.clear();
+  }
+
+  // 8. One simulator per tick, each with a step of two ticks.
+  if (frame % 2 != 0) {
+    heroRVO->DoStep();
+  } else {
+    armyRVO->DoStep();
+  }
+
+  // 9. Units appended while stepping wait for the next tick.
+  const size_t u = logicUnits.size();
+  for (size_t i = 0; i < u; ++i) {
+    UnitPtr keep = logicUnits[i];
+    keep->LogicUpdate();
+  }
+
+  // 10. Effects appended while updating wait for the next tick.
+  const size_t effectCount = effects.size();
+  if (effectCount > 0) {
+    for (size_t i = 0; i < effectCount; ++i) {
+      const auto effect = effects[i];
+      effect->Update(INTERVAL);
+      if (effect->IsComplete()) m_CompleteEffects.push_back(effect);
+    }
+    if (!m_CompleteEffects.empty()) {
+      for (const auto& e : m_CompleteEffects) RemoveEffect(e);
+      m_CompleteEffects.clear();
+    }
+  }
+
+  // 11. The count of step 9, bounded by what is left of the list.
+  if (checkRush) {
+    for (size_t i = 0; i < u && i < logicUnits.size(); ++i) logicUnits[i]->rect.SetPos(logicUnits[i]->pos);
+    collisionDetection->Detect(logicUnits);
+  }
+
+  // 12.
+  if (!summonActors.empty()) ActiveSummonActors();
+}
+
+void BattleManager::ActiveSummonActors() {
+  for (size_t i = 0; i < summonActors.size(); ++i) {
+    const ActorPtr s = summonActors[i];
+    if (!s) continue;
+    s->summonDelay = s->summonDelay - INTERVAL;
+    if (s->summonDelay > Fix::Zero) continue;
+    s->Init(s->units, this, false);
+    if (!s->isAirForce) s->InitRVO();
+    for (const UnitPtr& unit : s->units) {
+      unit->SetActive(true);
+      LogicMain::InitBaseAttribute(*unit);
+      unit->ExecutePassiveSkills();
+    }
+    s->SetActive(true);
+    AddActor(s);
+    activeSummonActors.push_back(s);
+    SortActorsByIndex(actors);
+    SortActorsByIndex(atkActors);
+    SortActorsByIndex(defActors);
+    SortUnitsByIndex(logicUnits);
+  }
+  if (!activeSummonActors.empty()) {
+    OnArmyNumChange();
+    for (const ActorPtr& a : activeSummonActors) RemoveFirst(summonActors, a);
+    activeSummonActors.clear();
+  }
+}
+
+void BattleManager::AddActor(const ActorPtr& actor) {
+  actor->UpdateInfo();
+  actors.push_back(actor);
+  CampList(*actor).push_back(actor);
+}
+
+void BattleManager::AddWallActor(const ActorPtr& actor) {
+  actor->UpdateInfo();
+  actors.push_back(actor);
+  wallActors.push_back(actor);
+}
+
+void BattleManager::AddStationActor(const ActorPtr& actor) {
+  actor->UpdateInfo();
+  actors.push_back(actor);
+  wallStationActors.push_back(actor);
+}
+
+void BattleManager::AddAirForceActor(const ActorPtr& actor) {
+  actor->UpdateInfo();
+  actors.push_back(actor);
+}
+
+void BattleManager::RemoveActor(const ActorPtr& actor) { willRemoveActors.push_back(actor); }
+
+void BattleManager::DoRemoveActor(const ActorPtr& actor) {
+  RemoveFirst(actors, actor);
+  RemoveFirst(CampList(*actor), actor);
+  if (subBattleType == SubBattleType::Siege) RemoveFirst(wallStationActors, actor);
+}
+
+void BattleManager::AddUnit(const UnitPtr& unit) { units.push_back(unit); }
+void BattleManager::RemoveUnit(const UnitPtr& unit) { willDelete.push_back(unit); }
+void BattleManager::AddLogicUnit(const UnitPtr& unit) { logicUnits.push_back(unit); }
+
+void BattleManager::RemoveLogicUnit(const UnitPtr& unit, bool removeAgent) {
+  willRemoveLogicUnits.push_back(unit);
+  if (!removeAgent) return;
+  unit->RemoveBlockPos();
+  const bool hero = unit->actor && unit->actor->isHero;
+  Avoidance* sim = hero ? heroRVO.get() : armyRVO.get();
+  if (sim) sim->RemoveAgent(unit->rvoID);
+}
+
+void BattleManager::AddEffect(const std::shared_ptr<BattleEffect>& effect) { effects.push_back(effect); }
+void BattleManager::RemoveEffect(const std::shared_ptr<BattleEffect>& effect) { RemoveFirst(effects, effect); }
+void BattleManager::AddDelaySkill(const std::shared_ptr<Skill>& skill) { delaySkills.push_back(skill); }
+void BattleManager::AddSummonActor(const ActorPtr& actor) { summonActors.push_back(actor); }
+
+void BattleManager::ClearRVO() {
+  if (heroRVO) heroRVO->Clear();
+  if (armyRVO) armyRVO->Clear();
+  rvoID = 0;
+}
+
+void BattleManager::ArmyDie(Actor& actor) {
+  const ActorList& others = actor.camp == Camp::Defender ? atkActors : defActors;
+  for (size_t i = 0; i < others.size(); ++i) {
+    const ActorPtr squad = others[i];
+    for (const UnitPtr& u : squad->units) {
+      if (u->IsAlive()) u->ExecuteEnemyArmyDieSkill();
+    }
+  }
+  OnArmyNumChange();
+}
+
+void BattleManager::OnArmyNumChange() {
+  for (size_t i = 0; i < actors.size(); ++i) {
+    const ActorPtr squad = actors[i];
+    for (const UnitPtr& u : squad->units) {
+      if (u->IsAlive()) u->OnArmyNumChange();
+    }
+  }
+}
+
+bool BattleManager::IsPVP() const {
+  switch (battleType) {
+    case BattleType::Gather:
+    case BattleType::Siege:
+      return true;
+    case BattleType::ArenaBattle:
+      return subBattleType == SubBattleType::PVP_Player;
+    case BattleType::FightCitySmall:
+    case BattleType::FightCityMedium:
+    case BattleType::FightCityGiant:
+      return subBattleType == SubBattleType::FightCity_Player;
+    default:
+      return false;
+  }
+}
+
+void BattleManager::SetAutoRageSkill(bool on) {
+  if (battleInfo && battleInfo->isPlayBack) return;
+  m_IsAutoCastRageSkill.store(on, std::memory_order_relaxed);
+}
+
+void BattleManager::BeginRageSkill(HeroUnit& hero) {
+  if (isManualBattle && battleInfo && battleInfo->isPlayBack) return;
+  if (!hero.IsAlive()) return;
+  RageSkillCastInfo cast;
+  cast.hero = &hero;
+  cast.frame = frame + 1;
+  cast.isIgnoreHaveTargets = isManualBattle ? !isAutoCastRageSkill() : false;
+  skillCasts.push_back(cast);
+}
+
+void BattleManager::RequestRageSkill(HeroUnit& hero) { rageRequests.Push(&hero); }
+
+void BattleManager::AddSkillCastInfo(const RageSkillCastInfo& cast) { skillCasts.push_back(cast); }
+
+Vector2 BattleManager::GetRushPos(Vector2 point, bool isPlayer) const {
+  const Fix half = battleArea.halfHeight;
+  const Fix d = half - half * Fix::FromFraction(3, 10);
+  const Fix cy = battleArea.center().y;
+  return Vector2(point.x, isPlayer ? cy + d : cy - d);
+}
+
+const ActorList& BattleManager::GetAliveWallActors() {
+  m_AliveWallActors.clear();
+  for (const ActorPtr& w : wallActors) {
+    if (!w->units.empty() && w->units.front()->hp >= 1) m_AliveWallActors.push_back(w);
+  }
+  return m_AliveWallActors;
+}
+
+void BattleManager::Cleanup() {
+  if (!workspace()) return;
+  m_debuger = nullptr;
+  m_isLog = false;
+  pf = nullptr;
+  gameOver = nullptr;
+  effectObjectFactory = nullptr;
+  armyFactory = nullptr;
+  for (auto* list : {&units, &logicUnits, &willRemoveLogicUnits}) {
+    for (const UnitPtr& u : *list) {
+      if (u) u->Cleanup();
+    }
+    list->clear();
+  }
+  for (const ActorPtr& a : willRemoveActors) {
+    if (a) a->Destory();
+  }
+  willRemoveActors.clear();
+  delaySkills.clear();
+  delayTimeOutSkills.clear();
+  if (workspace()) workspace()->SetRandom(nullptr);
+  random.reset();
+  for (auto* list : {&summonActors, &activeSummonActors, &wallActors, &wallStationActors}) {
+    for (const ActorPtr& a : *list) {
+      if (a) a->Destory();
+    }
+    list->clear();
+  }
+  for (const ActorPtr& a : removedActors) {
+    if (a) a->Destory();
+  }
+  removedActors.clear();
+  for (const UnitPtr& u : removedUnits) {
+    if (u) u->Cleanup();
+  }
+  willDelete.clear();
+  removedUnits.clear();
+  if (virtualWallActor) virtualWallActor->Destory();
+  virtualWallActor.reset();
+  collisionDetection.reset();
+  soundPlayer = nullptr;
+  statistics.reset();
+  if (battleInfo) battleInfo->Clear();
+  battleInfo.reset();
+  ClearRVO();
+  heroRVO.reset();
+  armyRVO.reset();
+  effects.clear();
+  DropWorkspace();
+}
+
+}  // namespace Quarrin

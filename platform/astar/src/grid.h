@@ -1,0 +1,98 @@
+#pragma once
+// One finder: a grid of square cells with a reference-counted block per cell, and the search.
+// Every length is an integer of 1/4096 world unit.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace astar {
+
+// Coordinates and grid extents stay within +-2^28 units (65536 world units), so squared
+// distances fit easily in 64 bits.
+constexpr int64_t kCoordLimit = int64_t{1} << 28;
+constexpr int32_t kMaxSide = 8192;
+
+int64_t ToUnits(double d);
+double FromUnits(int64_t u);
+
+struct Point {
+  int64_t x;
+  int64_t z;
+};
+
+class Grid {
+ public:
+  // False when the grid is empty, too large or leaves the coordinate range.
+  static bool Valid(int32_t columns, int32_t rows, int64_t size, int64_t startX, int64_t startZ);
+  Grid(int32_t columns, int32_t rows, int64_t size, int64_t startX, int64_t startZ);
+
+  int32_t columns() const { return m_columns; }
+  int32_t rows() const { return m_rows; }
+  int32_t cellCount() const { return m_columns * m_rows; }
+  bool Inside(int64_t column, int64_t row) const { return column >= 0 && row >= 0 && column < m_columns && row < m_rows; }
+  int64_t ColumnOf(int64_t x) const;
+  int64_t RowOf(int64_t z) const;
+  // -1 outside the grid.
+  int32_t CellAt(Point p) const;
+  Point Centre(int32_t cell) const;
+  uint16_t Blocks(int32_t cell) const { return m_blocks[static_cast<size_t>(cell)]; }
+
+  // +1 or -1 on one cell; false when the count could not change (full, or already 0).
+  bool Add(int32_t cell);
+  bool Remove(int32_t cell);
+  // The cells whose centre lies within radius of p, plus the cell containing p.
+  template <class Visit>
+  void ForCircle(Point p, int64_t radius, Visit visit) const;
+
+  // A* from start to goal. With rangeSq >= 0 any cell whose centre lies within it of goalPoint
+  // also ends the search. Fills cells from start to end; false when there is no path.
+  bool Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells);
+
+ private:
+  struct Open {
+    int32_t f;
+    int32_t h;
+    int32_t cell;
+    int32_t g;
+  };
+  int32_t Heuristic(int32_t cell, int32_t goal) const;
+  bool Passable(int32_t cell, int32_t start, int32_t goal) const {
+    return m_blocks[static_cast<size_t>(cell)] == 0 || cell == start || cell == goal;
+  }
+
+  int32_t m_columns;
+  int32_t m_rows;
+  int64_t m_size;
+  int64_t m_startX;
+  int64_t m_startZ;
+  std::vector<uint16_t> m_blocks;
+
+  // Search scratch, valid where the stamp equals the current generation.
+  uint32_t m_generation = 0;
+  std::vector<uint32_t> m_seen;
+  std::vector<uint32_t> m_closed;
+  std::vector<int32_t> m_g;
+  std::vector<int32_t> m_parent;
+  std::vector<Open> m_open;
+};
+
+template <class Visit>
+void Grid::ForCircle(Point p, int64_t radius, Visit visit) const {
+  const int32_t own = CellAt(p);
+  const int64_t rSq = radius * radius;
+  const int64_t c0 = ColumnOf(p.x - radius) - 1;
+  const int64_t c1 = ColumnOf(p.x + radius) + 1;
+  const int64_t r0 = RowOf(p.z - radius) - 1;
+  const int64_t r1 = RowOf(p.z + radius) + 1;
+  for (int64_t row = r0 < 0 ? 0 : r0; row <= r1 && row < m_rows; ++row) {
+    for (int64_t column = c0 < 0 ? 0 : c0; column <= c1 && column < m_columns; ++column) {
+      const int32_t cell = static_cast<int32_t>(row * m_columns + column);
+      const Point c = Centre(cell);
+      const int64_t dx = c.x - p.x;
+      const int64_t dz = c.z - p.z;
+      if (cell == own || dx * dx + dz * dz <= rSq) visit(cell);
+    }
+  }
+}
+
+}  // namespace astar

@@ -1,0 +1,263 @@
+// The battle's path finder port over the native library: the port's own rules, then the
+// search and block rules the battle's results depend on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battle_sim/path_finder.h"
+#include "platform_astar/astar.h"
+#include "platform_astar/bind.h"
+
+namespace {
+
+using Quarrin::AstarLibrary;
+using Quarrin::PathFinder;
+
+const AstarLibrary kLibrary = astar::Bind<AstarLibrary>();
+
+constexpr double kCanary = -12345.25;
+
+// A path buffer with canaries on both sides of the part the callee may fill.
+struct Buffer {
+  explicit Buffer(size_t size) : data(size + 8, kCanary) {}
+  std::span<double> span(size_t size) { return std::span<double>(data).subspan(4, size); }
+  bool CanariesIntact(size_t used) const {
+    for (size_t i = 0; i < 4; ++i) {
+      if (data[i] != kCanary) return false;
+    }
+    for (size_t i = 4 + used; i < data.size(); ++i) {
+      if (data[i] != kCanary) return false;
+    }
+    return true;
+  }
+  std::vector<double> data;
+};
+
+struct Finder {
+  explicit Finder(double size = 1, double width = 20, double height = 20) : pf(kLibrary) {
+    h = pf.Create(size, width, height, 0, 0);
+  }
+  int32_t Path(double sx, double sz, double tx, double tz, std::vector<double>& points, double range = -1) {
+    std::array<double, PathFinder::SIZE> buffer{};
+    int32_t count = -7;
+    const int32_t result = range < 0 ? pf.FindPath(h, sx, sz, tx, tz, buffer, PathFinder::SIZE, count)
+                                     : pf.FindPathWithRange(h, sx, sz, tx, tz, buffer, PathFinder::SIZE, count, range);
+    points.assign(buffer.begin(), buffer.begin() + (result == 0 ? 2 * count : 0));
+    return result;
+  }
+  void Wall(int32_t column, int32_t fromRow, int32_t toRow) {
+    for (int32_t row = fromRow; row <= toRow; ++row) pf.AddBlock(h, column, row);
+  }
+  PathFinder pf;
+  int32_t h = -1;
+};
+
+TEST(PathFinderPort, CreateRoundsTheGridUpAndLogsIt) {
+  std::vector<std::string> log;
+  PathFinder pf(kLibrary, [&](const std::string& line) { log.push_back(line); });
+  EXPECT_EQ(pf.Create(1, 10.5, 3, -2.5, 0), 0);
+  EXPECT_EQ(pf.columnNum(), 11);
+  EXPECT_EQ(pf.rowNum(), 3);
+  EXPECT_EQ(log, std::vector<std::string>{"createPahtFinder 1 10.5 3 -2.5 0 11 3 "});
+  int32_t column = -1, row = -1;
+  EXPECT_EQ(pf.GetCellIndexByPos(0, 8.4, 2.9, column, row), 0);  // x 8.4 from -2.5: column 10
+  EXPECT_EQ(column, 10);
+  EXPECT_EQ(row, 2);
+}
+
+// Before Create and after Destory no call reaches the library: -1, nothing written.
+TEST(PathFinderPort, WithoutAnInstanceEveryCallAnswersMinusOne) {
+  PathFinder pf(kLibrary);
+  EXPECT_EQ(pf.Destory(0), 0);
+  for (int round = 0; round < 2; ++round) {
+    Buffer buffer(PathFinder::SIZE);
+    int32_t count = -7, x = -7, y = -7;
+    double fx = -7, fy = -7;
+    std::array<int32_t, 4> cells{-7, -7, -7, -7};
+    const std::vector<std::function<int32_t()>> calls = {
+        [&] { return pf.FindPath(0, 0, 0, 1, 1, buffer.span(200), 200, count); },
+        [&] { return pf.FindPathWithRange(0, 0, 0, 1, 1, buffer.span(200), 200, count, 2); },
+        [&] { return pf.GetRangeNearFreePos(0, 0, 0, 50, fx, fy); },
+        [&] { return pf.AddBlockByPos(0, 1, 1, 1); },
+        [&] { return pf.RemoveBlockByPos(0, 1, 1, 1); },
+        [&] { return pf.GetBlockByPos(0, 1, 1); },
+        [&] { return pf.AddBlock(0, 1, 1); },
+        [&] { return pf.RemoveBlock(0, 1, 1); },
+        [&] { return pf.GetCellIndexByPos(0, 1, 1, x, y); },
+        [&] { return pf.GetFreeCellPos(0, 0, 0, 1, 1, fx, fy); },
+        [&] { return pf.GetRangeCellByPos(0, 0, 0, 1, 1, 3, cells, 4, count); },
+        [&] { return pf.GetBlockCells(0, cells, count); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i](), -1) << "call " << i << " round " << round;
+    EXPECT_EQ(count, -7);
+    EXPECT_EQ(x, -7);
+    EXPECT_EQ(fx, -7);
+    EXPECT_EQ(cells[0], -7);
+    EXPECT_TRUE(buffer.CanariesIntact(0));
+    // Round two: after a Create and a Destory.
+    const int32_t h = pf.Create(1, 10, 10, 0, 0);
+    EXPECT_EQ(pf.AddBlock(h, 1, 1), 0);
+    EXPECT_EQ(pf.Destory(h), 0);
+    EXPECT_EQ(pf.AstarHdl(), 0u);
+  }
+}
+
+TEST(PathFinderPort, MissingEntryPointAnswersMinusOne) {
+  AstarLibrary partial = kLibrary;
+  partial.getBlockByPos = nullptr;
+  PathFinder pf(partial);
+  const int32_t h = pf.Create(1, 10, 10, 0, 0);
+  EXPECT_EQ(pf.GetBlockByPos(h, 1, 1), -1);
+  EXPECT_EQ(pf.AddBlockByPos(h, 1, 1, 0), 1);
+}
+
+// Two battles side by side keep their own grids.
+TEST(PathFinderPort, GridValuesArePerInstance) {
+  Finder small(1, 4, 4), large(2, 100, 50);
+  EXPECT_EQ(small.pf.columnNum(), 4);
+  EXPECT_EQ(large.pf.columnNum(), 50);
+  EXPECT_EQ(large.pf.rowNum(), 25);
+  small.pf.AddBlockByPos(small.h, 1.5, 1.5, 0);
+  EXPECT_EQ(small.pf.GetBlockByPos(small.h, 1.5, 1.5), 1);
+  EXPECT_EQ(large.pf.GetBlockByPos(large.h, 1.5, 1.5), 0);
+}
+
+// A serpentine forces a path with more turns than any buffer here holds.
+TEST(PathFinderSearch, PathsNeverExceedTheArrayLength) {
+  Finder f(1, 240, 20);
+  for (int32_t column = 2; column < 238; column += 2) {
+    if (column % 4 == 2) {
+      f.Wall(column, 0, 18);
+    } else {
+      f.Wall(column, 1, 19);
+    }
+  }
+  for (const int32_t length : {2, 3, 7, 10, 200}) {
+    Buffer buffer(PathFinder::SIZE);
+    int32_t count = 0;
+    ASSERT_EQ(f.pf.FindPath(f.h, 0.5, 0.5, 239.5, 0.5, buffer.span(PathFinder::SIZE), length, count), 0);
+    EXPECT_EQ(count, std::min(length / 2, 100)) << "length " << length;
+    EXPECT_TRUE(buffer.CanariesIntact(static_cast<size_t>(2 * count))) << "length " << length;
+    EXPECT_EQ(buffer.data[4], 0.5);
+    EXPECT_EQ(buffer.data[5], 0.5);
+  }
+  // A length beyond the buffer is cut to the buffer.
+  Buffer buffer(20);
+  int32_t count = 0;
+  ASSERT_EQ(f.pf.FindPath(f.h, 0.5, 0.5, 239.5, 0.5, buffer.span(20), 400, count), 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_TRUE(buffer.CanariesIntact(20));
+}
+
+TEST(PathFinderSearch, PathShapes) {
+  struct Case {
+    std::string name;
+    std::function<void(Finder&)> setUp;
+    double sx, sz, tx, tz, range;
+    int32_t result;
+    std::vector<double> points;
+  };
+  const std::vector<Case> cases = {
+      {"straight line: start and goal only", [](Finder&) {}, 0.25, 0.5, 5.75, 0.5, -1, 0, {0.25, 0.5, 5.75, 0.5}},
+      {"same cell", [](Finder&) {}, 3.125, 3.125, 3.875, 3.25, -1, 0, {3.125, 3.125, 3.875, 3.25}},
+      {"positions become 1/4096 at once", [](Finder&) {}, 3.1, 3.1, 3.1, 3.1, -1, 0, {12697.0 / 4096, 12697.0 / 4096}},
+      {"around a wall through its gap",
+       [](Finder& f) { f.Wall(3, 0, 18); },
+       0.5, 0.5, 6.5, 0.5, -1, 0, {0.5, 0.5, 2.5, 2.5, 2.5, 19.5, 4.5, 19.5, 6.5, 17.5, 6.5, 0.5}},
+      {"no corner cutting between two diagonal blocks",
+       [](Finder& f) {
+         f.Wall(1, 0, 0);
+         f.Wall(0, 1, 1);
+       },
+       0.5, 0.5, 1.5, 1.5, -1, 1, {}},
+      {"start and goal cells count as free", [](Finder& f) { f.pf.AddBlockByPos(f.h, 0.5, 0.5, 0); f.pf.AddBlockByPos(f.h, 4.5, 0.5, 0); },
+       0.5, 0.5, 4.5, 0.5, -1, 0, {0.5, 0.5, 4.5, 0.5}},
+      {"walled-in goal", [](Finder& f) { f.Wall(9, 0, 19); }, 0.5, 0.5, 15.5, 0.5, -1, 1, {}},
+      {"start outside the grid", [](Finder&) {}, -0.5, 0.5, 5.5, 0.5, -1, 1, {}},
+      {"range ends at the first cell within it", [](Finder&) {}, 0.5, 0.5, 10.5, 0.5, 3, 0, {0.5, 0.5, 7.5, 0.5}},
+      {"range 0 is a full path", [](Finder&) {}, 0.5, 0.5, 10.5, 0.5, 0, 0, {0.5, 0.5, 10.5, 0.5}},
+      {"negative range is a full path", [](Finder&) {}, 0.5, 0.5, 10.5, 0.5, -3, 0, {0.5, 0.5, 10.5, 0.5}},
+      {"start within range: the start alone", [](Finder&) {}, 0.5, 0.5, 2.5, 0.5, 3, 0, {0.5, 0.5}},
+  };
+  for (const Case& c : cases) {
+    Finder f;
+    c.setUp(f);
+    std::vector<double> points;
+    int32_t result;
+    if (c.range == -1) {
+      result = f.Path(c.sx, c.sz, c.tx, c.tz, points);
+    } else {
+      std::array<double, PathFinder::SIZE> buffer{};
+      int32_t count = 0;
+      result = f.pf.FindPathWithRange(f.h, c.sx, c.sz, c.tx, c.tz, buffer, PathFinder::SIZE, count, c.range);
+      points.assign(buffer.begin(), buffer.begin() + (result == 0 ? 2 * count : 0));
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(points, c.points) << c.name;
+  }
+}
+
+TEST(PathFinderBlocks, CountsAreSymmetricUnderOverlap) {
+  Finder f;
+  EXPECT_EQ(f.pf.AddBlockByPos(f.h, 5.2, 5.7, 0), 1);  // radius 0: the point's own cell
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, 5.9, 5.1), 1);
+  f.pf.AddBlockByPos(f.h, 5, 5, 1.5);
+  f.pf.AddBlockByPos(f.h, 6, 5, 1.5);
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, 5.5, 5.5), 3);
+  f.pf.RemoveBlockByPos(f.h, 5, 5, 1.5);
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, 5.5, 5.5), 2);  // the other two still stand
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, 6.5, 5.5), 1);
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, 3.5, 5.5), 0);  // only the lifted circle covered it
+  EXPECT_EQ(f.pf.GetBlockByPos(f.h, -1, 5), 1);     // outside the grid
+  EXPECT_EQ(f.pf.RemoveBlockByPos(f.h, 3.5, 5.5, 0), 0);  // never below zero
+
+  // Random circles lifted in another order leave the grid as it was.
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> pos(-2, 22), radius(0, 3);
+  std::vector<std::array<double, 3>> circles;
+  for (int i = 0; i < 200; ++i) circles.push_back({pos(gen), pos(gen), radius(gen)});
+  for (const auto& c : circles) f.pf.AddBlockByPos(f.h, c[0], c[1], c[2]);
+  std::shuffle(circles.begin(), circles.end(), gen);
+  for (const auto& c : circles) f.pf.RemoveBlockByPos(f.h, c[0], c[1], c[2]);
+  f.pf.RemoveBlockByPos(f.h, 6, 5, 1.5);
+  f.pf.RemoveBlockByPos(f.h, 5.2, 5.7, 0);
+  std::array<int32_t, PathFinder::SIZE> cells{};
+  int32_t count = -1;
+  EXPECT_EQ(f.pf.GetBlockCells(f.h, cells, count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(PathFinderBlocks, NearFreePosition) {
+  Finder f;
+  double x = 0, z = 0;
+  EXPECT_EQ(f.pf.GetRangeNearFreePos(f.h, 5.5, 5.5, 50, x, z), 1);
+  EXPECT_EQ(x, 5.5);  // its own cell
+  f.pf.AddBlockByPos(f.h, 5.5, 5.5, 0);
+  EXPECT_EQ(f.pf.GetRangeNearFreePos(f.h, 5.5, 5.5, 50, x, z), 1);
+  EXPECT_EQ(std::make_pair(x, z), std::make_pair(5.5, 4.5));  // four at distance 1: lowest row first
+  f.pf.AddBlockByPos(f.h, 5.5, 5.5, 2.5);
+  EXPECT_EQ(f.pf.GetRangeNearFreePos(f.h, 5.5, 5.5, 2, x, z), 0);
+}
+
+TEST(AstarLibrary, FinderTable) {
+  const uintptr_t lib = cstarInitialize(1);
+  ASSERT_NE(lib, 0u);
+  EXPECT_EQ(createPathFinder(lib, 0, 5, 1, 0, 0), -2);
+  EXPECT_EQ(createPathFinder(lib, 5, 5, 0, 0, 0), -2);
+  EXPECT_EQ(createPathFinder(lib, 5, 5, 1, 0, 0), 0);
+  EXPECT_EQ(createPathFinder(lib, 5, 5, 1, 0, 0), -1);  // room for one
+  EXPECT_EQ(destoryPathFinder(lib, 0), 0);
+  EXPECT_EQ(destoryPathFinder(lib, 0), -1);
+  EXPECT_EQ(getBlockByPos(lib, 0, 1, 1), -1);
+  EXPECT_EQ(createPathFinder(lib, 5, 5, 1, 0, 0), 0);
+  EXPECT_EQ(getBlockByPos(lib, 7, 1, 1), -1);
+  EXPECT_EQ(cstarDestory(lib), 0);
+  EXPECT_EQ(cstarInitialize(0), 0u);
+}
+
+}  // namespace

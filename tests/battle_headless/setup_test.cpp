@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle_headless/setup.h"
+
+namespace battle_headless {
+namespace {
+
+constexpr const char* kGood = R"({
+  "format": 1,
+  "battle": {"type": "Monster", "subType": 1, "time": "10.5", "area": ["0", "0", "40", "30"], "cell": "0.5", "seed": -4},
+  "trees": ".",
+  "unitTypes": {"a": {"ai": "unit/idle", "armyType": "Shooter", "hp": 10, "attack": "1.05", "radius": 1}},
+  "heroes": [{"camp": 1, "index": 9, "id": 90, "ai": "hero/idle",
+              "unit": {"type": "a", "index": 9, "pos": ["1", "-2.5"]}}],
+  "squads": [{"camp": "Attacker", "index": 1, "id": 11, "aiType": "Figher", "ai": "squad/idle",
+              "units": [{"type": "a", "index": 1, "pos": ["5", "15"]}]}]
+})";
+
+Setup Parse(const std::string& text) { return ParseSetup(text, "s.json", ".", false); }
+
+TEST(SetupReader, ReadsEveryFieldAndFixValuesFromTheirText) {
+  const battle_headless::Setup s = Parse(kGood);
+  EXPECT_EQ(s.battle.type, Quarrin::BattleType::Monster);
+  EXPECT_EQ(s.battle.subType, Quarrin::SubBattleType::Normal);
+  EXPECT_EQ(s.battle.time.RawValue(), 10 * 4096 + 2048);
+  EXPECT_EQ(s.battle.cell.RawValue(), 2048);
+  EXPECT_EQ(*s.battle.seed, -4);
+  EXPECT_EQ(s.battle.area.xMax(), Quarrin::Fix::FromInt(40));
+  ASSERT_EQ(s.unitTypes.size(), 1u);
+  // The fraction's raw value is truncated: 0.05 * 4096 = 204.8.
+  EXPECT_EQ(s.unitTypes[0].attack.RawValue(), 4300);
+  EXPECT_EQ(s.unitTypes[0].radius, Quarrin::Fix::One);
+  EXPECT_EQ(s.unitTypes[0].level, Quarrin::Fix::One);
+  EXPECT_EQ(s.heroes[0].camp, Quarrin::Camp::Defender);
+  EXPECT_EQ(s.heroes[0].unit.pos.y.RawValue(), -10240);
+  EXPECT_EQ(s.squads[0].units[0].path, "squads[0].units[0]");
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(SetupReader, BrokenSetupsNameTheField) {
+  struct Case {
+    std::string from, to, error;
+  };
+  const std::vector<Case> cases = {
+      {R"("format": 1)", R"("format": 2)", "s.json: format: expected 1, got 2"},
+      {R"("format": 1,)", "", "s.json: format: expected a value, the field is missing"},
+      {R"("time": "10.5")", R"("time": 10.5)",
+       "s.json: battle.time: expected a fixed-point number as text (\"1.25\") or a whole number, got 10.5"},
+      {R"("time": "10.5")", R"("time": "ten")", "s.json: battle.time: expected a fixed-point number"},
+      {R"("time": "10.5")", R"("time": "-1")", "s.json: battle.time: expected a positive number of seconds"},
+      {R"("type": "Monster")", R"("type": "Brawl")", "s.json: battle.type: expected a battle type by name or by number, got \"Brawl\""},
+      {R"("type": "Monster")", R"("type": 15)", "s.json: battle.type: expected a battle type"},
+      {R"("subType": 1)", R"("subType": true)", "s.json: battle.subType: expected a battle sub-type"},
+      {R"(["0", "0", "40", "30"])", R"(["0", "0", "40"])", "s.json: battle.area: expected [x, y, width, height]"},
+      {R"(["0", "0", "40", "30"])", R"(["0", "0", "0", "30"])", "s.json: battle.area: expected a positive width and height"},
+      {R"("cell": "0.5")", R"("cell": "0")", "s.json: battle.cell: expected a positive cell size"},
+      {R"("seed": -4)", R"("seed": 4294967296)", "s.json: battle.seed: expected a whole number from"},
+      {R"("seed": -4)", R"("seed": -4, "speed": 2)", "s.json: battle.speed: expected no such field (unknown key)"},
+      {R"("hp": 10)", R"("hp": -1)", "s.json: unitTypes.a.hp: expected a whole number from 0"},
+      {R"("hp": 10)", R"("hp": 10, "mana": 3)", "s.json: unitTypes.a.mana: expected no such field"},
+      {R"("ai": "unit/idle")", R"("ai": "../idle")", "s.json: unitTypes.a.ai: expected a tree name inside the trees folder"},
+      {R"("ai": "unit/idle")", R"("ai": "")", "s.json: unitTypes.a.ai: expected a non-empty text"},
+      {R"("ai": "hero/idle")", R"("ai": "/etc/passwd")", "s.json: heroes[0].ai: expected a tree name inside the trees folder"},
+      {R"("ai": "squad/idle")", R"("ai": "squad\\..\\x")", "s.json: squads[0].ai: expected a tree name inside the trees folder"},
+      {R"("armyType": "Shooter")", R"("armyType": 11)", "s.json: unitTypes.a.armyType: expected a army type"},
+      {R"("camp": 1)", R"("camp": "Neutral")", "s.json: heroes[0].camp: expected a camp (Attacker, Defender)"},
+      {R"("unit": {"type": "a")", R"("unit": {"type": "b")", "s.json: heroes[0].unit.type: expected a name of unitTypes, got \"b\""},
+      {R"(["1", "-2.5"])", R"(["1"])", "s.json: heroes[0].unit.pos: expected an array of two fixed-point numbers"},
+      {R"(["1", "-2.5"])", R"(["1", 2.5])", "s.json: heroes[0].unit.pos[1]: expected a fixed-point number"},
+      {R"("aiType": "Figher")", R"("aiType": "Fighter")", "s.json: squads[0].aiType: expected a AI type (Figher, Shooter, AirForce)"},
+      {R"("aiType": "Figher")", R"("aiType": 4)", "s.json: squads[0].aiType: expected a AI type"},
+      {R"("index": 1, "id": 11)", R"("index": "1", "id": 11)", "s.json: squads[0].index: expected a whole number, got \"1\""},
+      {R"([{"type": "a", "index": 1, "pos": ["5", "15"]}])", "[]", "s.json: squads[0].units: expected at least one unit"},
+      {R"("pos": ["5", "15"]})", R"("pos": ["5", "15"], "hp": 3})", "s.json: squads[0].units[0].hp: expected no such field"},
+      {R"("squads": [)", R"("squads": 5, "x": [)", "s.json: squads: expected an array, got 5"},
+      {R"("trees": ".")", R"("trees": 3)", "s.json: trees: expected a non-empty text, got 3"},
+      {R"("unitTypes": {)", R"("unitTypes": {"z": 1, )", "s.json: unitTypes.z: expected unit stats (an object), got 1"},
+      {R"("format": 1,)", R"("format": 1,,)", "s.json: (top): expected a JSON document: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string text = Replace(kGood, c.from, c.to);
+    try {
+      Parse(text);
+      ADD_FAILURE() << "no error";
+    } catch (const SetupFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(SetupReader, TheDocumentIsOneObject) {
+  for (const char* text : {"[1]", "3", "null", ""}) {
+    try {
+      Parse(text);
+      ADD_FAILURE() << text;
+    } catch (const SetupFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("s.json: (top): expected a", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(SetupReader, AMissingTreesFolderOrFileIsNamed) {
+  try {
+    ParseSetup(kGood, "s.json", "/nonexistent-battle-folder");
+    ADD_FAILURE();
+  } catch (const SetupFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("s.json: trees: expected a folder of tree files", 0), 0u) << e.what();
+  }
+  try {
+    ReadSetup("/nonexistent-battle-folder/x.json");
+    ADD_FAILURE();
+  } catch (const SetupFileError& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent-battle-folder/x.json: (top): expected a readable file");
+  }
+}
+
+}  // namespace
+}  // namespace battle_headless

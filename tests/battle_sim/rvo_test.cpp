@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle_sim/rvo/circle_swap.h"
+#include "battle_sim/rvo/simulator.h"
+#include "print.h"
+
+namespace RVO {
+namespace {
+
+constexpr Fix R(int64_t raw) { return Fix::FromRaw(raw); }
+constexpr Fix I(int32_t v) { return Fix::FromInt(v); }
+Vector2 V(int32_t x, int32_t y) { return {I(x), I(y)}; }
+
+// An agent as the battle adds one: ten neighbours, horizon 10, the small obstacle horizon.
+int32_t Add(Simulator& sim, int32_t no, Vector2 position, Fix maxSpeed = I(2), Fix radius = R(2048),
+            Vector2 velocity = {}) {
+  return sim.addAgent(no, position, I(5), 10, I(10), R(409), radius, maxSpeed, velocity);
+}
+
+std::vector<int32_t> NeighborIds(const Simulator& sim, int32_t no) {
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < sim.getAgentNumAgentNeighbors(no); ++i) ids.push_back(sim.getAgentAgentNeighbor(no, i));
+  return ids;
+}
+
+// The third result of the first linear program for line 1 against line 0, whose direction
+// (-1, raw e) makes a determinant of raw e with line 1's (1, 0).
+Fix ProgramOneX(int64_t e) {
+  const std::vector<Line> lines = {{Vector2(I(-1), R(e)), Vector2()}, {Vector2(I(1), I(0)), Vector2(I(0), R(-1))}};
+  Vector2 result;
+  EXPECT_TRUE(linearProgram1(lines, 1, I(2), V(1, 0), false, result));
+  return result.x;
+}
+
+struct EdgeCase {
+  std::string name;
+  std::function<void()> check;
+  friend void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::vector<EdgeCase> kEdgeCases = {
+    {"EmptyStepOnlyAdvancesTime",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       EXPECT_EQ(sim.doStep(), R(270));
+       EXPECT_EQ(sim.doStep(), R(540));
+       EXPECT_EQ(sim.kdTree().nodeCount(), 0u);
+     }},
+    {"SmallTreeIsOneLeafNeighboursByDistanceThenTableOrder",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 0, V(0, 0), I(0));
+       Add(sim, 7, V(2, 0), I(0));
+       Add(sim, 3, V(1, 0), I(0));
+       Add(sim, 9, V(0, 1), I(0));
+       Add(sim, 5, V(-1, 0), I(0));
+       sim.doStep();
+       ASSERT_EQ(sim.kdTree().nodeCount(), 10u);
+       EXPECT_EQ(sim.kdTree().nodes()[0].end_, 5u);
+       EXPECT_EQ(NeighborIds(sim, 0), (std::vector<int32_t>{3, 9, 5, 7}));
+     }},
+    {"VacatedSlotIsReused",
+     [] {
+       Simulator sim;
+       for (int32_t no : {1, 2, 3}) Add(sim, no, V(no, 0));
+       sim.removeAgent(2);
+       Add(sim, 4, V(4, 0));
+       EXPECT_EQ(sim.getAgentOrder(), (std::vector<int32_t>{1, 4, 3}));
+       sim.removeAgent(1);
+       sim.removeAgent(3);
+       Add(sim, 5, V(5, 0));  // the last vacated slot (3's) first
+       EXPECT_EQ(sim.getAgentOrder(), (std::vector<int32_t>{4, 5}));
+     }},
+    {"NumberInUseIsRefused",
+     [] {
+       Simulator sim;
+       EXPECT_EQ(Add(sim, 6, V(1, 2)), 6);
+       EXPECT_EQ(Add(sim, 6, V(3, 4)), -1);
+       EXPECT_EQ(sim.getAgentPosition(6), V(1, 2));
+       EXPECT_EQ(sim.getNumAgents(), 1u);
+     }},
+    {"BlockedAgentStaysButIsAvoided",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 1, V(0, 0), I(2), R(2048), V(1, 0));
+       Add(sim, 2, V(3, 0));
+       sim.setAgentBlocked(1, true);
+       sim.setAgentPrefVelocity(1, V(-2, 0));
+       sim.setAgentPrefVelocity(2, V(-2, 0));
+       sim.doStep();
+       EXPECT_EQ(sim.getAgentPosition(1), V(0, 0));
+       EXPECT_EQ(sim.getAgentVelocity(1), V(1, 0));
+       EXPECT_EQ(sim.getAgentNumAgentNeighbors(1), 0);
+       EXPECT_EQ(NeighborIds(sim, 2), (std::vector<int32_t>{1}));
+       EXPECT_NE(sim.getAgentVelocity(2), V(-2, 0));  // it steers around the blocked one
+       sim.setAgentBlocked(1, false);
+       sim.doStep();
+       EXPECT_NE(sim.getAgentPosition(1), V(0, 0));
+       EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2}));
+     }},
+    {"SamePositionSameVelocityGivesZeroDirection",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 1, V(4, 4), I(2), R(2048), V(1, 0));
+       Add(sim, 2, V(4, 4), I(2), R(2048), V(1, 0));
+       sim.setAgentBlocked(2, true);
+       sim.doStep();
+       const std::vector<Line>& lines = *sim.getAgentOrcaLines(1);
+       ASSERT_EQ(lines.size(), 1u);
+       EXPECT_EQ(lines[0].direction, Vector2());
+       EXPECT_EQ(lines[0].point, V(1, 0));
+     }},
+    {"PreferredVelocityIsCappedAtMaxSpeed",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 1, V(0, 0), I(2));
+       Add(sim, 2, V(100, 0), I(2));
+       sim.setAgentPrefVelocity(1, V(3, 4));
+       sim.setAgentPrefVelocity(2, Vector2(R(4096), R(-2048)));
+       sim.doStep();
+       EXPECT_EQ(sim.getAgentVelocity(1), RVOMath::normalize(V(3, 4)) * I(2));
+       EXPECT_EQ(sim.getAgentVelocity(2), Vector2(R(4096), R(-2048)));
+       EXPECT_EQ(sim.getAgentPosition(1), RVOMath::normalize(V(3, 4)) * I(2) * R(270));
+     }},
+    {"EpsilonIsRawFour",
+     [] {
+       EXPECT_EQ(RVOMath::RVO_EPSILON, R(4));
+       EXPECT_EQ(ProgramOneX(4), I(1));    // parallel: line 0 is skipped
+       EXPECT_EQ(ProgramOneX(-4), I(1));   // by magnitude
+       EXPECT_EQ(ProgramOneX(5), R(819));  // not parallel: line 0 cuts at t = 0.2
+     }},
+};
+
+class RvoEdgeCase : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(RvoEdgeCase, Holds) { GetParam().check(); }
+
+INSTANTIATE_TEST_SUITE_P(Simulator, RvoEdgeCase, testing::ValuesIn(kEdgeCases),
+                         [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+TEST(Simulator, UnknownNumbersAndRemovalAreHarmless) {
+  Simulator sim;
+  sim.setTimeStep(R(270));
+  Add(sim, 1, V(0, 0));
+  Add(sim, 2, V(1, 0));
+  sim.doStep();
+  sim.removeAgent(2);
+  sim.removeAgent(2);
+  sim.setAgentPosition(2, V(9, 9));
+  EXPECT_EQ(sim.getAgentPosition(2), Vector2());
+  EXPECT_EQ(sim.getAgentMaxNeighbors(2), -1);
+  EXPECT_EQ(sim.getAgentAgentNeighbor(1, 5), -1);
+  EXPECT_EQ(sim.getAgentOrcaLines(2), nullptr);
+  // The tree of the last step still holds the removed agent; querying it is safe.
+  std::vector<Agent::Neighbor> unused;
+  int32_t seen = -1;
+  EXPECT_TRUE(sim.computeAgentNeighbors(1, unused, I(4), [&](const Agent& a) {
+    seen = a.Id();
+    return true;
+  }));
+  EXPECT_EQ(seen, 2);
+  sim.doStep();
+  EXPECT_FALSE(sim.computeAgentNeighbors(1, unused, I(4), [](const Agent&) { return true; }));
+  EXPECT_EQ(sim.addObstacle({V(0, 0)}), -1);
+  EXPECT_EQ(sim.addObstacle({V(0, 0), V(1, 0), V(1, 1)}), 0);
+  EXPECT_EQ(sim.addObstacle({V(5, 5), V(6, 5)}), 3);
+  EXPECT_EQ(sim.getNextObstacleVertexNo(2), 0);
+  EXPECT_EQ(sim.getPrevObstacleVertexNo(3), 4);
+  sim.Clear();
+  EXPECT_EQ(sim.getNumAgents(), 0u);
+  EXPECT_EQ(sim.getNumObstacleVertices(), 0u);
+  EXPECT_EQ(sim.getTimeStep(), Fix::Zero);
+}
+
+// 64 agents swap places across a circle: nobody overlaps anybody by more than 5 % of their
+// combined radius, and all arrive.
+TEST(Simulator, CircleSwap) {
+  Simulator sim;
+  CircleSwap swap(sim, CircleSwap::Settings{});
+  const CircleSwap::Settings& s = swap.settings();
+  const Fix combined = s.agentRadius + s.agentRadius;
+  const Fix minDistSq = RVOMath::sqr(combined - combined * R(205));  // 95 %
+  constexpr int kSteps = 1200;  // all arrive by step 935
+  for (int step = 0; step < kSteps; ++step) {
+    swap.Step();
+    for (int32_t a = 0; a < s.count; ++a) {
+      for (int32_t b = a + 1; b < s.count; ++b) {
+        const Fix distSq = RVOMath::absSq(sim.getAgentPosition(a) - sim.getAgentPosition(b));
+        ASSERT_GE(distSq, minDistSq) << "agents " << a << " and " << b << " at step " << step;
+      }
+    }
+  }
+  for (int32_t a = 0; a < s.count; ++a) {
+    EXPECT_LE(RVOMath::abs(sim.getAgentPosition(a) - swap.Goal(a)), R(2048)) << "agent " << a;
+  }
+}
+
+}  // namespace
+}  // namespace RVO
