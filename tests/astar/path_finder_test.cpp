@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -68,6 +69,11 @@ TEST(PathFinderPort, CreateRoundsTheGridUpAndLogsIt) {
   EXPECT_EQ(pf.GetCellIndexByPos(0, 8.4, 2.9, column, row), 0);  // x 8.4 from -2.5: column 10
   EXPECT_EQ(column, 10);
   EXPECT_EQ(row, 2);
+  // Quotients that are no int (size 0, NaN) give no grid instead of an undefined conversion.
+  PathFinder bad(kLibrary);
+  EXPECT_EQ(bad.Create(0, 10, 10, 0, 0), -2);
+  EXPECT_EQ(bad.columnNum(), 0);
+  EXPECT_EQ(bad.Create(1, std::nan(""), 10, 0, 0), -2);
 }
 
 // Before Create and after Destory no call reaches the library: -1, nothing written.
