@@ -20,6 +20,7 @@
 #include "engine_testing/testing.h"
 #include "resources/crc32.h"
 #include "resources/fake_transport.h"
+#include "resources/segmented_downloader.h"
 #include "resources/update_manager.h"
 
 namespace patchtest {
@@ -75,6 +76,27 @@ inline std::string ReadFile(const fs::path& p) {
 
 inline uint32_t Crc(const std::string& s) {
   return Tolvane::CRC32::GetCRC32(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// Leaves what an interrupted segmented download of `file` to `out` leaves on disk: the working
+// file with the recorded bytes of each segment in place (zeros elsewhere) and the progress record.
+inline void LeaveSegments(const std::string& out, const std::string& file,
+                          const std::vector<Tolvane::SegmentedDownloader::SegmentRecord>& segments) {
+  using SD = Tolvane::SegmentedDownloader;
+  std::string data(file.size(), '\0');
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const size_t at = i * SD::SEGMENT_SIZE;
+    data.replace(at, static_cast<size_t>(segments[i].bytes), file, at, static_cast<size_t>(segments[i].bytes));
+  }
+  WriteFile(SD::DataPath(out), data);
+  WriteFile(SD::ProgressPath(out), SD::FormatProgress({static_cast<uint32_t>(file.size()), segments}));
+}
+
+// Lines of a channel that contain `text`.
+inline int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+  return n;
 }
 
 // Monotonic milliseconds that follow real time while transfers run and can jump over idle waits
