@@ -3,6 +3,8 @@
 // a console capture, and a recording update listener.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -91,6 +93,28 @@ inline void LeaveSegments(const std::string& out, const std::string& file,
   WriteFile(SD::DataPath(out), data);
   WriteFile(SD::ProgressPath(out), SD::FormatProgress({static_cast<uint32_t>(file.size()), segments}));
 }
+
+// A file-size limit for this process while it lives: writes beyond it fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);  // the failing call answers EFBIG instead
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
 
 // Lines of a channel that contain `text`.
 inline int CountLines(const std::vector<std::string>& lines, const std::string& text) {

@@ -3,7 +3,6 @@
 // faults that persist: growing waits, a bad mirror set aside, a full disk.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -468,19 +467,14 @@ TEST_F(SegmentedPeerTest, CutBodiesFromTwoMirrorsWithOneCorruptStillFinish) {
 TEST_F(SegmentedPeerTest, FullDiskStopsTheDownloadWithAWriteError) {
   const std::string file = RandomBytes(3 << 20, 12);
   WriteFile(dir_ / "cdn" / "pkg.pkg", file);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1 << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   DlRecorder rec;
   auto dl = Make({0});
-  const bool started =
-      dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(), &rec);
-  Run(*dl);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  bool started = false;
+  {
+    FileSizeLimit limit(1 << 20);
+    started = dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(), &rec);
+    Run(*dl);
+  }
   ASSERT_TRUE(started);
   EXPECT_TRUE(dl->isDone());
   EXPECT_TRUE(dl->WriteFailed());
