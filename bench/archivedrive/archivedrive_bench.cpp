@@ -5,6 +5,8 @@
 // both in each iteration: ratio = archive time / ifstream time, target_max 1.5.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -174,6 +176,7 @@ void BM_ReadDeflatedEntry(benchmark::State& state) { ReadEntry(state, "deflated"
 
 BENCHMARK(BM_ReadStoredEntry)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_ReadPlainFileIfstream)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
+GC_BENCH_RATIO(BM_ReadStoredEntry, BM_ReadPlainFileIfstream, "<=", 1.5);
 BENCHMARK(BM_ReadDeflatedEntry)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 }  // namespace

@@ -5,6 +5,8 @@
 // times both sides in every iteration: ratio = bus time / deque time, target_max 2.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -122,6 +124,7 @@ void BM_EventBusCrossThread(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_EventBusCrossThread)->UseRealTime();
+GC_BENCH_RATIO(BM_EventBusCrossThread, BM_MutexDequeBaseline, "<=", 2);
 
 void EventBusVersusMutexDeque(benchmark::State& state) {
   engine::World world(Quiet());
