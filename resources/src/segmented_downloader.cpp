@@ -147,7 +147,8 @@ std::optional<SegmentedDownloader::ProgressRecord> SegmentedDownloader::ParsePro
     pos += 3;
     record.segments.push_back(seg);
   }
-  if (pos != crcAt) return std::nullopt;
+  // Only the form this downloader writes counts: anything else is not a record of ours.
+  if (pos != crcAt || FormatProgress(record) != text) return std::nullopt;
   return record;
 }
 
@@ -596,8 +597,9 @@ bool SegmentedDownloader::RequestEnded(Task& task) {
   if (!progressed) ++task.failuresInARow;
   if (task.pinned && !progressed) {
     // The one mirror of this segment gives nothing: another one takes it over, from the start.
+    const uint32_t before = task.requestMirror;
     task.requestMirror = NextMirror(task);
-    if (Segments_[static_cast<size_t>(task.seg)].currSize > 0) RestartSegment(task);
+    if (task.requestMirror != before && Segments_[static_cast<size_t>(task.seg)].currSize > 0) RestartSegment(task);
   }
   task.retryAt = Now() + RetryDelayMillis(progressed ? 1 : task.failuresInARow);
   task.phase = Task::Phase::RetryWait;
