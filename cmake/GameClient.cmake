@@ -87,7 +87,7 @@ function(gc_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} bench_main)
   gc_target_defaults(${name})
 endfunction()
 

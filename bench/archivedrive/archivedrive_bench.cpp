@@ -1,8 +1,14 @@
 // Entry look-up among 100,000 mounted entries, and a whole-entry read of a stored entry through
-// the package file system against std::ifstream over the same bytes in a plain file.
+// the package file system against std::ifstream over the same bytes in a plain file. The mount
+// keeps its archive open, so the plain file is kept open too: both sides time the entry's
+// length, seek and read, not an open of the file system's file. ReadStoredVersusPlainFile times
+// both in each iteration: ratio = archive time / ifstream time, target_max 1.5.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,41 +105,78 @@ void BM_DirectFileAmong100kEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectFileAmong100kEntries);
 
+// The plain side: one stream, open for the whole run, read from its start each time.
+struct PlainReader {
+  std::ifstream in;
+  explicit PlainReader(const fs::path& path) : in(path, std::ios::binary) {}
+  void Read(std::vector<char>& buf) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    buf.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+  }
+};
+
+void ReadArchiveEntry(const std::string& name, std::vector<char>& buf) {
+  ARCHIVEDRIVE_File* h = ARCHIVEDRIVE_openRead(name.c_str());
+  buf.resize(static_cast<size_t>(ARCHIVEDRIVE_fileLength(h)));
+  benchmark::DoNotOptimize(ARCHIVEDRIVE_read(h, buf.data(), 1, static_cast<uint32_t>(buf.size())));
+  ARCHIVEDRIVE_close(h);
+}
+
+void BM_ReadPlainFileIfstream(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  PlainReader plain(F().dir / ("plain" + std::to_string(size)));
+  std::vector<char> buf;
+  for (auto _ : state) {
+    plain.Read(buf);
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+void ReadStoredVersusPlainFile(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  PlainReader plain(F().dir / ("plain" + std::to_string(size)));
+  const std::string name = "stored" + std::to_string(size);
+  std::vector<char> a, b;
+  double archive = 0, stream = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ReadArchiveEntry(name, a);
+    const auto t1 = std::chrono::steady_clock::now();
+    plain.Read(b);
+    benchmark::DoNotOptimize(b.data());
+    const auto t2 = std::chrono::steady_clock::now();
+    archive += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    stream += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  if (a != b) state.SkipWithError("the two sides read different bytes");
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["archive_ns"] = archive / n;
+  state.counters["ifstream_ns"] = stream / n;
+  state.counters["ratio"] = stream > 0 ? archive / stream : 0;
+  state.counters["target_max"] = 1.5;
+}
+BENCHMARK(ReadStoredVersusPlainFile)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
+
 // As the bundle manager reads a whole entry: open, length, one read, close.
 void ReadEntry(benchmark::State& state, const char* prefix) {
   F();
   const auto size = static_cast<size_t>(state.range(0));
   const std::string name = prefix + std::to_string(size);
   std::vector<char> buf;
-  for (auto _ : state) {
-    ARCHIVEDRIVE_File* h = ARCHIVEDRIVE_openRead(name.c_str());
-    buf.resize(static_cast<size_t>(ARCHIVEDRIVE_fileLength(h)));
-    benchmark::DoNotOptimize(ARCHIVEDRIVE_read(h, buf.data(), 1, static_cast<uint32_t>(buf.size())));
-    ARCHIVEDRIVE_close(h);
-  }
+  for (auto _ : state) ReadArchiveEntry(name, buf);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
 void BM_ReadStoredEntry(benchmark::State& state) { ReadEntry(state, "stored"); }
 void BM_ReadDeflatedEntry(benchmark::State& state) { ReadEntry(state, "deflated"); }
 
-void BM_ReadPlainFileIfstream(benchmark::State& state) {
-  const auto size = static_cast<size_t>(state.range(0));
-  const fs::path path = F().dir / ("plain" + std::to_string(size));
-  std::vector<char> buf;
-  for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    buf.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    benchmark::DoNotOptimize(buf.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
-}
-
 BENCHMARK(BM_ReadStoredEntry)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_ReadPlainFileIfstream)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
+GC_BENCH_RATIO(BM_ReadStoredEntry, BM_ReadPlainFileIfstream, "<=", 1.5);
 BENCHMARK(BM_ReadDeflatedEntry)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 }  // namespace

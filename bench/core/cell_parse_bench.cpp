@@ -2,6 +2,8 @@
 // same cutting and filling the same vectors. Target: Helper at most 1.5x the baseline.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <charconv>
 #include <cstdint>
 #include <random>
@@ -85,5 +87,7 @@ BENCHMARK(BM_BaselineListInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelperListInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineListFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelperListFloat)->Unit(benchmark::kMillisecond);
+GC_BENCH_RATIO(BM_HelperListInt, BM_BaselineListInt, "<=", 1.5);
+GC_BENCH_RATIO(BM_HelperListFloat, BM_BaselineListFloat, "<=", 1.5);
 
 }  // namespace

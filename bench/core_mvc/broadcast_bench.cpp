@@ -3,6 +3,8 @@
 // delivery (items/s is deliveries per second; compare the two "ns per delivery" counters).
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,5 +81,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
                                                                                   benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualLoop);
+GC_BENCH_RATIO(BM_Broadcast, BM_PlainVirtualLoop, "<=", 3);
+GC_BENCH_RATIO(BM_BroadcastByName, BM_PlainVirtualLoop, "<=", 3);
 
 }  // namespace

@@ -34,6 +34,7 @@ void BM_WorldStep(benchmark::State& state) {
   // Per idle component (the routines waiting alongside are included in the time).
   state.counters["ns_per_component"] = benchmark::Counter(
       static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["target_max_ns"] = 50;
 }
 BENCHMARK(BM_WorldStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -59,6 +60,7 @@ void BM_WorldStepActive(benchmark::State& state) {
   for (auto _ : state) world.Step(1.0f / 30);
   state.counters["ns_per_component"] = benchmark::Counter(
       static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["target_max_ns"] = 50;
 }
 BENCHMARK(BM_WorldStepActive)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,8 @@
 // property update ("ns_per_update"); target: the objects at most 4x the baseline.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,5 +97,6 @@ void BM_SetProperitesWithOneCallback(benchmark::State& state) {
   NetObject::ResetClassState();
 }
 BENCHMARK(BM_SetProperitesWithOneCallback)->Unit(benchmark::kMillisecond);
+GC_BENCH_RATIO(BM_SetProperitesWithOneCallback, BM_UnorderedMapBaseline, "<=", 4);
 
 }  // namespace

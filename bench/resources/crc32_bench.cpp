@@ -1,6 +1,7 @@
-// CRC-32 throughput over 64 MiB: the framework's slicing-by-4 against zlib's crc32 on the same
-// buffer. Crc32VersusZlib times both in each iteration and reports ours / zlib's time as "ratio"
-// (target: at most 2).
+// CRC-32 throughput of the framework's checksum against zlib's crc32_z on the same 64 MiB buffer,
+// fed in chunks of 1 KiB, 16 KiB (what the downloader sees), 64 KiB and 64 MiB. Each iteration
+// times both sides back to back; counters: ratio = our time / zlib's time (target: at most 1.2)
+// and both throughputs. The second argument is the start offset (1: a misaligned buffer).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr size_t kSize = 64u << 20;
+constexpr double kTarget = 1.2;
 
 const std::vector<uint8_t>& Data() {
   static const std::vector<uint8_t> data = [] {
@@ -24,48 +26,43 @@ const std::vector<uint8_t>& Data() {
   return data;
 }
 
-uint32_t Ours(const uint8_t* p, size_t n) {
+uint32_t Ours(const uint8_t* p, size_t n, size_t chunk) {
   Tolvane::CRC32 crc;
-  crc.Update(p, n);
+  for (size_t off = 0; off < n; off += chunk) crc.Update(p + off, std::min(chunk, n - off));
   return crc.Final();
 }
 
-uint32_t Zlib(const uint8_t* p, size_t n) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
+uint32_t Zlib(const uint8_t* p, size_t n, size_t chunk) {
+  uLong crc = crc32_z(0L, Z_NULL, 0);
+  for (size_t off = 0; off < n; off += chunk) crc = crc32_z(crc, p + off, std::min(chunk, n - off));
+  return static_cast<uint32_t>(crc);
 }
-
-void Crc32Framework(benchmark::State& state) {
-  const uint8_t* p = Data().data() + state.range(0);
-  for (auto _ : state) benchmark::DoNotOptimize(Ours(p, kSize));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
-}
-BENCHMARK(Crc32Framework)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void Crc32Zlib(benchmark::State& state) {
-  const uint8_t* p = Data().data() + state.range(0);
-  for (auto _ : state) benchmark::DoNotOptimize(Zlib(p, kSize));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
-}
-BENCHMARK(Crc32Zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void Crc32VersusZlib(benchmark::State& state) {
-  const uint8_t* p = Data().data();
+  const auto chunk = static_cast<size_t>(state.range(0));
+  const uint8_t* p = Data().data() + state.range(1);
   double ours = 0;
   double zlib = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const uint32_t a = Ours(p, kSize);
+    const uint32_t a = Ours(p, kSize, chunk);
     const auto t1 = std::chrono::steady_clock::now();
-    const uint32_t b = Zlib(p, kSize);
+    const uint32_t b = Zlib(p, kSize, chunk);
     const auto t2 = std::chrono::steady_clock::now();
     if (a != b) state.SkipWithError("checksums differ");
     ours += std::chrono::duration<double>(t1 - t0).count();
     zlib += std::chrono::duration<double>(t2 - t1).count();
   }
+  const double mib = 64.0 * static_cast<double>(state.iterations());
   state.counters["ratio"] = zlib > 0 ? ours / zlib : 0;
-  state.counters["framework_MiBps"] = ours > 0 ? 64.0 * static_cast<double>(state.iterations()) / ours : 0;
-  state.counters["zlib_MiBps"] = zlib > 0 ? 64.0 * static_cast<double>(state.iterations()) / zlib : 0;
+  state.counters["target_max"] = kTarget;
+  state.counters["framework_MiBps"] = ours > 0 ? mib / ours : 0;
+  state.counters["zlib_MiBps"] = zlib > 0 ? mib / zlib : 0;
 }
-BENCHMARK(Crc32VersusZlib)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Crc32VersusZlib)
+    ->ArgNames({"chunk", "offset"})
+    ->ArgsProduct({{1 << 10, 16 << 10, 64 << 10, 64 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

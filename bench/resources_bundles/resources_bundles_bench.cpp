@@ -1,6 +1,7 @@
 // The bundle manager's synchronous asset load from a mounted archive (direct-file query, bundle
 // open, index check, asset read; collected again each time, so nothing is cached) against
-// reading the same bytes from a plain file with std::ifstream; and the direct-file query of one
+// reading the same bytes from a plain file with std::ifstream (both sides open their file each
+// time: the bundle manager opens the archive for every bundle it loads); and the direct-file query of one
 // entry among 100,000 mounted entries. "ratio" is archive time over ifstream time (target
 // at most 1.5).
 #include <benchmark/benchmark.h>
@@ -115,6 +116,7 @@ void BM_SyncLoadAgainstIfstream(benchmark::State& state) {
   state.counters["archive_ns"] = archive / n;
   state.counters["ifstream_ns"] = stream / n;
   state.counters["ratio"] = stream > 0 ? archive / stream : 0;
+  state.counters["target_max"] = 1.5;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size) * 2);
 }
 BENCHMARK(BM_SyncLoadAgainstIfstream)->Arg(64 << 10)->Arg(1 << 20);

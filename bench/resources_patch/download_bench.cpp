@@ -1,9 +1,10 @@
-// A 256 MiB package over loopback: the segmented downloader with four concurrent segments
-// against `curl -o` of the same file from the same local CDN process (libcurl's easy interface
-// when the curl program is absent). Counters: seg_MBps and curl_MBps (wall time, the join
-// included), ratio = seg / curl (target: at least 0.8), peak_rss_MiB of this process, which
-// holds the downloader and not the server (target: under 32 MiB), and verify_ms, the package
-// updater's whole-file checksum of the result.
+// A 256 MiB package over loopback: the segmented downloader with 4 and with 10 concurrent
+// segments against `curl -o` of the same file from the same local CDN process (libcurl's easy
+// interface when the curl program is absent), one after the other in each repetition. Counters:
+// seg_MBps and curl_MBps (wall time, until the file is in place), ratio = seg / curl speed
+// (target_min 0.8), peak_rss_MiB of this process, which holds the downloader and not the server
+// (target_max 32), and verify_ms, the package updater's whole-file checksum of the result.
+// Five repetitions; read the medians.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -181,11 +182,19 @@ void SegmentedVersusCurl(benchmark::State& state) {
   state.counters["seg_MBps"] = mb * n / segSecs;
   state.counters["curl_MBps"] = mb * n / curlSecs;
   state.counters["ratio"] = curlSecs / segSecs;
+  state.counters["target_min"] = 0.8;
   state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+  state.counters["target_max_rss"] = 32;
   state.counters["verify_ms"] = verifyMs / n;
   state.counters["fetched_ms"] = fetchSecs * 1000 / n;  // every byte received
   state.counters["errors"] = errors;
 }
-BENCHMARK(SegmentedVersusCurl)->Arg(4)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SegmentedVersusCurl)
+    ->Arg(4)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

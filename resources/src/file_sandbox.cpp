@@ -56,6 +56,7 @@ SandboxFile& SandboxFile::operator=(SandboxFile&& o) noexcept {
   if (this != &o) {
     Close();
     fd_ = o.fd_;
+    lastErrno_ = o.lastErrno_;
     path_ = std::move(o.path_);
     o.fd_ = -1;
   }
@@ -71,13 +72,69 @@ bool SandboxFile::Write(const uint8_t* data, size_t size, std::string* error) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = "cannot write " + path_.string() + ": " + ErrnoText();
-      return false;
+      return Failed(error, "write");
     }
     data += n;
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool SandboxFile::Failed(std::string* error, const char* what) {
+  lastErrno_ = errno;
+  if (error) *error = std::string("cannot ") + what + " " + path_.string() + ": " + ErrnoText();
+  return false;
+}
+
+bool SandboxFile::LastFailureWasNoRoom() const {
+  return lastErrno_ == ENOSPC || lastErrno_ == EDQUOT || lastErrno_ == EFBIG;
+}
+
+bool SandboxFile::WriteAt(int64_t offset, const uint8_t* data, size_t size, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "file not open";
+    return false;
+  }
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd_, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(error, "write");
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool SandboxFile::ReadAt(int64_t offset, uint8_t* data, size_t size) {
+  if (fd_ < 0) return false;
+  while (size > 0) {
+    const ssize_t n = ::pread(fd_, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool SandboxFile::Allocate(int64_t length, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "file not open";
+    return false;
+  }
+  if (length <= 0) return true;
+  for (;;) {
+    if (::fallocate(fd_, 0, 0, length) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return Failed(error, "reserve space for");
+    break;
+  }
+  if (Length() >= length || ::ftruncate(fd_, length) == 0) return true;
+  return Failed(error, "extend");
 }
 
 int64_t SandboxFile::Read(uint8_t* data, size_t size) {

@@ -63,6 +63,7 @@ void PackageUpdater::Initialize(std::vector<std::string> cdnList, std::string cd
   _cdnVersion = std::move(cdnVersion);
   _listener = listener;
   _packages.clear();
+  writeFailure_ = {};
   if (!env_.client) SetEnvironment(std::move(env_));
 }
 
@@ -193,6 +194,11 @@ void PackageUpdater::Step() {
     if (d.phase == Download::Phase::Downloading && d.downloader) {
       d.downloader->Step();
       if (Stopped(run)) return;
+      if (d.downloader->isDone() && d.downloader->WriteFailed()) {
+        // Reported by the download already; a full disk is not retried.
+        d.phase = Download::Phase::Failed;
+        if (writeFailure_.pkg.empty()) writeFailure_ = {d.pkg->Name, d.downloader->WriteFailure()};
+      }
     }
     if (d.phase != Download::Phase::Verifying || verifiedOne) continue;
     verifiedOne = true;  // one slice per frame, whatever the number of packages
@@ -235,6 +241,7 @@ void PackageUpdater::Step() {
 
 void PackageUpdater::ForceStop() {
   ++runId_;
+  writeFailure_ = {};
   for (auto& d : _downloaders) {
     if (d->downloader) d->downloader->StopDownload();
     if (auto* obj = d->loader.get()) engine::Destroy(*obj);

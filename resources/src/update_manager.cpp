@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "resources/patch_signature.h"
 #include "resources/sliced_crc.h"
+#include "download_faults.h"
 #include "resources/update_manager_component.h"
 #include "resources/web_request.h"
 
@@ -110,6 +111,9 @@ struct PatchDownload {
   bool responseChecked = false;
   SandboxFile stream;  // m_CurrentStream
   int64_t retryAt = 0;
+  int32_t failuresInARow = 0;  // requests that ended in error without a byte
+  bool writeFailed = false;    // reported; the download ends
+  FaultLog faults{"UpdateManager"};
   std::unique_ptr<SlicedFileCrc> crc;
 };
 
@@ -444,6 +448,13 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     if (!S().packageUpdater->isDone()) return;
     stage = Stage::Patches;
     if (!Tell([](IUpdateListener& l) { l.OnPkgCompleteUpdate(); })) return;
+    const auto failure = S().packageUpdater->writeFailure();
+    if (!failure.pkg.empty()) {
+      // A full disk: the pass ends with the write error, as a patch that cannot be written does.
+      stage = Stage::Ended;
+      Tell([&](IUpdateListener& l) { l.OnPatchDownloadError(failure.pkg, true, UpdateError::FileWriteError, failure.error); });
+      return;
+    }
     StepPatches();
   }
 
@@ -580,15 +591,25 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
             if (cancelled || !d.request->IsDone()) return false;
           }
           auto r = std::move(d.request);
+          if (d.writeFailed) {
+            d.stream.Close();  // reported with notifyUser: the pass ends here
+            d.phase = Phase::Ended;
+            return true;
+          }
           std::string error = r->Error();
           if (error.empty() && d.requestBytes == 0) error = "Empty response";
           if (error.empty()) {
+            d.faults.Clear(d.url);
+            d.failuresInARow = 0;
             d.phase = Phase::Loop;
             break;
           }
           const std::string desc = std::to_string(r->ResponseCode()) + " " + d.url + " " + error;
-          Logger::LogWarning("[UpdateManager] GET Error " + desc);
-          d.retryAt = NowMillis() + 1000;
+          // Said once when the cause starts; the listener still hears every failure.
+          d.faults.Note("GET " + std::to_string(r->ResponseCode()), d.url, "GET Error " + desc);
+          if (d.requestBytes > 0) d.failuresInARow = 0;
+          else ++d.failuresInARow;
+          d.retryAt = NowMillis() + RetryDelayMillis(d.requestBytes > 0 ? 1 : d.failuresInARow);
           d.phase = Phase::RetryWait;
           Tell([&](IUpdateListener& l) { l.OnPatchDownloadError(name, false, UpdateError::NetworkError, desc); });
           return false;
@@ -652,14 +673,15 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
                                      std::to_string(d.length);
         const std::string got = d.request->GetResponseHeader("Content-Range").value_or("");
         if (got != expected) {
-          Logger::LogWarning("[UpdateManager] Content-Range \"" + got + "\" where \"" + expected + "\" was asked: " +
-                             d.url);
+          d.faults.Note("Content-Range", d.url,
+                        "Content-Range \"" + got + "\" where \"" + expected + "\" was asked: " + d.url);
           return false;
         }
       } else if (code == 200) {
         if (d.start > 0) {
           Logger::LogWarning("[UpdateManager] the server sent the whole file; " + name + " starts over");
           if (!d.stream.Truncate(0) || !d.stream.Seek(0)) {
+            d.writeFailed = true;
             Tell([&](IUpdateListener& l) {
               l.OnPatchDownloadError(name, true, UpdateError::FileWriteError, "cannot truncate " + d.partial);
             });
@@ -668,7 +690,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
           d.start = 0;
         }
       } else {
-        Logger::LogWarning("[UpdateManager] unexpected status " + std::to_string(code) + " for " + d.url);
+        d.faults.Note("status " + std::to_string(code), d.url,
+                      "unexpected status " + std::to_string(code) + " for " + d.url);
         return false;
       }
     }
@@ -676,6 +699,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     const int64_t n = std::min<int64_t>(std::max<int32_t>(length, 0), room);
     std::string error;
     if (!d.stream.Write(data, static_cast<size_t>(n), &error)) {
+      Logger::LogWarning("[UpdateManager] download of " + EscapeControl(name) + " stopped: " + EscapeControl(error));
+      d.writeFailed = true;
       Tell([&](IUpdateListener& l) { l.OnPatchDownloadError(name, true, UpdateError::FileWriteError, error); });
       return false;
     }

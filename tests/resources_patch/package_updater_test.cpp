@@ -67,7 +67,7 @@ TEST_F(PackageUpdaterTest, WhatAPassMustFetch) {
   auto unverified = Pkg("ui_1.pkg", bytes);
   auto verified = Pkg("ui_2.pkg", bytes);
   WriteFile(shortOne->Path, bytes.substr(1));
-  WriteFile(shortOne->Path + ".seg/0.tmp", bytes.substr(0, 100));
+  LeaveSegments(shortOne->Path, bytes, {{100, false}});
   WriteFile(unverified->Path, bytes);
   WriteFile(verified->Path, bytes);
   // Vouch for one file the way a finished download does.

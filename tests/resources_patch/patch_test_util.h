@@ -3,6 +3,8 @@
 // a console capture, and a recording update listener.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "engine_testing/testing.h"
 #include "resources/crc32.h"
 #include "resources/fake_transport.h"
+#include "resources/segmented_downloader.h"
 #include "resources/update_manager.h"
 
 namespace patchtest {
@@ -75,6 +78,49 @@ inline std::string ReadFile(const fs::path& p) {
 
 inline uint32_t Crc(const std::string& s) {
   return Tolvane::CRC32::GetCRC32(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// Leaves what an interrupted segmented download of `file` to `out` leaves on disk: the working
+// file with the recorded bytes of each segment in place (zeros elsewhere) and the progress record.
+inline void LeaveSegments(const std::string& out, const std::string& file,
+                          const std::vector<Tolvane::SegmentedDownloader::SegmentRecord>& segments) {
+  using SD = Tolvane::SegmentedDownloader;
+  std::string data(file.size(), '\0');
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const size_t at = i * SD::SEGMENT_SIZE;
+    data.replace(at, static_cast<size_t>(segments[i].bytes), file, at, static_cast<size_t>(segments[i].bytes));
+  }
+  WriteFile(SD::DataPath(out), data);
+  WriteFile(SD::ProgressPath(out), SD::FormatProgress({static_cast<uint32_t>(file.size()), segments}));
+}
+
+// A file-size limit for this process while it lives: writes beyond it fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);  // the failing call answers EFBIG instead
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+// Lines of a channel that contain `text`.
+inline int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+  return n;
 }
 
 // Monotonic milliseconds that follow real time while transfers run and can jump over idle waits

@@ -1,6 +1,10 @@
-// Segmented downloads: argument checks, resume from every kind of file left on disk, mirror
-// rotation, slow requests, a corrupt mirror, a server that ignores Range.
+// Segmented downloads: argument checks, resume from every kind of file left on disk (and after a
+// kill), mirror rotation, slow requests, a corrupt mirror, a server that ignores Range, and the
+// faults that persist: growing waits, a bad mirror set aside, a full disk.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
 
 #include "cdn/cdn_peer.h"
 #include "patch_test_util.h"
@@ -133,10 +137,8 @@ TEST_F(SegmentedFakeTest, CompleteFileFinishesAtOnceWithoutRequests) {
 
 TEST_F(SegmentedFakeTest, ResumesPartialSegmentAndRotatesMirrors) {
   const std::string file = RandomBytes(kSeg + 1000, 2);
-  const std::string seg = Out() + ".seg/";
-  WriteFile(seg + "0.tmp", file.substr(0, 3 << 20));  // 3 MiB of segment 0
-  WriteFile(seg + "1.tmp", std::string(2000, 'x'));   // longer than segment 1: thrown away
-  EXPECT_EQ(SD::GetDownloadedSize(Out(), FileSandbox(dir_)), (3 << 20) + 2000);
+  LeaveSegments(Out(), file, {{3 << 20, false}, {0, false}});  // 3 MiB of segment 0
+  EXPECT_EQ(SD::GetDownloadedSize(Out(), FileSandbox(dir_)), 3 << 20);
 
   // Mirror 1 answers 503, mirror 2 breaks off after 4 KiB, mirror 0 serves.
   transport_->SetHandler([&](const HttpRequestParams& p) -> std::optional<FakeTransport::Response> {
@@ -206,11 +208,9 @@ TEST_F(SegmentedFakeTest, SlowRequestIsAbortedAfterFiveSlowSecondsEvenWithFastOn
 
 TEST_F(SegmentedFakeTest, BadSegmentIsFetchedAgainAndDownloadedSizeCountsEveryFile) {
   const std::string file = RandomBytes(kSeg + 5, 4);
-  const std::string seg = Out() + ".seg/";
-  std::string wrong = file.substr(0, 1 << 20);
+  std::string wrong = file;
   wrong[7] ^= 1;  // partial bytes already on disk are corrupt
-  WriteFile(seg + "0.tmp", wrong);
-  WriteFile(seg + "1", file.substr(kSeg));  // segment 1 verified already
+  LeaveSegments(Out(), wrong, {{1 << 20, false}, {5, true}});  // segment 1 verified already
   FileSandbox box(dir_);
   EXPECT_EQ(SD::GetDownloadedSize(Out(), box), (1 << 20) + 5);
   EXPECT_EQ(SD::GetDownloadedSize((dir_ / "none.pkg").string(), box), 0);
@@ -226,6 +226,45 @@ TEST_F(SegmentedFakeTest, BadSegmentIsFetchedAgainAndDownloadedSizeCountsEveryFi
   ASSERT_EQ(transport_->Requests().size(), 2u);
   EXPECT_EQ(transport_->Requests()[0].headers.Get("Range").value_or(""), "bytes=1048576-8388607");
   EXPECT_EQ(transport_->Requests()[1].headers.Get("Range").value_or(""), "bytes=0-8388607");
+}
+
+TEST_F(SegmentedFakeTest, WorkingFilesThatCannotBeTrustedStartOver) {
+  const std::string file = RandomBytes(kSeg + 300, 8);
+  const std::string progress = SD::ProgressPath(Out());
+  const std::string good = SD::FormatProgress({static_cast<uint32_t>(file.size()), {{4096, false}, {0, false}}});
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"record torn", [&] { WriteFile(progress, good.substr(0, good.size() / 2)); }},
+      {"record altered", [&] {
+         std::string t = good;
+         t[t.find("0004096")] = '1';
+         WriteFile(progress, t);
+       }},
+      {"record of another size", [&] {
+         WriteFile(progress, SD::FormatProgress({static_cast<uint32_t>(file.size() + 1), {{4096, false}, {0, false}}}));
+       }},
+      {"working file of another length", [&] { WriteFile(SD::DataPath(Out()), file.substr(0, 5000)); }},
+      {"no record", [&] { fs::remove(progress); }},
+  };
+  transport_->SetHandler([&](const HttpRequestParams& p) { return std::optional(RangeAnswer(file, p)); });
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "pkgs");
+    LeaveSegments(Out(), file, {{4096, false}, {0, false}});
+    c.damage();
+    EXPECT_EQ(SD::GetDownloadedSize(Out(), FileSandbox(dir_)), 0) << c.name;
+    transport_->ClearRequests();
+    DlRecorder rec;
+    auto dl = Make();
+    ASSERT_TRUE(dl->StartDownload({"http://m0/big.pkg?v=1"}, SegmentCrcs(file), static_cast<uint32_t>(file.size()),
+                                  Out(), &rec, 1));
+    ASSERT_TRUE(RunUntilDone(*dl)) << c.name;
+    EXPECT_EQ(ReadFile(Out()), file) << c.name;
+    ASSERT_FALSE(transport_->Requests().empty()) << c.name;
+    EXPECT_EQ(transport_->Requests()[0].headers.Get("Range").value_or(""), "bytes=0-8388607") << c.name;
+  }
 }
 
 // ---- against the local CDN ----
@@ -256,15 +295,15 @@ class SegmentedPeerTest : public ConsoleTest {
     env.random = [seq, next] { return (*seq)[(*next)++ % seq->size()]; };
     return SD::Create(env);
   }
-  bool Run(SD& dl) {
+  bool Run(SD& dl, const std::function<bool()>& stop = nullptr) {
     const auto guard = std::chrono::steady_clock::now() + 60s;
-    while (!dl.isDone() && std::chrono::steady_clock::now() < guard) {
+    while (!dl.isDone() && std::chrono::steady_clock::now() < guard && !(stop && stop())) {
       client_->Pump();
       dl.Step();
       if (client_->ActiveCount() == 0) clock_.Skip(50);
       else client_->Wait(5);
     }
-    return dl.isDone();
+    return dl.isDone() || (stop && stop());
   }
   std::vector<std::string> Urls(const std::string& name, int mirrors) {
     std::vector<std::string> out;
@@ -300,28 +339,28 @@ TEST_F(SegmentedPeerTest, ThreeSegmentsOverThreeMirrorsWithOneCorrupt) {
   EXPECT_EQ(seg1OnMirror2, 1);
 }
 
-TEST_F(SegmentedPeerTest, InterruptedJoinResumesFromTheJoinFile) {
-  const std::string file = RandomBytes(2 * kSeg + 777, 6);
+TEST_F(SegmentedPeerTest, ResumesAtExactSegmentBoundaries) {
+  const std::string file = RandomBytes(3 * kSeg + 777, 6);
   WriteFile(dir_ / "cdn" / "pkg.pkg", file);
-  // What a process killed inside the join leaves: segment 0 and 100 bytes of segment 1 joined,
-  // segment 1 still verified beside it, 500 bytes of segment 2 fetched.
-  const std::string seg = Out() + ".seg/";
-  WriteFile(seg + "combine", file.substr(0, kSeg + 100));
-  WriteFile(seg + "1", file.substr(kSeg, kSeg));
-  WriteFile(seg + "2.tmp", file.substr(2 * kSeg, 500));
+  // What a process killed mid-download leaves: segment 0 verified, segment 1 complete but killed
+  // before it was checked, 500 bytes of segment 2, nothing of segment 3, which starts exactly
+  // where segment 2 ends.
+  LeaveSegments(Out(), file, {{kSeg, true}, {kSeg, false}, {500, false}, {0, false}});
+  EXPECT_EQ(SD::GetDownloadedSize(Out(), FileSandbox(dir_ / "data")), 2 * kSeg + 500);
   DlRecorder rec;
   auto dl = Make({0});
   ASSERT_TRUE(dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(),
-                                &rec));
+                                &rec, 1));
   EXPECT_EQ(dl->Segments()[0].state, SD::State::Finished);
   ASSERT_TRUE(Run(*dl)) << console().Dump();
   EXPECT_EQ(ReadFile(Out()), file);
   EXPECT_TRUE(rec.errorTypes.empty());
-  peer_->WaitForRequests(1, 5s);
+  EXPECT_FALSE(fs::exists(Out() + ".seg"));
+  peer_->WaitForRequests(2, 5s);
   const auto reqs = peer_->Requests();
-  ASSERT_EQ(reqs.size(), 1u);
-  EXPECT_EQ(reqs[0].Header("Range"), "bytes=" + std::to_string(2 * kSeg + 500) + "-" +
-                                         std::to_string(file.size() - 1));
+  ASSERT_EQ(reqs.size(), 2u);  // segments 0 and 1 are not fetched again
+  EXPECT_EQ(reqs[0].Header("Range"), "bytes=" + std::to_string(2 * kSeg + 500) + "-" + std::to_string(3 * kSeg - 1));
+  EXPECT_EQ(reqs[1].Header("Range"), "bytes=" + std::to_string(3 * kSeg) + "-" + std::to_string(file.size() - 1));
 }
 
 TEST_F(SegmentedPeerTest, ServerThatIgnoresRangeIsReportedAndRetried) {
@@ -339,6 +378,159 @@ TEST_F(SegmentedPeerTest, ServerThatIgnoresRangeIsReportedAndRetried) {
   ASSERT_GE(rec.errorTypes.size(), 2u);
   EXPECT_EQ(rec.errorTypes[0], SD::ErrorType::ContentRangeError);
   EXPECT_EQ(rec.errorTypes[1], SD::ErrorType::WebRequestError);  // the aborted transfer
+}
+
+// Faults that persist are retried with growing waits, capped: the times between the failures of
+// one task double from one second up to thirty and stay there; the cause is logged once.
+TEST_F(SegmentedPeerTest, PersistentFaultsAreRetriedWithGrowingCappedWaits) {
+  struct Case {
+    const char* name;
+    std::function<void(cdn::CdnPeer&)> fault;
+    SD::ErrorType type;
+    const char* warning;
+  };
+  const std::vector<Case> cases = {
+      {"server ignores Range", [](cdn::CdnPeer& p) { p.SetIgnoreRange(true); }, SD::ErrorType::ContentRangeError,
+       "ContentRangeError for pkg.pkg?v=9"},
+      {"only mirror corrupt", [](cdn::CdnPeer& p) { p.SetCorruptMirror(0); }, SD::ErrorType::SegmentCRCError,
+       "SegmentCRCError for pkg.pkg?v=9"},
+  };
+  const std::string file = RandomBytes(200000, 9);
+  WriteFile(dir_ / "cdn" / "pkg.pkg", file);
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "data");
+    peer_->ResetBehaviour();
+    c.fault(*peer_);
+    console().Clear();
+    DlRecorder rec;
+    std::vector<int64_t> times;
+    rec.onError = [&](SD::ErrorType t) {
+      if (t == c.type) times.push_back(clock_.Now());
+    };
+    auto dl = Make({0});
+    ASSERT_TRUE(dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), 200000, Out(), &rec, 1));
+    Run(*dl, [&] { return times.size() >= 9; });
+    dl->StopDownload();
+    ASSERT_EQ(times.size(), 9u) << c.name << "\n" << console().Dump();
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+    for (size_t i = 1; i < gaps.size(); ++i) EXPECT_GE(gaps[i], gaps[i - 1] - 300) << c.name << " gap " << i;
+    EXPECT_LT(gaps.front(), 1500) << c.name;
+    EXPECT_GE(gaps.back(), 29000) << c.name;
+    EXPECT_LT(gaps.back(), 32000) << c.name;
+    EXPECT_GE(gaps[gaps.size() - 2], 29000) << c.name << ": the wait stops growing at its cap";
+    EXPECT_EQ(CountLines(console().Texts(engine::Channel::Warning), c.warning), 1) << c.name << "\n"
+                                                                                  << console().Dump();
+  }
+}
+
+TEST_F(SegmentedPeerTest, MirrorThatServedABadSegmentIsSetAsideWhileAnotherWorks) {
+  const std::string file = RandomBytes(kSeg + 1000, 10);
+  WriteFile(dir_ / "cdn" / "pkg.pkg", file);
+  peer_->SetCorruptMirror(0);
+  DlRecorder rec;
+  auto dl = Make({0});  // every task starts on the corrupt mirror
+  ASSERT_TRUE(dl->StartDownload(Urls("pkg.pkg", 2), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(),
+                                &rec, 1));
+  ASSERT_TRUE(Run(*dl)) << console().Dump();
+  EXPECT_EQ(ReadFile(Out()), file);
+  EXPECT_EQ(rec.Count(SD::ErrorType::SegmentCRCError), 1);
+  EXPECT_EQ(dl->SetAsideMirrors(), std::vector<size_t>{0});
+  int onBad = 0;
+  for (const auto& r : peer_->Requests()) onBad += r.mirror == 0 ? 1 : 0;
+  EXPECT_EQ(onBad, 1);  // segment 1 went straight to the good mirror
+  EXPECT_EQ(CountLines(console().Texts(engine::Channel::Warning), "/mirror/0/pkg.pkg?v=9 set aside for pkg.pkg?v=9"),
+            1)
+      << console().Dump();
+}
+
+TEST_F(SegmentedPeerTest, CutBodiesFromTwoMirrorsWithOneCorruptStillFinish) {
+  const std::string file = RandomBytes(kSeg + 1000, 11);
+  WriteFile(dir_ / "cdn" / "pkg.pkg", file);
+  peer_->SetCorruptMirror(1);
+  peer_->CutBodies(1 << 20, -1);
+  DlRecorder rec;
+  std::vector<size_t> setAside;
+  std::shared_ptr<SD> dl = Make({1});
+  rec.onError = [&](SD::ErrorType) { setAside = dl->SetAsideMirrors(); };
+  ASSERT_TRUE(dl->StartDownload(Urls("pkg.pkg", 2), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(),
+                                &rec, 2));
+  ASSERT_TRUE(Run(*dl)) << console().Dump();
+  EXPECT_EQ(ReadFile(Out()), file);
+  // Pieces from both mirrors cannot say which one was bad; the segment then comes whole from one
+  // mirror, so the bad one shows and is set aside.
+  EXPECT_LE(rec.Count(SD::ErrorType::SegmentCRCError), 2);
+  EXPECT_EQ(setAside, std::vector<size_t>{1});
+}
+
+// A file-size limit stands in for a full disk: reserving the working file fails at once.
+TEST_F(SegmentedPeerTest, FullDiskStopsTheDownloadWithAWriteError) {
+  const std::string file = RandomBytes(3 << 20, 12);
+  WriteFile(dir_ / "cdn" / "pkg.pkg", file);
+  DlRecorder rec;
+  auto dl = Make({0});
+  bool started = false;
+  {
+    FileSizeLimit limit(1 << 20);
+    started = dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(), &rec);
+    Run(*dl);
+  }
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(dl->isDone());
+  EXPECT_TRUE(dl->WriteFailed());
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"start pkg.pkg?v=9", "error WriteFileError"}));
+  EXPECT_EQ(peer_->RequestCount(), 0u);
+  EXPECT_TRUE(console().Has(engine::Channel::Warning, "download of pkg.pkg?v=9 stopped")) << console().Dump();
+}
+
+// A process killed mid-download (here a child of the test, killed by the signal) leaves files
+// from which the next start resumes, fetches only what is missing and ends byte for byte right.
+TEST_F(SegmentedPeerTest, KilledMidDownloadResumesByteIdentical) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file = RandomBytes(3 * kSeg + 4321, 13);
+  WriteFile(dir_ / "cdn" / "pkg.pkg", file);
+  fs::create_directories(dir_ / "data");
+  // The child runs this test again from its start: it keeps the directory it inherited.
+  ::setenv("GC_KILLED_DOWNLOAD_DIR", (dir_ / "data").c_str(), 0);
+  EXPECT_EXIT(
+      {
+        // The re-run child has a directory of its own; it writes into the parent's.
+        const fs::path data = std::getenv("GC_KILLED_DOWNLOAD_DIR");
+        peer_->SetThrottle(32 << 20);
+        SD::Environment env;
+        env.client = client_;
+        env.sandboxRoot = data;
+        auto dl = SD::Create(env);
+        struct Killer : DlRecorder {
+          void OnDownloadProgress(const std::string&, float, int64_t cur, int64_t, int64_t) override {
+            if (cur >= kSeg + kSeg / 2) ::raise(SIGKILL);
+          }
+        } killer;
+        // One segment at a time: the kill comes inside segment 1, after segment 0 was verified.
+        dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()),
+                          (data / "packages" / "pkg.pkg").string(), &killer, 1);
+        Run(*dl);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  ::unsetenv("GC_KILLED_DOWNLOAD_DIR");
+  const int64_t kept = SD::GetDownloadedSize(Out(), FileSandbox(dir_ / "data"));
+  EXPECT_GE(kept, kSeg);
+  EXPECT_FALSE(fs::exists(Out()));
+  DlRecorder rec;
+  auto dl = Make({0});
+  ASSERT_TRUE(dl->StartDownload(Urls("pkg.pkg", 1), SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(),
+                                &rec));
+  ASSERT_TRUE(Run(*dl)) << console().Dump();
+  EXPECT_EQ(ReadFile(Out()), file);
+  EXPECT_TRUE(rec.errorTypes.empty());
+  int64_t asked = 0;
+  for (const auto& r : peer_->Requests()) {
+    const std::string range = r.Header("Range").value_or("bytes=0-0");
+    const size_t dash = range.find('-');
+    asked += std::stoll(range.substr(dash + 1)) - std::stoll(range.substr(6, dash - 6)) + 1;
+  }
+  EXPECT_EQ(asked, static_cast<int64_t>(file.size()) - kept);
 }
 
 }  // namespace

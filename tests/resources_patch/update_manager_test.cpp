@@ -383,6 +383,74 @@ TEST_F(UpdateManagerTest, NewPassDuringADownloadResumesIt) {
   EXPECT_EQ(rec_.events.back(), "OnUpdateStop");
 }
 
+// A patch server that keeps failing is asked again after growing waits, capped at 30 s, and the
+// cause is logged once; the listener still hears every failure.
+TEST_F(UpdateManagerTest, FailingPatchRequestsBackOff) {
+  AsIfInstalled();
+  Publish({{"0_2.pkg", RandomBytes(5000, 16)}});
+  peer_->SetHandler([](const cdn::RequestRecord& r) -> std::optional<cdn::Answer> {
+    if (!r.Header("Range")) return std::nullopt;  // the size probe is answered
+    cdn::Answer busy;
+    busy.status = 503;
+    return busy;
+  });
+  std::vector<int64_t> times;
+  rec_.onEvent = [&](const std::string& e) {
+    if (e.rfind("OnPatchDownloadError(0_2.pkg,false,NetworkError,503 ", 0) == 0) times.push_back(clock_.Now());
+  };
+  rec_.events.clear();
+  UpdateManager::StartUpdate();
+  ASSERT_TRUE(Loop([&] { return times.size() >= 8 || rec_.Ended(); })) << rec_.Dump();
+  UpdateManager::StopUpdate();
+  ASSERT_EQ(times.size(), 8u) << rec_.Dump();
+  std::vector<int64_t> gaps;
+  for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  EXPECT_LT(gaps.front(), 1500);
+  for (size_t i = 1; i < gaps.size(); ++i) EXPECT_GE(gaps[i], gaps[i - 1] - 300) << "gap " << i;
+  EXPECT_GE(gaps[gaps.size() - 2], 29000);
+  EXPECT_LT(gaps.back(), 32000);
+  EXPECT_EQ(CountLines(console().Texts(engine::Channel::Warning), "[UpdateManager] GET Error 503 "), 1)
+      << console().Dump();
+}
+
+// A full disk (a file-size limit here) ends the pass with the write error instead of retrying:
+// mid-way through a patch, or when a package's working file is reserved.
+TEST_F(UpdateManagerTest, FullDiskEndsThePassWithTheWriteError) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> archives;
+    std::vector<std::string> extra;
+    std::string archive;
+    const char* before;  // an event on the way
+  };
+  const std::string big = RandomBytes(3 << 20, 14);
+  const std::vector<Case> cases = {
+      {"patch", {{"0_2.pkg", big}}, {}, "0_2.pkg", "OnPatchDownloadStart(0_2.pkg)"},
+      {"package", {{"main.pkg", big}, {"0_2.pkg", RandomBytes(100, 15)}}, {"--package", "main.pkg"}, "main.pkg",
+       "OnNodePkgDownloadError(main.pkg?v=7,WriteFileError)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "data");
+    AsIfInstalled();
+    Publish(c.archives, c.extra);
+    console().Clear();
+    std::vector<std::string> ev;
+    {
+      FileSizeLimit limit(1 << 20);
+      ev = Pass();
+    }
+    ASSERT_FALSE(ev.empty()) << c.name;
+    EXPECT_EQ(ev.back().rfind("OnPatchDownloadError(" + c.archive + ",true,FileWriteError,", 0), 0u)
+        << c.name << "\n" << rec_.Dump();
+    EXPECT_TRUE(rec_.Has(c.before)) << c.name << "\n" << rec_.Dump();
+    EXPECT_FALSE(rec_.Has("OnPatchDownloadError(" + c.archive + ",false")) << c.name << ": no retries\n" << rec_.Dump();
+    int ranged = 0;
+    for (const auto& r : peer_->Requests()) ranged += r.Header("Range") ? 1 : 0;
+    EXPECT_LE(ranged, 1) << c.name;
+    EXPECT_TRUE(console().Has(engine::Channel::Warning, "download of " + c.archive)) << c.name << console().Dump();
+  }
+}
+
 TEST_F(UpdateManagerTest, QuickCheck) {
   std::vector<std::string> answers;
   UpdateManager::CheckPatchesDelegate = [&](bool has, const std::string& msg) {

@@ -1,7 +1,8 @@
 #pragma once
 // Incremental CRC-32 (ISO-HDLC / IEEE 802.3 / zlib: reflected polynomial 0xEDB88320, initial
 // value and final XOR all ones) that verifies downloaded patches and package segments.
-// Computed four bytes at a time with slicing-by-4 tables.
+// The byte and slicing-by-4 tables describe the checksum; updates run through zlib's crc32_z,
+// which computes the same value faster at every chunk size.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,9 @@ class SandboxFile {
  public:
   SandboxFile() = default;
   ~SandboxFile() { Close(); }
-  SandboxFile(SandboxFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+  SandboxFile(SandboxFile&& o) noexcept : fd_(o.fd_), lastErrno_(o.lastErrno_), path_(std::move(o.path_)) {
+    o.fd_ = -1;
+  }
   SandboxFile& operator=(SandboxFile&& o) noexcept;
   SandboxFile(const SandboxFile&) = delete;
   SandboxFile& operator=(const SandboxFile&) = delete;
@@ -26,8 +28,20 @@ class SandboxFile {
   const std::filesystem::path& path() const { return path_; }
   // Writes everything at the current position; false (with `error`) on any failure.
   bool Write(const uint8_t* data, size_t size, std::string* error = nullptr);
+  // The same at `offset`, leaving the position alone.
+  bool WriteAt(int64_t offset, const uint8_t* data, size_t size, std::string* error = nullptr);
   // Reads up to `size` bytes at the current position; -1 on failure.
   int64_t Read(uint8_t* data, size_t size);
+  // Reads exactly `size` bytes at `offset`; false on a failure or a short file.
+  bool ReadAt(int64_t offset, uint8_t* data, size_t size);
+  // Reserves disk space for `length` bytes (the file grows to at least that length), so a full
+  // disk shows at once; where the file system cannot reserve, the file is only extended.
+  bool Allocate(int64_t length, std::string* error = nullptr);
+  // errno of the last failed Write, WriteAt or Allocate.
+  int LastErrno() const { return lastErrno_; }
+  // Whether a write failed for want of room (a full disk, a quota, a file-size limit), which
+  // waiting does not mend.
+  bool LastFailureWasNoRoom() const;
   bool Seek(int64_t offset);
   // Appends `length` bytes of `from`, read from `fromOffset`, at this file's position; inside the
   // kernel where it can, else through `buffer`. False (with `error`) on a failure or a short source.
@@ -40,7 +54,9 @@ class SandboxFile {
  private:
   friend class FileSandbox;
   SandboxFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  bool Failed(std::string* error, const char* what);
   int fd_ = -1;
+  int lastErrno_ = 0;
   std::filesystem::path path_;
 };
 

@@ -69,6 +69,14 @@ class PackageUpdater {
   // Once per frame.
   void Step();
 
+  // The first download of this pass that ended for want of room on the disk: the package's name
+  // and why (empty names when none did).
+  struct WriteFailure {
+    std::string pkg;
+    std::string error;
+  };
+  const WriteFailure& writeFailure() const { return writeFailure_; }
+
   const std::vector<PackagePtr>& packages() const { return _packages; }
   size_t ActiveDownloads() const;
   // The downloader of a package started in this pass (tests look inside).
@@ -87,6 +95,7 @@ class PackageUpdater {
   std::vector<std::unique_ptr<Download>> graveyard_;
   SegmentedDownloader::Environment env_;
   FileSandbox sandbox_;
+  WriteFailure writeFailure_;
   bool isDone_ = true;
   uint64_t runId_ = 0;
 };
