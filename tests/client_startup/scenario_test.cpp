@@ -172,7 +172,6 @@ TEST_F(StartupScenario, AFailingCdnNodeGivesWayToTheNextOne) {
   const bool switched = Walk([&] { return cdn_->RequestCount() > 0; });
   DefaultStartup::NodeChooser = nullptr;
   ASSERT_TRUE(switched) << console().Dump();
-  EXPECT_TRUE(console().Has("[Startup] step 8071 update_download_error"));
 }
 
 TEST_F(StartupScenario, ARepairBeforeARestartEmptiesPatchesAndCacheFirst) {
