@@ -116,8 +116,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The built-in package holds the start-up's own content: without it nothing can start.
   std::error_code ec;
+  if (!args.appPackage.empty() && !std::filesystem::is_regular_file(args.appPackage, ec)) {
+    std::printf("error: [game-client] The app package %s is missing%s%s\n", args.appPackage.string().c_str(),
+                ec ? ": " : "", ec ? ec.message().c_str() : "");
+    return 1;
+  }
   std::filesystem::create_directories(args.dataDir, ec);
+  const std::string dataDirProblem =
+      ec ? "cannot create the data directory " + args.dataDir.string() + ": " + ec.message() : std::string();
   engine::World::Options options;
   options.echoConsole = false;
   options.app.persistentDataPath = args.dataDir;
@@ -132,6 +140,8 @@ int main(int argc, char** argv) {
     std::printf("%s%s\n", tag, e.text.c_str());
     std::fflush(stdout);
   });
+
+  if (!dataDirProblem.empty()) Tolvane::Logger::LogError("[game-client] " + dataDirProblem);
 
   auto& types = world.types();
   Tolvane::RegisterStartupTypes(types);

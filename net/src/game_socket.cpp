@@ -449,8 +449,9 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
         asio::bind_executor(strand, [this, token](const std::error_code& ec, size_t n) { OnReceive(token, ec, n); }));
   }
 
-  void OnReceive(const Token& token, const std::error_code& ec, size_t n) {
+  void OnReceive(const Token& token, const std::error_code& received, size_t n) {
     if (!IsCurrent(token) || token->closed) return;
+    const std::error_code ec = settings.receiveFault ? settings.receiveFault(received) : received;
     if (!ec && n > 0) {
       bool ok = false;
       std::string why = "protocol error";

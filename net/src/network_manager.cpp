@@ -112,6 +112,9 @@ void NetworkManager::InitManager() {
   reg(E::EngineSyncPlayerDataEnd, &HandleSyncPlayerDataEnd);
   reg(E::EngineSyncVisualDataEnd, &HandleSyncVisualDataEnd);
   reg(E::EngineIdle, &HandleTimeChk);
+  // The scripts handle these; here they only end the wait for a login answer.
+  for (E id : {E::EngineLoginSuccess, E::EngineSetLoginString, E::EngineLoginQueue, E::EngineServerErrorCode})
+    reg(id, &HandleLoginAnswered);
   InitCustomMessageDispatcher();
 }
 
@@ -130,6 +133,8 @@ void NetworkManager::ResetClassState() {
   MaxQueuedCustom = kDefaultMaxQueuedCustom;
   s_sink.reset();
   s_objects = nullptr;
+  s_server.clear();
+  s_loginSentAt.reset();
   // Last: joins the socket's threads (a receive thread waiting on the main thread is released
   // by the disconnect the socket's shutdown makes).
   socket.reset();
@@ -145,6 +150,8 @@ void NetworkManager::Connect(const std::string& host, int32_t port) {
   s_syncPlayerDataEnd = false;
   // A new connection is not ready until its main player arrives again.
   s_isRead = false;
+  s_server = host + ":" + std::to_string(port);
+  s_loginSentAt.reset();
   if (!socket) {
     Warn("[NetworkManager] No game socket: cannot connect to " + host);
     return;
@@ -154,6 +161,7 @@ void NetworkManager::Connect(const std::string& host, int32_t port) {
 }
 
 void NetworkManager::Disconnect() {
+  s_loginSentAt.reset();
   if (socket) socket->Disconnect();
 }
 
@@ -161,6 +169,7 @@ void NetworkManager::Reconnect() {
   s_isReconnected = true;
   s_syncPlayerDataEnd = false;
   s_isRead = false;
+  s_loginSentAt.reset();
   if (s_objects) s_objects->ResetAllSceneSyncEnd();
   if (!socket) {
     Warn("[NetworkManager] No game socket: cannot reconnect");
@@ -191,6 +200,21 @@ void NetworkManager::SendLoginWithSessionRequest(const std::string& account, int
   m.set_sessionid(sessionId);
   m.set_reconnecttoken(reconnectToken);
   Send(m);
+  if (engine::World* world = engine::World::TryCurrent()) s_loginSentAt = world->clock().Monotonic();
+}
+
+void NetworkManager::HandleLoginAnswered(GameEventTypes, const engine::ValueList&) { s_loginSentAt.reset(); }
+
+void NetworkManager::WatchLogin() {
+  engine::World* world = engine::World::TryCurrent();
+  if (!s_loginSentAt || !world) return;
+  const auto waited = world->clock().Monotonic() - *s_loginSentAt;
+  if (waited < kLoginAnswerWait) return;
+  s_loginSentAt.reset();
+  const std::string why = Connected() ? "the game server is silent (connected, no login answer)"
+                                      : "the connection is not open (" + std::string(socket ? GameSocketStateName(socket->State()) : "no socket") + ")";
+  Warn("[NetworkManager] No answer to the login from " + (s_server.empty() ? std::string("the game server") : s_server) +
+       " within " + std::to_string(kLoginAnswerWait.count()) + " s: " + why);
 }
 
 void NetworkManager::CreateRole(int32_t slot, const std::string& name, int32_t configId) {

@@ -226,18 +226,17 @@ bool ProtobufAdapter::ParseMessage(const uint8_t* body, size_t size) {
 }
 
 bool ProtobufAdapter::DecompressMsg(const uint8_t* body, size_t size, std::span<const uint8_t>* out) {
-  // An empty message compresses to nothing, so an empty body stands for it.
-  if (size == 0) {
-    *out = {};
-    return true;
-  }
-  std::span<const uint8_t> block(body, size);
-  auto h = quicklz::ReadHeader(block);
+  // A compressed body always holds at least a QuickLZ header, also for an empty message.
+  if (size == 0) return Fail("Compressed body of opcode " + std::to_string(msgID) + " is empty");
+  auto h = quicklz::ReadHeader(std::span<const uint8_t>(body, size));
   if (!h) return Fail("Compressed body of opcode " + std::to_string(msgID) + " shorter than its header");
-  if (h->compressedSize != size) {
+  if (h->compressedSize > size) {
     return Fail("Compressed size " + std::to_string(h->compressedSize) + " of opcode " + std::to_string(msgID) +
-                " differs from its body of " + std::to_string(size) + " bytes");
+                " exceeds its body of " + std::to_string(size) + " bytes");
   }
+  // The block is read by its own sizes: bytes after it in the body are not part of it.
+  std::span<const uint8_t> block(body, h->compressedSize);
+  size = h->compressedSize;
   if (quicklz::Status s = quicklz::CheckHeader(*h, size); s != quicklz::Status::Ok) {
     return Fail("Failed to decompress opcode " + std::to_string(msgID) + ": " + quicklz::StatusText(s));
   }

@@ -18,6 +18,7 @@ void NetObjectManager::ResetClassState() {
   firstPlayerID = 0;
   for (auto& s : netScenes) s.reset();
   activeSceneIndex = 0;
+  NetObjectMessageHandler::ResetDropCounts();
 }
 
 void NetObjectManager::InitManager() {

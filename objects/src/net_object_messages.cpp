@@ -1,6 +1,7 @@
 #include "objects/net_object_messages.h"
 
 #include <exception>
+#include <map>
 
 #include "core/game_event_manager.h"
 #include "core/helper_parse.h"
@@ -27,7 +28,26 @@ int32_t CurrentSceneType() {
 
 engine::Value Boxed(const NetObjectPtr& object) { return engine::Value::Payload(object); }
 
+// A server message naming an object, view or slot the client does not hold is dropped. A
+// server out of step sends many of them, so each message kind is logged at its 1st, 2nd, 4th,
+// 8th ... drop, with the count so far. Main thread only.
+std::map<std::string, uint64_t> s_droppedCounts;
+void Dropped(const char* message, const std::string& what) {
+  const uint64_t n = ++s_droppedCounts[message];
+  if ((n & (n - 1)) != 0) return;
+  objects_log::Warn(std::string("[NetworkManager] Dropped ") + message + " for " + what +
+                    ": the client does not know it (" + std::to_string(n) + (n == 1 ? " time" : " times") +
+                    " so far)");
+}
+
+std::string ObjectName(int32_t domain, int64_t id) {
+  return "object " + std::to_string(id) + " of domain " + std::to_string(domain);
+}
+std::string ViewName(int32_t viewId) { return "view " + std::to_string(viewId); }
+
 }  // namespace
+
+void NetObjectMessageHandler::ResetDropCounts() { s_droppedCounts.clear(); }
 
 NetObjectMessageHandler& NetObjectMessageHandler::Shared() {
   static NetObjectMessageHandler handler;
@@ -67,8 +87,11 @@ void NetObjectMessageHandler::HandleSetSceneProperty(const qv::SetSceneAttrMsg& 
 
 void NetObjectMessageHandler::HandleSetObjectProperty(const qv::SetObjectAttrMsg& msg) {
   const auto& info = msg.setattrinfo();
-  if (auto target = NetObjectManager::GetNetObject(msg.syncdatadomaintype(), msg.objidtype(), info.objid()))
+  if (auto target = NetObjectManager::GetNetObject(msg.syncdatadomaintype(), msg.objidtype(), info.objid())) {
     target->SetProperites(info.objattrs());
+  } else {
+    Dropped("SetObjectAttrMsg", ObjectName(msg.syncdatadomaintype(), info.objid()));
+  }
 }
 
 void NetObjectMessageHandler::HandleCreateView(const qv::CreateCViewMsg& msg) {
@@ -85,12 +108,20 @@ void NetObjectMessageHandler::HandleDeleteView(const qv::DeleteCViewMsg& msg) {
 }
 
 void NetObjectMessageHandler::HandleSetViewPropery(const qv::SetViewAttrMsg& msg) {
-  if (auto view = NetObjectManager::GetView(int64_t{msg.cviewid()})) view->SetProperites(msg.objattrs());
+  if (auto view = NetObjectManager::GetView(int64_t{msg.cviewid()})) {
+    view->SetProperites(msg.objattrs());
+  } else {
+    Dropped("SetViewAttrMsg", ViewName(msg.cviewid()));
+  }
 }
 
 void NetObjectMessageHandler::HandleViewAdd(const qv::CViewAddMsg& msg) {
   auto view = NetObjectManager::GetView(int64_t{msg.cviewid()});
-  if (!view) return;
+  if (!view) return Dropped("CViewAddMsg", ViewName(msg.cviewid()));
+  if (msg.objindex() < 1 || msg.objindex() > view->Capacity()) {
+    return Dropped("CViewAddMsg",
+                   "slot " + std::to_string(msg.objindex()) + " of " + ViewName(msg.cviewid()));
+  }
   auto object = std::make_shared<NetObject>(int64_t{msg.cviewid()}, msg.configid());
   object->SetViewID(msg.cviewid());
   object->SetProperites(msg.objattrs());
@@ -112,7 +143,7 @@ void NetObjectMessageHandler::HandleViewAdd(const qv::CViewAddMsg& msg) {
 
 void NetObjectMessageHandler::HandleViewRemove(const qv::CViewRemoveMsg& msg) {
   auto view = NetObjectManager::GetView(int64_t{msg.cviewid()});
-  if (!view) return;
+  if (!view) return Dropped("CViewRemoveMsg", ViewName(msg.cviewid()));
   if (msg.cviewid() == static_cast<int32_t>(E_VIEW_ID_DEF::VIEW_ID_STAGE)) {
     NetObjectPtr object = view->GetViewObject(msg.objindex());
     if (object) object->SetProperty("IsDie", engine::Value(true));
@@ -124,39 +155,47 @@ void NetObjectMessageHandler::HandleViewRemove(const qv::CViewRemoveMsg& msg) {
 }
 
 void NetObjectMessageHandler::HandleViewChange(const qv::ObjInCViewPosChangeMsg& msg) {
-  if (auto view = NetObjectManager::GetView(int64_t{msg.cviewid()}))
+  if (auto view = NetObjectManager::GetView(int64_t{msg.cviewid()})) {
     view->MoveViewObject(msg.oldobjindex(), msg.newobjindex());
+  } else {
+    Dropped("ObjInCViewPosChangeMsg", ViewName(msg.cviewid()));
+  }
 }
 
 namespace {
-NetObjectPtr RecordTarget(const qv::RecOpTarget& rec) {
-  return NetObjectManager::GetNetObject(rec.syncdatadomaintype(), rec.objidtype(), rec.objid());
+NetObjectPtr RecordTarget(const qv::RecOpTarget& rec, const char* message) {
+  auto target = NetObjectManager::GetNetObject(rec.syncdatadomaintype(), rec.objidtype(), rec.objid());
+  if (!target) Dropped(message, ObjectName(rec.syncdatadomaintype(), rec.objid()));
+  return target;
 }
 }  // namespace
 
 void NetObjectMessageHandler::HandleRecordAddRow(const qv::RecAddRowMsg& msg) {
-  if (auto target = RecordTarget(msg.rec()))
+  if (auto target = RecordTarget(msg.rec(), "RecAddRowMsg"))
     target->AddRecordRow(msg.rec().recindex(), msg.row(), msg.rowcount(), msg.data().args());
 }
 
 void NetObjectMessageHandler::HandleRecordRemoveRow(const qv::RecRmRowMsg& msg) {
-  if (auto target = RecordTarget(msg.rec())) target->RemoveRecordRow(msg.rec().recindex(), msg.row());
+  if (auto target = RecordTarget(msg.rec(), "RecRmRowMsg")) target->RemoveRecordRow(msg.rec().recindex(), msg.row());
 }
 
 void NetObjectMessageHandler::HandleRecordSetValue(const qv::RecChangeMsg& msg) {
   // Every cell is checked before the first is written.
-  if (auto target = RecordTarget(msg.rec())) target->SetRecordValues(msg.rec().recindex(), msg.data());
+  if (auto target = RecordTarget(msg.rec(), "RecChangeMsg")) target->SetRecordValues(msg.rec().recindex(), msg.data());
 }
 
 void NetObjectMessageHandler::HandleRecordClear(const qv::ClearRecMsg& msg) {
-  if (auto target = RecordTarget(msg.rec())) target->ClearRecord(msg.rec().recindex());
+  if (auto target = RecordTarget(msg.rec(), "ClearRecMsg")) target->ClearRecord(msg.rec().recindex());
 }
 
 void NetObjectMessageHandler::HandleSetMultiObjectProp(const qv::SetMultiObjAttrsMsg& msg) {
   for (const auto& inner : msg.setobjectattrmsgs()) {
     const auto& info = inner.setattrinfo();
-    if (auto target = NetObjectManager::GetNetObject(msg.syncdatadomaintype(), inner.objidtype(), info.objid()))
+    if (auto target = NetObjectManager::GetNetObject(msg.syncdatadomaintype(), inner.objidtype(), info.objid())) {
       target->SetProperites(info.objattrs());
+    } else {
+      Dropped("SetMultiObjAttrsMsg", ObjectName(msg.syncdatadomaintype(), info.objid()));
+    }
   }
 }
 
@@ -190,14 +229,18 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
   auto object = std::make_shared<NetObject>(msg.objid(), msg.objcfgid());
   object->SetProperites(msg.objattrs());
   object->SetRecords(msg.objrecs());
-  if (!NetObjectManager::AddSceneObject(domain, object)) return;
+  const bool added = NetObjectManager::AddSceneObject(domain, object);
 
   const bool mainPlayer = NetObjectUtil::IsMainPlayer(object.get());
   if (mainPlayer) {
     // The object manager's cached main player is the object this one replaces.
-    NetObjectManager::SetMainPlayerID(object->ID());
+    if (added) NetObjectManager::SetMainPlayerID(object->ID());
+    // The server waits for the ready message wherever the main player arrives, also in a
+    // domain the client never entered.
     NetworkManager::SendReady();
   }
+  // An object of a domain never entered has no scene to live in: no entity, no HUD.
+  if (!added) return;
 
   // After a reconnect only the main player's return is announced in place of its entity; the
   // other objects take the normal road.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/logger.h"
+#include "core/startup_contants.h"
 #include "engine/world.h"
 #include "resources/sdk_proxy_manager.h"
 #include "resources/sdk_records.h"
@@ -50,7 +51,7 @@ void BaseCollection::Send(std::string_view eventName, const Data& data) {
     Logger::LogError("[CollectionManager] " + std::string(eventName) + " JSON Serialize error");
     return;
   }
-  Logger::Log("[CollectionManager] " + json);
+  Logger::LogDebug("[CollectionManager] " + json);
   SDKProxyManager::Send(json);
 }
 
@@ -79,6 +80,9 @@ void StartupCollection::LoadRecord() {
 
 void StartupCollection::Report(int32_t eventId) {
   const std::string id = std::to_string(eventId);
+  // Every step shows on the console by id and name; whether telemetry hears of it is a detail.
+  const char* name = StartupContants::Name(eventId);
+  Logger::Log("[Startup] step " + id + (*name ? std::string(" ") + name : std::string()));
   if (!bSwitch) {
     Logger::Log("[CollectionManager] StartupCollection switch off, report skipped:" + id);
     return;
@@ -86,7 +90,7 @@ void StartupCollection::Report(int32_t eventId) {
   if (!loaded_) LoadRecord();
   for (const auto& sent : s_eventsRecorded)
     if (sent == id) {
-      Logger::Log("[CollectionManager] StartupCollection already sended, report skipped:" + id);
+      Logger::LogDebug("[CollectionManager] StartupCollection already sended, report skipped:" + id);
       return;
     }
   s_eventsRecorded.push_back(id);

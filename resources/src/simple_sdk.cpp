@@ -268,6 +268,11 @@ void SimpleSDK::Send(const std::string& strJson) {
       name == ProxyEvent::SDK_COLLECT_EXCEPTION || name == ProxyEvent::SDK_COLLECT_PAGE ||
       name == ProxyEvent::SDK_COLLECT_FULL)
     return;
+  // Tracking has no service here: an expected gap, not a fault.
+  if (name == ProxyEvent::SDK_SORVIK_TRACK_SELF_DEFINE) {
+    Logger::Log("[SimpleSDK] skip " + name + " (no tracking service)");
+    return;
+  }
   Logger::LogWarning("[SimpleSDK] skip " + name);
 }
 

@@ -340,14 +340,16 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     s.patchesError.clear();
     s.patchList.clear();
     if (!Tell([&](IUpdateListener& l) { l.OnUpdateMaxResVersion(cfg.MaxVersion); })) return false;
+    // The chain always names every patch from the first download's version on, also those
+    // already on the device: which of them are fetched is decided once they are checked.
     LogInfo("[UpdateManager] local res version:" + std::to_string(s.data.LocalResVersion) +
-            " max version:" + std::to_string(cfg.MaxVersion));
+            " max version:" + std::to_string(cfg.MaxVersion) + "; the patch chain to check:");
     auto prefix = [](const std::string& type) { return type.empty() ? std::string() : type + "_"; };
     auto firstPatch = [&](const std::string& type, int64_t v) {
       const std::string name = prefix(type) + "0_" + std::to_string(v) + ".pkg";
       if (auto p = cfg.FindPatchByName(name)) {
         s.patchList.push_back(p);
-        LogInfo("[UpdateManager] add patch:" + name);
+        LogInfo("[UpdateManager] chain patch:" + name);
         return true;
       }
       LogInfo("[UpdateManager] fail to find patch:" + name);
@@ -371,7 +373,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
           const std::string name = prefix(type) + std::to_string(v) + ".pkg";
           if (auto p = cfg.FindPatchByName(name)) {
             s.patchList.push_back(p);
-            LogInfo("[UpdateManager] add patch:" + name);
+            LogInfo("[UpdateManager] chain patch:" + name);
             continue;
           }
           s.patchesError = "BuildPatchListError:" + name + " not found";
@@ -418,6 +420,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
         downloadPatches.push_back(patch);
       } else {
         patch->Ready = true;
+        LogInfo("[UpdateManager] kept patch:" + patch->Name + " (on the device, checksum matches)");
         if (!UpdateLocalPatchVersion(*patch)) return;
       }
     }
@@ -425,6 +428,13 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     for (const auto& p : downloadPatches) {
       const int64_t partial = Box().FileLength(p->Path + ".tmp");
       patchBytes += (partial < 0 || partial >= int64_t{p->Size}) ? int64_t{p->Size} : int64_t{p->Size} - partial;
+    }
+    if (downloadPatches.empty() && downloadPackages.empty()) {
+      LogInfo("[UpdateManager] nothing to fetch: every package and patch is on the device");
+    } else {
+      LogInfo("[UpdateManager] to fetch: " + std::to_string(downloadPackages.size()) + " package(s) of " +
+              std::to_string(packageBytes) + " bytes, " + std::to_string(downloadPatches.size()) + " patch(es) of " +
+              std::to_string(patchBytes) + " bytes");
     }
     stage = Stage::ShouldStart;
     if (!Tell([&](IUpdateListener& l) { shouldStart = l.OnShouldStartDownload(packageBytes, patchBytes); })) return;

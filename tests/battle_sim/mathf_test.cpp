@@ -66,6 +66,8 @@ TEST(Mathf, SqrtExamples) {
   const Case cases[] = {
       {I(1), 4096}, {I(2), 5792}, {I(25), 20480}, {R(1), 64}, {Fix::Zero, 0}, {I(4), 8192},
       {R(-1), 0}, {R(INT64_MIN), 0}, {I(-25), 0},  // negative input: 0 instead of an endless loop
+      // Negative raws whose scaling by 4096 wraps to a positive value: still 0, not a root.
+      {R(-INT64_MAX), 0}, {R(INT64_MIN + 1), 0}, {R(-(int64_t{1} << 51) - 1), 0}, {R(INT64_MIN / 2 - 1), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Mathf::Sqrt(c.in).RawValue(), c.raw) << c.in.RawValue();
 }

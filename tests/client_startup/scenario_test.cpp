@@ -39,6 +39,7 @@ class StartupScenario : public engine::testing::WorldFixture {
  protected:
   std::string appVersion = "0.1.0";
   packer::SiteOptions site;
+  std::string nodesBefore;  // CDN nodes listed before the working one ("label$address,")
 
   void Configure(engine::World::Options& o) override {
     o.resourcesPath = fs::path(GC_SOURCE_DIR) / "sample" / "resources";
@@ -52,7 +53,7 @@ class StartupScenario : public engine::testing::WorldFixture {
     fs::create_directories(co.root);
     cdn_ = std::make_unique<cdn::CdnPeer>(co);
     ASSERT_TRUE(cdn_->Start());
-    site.cdnNode = "local$127.0.0.1:" + std::to_string(cdn_->Port());
+    site.cdnNode = nodesBefore + "local$127.0.0.1:" + std::to_string(cdn_->Port());
     configserver::ConfigServer::Options so;
     so.root = dataDir() / "site" / "config";
     fs::create_directories(so.root);
@@ -153,6 +154,24 @@ TEST_F(StartupScenario, WalksToTheGameSceneAndMountsInListOrder) {
   Boot(true);
   ASSERT_TRUE(WalkToGame()) << console().Dump();
   EXPECT_EQ(cdn_->RequestCount(), served);
+}
+
+// A node that refuses every connection is left for the next node of the list, where the patch
+// stage goes on.
+TEST_F(StartupScenario, AFailingCdnNodeGivesWayToTheNextOne) {
+  uint16_t refused = 0;
+  {
+    cdn::CdnPeer probe(cdn::CdnPeer::Options{});
+    ASSERT_TRUE(probe.Start());
+    refused = static_cast<uint16_t>(probe.Port());
+  }
+  nodesBefore = "dead$127.0.0.1:" + std::to_string(refused) + ",";
+  DefaultStartup::NodeChooser = [](int32_t) { return 0; };
+  Launch();
+  // Only the second node answers: its first request shows that the stage moved on to it.
+  const bool switched = Walk([&] { return cdn_->RequestCount() > 0; });
+  DefaultStartup::NodeChooser = nullptr;
+  ASSERT_TRUE(switched) << console().Dump();
 }
 
 TEST_F(StartupScenario, ARepairBeforeARestartEmptiesPatchesAndCacheFirst) {

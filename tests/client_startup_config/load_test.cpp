@@ -2,6 +2,8 @@
 #include <chrono>
 
 #include "cdn/cdn_peer.h"
+#include "client_startup/helper_files.h"
+#include "client_startup/serverlist_manager.h"
 #include "fixture.h"
 #include "resources/curl_transport.h"
 #include "resources/protocol_fix.h"
@@ -111,6 +113,46 @@ TEST_F(LoadTest, OpenHttpsSwitchesTheSchemeForTheRestOfTheRun) {
   EXPECT_FALSE(AppConfigManager::IsUseHttps());
 }
 
+// A server-list archive that cannot be written leaves the previous one on disk and on the
+// search path, tells the listener and keeps the stored version, so the next start asks again.
+struct ServerlistCalls : IServerlistListener {
+  std::vector<std::string> calls;
+  void OnDownloadServerlistSuccess() override { calls.push_back("success"); }
+  void OnDownloadServerlistFailed(std::string errorInfo) override { calls.push_back("failed:" + errorInfo); }
+  void OnDownloadServerlistNoUpdate() override { calls.push_back("none"); }
+};
+
+TEST_F(LoadTest, AServerListThatCannotBeWrittenKeepsThePreviousArchive) {
+  const fs::path local = dataDir() / "gamecache" / "server_list.pkg";
+  fs::create_directories(local.parent_path());
+  const std::string before = Archive({{"serverlist.json", R"({"servers":[]})"}});
+  std::ofstream(local, std::ios::binary) << before;
+  fs::create_directories(local.string() + ".tmp");  // where the new archive would be written
+  ServerlistCalls calls;
+  ServerlistManager::ServerlistListener(&calls);
+  ServerlistManager::remoteUrl = "http://sl.test";
+  ServerlistManager::version = "7";
+  ServerlistManager::group = "gp";
+  ServerlistManager::localPath = local.string();
+  ServerlistManager::MountPath();
+  Serve("sl.test", Archive({{"serverlist.json", R"({"servers":[{"sid":"9"}]})"}}));
+  ServerlistManager::Initialize();
+  ServerlistManager::ForceUpdateServerlist();
+  ASSERT_TRUE(StepUntil([&] { return !calls.calls.empty(); }, 200));
+  ServerlistManager::Deinitialize();
+  ServerlistManager::ResetClassState();
+
+  ASSERT_EQ(calls.calls.size(), 1u);
+  EXPECT_EQ(calls.calls[0].rfind("failed:cannot write", 0), 0u) << calls.calls[0];
+  std::ifstream in(local, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  const char* dir = ARCHIVEDRIVE_getRealDir("serverlist.json");
+  ASSERT_NE(dir, nullptr) << "the previous archive left the search path";
+  EXPECT_EQ(fs::path(dir), local);
+  EXPECT_FALSE(world().prefs().Has(ServerlistManager::VERSION_PREFS_KEY));
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "the previous server list stays in use"));
+}
+
 class NoServersTest : public ConfigFixture {
  protected:
   void SetUp() override {
@@ -186,6 +228,34 @@ TEST_F(PeerLoadTest, TwoServersAnswering500AndTheThirdAskedInTheSameStart) {
   }
   ASSERT_TRUE(AppConfigManager::ClientConfig());
   EXPECT_EQ(AppConfigManager::ClientConfig()->cdn_list, "main$cdn.test/res");
+}
+
+// An upload sends its file name escaped in the part header, and a server that does not answer
+// in time ends the wait with nothing.
+TEST_F(PeerLoadTest, UploadsEscapeTheFileNameAndGiveUpAfterTheirTimeOut) {
+  const fs::path file = root_ / "report.txt";
+  std::ofstream(file, std::ios::binary) << "crash report";
+  const std::string name = "a\"b\r\nc.txt";
+  cdn::Answer ok;
+  ok.body = "stored";
+  peer_->Script("/upload", ok);
+  const auto answer = Helper::HttpUploadFile(peer_->BaseUrl() + "/upload", file.string(), name, 10);
+  ASSERT_TRUE(answer) << console().Dump();
+  EXPECT_EQ(*answer, "stored");
+  const auto requests = peer_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  std::string sent = requests[0].body;  // the raw body, or the parts as the peer parsed them
+  for (const auto& part : requests[0].formParts) sent += "|" + part.fileName + "|" + part.content;
+  EXPECT_NE(sent.find("a%22b%0D%0Ac.txt"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("a\"b"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("crash report"), std::string::npos);
+
+  peer_->SetDelay(std::chrono::seconds(5));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Helper::HttpUploadFile(peer_->BaseUrl() + "/upload", file.string(), "r.txt", 1));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "[Helper] HttpUploadFile failed"));
+  peer_->SetDelay(std::chrono::milliseconds(0));
 }
 
 }  // namespace

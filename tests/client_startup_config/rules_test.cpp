@@ -1,5 +1,6 @@
 // Paths, the scheme fix, version comparison, derived switches, the bulletin decision, the
 // first-activation records and the archive scrambling, as tables.
+#include "client_startup/helper_files.h"
 #include "core/time_util.h"
 #include "fixture.h"
 
@@ -233,6 +234,25 @@ TEST_F(RulesTest, ClientConfigFromJsonKeepsDefaultsAndTheWholeText) {
   EXPECT_EQ(d->open_third_login, "0");
   EXPECT_EQ(ClientConfig::FromJson("[1]"), nullptr);
   EXPECT_TRUE(console().Has(engine::Channel::Exception, "not a JSON object"));
+}
+
+TEST_F(RulesTest, ApplicationCalls) {
+  EXPECT_EQ(Helper::GetOSCode(), 3);
+  struct Case {
+    engine::Reachability network;
+    bool wifi;
+  };
+  for (const Case& c : {Case{engine::Reachability::ViaLocalAreaNetwork, true},
+                        Case{engine::Reachability::ViaCarrierDataNetwork, false},
+                        Case{engine::Reachability::NotReachable, true}}) {
+    world().app().reachability = c.network;
+    EXPECT_EQ(Helper::IsInWifi(), c.wifi) << engine::ReachabilityName(c.network);
+  }
+  Helper::MobileLog("from the scripts");
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "from the scripts"));
+  EXPECT_FALSE(world().app().quitRequested());
+  Helper::QuitApp();
+  EXPECT_TRUE(world().app().quitRequested());
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(ScenarioFormat, ShippedScenariosLoad) {
 }
 
 // Connection 1: checked login, a burst written in 3-byte pieces, a clock answer built from the
-// query, then a reset. Connection 2: a reconnect login, then the standard flow.
+// query, then a reset. Connection 2: a reconnect login with the script's token, answered by the
+// standard flow.
 constexpr const char* kSplitAndDrop = R"({
   "connections": [
     {"steps": [
@@ -130,7 +131,14 @@ TEST_F(Scripted, SplitWritesClockAnswerDropAndReconnect) {
 
   auto again = Client();
   ASSERT_TRUE(again->Send(7, Login("bob", "", "t-1")));
-  // The script consumed the login; the standard flow answers what comes after it.
+  // The script consumed the login without answering it: the standard flow answers it, taking the
+  // token the first connection's script handed out, and then what comes after it.
+  auto renewed = again->Read<qv::LoginTokenMsg>(136);
+  ASSERT_TRUE(renewed);
+  EXPECT_NE(renewed->token(), "t-1");
+  ASSERT_TRUE(again->Read<qv::LoginSuccessMsg>(101));
+  ASSERT_TRUE(again->Read<qv::DeclareAttrDictMsg>(102));
+  ASSERT_TRUE(again->Read<qv::DeclareRecDictMsg>(103));
   ASSERT_TRUE(again->Send(6, Custom(4, {Qword(9)})));
   auto answer = again->Read<qv::ServerCustomMsg>(124);
   ASSERT_TRUE(answer);

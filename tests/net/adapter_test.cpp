@@ -174,8 +174,6 @@ TEST_F(ProtobufAdapterTest, CompressedBodiesMustMatchTheirHeader) {
     std::vector<uint8_t> body;
     const char* log;
   };
-  auto longer = body;
-  longer.push_back(0);
   auto shorter = body;
   shorter.pop_back();
   auto level2 = body;
@@ -183,8 +181,8 @@ TEST_F(ProtobufAdapterTest, CompressedBodiesMustMatchTheirHeader) {
   auto corrupt = body;
   for (size_t i = 9; i < 13; ++i) corrupt[i] = 0xFF;  // first control word: references only
   const std::vector<Case> cases = {
-      {"body longer than the block", longer, "differs from its body"},
-      {"body shorter than the block", shorter, "differs from its body"},
+      {"body shorter than the block", shorter, "exceeds its body"},
+      {"empty body", {}, "Compressed body of opcode 201 is empty"},
       {"shorter than a header", Bytes({0x47, 3}), "shorter than its header"},
       {"level 2", level2, "unsupported compression level"},
       {"corrupt references", corrupt, "Failed to decompress"},
@@ -202,6 +200,21 @@ TEST_F(ProtobufAdapterTest, CompressedBodiesMustMatchTheirHeader) {
   auto frame = FrameOf(qv::STOC_CP_ADD_OBJECT, body);
   EXPECT_FALSE(capped.OnReceive(frame.data(), 0, static_cast<int32_t>(frame.size())));
   EXPECT_TRUE(console.Contains("Decompressed size"));
+}
+
+TEST_F(ProtobufAdapterTest, CompressedBlockIsReadByItsOwnSizes) {
+  // Bytes after the block belong to no one: the block alone is decompressed and the frames
+  // after this one are decoded as usual.
+  auto body = quicklz::Compress(BytesOf(SampleObject().SerializeAsString()), quicklz::Level::Fast);
+  body.push_back(0x5A);
+  qv::TimeChkMsg chk;
+  EXPECT_TRUE(Feed(Concat({FrameOf(qv::STOC_CP_ADD_OBJECT, body), FrameOf(qv::STOC_TIME_CHK, chk)})));
+  ASSERT_EQ(sink.events.size(), 2u);
+  auto m = MessageOf<qv::AddSceneObjectMsg>(sink.events[0]);
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(Same(*m, SampleObject()));
+  EXPECT_EQ(sink.events[1].id, E::EngineIdle);
+  EXPECT_TRUE(console.lines.empty());
 }
 
 TEST_F(ProtobufAdapterTest, BodyThatDoesNotParseIsLoggedAndDropped) {
@@ -230,7 +243,9 @@ TEST_F(ProtobufAdapterTest, DeclarationsAreRaisedSynchronously) {
 }
 
 TEST_F(ProtobufAdapterTest, EmptyBodiesGiveDefaultMessages) {
-  EXPECT_TRUE(Feed(Concat({FrameOf(qv::STOC_ADD_OBJECT, std::vector<uint8_t>{}), FrameOf(qv::STOC_CP_ADD_OBJECT, std::vector<uint8_t>{})})));
+  // A plain empty body, and a compressed body that is the block of an empty message.
+  EXPECT_TRUE(Feed(Concat({FrameOf(qv::STOC_ADD_OBJECT, std::vector<uint8_t>{}),
+                           FrameOf(qv::STOC_CP_ADD_OBJECT, quicklz::Compress({}, quicklz::Level::Fast))})));
   ASSERT_EQ(sink.events.size(), 2u);
   for (const auto& e : sink.events) {
     auto m = MessageOf<qv::AddSceneObjectMsg>(e);

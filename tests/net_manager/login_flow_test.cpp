@@ -221,3 +221,39 @@ TEST_F(LoginFlowTest, LoginSceneObjectsClockAndReconnect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoginFlowTest, ALoginLeftUnansweredIsLoggedWithTheServerAndTheWait) {
+  struct Case {
+    const char* name;
+    const char* scenario;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"silent server", R"({"steps": [{"expect": "LoginRequestWithSessionMsg"}], "then": "idle"})", true},
+      {"answering server", R"({"world": {}})", false},
+  };
+  StartNetwork();
+  GameEventManager::RegisterEvent(GameEventTypes::ConnectedToServer, [](GameEventTypes, const engine::ValueList&) {
+    NetworkManager::SendLoginWithSessionRequest("ayla", 1, "s-1", "", 0);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartServer(c.scenario);
+    console().Clear();
+    NetworkManager::Connect("127.0.0.1", server->Port());
+    ASSERT_TRUE(Pump([&] { return server->ReceivedCount() > 0; })) << ServerLog();
+    if (!c.warned) {
+      ASSERT_TRUE(Pump([] { return !NetworkManager::LoginString().empty(); })) << ServerLog();
+    }
+    StepToGameTime(world().time().gameTime() + 11, 0.5f);
+    const std::string line = "No answer to the login from 127.0.0.1:" + std::to_string(server->Port()) +
+                             " within 10 s: the game server is silent";
+    EXPECT_EQ(console().Has(engine::Channel::Warning, line), c.warned) << console().Dump();
+    NetworkManager::Disconnect();
+    server->Stop();
+  }
+}
+
+}  // namespace

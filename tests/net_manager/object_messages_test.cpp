@@ -84,6 +84,16 @@ TEST_F(ObjectMessagesTest, WhereTheMainPlayersArrivalLeads) {
     EXPECT_EQ(counts[E::MainPlayerCreated], c.created);
   }
   EXPECT_TRUE(scenes.levels.empty());
+
+  // The main player arriving in a domain the client never entered: the ready message still
+  // goes out, and nothing else follows.
+  sink->types.clear();
+  counts.clear();
+  NetObjectManager::SetMainPlayerID(++id);
+  Raise(E::EngineAddSceneObject, Object(5, id));
+  EXPECT_EQ(sink->types, std::vector<std::string>{"QVEngineProtocol.ClientReadyMsg"});
+  EXPECT_EQ(EntityManager::GetEntity(id), nullptr);
+  EXPECT_EQ(counts[E::MainPlayerCreated], 0);
 }
 
 TEST_F(ObjectMessagesTest, SceneEntryByDomain) {
@@ -147,6 +157,42 @@ TEST_F(ObjectMessagesTest, StageViewObjectsGoByTheirStageId) {
   Raise(E::EngineViewRemove, remove);
   EXPECT_TRUE(first->GetProperty<bool>("IsDie", false));
   EXPECT_EQ(NetObjectManager::GetNetObject(1, 1), nullptr);
+}
+
+TEST_F(ObjectMessagesTest, UnknownObjectsViewsAndSlotsAreDroppedWithARateLimitedLine) {
+  qv::CreateCViewMsg view;
+  view.set_cviewid(3);
+  view.set_cap(2);
+  Raise(E::EngineCreateView, view);
+  console().Clear();
+
+  qv::SetObjectAttrMsg attrs;
+  attrs.mutable_setattrinfo()->set_objid(424242);
+  for (int i = 0; i < 100; ++i) Raise(E::EngineSetObjectProperty, attrs);
+  const auto lines = [&](const std::string& what) {
+    size_t n = 0;
+    for (const auto& t : console().Texts(engine::Channel::Warning)) n += t.find(what) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  // Logged at the 1st, 2nd, 4th ... drop of its kind: 7 lines for 100 messages.
+  EXPECT_EQ(lines("Dropped SetObjectAttrMsg for object 424242 of domain 0"), 7u);
+  EXPECT_TRUE(console().Has("(64 times so far)"));
+
+  qv::CViewAddMsg add;
+  add.set_cviewid(9);
+  add.set_objindex(1);
+  Raise(E::EngineViewAdd, add);
+  add.set_cviewid(3);
+  add.set_objindex(3);  // the view has slots 1 and 2
+  Raise(E::EngineViewAdd, add);
+  qv::RecAddRowMsg row;
+  row.mutable_rec()->set_objid(515151);
+  Raise(E::EngineRecordAddRow, row);
+  for (const char* what : {"Dropped CViewAddMsg for view 9", "Dropped CViewAddMsg for slot 3 of view 3",
+                           "Dropped RecAddRowMsg for object 515151"}) {
+    EXPECT_EQ(lines(what), 1u) << what;
+  }
+  EXPECT_EQ(NetObjectManager::GetView(3)->GetViewObject(3), nullptr);
 }
 
 // A server that sends the declarations and a token in one write right after the login.

@@ -3,6 +3,10 @@
 // events to the main thread.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <array>
 #include <future>
 #include <thread>
 
@@ -132,6 +136,77 @@ TEST_F(GameSocketTest, TheWayTheServerEndsAConnectionGivesItsReconnectCode) {
     EXPECT_EQ(log[2].args[0], engine::Value(c.code));
     EXPECT_EQ(socket->State(), GameSocketStates::Disconnected);
   }
+}
+
+// After a connection ends on the client's side the server sees it closed: it does not wait
+// for a socket nobody reads any more.
+bool PeerSeesTheEnd(tcp::socket& peer) {
+  timeval limit{10, 0};  // a client that keeps the socket open fails the test, not hangs it
+  setsockopt(peer.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::array<uint8_t, 64> buf{};
+  std::error_code ec;
+  for (;;) {
+    peer.read_some(asio::buffer(buf), ec);
+    if (ec) return ec == asio::error::eof || ec == asio::error::connection_reset;
+  }
+}
+
+TEST_F(GameSocketTest, AbortedReceivesRaiseOnlyTheDisconnectAndCloseTheSocket) {
+  struct Case {
+    const char* name;
+    std::error_code error;  // given to the receive of the peer's first bytes; none: as received
+    std::vector<uint8_t> bytes;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"connection aborted (10053)", asio::error::connection_aborted, {1}, nullptr},
+      {"operation aborted (995)", asio::error::operation_aborted, {1}, nullptr},
+      {"codec error: length field 0", {}, {0, 0, 0, 0, 101}, "GameSocket.OnReceive failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events = std::make_shared<EventLog>();
+    console.Clear();
+    Listener listener;
+    resolver->Set("server", {"127.0.0.1"});
+    GameSocketSettings settings;
+    const std::error_code fault = c.error;
+    settings.receiveFault = [fault](const std::error_code& ec) { return fault ? fault : ec; };
+    auto socket = MakeSocket(settings);
+    auto accepted = std::async(std::launch::async, [&] { return listener.Accept(); });
+    socket->Connect("server", listener.port());
+    ASSERT_TRUE(events->WaitFor(E::ConnectedToServer));
+    tcp::socket peer = accepted.get();
+    asio::write(peer, asio::buffer(c.bytes));
+    ASSERT_TRUE(events->WaitFor(E::DisconnectedFromServer));
+    EXPECT_TRUE(PeerSeesTheEnd(peer));
+    ASSERT_TRUE(Settle(*socket));
+    EXPECT_EQ(events->Ids(), (std::vector<E>{E::ConnectedToServer, E::DisconnectedFromServer}));
+    EXPECT_EQ(socket->State(), GameSocketStates::Disconnected);
+    if (c.log) {
+      EXPECT_TRUE(console.Has(engine::Channel::Warning, c.log)) << console.Dump();
+    }
+  }
+}
+
+TEST_F(GameSocketTest, ReconnectClosesTheReplacedConnection) {
+  Listener listener;
+  resolver->Set("server", {"127.0.0.1"});
+  auto socket = MakeSocket();
+  auto first = std::async(std::launch::async, [&] { return listener.Accept(); });
+  socket->Connect("server", listener.port());
+  ASSERT_TRUE(events->WaitFor(E::ConnectedToServer));
+  tcp::socket oldPeer = first.get();
+  auto second = std::async(std::launch::async, [&] { return listener.Accept(); });
+  socket->Reconnect();
+  ASSERT_TRUE(events->WaitFor(E::ConnectedToServer, 2));
+  tcp::socket newPeer = second.get();
+  EXPECT_TRUE(PeerSeesTheEnd(oldPeer));
+  EXPECT_EQ(socket->State(), GameSocketStates::Connected);
+  socket->Disconnect();
+  EXPECT_TRUE(PeerSeesTheEnd(newPeer));
+  ASSERT_TRUE(Settle(*socket));
+  EXPECT_EQ(events->Count(E::DisconnectedFromServer), 0u);
 }
 
 TEST_F(GameSocketTest, ReconnectReachesTheRememberedHostAgain) {

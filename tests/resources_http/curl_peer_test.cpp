@@ -401,5 +401,42 @@ TEST(CurlTlsTest, CertificatesAreValidated) {
   fs::remove_all(dir);
 }
 
+// A port another peer holds is refused with the reason, not shared (the kernel would split the
+// requests between the two trees); so are ports outside 0 to 65535 and a missing root.
+TEST(CdnPeerStartTest, PortsInUseBadPortsAndMissingRootsAreRefusedWithTheReason) {
+  const fs::path dir = FreshDir("start");
+  WriteFile(dir / "root" / "f.txt", "first");
+  cdn::CdnPeer::Options firstOptions;
+  firstOptions.root = dir / "root";
+  cdn::CdnPeer first(firstOptions);
+  ASSERT_TRUE(first.Start()) << first.StartError();
+  const std::string held = std::to_string(first.Port());
+
+  struct Case {
+    const char* name;
+    fs::path root;
+    int port;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"port in use", dir / "root", first.Port(), "cannot listen on 127.0.0.1:" + held + ": Address already in use"},
+      {"port above 65535", dir / "root", 99999, "cannot listen on 127.0.0.1:99999: ports are 0 to 65535"},
+      {"negative port", dir / "root", -1, "ports are 0 to 65535"},
+      {"missing root", dir / "nowhere", 0, "the root " + (dir / "nowhere").string() + " is missing"},
+      {"root that is a file", dir / "root" / "f.txt", 0, "is missing"},
+  };
+  for (const Case& c : cases) {
+    cdn::CdnPeer::Options options;
+    options.root = c.root;
+    options.port = c.port;
+    cdn::CdnPeer second(options);
+    EXPECT_FALSE(second.Start()) << c.name;
+    EXPECT_NE(second.StartError().find(c.error), std::string::npos) << c.name << ": " << second.StartError();
+  }
+  EXPECT_TRUE(first.Running());
+  first.Stop();
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace Tolvane

@@ -1,4 +1,5 @@
 // Telemetry collections: switches, exact messages, once-per-version start-up steps.
+#include "core/logger.h"
 #include "engine/prefs.h"
 #include "fixture.h"
 #include "resources/collection_manager.h"
@@ -49,7 +50,8 @@ TEST_F(CollectionTest, FreshInstallReportsStartupStepsAndSkipsTheOthers) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], R"({"eventName":"collectGameStart","eventData":{"eventId":"1000"}})");
   EXPECT_EQ(sent[1], R"({"eventName":"doNetworkError","eventData":{"errorCode":"0","errorInfo":"","errorUrl":""}})");
-  EXPECT_TRUE(console().Has("[CollectionManager] " + sent[0]));
+  // The raw telemetry goes to the debug level only.
+  EXPECT_EQ(console().Has("[CollectionManager] " + sent[0]), Logger::kDebugEnabled);
   EXPECT_TRUE(console().Has("[CollectionManager] PatchCollection switch off, report skipped:1"));
   EXPECT_TRUE(console().Has("[CollectionManager] PageEventCollection switch off, report skipped"));
   EXPECT_TRUE(console().Has("[CollectionManager] FullCollection switch off, report skipped"));
@@ -60,7 +62,11 @@ TEST_F(CollectionTest, StartupStepGoesOncePerVersionAndAgainAfterAnUpdate) {
   CollectionManager::StartupCollection().Report(2000);
   CollectionManager::StartupCollection().Report(1000);
   EXPECT_EQ(TakeSent().size(), 2u);
-  EXPECT_TRUE(console().Has("[CollectionManager] StartupCollection already sended, report skipped:1000"));
+  EXPECT_EQ(console().Has("[CollectionManager] StartupCollection already sended, report skipped:1000"),
+            Logger::kDebugEnabled);
+  // The step itself shows every time, by id and name.
+  EXPECT_TRUE(console().Has("[Startup] step 1000 game_start"));
+  EXPECT_TRUE(console().Has("[Startup] step 2000 send_w001"));
   EXPECT_EQ(world().prefs().String("prefs_record_collection_step"), "1.2.0|1000|2000");
 
   NextRun("1.2.0");

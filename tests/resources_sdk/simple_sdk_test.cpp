@@ -126,9 +126,13 @@ TEST_F(PcModeTest, UnservedEventsAreWarnedAndSilent) {
   SendEvent(ProxyEvent::SDK_PAY);
   SendEvent(ProxyEvent::SDK_COLLECT_STARTUP);
   SendEvent(ProxyEvent::SDK_CLOSE_SPLASH);
+  SendEvent(ProxyEvent::SDK_SORVIK_TRACK_SELF_DEFINE);
   SDKProxyManager::Send("not json");
   EXPECT_TRUE(received.empty());
   EXPECT_TRUE(console().Has(engine::Channel::Warning, "[SimpleSDK] skip doPay"));
+  // Tracking is expected to go nowhere in a headless run: an info line.
+  EXPECT_TRUE(console().Has(engine::Channel::Plain, "[SimpleSDK] skip doSorvikTrackSelfDefine"));
+  EXPECT_FALSE(console().Has(engine::Channel::Warning, "skip doSorvikTrackSelfDefine"));
   EXPECT_FALSE(console().Has("skip collectGameStart"));
   EXPECT_FALSE(console().Has("skip doCloseSplash"));
 }

@@ -1,42 +1,84 @@
 #!/usr/bin/env bash
-# Starts the local peers (configuration server on 127.0.0.1:8870, CDN on 127.0.0.1:8871, serving
-# the tree that "packer site" built from sample/peers, and the game server of the server list on
-# 127.0.0.1:8880), runs game-client against them and stops the peers when the client exits.
-#   run_local.sh BUILD_DIR [client arguments...]
-#   run_local.sh BUILD_DIR --check --data-dir DIR   (runs over a fresh DIR: the first downloads,
-#                                                    the second downloads nothing, the third
-#                                                    stays and logs in to the game server)
+# Starts the local peers (configuration server, CDN and game server on 127.0.0.1, each on any
+# free port unless --ports names them), builds the tree they serve from sample/peers with their
+# addresses filled in ("packer site"), runs game-client against them and stops the peers when
+# the client exits.
+#   run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [client arguments...]
+#   run_local.sh BUILD_DIR [--ports ...] --check --data-dir DIR
+#                          (runs over a fresh DIR: the first downloads, the second downloads
+#                           nothing, the third stays and logs in to the game server)
+# --scenario runs the game server on that script (tools/gameserver/README.md) instead of its
+# standard flow. A peer that cannot start (a port in use) stops the run at once with its reason.
 set -euo pipefail
-build=${1:?usage: run_local.sh BUILD_DIR [--check] [client arguments...]}
+build=${1:?usage: run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--check] [client arguments...]}
 shift
+src=$(cd "$(dirname "$0")/../.." && pwd)
+ports="0,0,0"
+scenario=()
 check=0
-if [ "${1:-}" = "--check" ]; then check=1; shift; fi
-peers="$build/sample/peers"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ports) ports=${2:?--ports needs CONFIG,CDN,GAME}; shift 2 ;;
+    --scenario) scenario=(--scenario "${2:?--scenario needs a file}"); shift 2 ;;
+    --check) check=1; shift ;;
+    *) break ;;
+  esac
+done
+IFS=, read -r config_port cdn_port game_port <<< "$ports"
 client="$build/apps/game-client/game-client"
-[ -d "$peers/config" ] && [ -x "$client" ] || { echo "run_local.sh: build first ($peers, $client)" >&2; exit 1; }
+packer="$build/tools/packer/packer"
+[ -x "$client" ] && [ -x "$packer" ] || { echo "run_local.sh: build first ($client, $packer)" >&2; exit 1; }
 
 pids=()
-stop_peers() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; }
-trap stop_peers EXIT
 tmp=$(mktemp -d)
-"$build/tools/configserver/config-server" --root "$peers/config" --port 8870 --port-file "$tmp/config.port" &
+stop_peers() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap stop_peers EXIT
+site="$tmp/site"
+mkdir -p "$site/config" "$site/cdn"
+names=(config cdn game)
+"$build/tools/configserver/config-server" --root "$site/config" --port "$config_port" --port-file "$tmp/config.port" \
+  > "$tmp/config.out" 2>&1 &
 pids+=($!)
-"$build/tools/cdn/cdn-server" --root "$peers/cdn" --port 8871 --port-file "$tmp/cdn.port" &
+"$build/tools/cdn/cdn-server" --root "$site/cdn" --port "$cdn_port" --port-file "$tmp/cdn.port" > "$tmp/cdn.out" 2>&1 &
 pids+=($!)
-"$build/tools/gameserver/game-server" --port 8880 --port-file "$tmp/game.port" -q &
+# The game server's lines also go to the console: its errors, and with a scenario what it
+# received and sent.
+verbosity=(-q)
+[ ${#scenario[@]} -gt 0 ] && verbosity=()
+"$build/tools/gameserver/game-server" --port "$game_port" --port-file "$tmp/game.port" "${verbosity[@]}" "${scenario[@]}" \
+  > >(tee "$tmp/game.out" | sed -u 's/^/[game-server] /') 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
-  [ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] && [ -s "$tmp/game.port" ] && break
-  sleep 0.1
+# Waits for every port file; a peer that exits meanwhile ends the run with what it said.
+for _ in $(seq 1 200); do
+  up=0
+  for k in 0 1 2; do
+    n=${names[$k]}
+    if [ -s "$tmp/$n.port" ]; then up=$((up + 1)); continue; fi
+    if ! kill -0 "${pids[$k]}" 2>/dev/null; then
+      echo "run_local.sh: the $n peer did not start:" >&2
+      cat "$tmp/$n.out" >&2
+      exit 1
+    fi
+  done
+  [ $up -eq 3 ] && break
+  sleep 0.05
 done
-[ -s "$tmp/config.port" ] && [ -s "$tmp/cdn.port" ] && [ -s "$tmp/game.port" ] ||
-  { echo "run_local.sh: the peers did not start" >&2; exit 1; }
+[ $up -eq 3 ] || { echo "run_local.sh: the peers did not start within 10 s" >&2; cat "$tmp"/*.out >&2; exit 1; }
+config="127.0.0.1:$(cat "$tmp/config.port")"
+cdn="127.0.0.1:$(cat "$tmp/cdn.port")"
+game="127.0.0.1:$(cat "$tmp/game.port")"
+"$packer" site "$src/sample/peers" "$site" --cdn-node "local\$$cdn" --config-host "$config" --game-server "$game" \
+  > "$tmp/site.out" 2>&1 || { cat "$tmp/site.out" >&2; exit 1; }
+echo "run_local.sh: configuration server $config, CDN $cdn, game server $game"
+show_peers() { for n in "${names[@]}"; do sed "s/^/[$n peer] /" "$tmp/$n.out"; done; }
 
 if [ $check -eq 0 ]; then
   set +e
-  "$client" --config-server 127.0.0.1:8870 "$@"
+  "$client" --config-server "$config" "$@"
   rc=$?
-  rm -rf "$tmp"
   exit $rc
 fi
 
@@ -46,12 +88,13 @@ data=""
 for ((i = 1; i <= $#; i++)); do [ "${!i}" = "--data-dir" ] && { j=$((i + 1)); data=${!j}; }; done
 [ -n "$data" ] || { echo "run_local.sh: --check needs --data-dir" >&2; exit 2; }
 rm -rf "$data"
-"$client" --config-server 127.0.0.1:8870 --seconds 60 "$@" > "$tmp/run1.log" 2>&1 || { cat "$tmp/run1.log"; exit 1; }
-"$client" --config-server 127.0.0.1:8870 --seconds 60 "$@" > "$tmp/run2.log" 2>&1 || { cat "$tmp/run2.log"; exit 1; }
-"$client" --config-server 127.0.0.1:8870 --stay --seconds 8 "$@" > "$tmp/run3.log" 2>&1 || { cat "$tmp/run3.log"; exit 1; }
+"$client" --config-server "$config" --seconds 60 "$@" > "$tmp/run1.log" 2>&1 || { cat "$tmp/run1.log"; exit 1; }
+"$client" --config-server "$config" --seconds 60 "$@" > "$tmp/run2.log" 2>&1 || { cat "$tmp/run2.log"; exit 1; }
+"$client" --config-server "$config" --stay --seconds 8 "$@" > "$tmp/run3.log" 2>&1 || { cat "$tmp/run3.log"; exit 1; }
 fail() {
   echo "run_local.sh: $1"
   for n in 1 2 3; do echo "--- run $n"; cat "$tmp/run$n.log"; done
+  show_peers
   exit 1
 }
 grep -q "Start-up done" "$tmp/run1.log" || fail "the first run did not reach the game scene"
@@ -60,5 +103,4 @@ grep -q "Start-up done" "$tmp/run2.log" || fail "the second run did not reach th
 grep -q "Downloading" "$tmp/run2.log" && fail "the second run downloaded"
 grep -q "scene entered: main player" "$tmp/run3.log" || fail "the third run did not enter the game server's scene"
 grep -q "^error: " "$tmp/run1.log" "$tmp/run2.log" "$tmp/run3.log" && fail "error lines"
-rm -rf "$tmp"
 echo "run_local.sh: the runs reached the game scene, the second downloaded nothing, the third entered the game server's scene"

@@ -27,5 +27,5 @@ void UIRoot::Log() const {
   const engine::Rect& r = m_RootCanvasRect;
   engine::Console::Current().Write(
       engine::Channel::Plain,
-      engine::Format("x:{0},y:{1},width:{2},height:{3}", r.x, r.y, r.width, r.height));
+      engine::Format("[UIRoot] root canvas rect x:{0},y:{1},width:{2},height:{3}", r.x, r.y, r.width, r.height));
 }

@@ -325,6 +325,9 @@ engine::Routine AppConfigManager::LoadRoutine() {
       failure.ErrorCode(ExceptionErrorCodes::w001);
       failure.ErrorInfo(request->Error());
       failure.Report();
+      Logger::LogWarning("[AppConfigManager] The remote configuration from " + url + " failed: " +
+                         (request->Error().empty() ? std::string("no reason given") : request->Error()) +
+                         (last ? "" : "; asking the next server"));
       if (last) {
         loading = false;
         if (ClientListener) ClientListener->OnLoadRemoteAppCfgFailed(request->Error());
@@ -349,6 +352,8 @@ engine::Routine AppConfigManager::LoadRoutine() {
       if (ClientListener) ClientListener->OnLoadRemoteAppCfgSuccess();
       co_return;
     }
+    Logger::LogWarning("[AppConfigManager] The answer from " + url + " holds no readable configuration" +
+                       (last ? "" : "; asking the next server"));
     if (last) {
       loading = false;
       if (ClientListener) ClientListener->OnLoadRemoteAppCfgFailed("Client Config invalid");

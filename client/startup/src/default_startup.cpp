@@ -155,7 +155,6 @@ void DefaultStartup::ShowMsgInfo(const std::string& info) {
 
 void DefaultStartup::ReportStep(int32_t step) {
   CollectionManager::StartupCollection().Report(step);
-  Logger::Log("[DefaultStartup] step " + std::to_string(step));
 }
 
 // ---- start ----
@@ -221,7 +220,7 @@ void DefaultStartup::SorvikReportUpdateStatus(std::string_view status) {
 
 engine::Routine DefaultStartup::PermissionStep() {
   const std::string has = SDKProxyManager::Get("HasRequisiteSelfPermissions");
-  Logger::Log("[DefaultStartup] HasRequisiteSelfPermissions:" + has);
+  Logger::Log("[DefaultStartup] HasRequisiteSelfPermissions:" + (has.empty() ? std::string("(not answered by the SDK)") : has));
   if (has == "0") {
     permissionCheckDone = true;
     co_return;
@@ -248,7 +247,8 @@ void DefaultStartup::OpenPermissionsSetting() {
 void DefaultStartup::OnPauseChanged(bool paused) {
   if (paused || permissionCheckDone) return;
   const std::string has = SDKProxyManager::Get("HasRequisiteSelfPermissions");
-  Logger::Log("[DefaultStartup] OnResume, HasRequisiteSelfPermissions:" + has);
+  Logger::Log("[DefaultStartup] OnResume, HasRequisiteSelfPermissions:" +
+              (has.empty() ? std::string("(not answered by the SDK)") : has));
   if (has == "0") permissionCheckDone = true;
 }
 

@@ -120,7 +120,10 @@ engine::Routine ServerlistManager::DownloadRoutine() {
   std::string error;
   startup_vfs::Unmount(localPath);
   if (!ReplaceFile(localPath, bytes, &error)) {
-    Logger::LogError("[ServerlistManager] " + error);
+    Logger::LogError("[ServerlistManager] " + error + "; the previous server list stays in use");
+    // The old archive is untouched on disk: it goes back on the search path it just left.
+    std::error_code ec;
+    if (fs::exists(localPath, ec)) MountPath();
     if (m_ServerListListener) m_ServerListListener->OnDownloadServerlistFailed(error);
     co_return;
   }

@@ -42,7 +42,6 @@ void Startup::BeforeSceneLoad() {
   NativeEditBox::keyboardHeightProvider = &NativeEditBoxGlobalListener::KeyboardHeight;
   SDKProxyManager::Initialize();
   CollectionManager::StartupCollection().Report(StartupContants::game_start);
-  Logger::Log("[Startup] step " + std::to_string(StartupContants::game_start));
   const std::string productCode = SDKProxyManager::Get("ProductCode");
   const std::string deviceLanguage = SDKProxyManager::Get("DeviceLanguage");
   Logger::Log("[Startup] ProductCode:" + productCode + " DeviceLanguage:" + deviceLanguage);

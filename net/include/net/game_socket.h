@@ -22,9 +22,12 @@
 // progress and sets Disconnected, so a Connect right after it reaches the new host.
 // Disconnect (or a replaced attempt) also releases a receive thread waiting for the main thread
 // to apply a declaration, and the rest of that chunk is dropped. Sockets
-// left behind by a failed address, a failed connection or a replaced attempt are closed.
+// left behind by a failed address, a failed connection or a replaced attempt are closed, and so
+// is a connection whose receiving ended (a socket or frame-codec error, the server's close) at
+// once: nothing reads it any more, and the server sees the end instead of filling its buffers.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -54,6 +57,9 @@ struct GameSocketSettings {
   int32_t sendBufferSize = 0;     // SO_SNDBUF of each connection; 0 keeps the system's
   int32_t receiveBufferSize = 0;  // SO_RCVBUF of each connection; 0 keeps the system's
   ProtobufAdapterSettings codec;
+  // Tests: sees the error of every receive completion and may replace it, standing in for
+  // socket errors a loopback peer cannot cause.
+  std::function<std::error_code(const std::error_code&)> receiveFault;
 };
 
 // Also the network manager's way out for client messages (NetworkManager::SetMessageSink).

@@ -11,9 +11,11 @@
 // The server objects and their entities live in the layers above this one: they apply the
 // object, property, record, view and scene messages through INetObjectMessageHandler, which the
 // object manager installs when it is made.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -220,10 +222,15 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static INetObjectMessageHandler* ObjectMessageHandler() { return s_objects; }
 
   static void ResetClassState();
+  // How long a login may go unanswered before the warning.
+  static constexpr std::chrono::seconds kLoginAnswerWait{10};
 
  protected:
   void InitManager() override;
-  void OnStep() override { ExecuteServerCustom(); }
+  void OnStep() override {
+    ExecuteServerCustom();
+    WatchLogin();
+  }
 
  private:
   using CallbackList = std::vector<CustomMessageCallback>;
@@ -238,6 +245,9 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static void SendCustomEnvelope(int32_t cmd);
   static void SendCustomFilled(int32_t cmd);
   static INetObjectMessageHandler* Objects(const char* what);
+  // A login the server leaves unanswered gets one warning naming the server and the wait.
+  static void WatchLogin();
+  static void HandleLoginAnswered(GameEventTypes id, const engine::ValueList& args);
 
   static inline bool s_isReconnected = false;
   static inline bool s_syncPlayerDataEnd = false;
@@ -249,4 +259,6 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static inline size_t s_droppedCustom = 0;
   static inline std::shared_ptr<IClientMessageSink> s_sink;
   static inline INetObjectMessageHandler* s_objects = nullptr;
+  static inline std::string s_server;  // "host:port" of the last Connect
+  static inline std::optional<std::chrono::nanoseconds> s_loginSentAt;  // engine clock, unanswered
 };

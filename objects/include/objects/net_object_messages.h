@@ -14,6 +14,9 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
  public:
   // The one handler the object manager installs.
   static NetObjectMessageHandler& Shared();
+  // Forgets how many messages naming unknown objects, views or slots were dropped (their log
+  // lines are rate-limited by that count).
+  static void ResetDropCounts();
 
   void HandleDeclarePropertyTable(const QVEngineProtocol::DeclareAttrDictMsg& msg) override;
   void HandleDeclareRecordTable(const QVEngineProtocol::DeclareRecDictMsg& msg) override;

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::string s;
     if (a == "--root") text(s), options.root = s;
     else if (a == "--host") text(options.host);
-    else if (a == "--port") value(n), options.port = static_cast<int>(n);
+    else if (a == "--port") value(n), options.port = n < 0 || n > 65535 ? -1 : static_cast<int>(n);
     else if (a == "--port-file") text(portFile);
     else if (a == "--cut-after") value(cutAfter);
     else if (a == "--cut-count") value(cutCount);
@@ -85,7 +85,12 @@ int main(int argc, char** argv) {
     }
   }
   if (options.root.empty()) {
+    std::cerr << "cdn-server: --root is required\n";
     Usage();
+    return 2;
+  }
+  if (options.port < 0 || options.port > 65535) {
+    std::cerr << "cdn-server: --port takes 0 to 65535\n";
     return 2;
   }
   if (tls) {
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
   peer.SetCorruptMirror(static_cast<int>(corruptMirror));
   peer.SetEtags(etags);
   if (!peer.Start()) {
-    std::cerr << "cdn-server: cannot serve " << options.root << " on " << options.host << ":" << options.port << "\n";
+    std::cerr << "cdn-server: " << peer.StartError() << "\n";
     return 1;
   }
   if (!portFile.empty() && !peer_util::WritePortFile(portFile, peer.Port())) {

@@ -1,10 +1,14 @@
 #include "cdn/cdn_peer.h"
 
 #include <httplib.h>
+#include <netdb.h>
 #include <openssl/pem.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -119,12 +123,42 @@ std::optional<std::string> RequestRecord::Header(std::string_view name) const {
   return std::nullopt;
 }
 
+namespace {
+
+// The library says only that a bind failed: a second bind to the same address gives the reason.
+std::string BindError(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
+    return std::string("not an address (") + gai_strerror(rc) + ")";
+  std::string why = "bind failed";
+  const int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+  if (fd < 0) {
+    why = std::generic_category().message(errno);
+  } else {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, 1) != 0)
+      why = std::generic_category().message(errno);
+    close(fd);
+  }
+  freeaddrinfo(found);
+  return why;
+}
+
+}  // namespace
+
 struct CdnPeer::Impl {
   Options options;
   fs::path canonicalRoot;
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
   int port = -1;
+  std::string startError;
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;  // stop and request arrivals
@@ -340,9 +374,19 @@ bool CdnPeer::Start() {
   }
   std::error_code ec;
   m.canonicalRoot.clear();
+  m.startError.clear();
+  const std::string where = m.options.host + ":" + std::to_string(m.options.port);
+  if (m.options.port < 0 || m.options.port > 65535) {
+    m.startError = "cannot listen on " + where + ": ports are 0 to 65535";
+    return false;
+  }
   if (!m.options.root.empty()) {
     m.canonicalRoot = fs::canonical(m.options.root, ec);
-    if (ec) return false;
+    if (!ec && !fs::is_directory(m.canonicalRoot, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+      m.startError = "the root " + m.options.root.string() + " is missing: " + ec.message();
+      return false;
+    }
   }
   if (m.options.tls) {
     X509* cert = nullptr;
@@ -358,14 +402,25 @@ bool CdnPeer::Start() {
     if (cert != nullptr && key != nullptr) m.server = std::make_unique<httplib::SSLServer>(cert, key);
     X509_free(cert);
     EVP_PKEY_free(key);
-    if (!m.server) return false;
+    if (!m.server) {
+      m.startError = "the TLS certificate or key does not load";
+      return false;
+    }
   } else {
     m.server = std::make_unique<httplib::Server>();
   }
   if (!m.server->is_valid()) {
     m.server.reset();
+    m.startError = "the HTTP server is not usable";
     return false;
   }
+  // The library's default also sets SO_REUSEPORT, which lets a second server share a port
+  // that one already holds (the kernel then splits the requests between them): address reuse
+  // only, so a port in use is refused.
+  m.server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   m.server->set_keep_alive_max_count(1000);
   m.server->set_keep_alive_timeout(2);
   m.server->set_read_timeout(10);
@@ -383,6 +438,7 @@ bool CdnPeer::Start() {
   }
   if (m.port <= 0) {
     m.server.reset();
+    m.startError = "cannot listen on " + where + ": " + BindError(m.options.host, m.options.port);
     return false;
   }
   m.thread = std::thread([&m] { m.server->listen_after_bind(); });
@@ -407,6 +463,8 @@ void CdnPeer::Stop() {
 
 bool CdnPeer::Running() const { return impl_->server != nullptr; }
 int CdnPeer::Port() const { return impl_->port; }
+
+const std::string& CdnPeer::StartError() const { return impl_->startError; }
 
 std::string CdnPeer::BaseUrl() const {
   return std::string(impl_->options.tls ? "https://" : "http://") + impl_->options.host + ":" +

@@ -11,12 +11,11 @@
 
 int main(int argc, char** argv) {
   configserver::ConfigServer::Options options;
-  options.port = configserver::ConfigServer::kDefaultPort;
   std::string portFile;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (i + 1 >= argc) {
-      std::cerr << "usage: config-server --root DIR [--port N (default 8870, 0: any)] [--port-file F]\n";
+      std::cerr << "usage: config-server --root DIR [--port N (default 0: any free port)] [--port-file F]\n";
       return 2;
     }
     if (a == "--root") options.root = argv[++i];
@@ -25,6 +24,10 @@ int main(int argc, char** argv) {
         options.port = std::stoi(argv[++i]);
       } catch (...) {
         std::cerr << "config-server: --port needs a number\n";
+        return 2;
+      }
+      if (options.port < 0 || options.port > 65535) {
+        std::cerr << "config-server: --port takes 0 to 65535\n";
         return 2;
       }
     } else if (a == "--port-file") portFile = argv[++i];
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
   peer_util::BlockStopSignals();
   configserver::ConfigServer server(options);
   if (!server.Start()) {
-    std::cerr << "config-server: cannot listen on " << options.host << ":" << options.port << "\n";
+    std::cerr << "config-server: " << server.StartError() << "\n";
     return 1;
   }
   if (!portFile.empty() && !peer_util::WritePortFile(portFile, server.Port())) {

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     };
     long long n = 0;
     if (a == "--host") text(options.host);
-    else if (a == "--port") value(n), options.port = static_cast<int>(n);
+    else if (a == "--port") value(n), options.port = n < 0 || n > 65535 ? -1 : static_cast<int>(n);
     else if (a == "--port-file") text(portFile);
     else if (a == "--scenario") text(scenarioFile);
     else if (a == "--check") checkOnly = true;

@@ -239,6 +239,11 @@ void Flow::NoteLogin(const pb::Message& message) {
   account_ = m.account();
 }
 
+void Flow::NoteToken(const std::string& token) {
+  if (account_.empty()) return;
+  accounts_.Get(account_, world_).token = token;
+}
+
 void Flow::CreateRole(const pb::Message& message) {
   const auto& m = static_cast<const qv::CreateRoleRequestMsg&>(message);
   if (account_.empty()) return Error(flow::kErrorNotLoggedIn, "CreateRoleRequestMsg before login");

@@ -55,6 +55,8 @@ class Flow {
   After Handle(const ClientMessage& message);
   // A login that a script consumed: later role requests on the connection act for its account.
   void NoteLogin(const google::protobuf::Message& login);
+  // A login token a script sent: a later reconnect login of the same account may present it.
+  void NoteToken(const std::string& token);
   const std::string& account() const { return account_; }
 
  private:

@@ -379,6 +379,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return false;
   }
 
+  // A script's login answers count as the flow's: its token is the account's reconnect token.
+  void NoteScriptAnswer(uint8_t opcode, const pb::Message* message) {
+    if (opcode == 101 || opcode == 133) unansweredLogin_.reset();
+    if (const auto* token = dynamic_cast<const qv::LoginTokenMsg*>(message)) flow_.NoteToken(token->token());
+  }
+
   asio::awaitable<bool> Expect(const Step& step) {
     const std::string what = Describe(step.opcode, step.prototype) +
                              (step.command ? " with command " + std::to_string(*step.command) : std::string());
@@ -397,6 +403,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (cm.opcode == 7 && cm.message) {
           flow_.NoteLogin(*cm.message);
           impl_.SetAccount(id_, flow_.account());
+          unansweredLogin_ = cm;
         }
         co_return true;
       }
@@ -450,7 +457,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         } else if (!Render(step, &bytes, &sent, &keep)) {
           co_return false;
         }
-        for (auto& [frame, message] : sent) impl_.RecordSent(frame, message);
+        for (auto& [frame, message] : sent) {
+          impl_.RecordSent(frame, message);
+          NoteScriptAnswer(frame.opcode, message);
+        }
         Enqueue(std::move(bytes));
         co_return true;
       }
@@ -486,6 +496,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     switch (script_.then) {
       case Then::Serve:
         mode_ = Mode::Serve;
+        // A login the script consumed but did not answer is answered by the flow first: the
+        // client waits for it.
+        if (unansweredLogin_) {
+          ClientMessage login = std::move(*unansweredLogin_);
+          unansweredLogin_.reset();
+          Serve(login);
+        }
         // What arrived after the last expectation is answered now, in order.
         while (!inbox_.empty() && mode_ == Mode::Serve && !closed_) {
           ClientMessage cm = std::move(inbox_.front());
@@ -514,6 +531,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string pendingReason_;
   std::string closeReason_;
   std::deque<ClientMessage> inbox_;
+  // The last login an expectation consumed, until the script answers it (101 or 133).
+  std::optional<ClientMessage> unansweredLogin_;
   std::deque<Pending> queue_;
   bool writing_ = false;
   size_t pieceSize_ = 0;

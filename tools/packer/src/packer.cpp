@@ -141,8 +141,10 @@ constexpr const char* kUsage =
     "  packer keygen <private.pem> <public.pem>\n"
     "      a fresh Ed25519 key pair for signing patch lists\n"
     "  packer site <peers dir> <out dir> [--cdn-node label$host:port] [--config-host host:port]\n"
-    "              [--filler-mib N]\n"
-    "      the local peers' tree: <out dir>/config/ for config-server, <out dir>/cdn/ for cdn-server\n"
+    "              [--game-server host:port] [--filler-mib N]\n"
+    "      the local peers' tree: <out dir>/config/ for config-server, <out dir>/cdn/ for cdn-server;\n"
+    "      the options fill in where the peers listen (the CDN node, the configuration server, the\n"
+    "      game server of the server list)\n"
     "  packer bundle <dir> <out.bundle> --name <bundle name>\n"
     "      one bundle of the files under <dir> (*.tmpl.json templates, *.data.json data assets,\n"
     "      *.shadervariants.json shader variants, *.scene.json scenes, other files text assets)\n"
@@ -271,11 +273,12 @@ int RunSite(const std::vector<std::string>& a, std::ostream& out, std::ostream& 
   std::vector<std::string> pos;
   SiteOptions o;
   for (size_t i = 1; i < a.size(); ++i) {
-    if (a[i] == "--cdn-node" || a[i] == "--config-host" || a[i] == "--filler-mib") {
+    if (a[i] == "--cdn-node" || a[i] == "--config-host" || a[i] == "--game-server" || a[i] == "--filler-mib") {
       if (i + 1 == a.size()) return Usage(err, a[i] + " needs a value");
       const std::string& v = a[++i];
       if (a[i - 1] == "--cdn-node") o.cdnNode = v;
       else if (a[i - 1] == "--config-host") o.configHost = v;
+      else if (a[i - 1] == "--game-server") o.gameServer = v;
       else {
         try {
           size_t used = 0;

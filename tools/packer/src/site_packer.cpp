@@ -1,5 +1,6 @@
 // The local peers' tree: what the configuration server and the CDN serve, built from a peers
 // folder (site.json and the files beside it).
+#include <exception>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -80,7 +81,18 @@ bool BuildSite(const fs::path& peersDir, const fs::path& outDir, const SiteOptio
     auto j = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!j.is_object()) return *error = "cc.json is not a JSON object", false;
     if (!options.cdnNode.empty()) j["cdn_list"] = options.cdnNode;
-    if (!options.configHost.empty()) j["domain_dyn_conf"] = options.configHost;
+    if (!options.configHost.empty()) {
+      j["domain_dyn_conf"] = options.configHost;
+      // The application download lives on the configuration server too.
+      if (j.contains("app_download_url") && j["app_download_url"].is_string()) {
+        std::string url = j["app_download_url"].get<std::string>();
+        const size_t scheme = url.find("://");
+        const size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+        const size_t path = url.find('/', host);
+        j["app_download_url"] = url.substr(0, host) + options.configHost +
+                                (path == std::string::npos ? std::string() : url.substr(path));
+      }
+    }
     for (const auto& [k, v] : options.configFields) j[k] = v;
     cc = j.dump(2);
   }
@@ -89,7 +101,34 @@ bool BuildSite(const fs::path& peersDir, const fs::path& outDir, const SiteOptio
   if (!BuildArchive(work / "cc", clientDir / "cc.pkg", {}, error)) return false;
 
   // The server list archive (group: the channel, as the sample configuration leaves it empty).
-  if (!BuildArchive(peersDir / "server_list", clientDir / "server_list.pkg", {}, error)) return false;
+  fs::path serverList = peersDir / "server_list";
+  if (!options.gameServer.empty()) {
+    const size_t colon = options.gameServer.rfind(':');
+    long long port = -1;
+    if (colon != std::string::npos && colon > 0) {
+      try {
+        size_t used = 0;
+        port = std::stoll(options.gameServer.substr(colon + 1), &used);
+        if (used != options.gameServer.size() - colon - 1) port = -1;
+      } catch (const std::exception&) {
+        port = -1;
+      }
+    }
+    if (port < 1 || port > 65535) return *error = "--game-server needs host:port, got " + options.gameServer, false;
+    serverList = work / "server_list";
+    if (!CopyTree(peersDir / "server_list", serverList, error)) return false;
+    if (!ReadText(serverList / "serverlist.json", text, error)) return false;
+    auto list = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (!list.is_object() || !list.contains("servers") || !list["servers"].is_array())
+      return *error = "serverlist.json has no server array", false;
+    for (auto& server : list["servers"]) {
+      if (!server.is_object()) continue;
+      server["host"] = options.gameServer.substr(0, colon);
+      server["port"] = port;
+    }
+    if (!WriteBytes(serverList / "serverlist.json", list.dump(), error)) return false;
+  }
+  if (!BuildArchive(serverList, clientDir / "server_list.pkg", {}, error)) return false;
 
   // The bulletin page and the resource tree of each locale.
   if (!ReadText(peersDir / "bulletin.html", text, error)) return false;

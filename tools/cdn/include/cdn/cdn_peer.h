@@ -70,8 +70,11 @@ class CdnPeer {
   CdnPeer(const CdnPeer&) = delete;
   CdnPeer& operator=(const CdnPeer&) = delete;
 
-  // Binds and starts serving on a thread of its own; false when the port cannot be bound.
+  // Binds and starts serving on a thread of its own; false when the port cannot be bound (also
+  // when another server holds it) or the root is missing, with the reason in StartError():
+  // "cannot listen on 127.0.0.1:8871: Address already in use", "the root DIR is missing: ...".
   bool Start();
+  const std::string& StartError() const;
   // Wakes every delayed answer, closes the listener and waits for the workers (up to 2 s for a
   // client that still holds an idle kept-alive connection; drop clients first).
   void Stop();

@@ -22,14 +22,15 @@ class ConfigServer {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: any free port
   };
-  static constexpr int kDefaultPort = 8870;
 
   explicit ConfigServer(Options options);
   ~ConfigServer();
   ConfigServer(const ConfigServer&) = delete;
   ConfigServer& operator=(const ConfigServer&) = delete;
 
+  // False when the port cannot be had or the root is missing, with the reason in StartError().
   bool Start();
+  const std::string& StartError() const { return peer_.StartError(); }
   void Stop();
   int Port() const { return peer_.Port(); }
   // "127.0.0.1:<port>", as the client's settings list configuration servers.

@@ -47,7 +47,9 @@ bool GenerateSigningKey(const std::filesystem::path& privatePem, const std::file
 
 struct SiteOptions {
   std::string cdnNode;     // replaces the configuration's cdn_list ("label$host:port")
-  std::string configHost;  // replaces its domain_dyn_conf (the bulletin's host)
+  std::string configHost;  // replaces its domain_dyn_conf (the bulletin's host) and the host
+                           // of its app_download_url
+  std::string gameServer;  // "host:port": replaces every server of the server list
   int64_t fillerBytes = 0; // random bytes added to `fillerArchive` (benchmarks, prompt tests)
   std::string fillerArchive; // an archive folder's name; empty: the first package
   std::vector<std::pair<std::string, std::string>> configFields;  // cc.json fields replaced

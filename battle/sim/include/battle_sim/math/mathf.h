@@ -45,12 +45,14 @@ class Mathf {
 
   // floor(sqrt(raw * 4096)) as a raw value: the square root rounded down to a multiple of
   // 1/4096. Defined for raw in [0, 2^51); above that the scaling wraps and the root is taken of
-  // the wrapped value. A negative (wrapped) input gives Zero.
+  // the wrapped value. Every negative input gives Zero, also one whose scaling wraps positive,
+  // and so does a wrapped value that turns negative.
   //
   // Any exact integer root gives these bits; this one seeds two integer Newton steps from a
   // 256-entry table and then corrects to the floor, several times faster than the bitwise
   // digit-by-digit root (it runs for every length in the avoidance step).
   static constexpr Fix Sqrt(Fix value) {
+    if (value.RawValue() <= 0) return Fix::Zero;
     const uint64_t n = static_cast<uint64_t>(value.RawValue()) << Fix::SHIFT_BITS;
     if (static_cast<int64_t>(n) <= 0) return Fix::Zero;
     return Fix::FromRaw(static_cast<int64_t>(FloorSqrt(n)));
