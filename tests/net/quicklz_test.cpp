@@ -442,6 +442,40 @@ TEST(QuickLZFastPath, MatchesTheCheckedLoopOnDamagedAndTruncatedBlocks) {
   }
 }
 
+// Control words without the encoder's bit 31 at the smallest positions: a word of one literal
+// (stop bit at 1) and then one that starts with a reference leaves the fast loop with an empty
+// run at output position 1, whose hash stop once wrapped below zero and read on unbounded.
+TEST(QuickLZFastPath, EarlyShortControlWordsStayInBounds) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> body;
+  };
+  const std::vector<Case> cases = {
+      // The 59-byte frame: one literal, then a reference at position 1 (an unset slot).
+      {"empty run at 1", {0x02, 0, 0, 0, 'a', 0x01, 0, 0, 0x80, 0x31, 0x00}},
+      // Two literals, then an empty run at 2, then a reference to a filled slot.
+      {"empty run at 2", {0x04, 0, 0, 0, 'a', 'b', 0x01, 0, 0, 0x80, 0x31, 0x00}},
+      // One literal, then words of one literal each, then an empty run.
+      {"single literals", {0x02, 0, 0, 0, 'a', 0x02, 0, 0, 0, 'a', 0x02, 0, 0, 0, 'a', 0x01, 0, 0, 0x80,
+                           static_cast<uint8_t>(1 | Hash3Of('a', 'a', 'a') << 4),
+                           static_cast<uint8_t>(Hash3Of('a', 'a', 'a') >> 4)}},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t size : {320u, 400u, 4000u}) {
+      std::vector<uint8_t> body = c.body;
+      body.resize(50, 'z');
+      std::vector<uint8_t> block = {0x47};
+      const auto total = static_cast<uint32_t>(body.size() + 9);
+      for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(total >> (8 * b)));
+      for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(size >> (8 * b)));
+      block.insert(block.end(), body.begin(), body.end());
+      ExpectSameAsChecked(block, std::string(c.what) + ", size " + std::to_string(size));
+      std::vector<uint8_t> out;
+      EXPECT_NE(Decode(block, out), Status::Ok) << c.what;
+    }
+  }
+}
+
 TEST(QuickLZRoundTrip, Level1CompressesRunsOfOneByteAndShortPatterns) {
   std::vector<uint8_t> pattern;
   for (int i = 0; i < 300; ++i) pattern.push_back(static_cast<uint8_t>("abc"[i % 3]));
