@@ -53,12 +53,15 @@ bool ParseNumber(std::string_view text, double& out) {
   return !s.empty() && end && *end == '\0' && out >= 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-               "                   [--app-package FILE] [--resources DIR] [--stay]\n"
-               "  walks the start-up to the game scene, runs the scripts' entry and stops there\n"
-               "  (--stay: keeps running)\n");
+constexpr const char* kUsage =
+    "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
+    "                   [--app-package FILE] [--resources DIR] [--stay]\n"
+    "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
+    "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
+    "  running); --frames/--seconds bound the run, 0 for no bound\n";
+
+int Usage(std::string_view why) {
+  std::fprintf(stderr, "game-client: %.*s\n%s", static_cast<int>(why.size()), why.data(), kUsage);
   return 2;
 }
 
@@ -85,8 +88,15 @@ int main(int argc, char** argv) {
       args.configServer = argv[++i];
     } else if (a == "--stay") {
       args.stay = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--frames" || a == "--seconds") {
+      return Usage(std::string(a) + " needs a number");
+    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server") {
+      return Usage(std::string(a) + " needs a value");
     } else {
-      return Usage();
+      return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
   }
 
