@@ -267,7 +267,8 @@ inline size_t HashedStop(size_t pos, size_t n) { return std::max<size_t>(pos + n
   const size_t stop = HashedStop(pos, n);
   size_t p = nextHashed;
   for (; p < pos && p < stop; ++p) table[(x >> (8 * (p + 2 - pos))) & 0xfff] = static_cast<uint32_t>(p);
-  HashRun(table, run + (p - pos), p, stop);
+  // Positions of the run itself, if any are due (then p == pos: no pointer before the run).
+  if (p < stop) HashRun(table, run, p, stop);
   return n >= 2 ? Read16(run + n - 2) : static_cast<uint32_t>(window >> (8 * n)) & 0xffff;
 }
 
