@@ -44,6 +44,7 @@ struct Args {
   std::filesystem::path resources = GC_SAMPLE_RESOURCES;     // settings and SDK configuration
   std::string configServer = "127.0.0.1:8870";
   bool stay = false;
+  int fps = -1;  // -1: the settings' frame rate; 0: unpaced
 };
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -55,10 +56,11 @@ bool ParseNumber(std::string_view text, double& out) {
 
 constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-    "                   [--app-package FILE] [--resources DIR] [--stay]\n"
+    "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
-    "  running); --frames/--seconds bound the run, 0 for no bound\n";
+    "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
+    "  back, unpaced\n";
 
 int Usage(std::string_view why) {
   std::fprintf(stderr, "game-client: %.*s\n%s", static_cast<int>(why.size()), why.data(), kUsage);
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
       args.resources = argv[++i];
     } else if (a == "--config-server" && i + 1 < argc) {
       args.configServer = argv[++i];
+    } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
+      args.fps = static_cast<int>(n);
+      ++i;
     } else if (a == "--stay") {
       args.stay = true;
     } else if (a == "--help" || a == "-h") {
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--frames" || a == "--seconds") {
       return Usage(std::string(a) + " needs a number");
+    } else if (a == "--fps") {
+      return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server") {
       return Usage(std::string(a) + " needs a value");
     } else {
@@ -152,6 +159,7 @@ int main(int argc, char** argv) {
   };
   world.Boot();
   engine::RealtimeRunner runner(world);
+  runner.fps = args.fps;
   uint64_t ran = runner.Run(args.frames, args.seconds);
   Tolvane::Logger::LogFormat("[game-client] stopped after {0} frames", {engine::Value(static_cast<int64_t>(ran))});
   if (!player.done() && (args.frames || args.seconds)) {
