@@ -93,15 +93,20 @@ endfunction()
 
 # gc_fuzzer(<name> SOURCES <files>... LIBS <libs>... [CORPUS <dir>])
 # The sources define LLVMFuzzerTestOneInput. In the "fuzz" preset (clang, GC_FUZZ) this is a
-# libFuzzer binary run for a bounded time (CTest label "fuzz"). In the other builds it links a
-# small driver that replays the corpus and a fixed number of seeded random mutations, so every
-# CI run exercises the target under the sanitizers (label "fuzz-replay").
+# libFuzzer binary that replays the corpus and then fuzzes for GC_FUZZ_SECONDS (CTest label
+# "fuzz"); what it finds goes to <name>_found in the build tree, never into the seed folder. In
+# the other builds it links a small driver that replays the corpus and a fixed number of seeded
+# random mutations, so every CI run exercises the target under the sanitizers (label
+# "fuzz-replay").
 function(gc_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(GC_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set(args -max_total_time=${GC_FUZZ_SECONDS} -rss_limit_mb=2048 -max_len=65536)
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+    file(MAKE_DIRECTORY ${found})
+    set(args -max_total_time=${GC_FUZZ_SECONDS} -rss_limit_mb=2048 -max_len=65536
+             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${found})
     set(label fuzz)
   else()
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_driver.cpp)

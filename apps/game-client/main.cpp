@@ -56,15 +56,19 @@ bool ParseNumber(std::string_view text, double& out) {
   return !s.empty() && end && *end == '\0' && out >= 0;
 }
 
-int Usage(FILE* out, int code) {
-  std::fprintf(out,
-               "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-               "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
-               "       game-client --list-bindings\n"
-               "  walks the start-up to the game scene, runs the scripts' entry and stops there\n"
-               "  (--stay: keeps running; --fps 0: frames back to back, unpaced); --list-bindings\n"
-               "  prints every compiled operation the scripts reach, one form a line\n");
-  return code;
+constexpr const char* kUsage =
+    "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
+    "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
+    "       game-client --list-bindings\n"
+    "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
+    "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
+    "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
+    "  back, unpaced; --list-bindings prints every compiled operation the scripts reach, one\n"
+    "  form a line\n";
+
+int Usage(std::string_view why) {
+  std::fprintf(stderr, "game-client: %.*s\n%s", static_cast<int>(why.size()), why.data(), kUsage);
+  return 2;
 }
 
 // Registers the whole script surface with a scratch domain and prints it.
@@ -109,10 +113,16 @@ int main(int argc, char** argv) {
     } else if (a == "--list-bindings") {
       return ListBindings();
     } else if (a == "--help" || a == "-h") {
-      return Usage(stdout, 0);
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--frames" || a == "--seconds") {
+      return Usage(std::string(a) + " needs a number");
+    } else if (a == "--fps") {
+      return Usage("--fps needs a whole number from 0 to 1000");
+    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server") {
+      return Usage(std::string(a) + " needs a value");
     } else {
-      std::fprintf(stderr, "game-client: unknown option or missing value: %s\n", argv[i]);
-      return Usage(stderr, 2);
+      return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
   }
 

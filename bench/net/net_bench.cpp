@@ -1,6 +1,7 @@
 // QuickLZ decompression against memcpy and zlib on a protocol-like corpus, and the frame codec's
 // reassembly and parse against protobuf parsing alone of the same bodies.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -149,18 +150,27 @@ double SecondsPerRun(const std::function<void()>& run) {
   return spent.count() / reps;
 }
 
-// Median seconds of each of `runs`, taken in turns (one of each per round) for about `budget`
-// seconds: a change in the load of the shared machine then hits all of them alike, where timing
-// each for a stretch of its own would skew their ratios.
+// CPU seconds of the calling thread: on a loaded machine a run shorter than a time slice may
+// or may not be preempted, which wall time counts in full and makes the ratios of short and long
+// runs noise. The cost of sharing the core (caches, memory bandwidth) still shows.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Median CPU seconds of each of `runs`, taken in turns (one of each per round) for about
+// `budget` seconds: a change in the load of the shared machine then hits all of them alike,
+// where timing each for a stretch of its own would skew their ratios.
 std::vector<double> MedianSecondsInTurns(const std::vector<std::function<void()>>& runs, double budget) {
   std::vector<std::vector<double>> times(runs.size());
   for (const auto& run : runs) run();
   const auto start = std::chrono::steady_clock::now();
   do {
     for (size_t i = 0; i < runs.size(); ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadSeconds();
       runs[i]();
-      times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      times[i].push_back(ThreadSeconds() - t0);
     }
   } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget);
   std::vector<double> medians;
@@ -189,6 +199,9 @@ void BM_DecompressSpeedups(benchmark::State& state) {
   state.counters["l1_x_zlib"] = zlibS / l1S;
   state.counters["l3_x_zlib"] = zlibS / l3S;
   state.counters["l1_per_memcpy"] = l1S / memcpyS;
+  state.counters["l1_x_zlib_target"] = 3;
+  state.counters["l1_us"] = l1S * 1e6;
+  state.counters["zlib_us"] = zlibS * 1e6;
   state.counters["l3_per_memcpy"] = l3S / memcpyS;
 }
 BENCHMARK(BM_DecompressSpeedups)->Iterations(1)->Unit(benchmark::kMillisecond);

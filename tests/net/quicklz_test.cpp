@@ -442,6 +442,101 @@ TEST(QuickLZFastPath, MatchesTheCheckedLoopOnDamagedAndTruncatedBlocks) {
   }
 }
 
+// Blocks written out byte by byte from the format, not by the encoder: both sides must meet them
+// exactly, so the codec cannot drift from the format with its own round trips still passing.
+// Each input has a repeat that may be matched at the last position a match may start (11 before
+// the end, at most up to 4 before it) or one that may not (10 before the end).
+TEST(QuickLZFormat, GoldenBlocksDecodeAndReencodeByteForByte) {
+  const std::string alphabet = "abcdefghijklmnopqrst";
+  struct Golden {
+    const char* what;
+    Level level;
+    std::string data;
+    std::vector<uint8_t> block;
+  };
+  const std::vector<Golden> goldens = {
+      {"level 1, a match 11 before the end, cut 4 before it", Level::Fast,
+       alphabet + alphabet + "0123456789" + "abcdefghijk",
+       Bytes({0x45, 0x32, 0x3D,                                   // compressed, level 1: 50 -> 61
+              0x00, 0x00, 0x10, 0x80,                             // item 20 a reference, 31 items
+              'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't',
+              0x70, 0x45, 0x14,                                   // hash of "abc" (0x457), length 20
+              '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+              0x01, 0x00, 0x00, 0x80,                             // item 0 a reference, 5 items
+              0x75, 0x45,                                         // hash of "abc", length 5 + 2
+              'h', 'i', 'j', 'k'})},
+      {"level 1, no match 10 before the end", Level::Fast, alphabet + alphabet + "X" + "abcdefghij",
+       Bytes({0x45, 0x2D, 0x33,                                   // 45 -> 51
+              0x00, 0x00, 0x10, 0x80,
+              'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't',
+              0x70, 0x45, 0x14,
+              'X', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i',
+              0x00, 0x00, 0x00, 0x80,                             // one literal
+              'j'})},
+      {"level 3, a match 11 before the end, cut 4 before it", Level::Best,
+       alphabet + alphabet + "0123456789" + "abcdefghijk",
+       Bytes({0x4D, 0x32, 0x3D,                                   // compressed, level 3: 50 -> 61
+              0x00, 0x00, 0x10, 0x80,
+              'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't',
+              0x4B, 0x0A, 0x00,                                   // three-byte form: offset 20, length 18 + 2
+              '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+              0x01, 0x00, 0x00, 0x80,
+              0x92, 0x07,                                         // nearest of two: offset 30, length 4 + 3
+              'h', 'i', 'j', 'k'})},
+  };
+  for (const auto& g : goldens) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(Decode(g.block, out), Status::Ok) << g.what;
+    EXPECT_EQ(std::string(out.begin(), out.end()), g.data) << g.what;
+    ExpectSameAsChecked(g.block, g.what);
+    EXPECT_EQ(quicklz::Compress(std::vector<uint8_t>(g.data.begin(), g.data.end()), g.level), g.block) << g.what;
+  }
+
+  // Once a literal is taken within 11 bytes of the end, everything after it is literal: the
+  // flags of the second block's last items say references here and are not read.
+  std::vector<uint8_t> flagged = goldens[1].block;
+  flagged[3 + 2] = 0xD0;  // items 22 to 30 flagged as well (bits 22-23 here, 24-30 above)
+  flagged[3 + 3] = 0xFF;
+  std::vector<uint8_t> out;
+  ASSERT_EQ(Decode(flagged, out), Status::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), goldens[1].data);
+  ExpectSameAsChecked(flagged, "tail flags");
+}
+
+// Control words without the encoder's bit 31 at the smallest positions: a word of one literal
+// (stop bit at 1) and then one that starts with a reference leaves the fast loop with an empty
+// run at output position 1, whose hash stop once wrapped below zero and read on unbounded.
+TEST(QuickLZFastPath, EarlyShortControlWordsStayInBounds) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> body;
+  };
+  const std::vector<Case> cases = {
+      // The 59-byte frame: one literal, then a reference at position 1 (an unset slot).
+      {"empty run at 1", {0x02, 0, 0, 0, 'a', 0x01, 0, 0, 0x80, 0x31, 0x00}},
+      // Two literals, then an empty run at 2, then a reference to a filled slot.
+      {"empty run at 2", {0x04, 0, 0, 0, 'a', 'b', 0x01, 0, 0, 0x80, 0x31, 0x00}},
+      // One literal, then words of one literal each, then an empty run.
+      {"single literals", {0x02, 0, 0, 0, 'a', 0x02, 0, 0, 0, 'a', 0x02, 0, 0, 0, 'a', 0x01, 0, 0, 0x80,
+                           static_cast<uint8_t>(1 | Hash3Of('a', 'a', 'a') << 4),
+                           static_cast<uint8_t>(Hash3Of('a', 'a', 'a') >> 4)}},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t size : {320u, 400u, 4000u}) {
+      std::vector<uint8_t> body = c.body;
+      body.resize(50, 'z');
+      std::vector<uint8_t> block = {0x47};
+      const auto total = static_cast<uint32_t>(body.size() + 9);
+      for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(total >> (8 * b)));
+      for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(size >> (8 * b)));
+      block.insert(block.end(), body.begin(), body.end());
+      ExpectSameAsChecked(block, std::string(c.what) + ", size " + std::to_string(size));
+      std::vector<uint8_t> out;
+      EXPECT_NE(Decode(block, out), Status::Ok) << c.what;
+    }
+  }
+}
+
 TEST(QuickLZRoundTrip, Level1CompressesRunsOfOneByteAndShortPatterns) {
   std::vector<uint8_t> pattern;
   for (int i = 0; i < 300; ++i) pattern.push_back(static_cast<uint8_t>("abc"[i % 3]));

@@ -145,6 +145,19 @@ TEST_F(PackerTest, CommandLineErrors) {
   EXPECT_EQ(Run({"archive", P("none"), P("x.pkg")}), 1);
   EXPECT_EQ(Run({"list", P("in/main")}), 1);
   EXPECT_EQ(Run({"help"}), 0);
+  EXPECT_EQ(Run({"--bogus"}), 2);
+  EXPECT_NE(err_.str().find("unknown option --bogus"), std::string::npos) << err_.str();
+}
+
+TEST_F(PackerTest, PatchListTakesPackageNamesWithOrWithoutTheSuffix) {
+  fs::create_directories(dir_ / "cdn");
+  ASSERT_EQ(Run({"archive", P("in"), P("cdn/base.pkg")}), 0) << err_.str();
+  ASSERT_EQ(Run({"archive", P("in"), P("cdn/extra.pkg")}), 0) << err_.str();
+  ASSERT_EQ(Run({"patchlist", P("cdn"), "--package", "base", "--on-demand", "extra.pkg"}), 0) << err_.str();
+  const std::string list = ReadFile(dir_ / "cdn/Patches.json");
+  EXPECT_NE(list.find("\"Name\": \"base.pkg\""), std::string::npos) << list;
+  EXPECT_NE(list.find("\"Name\": \"extra.pkg\""), std::string::npos) << list;
+  EXPECT_NE(list.find("\"Patch\": []"), std::string::npos) << "both named archives are packages: " << list;
 }
 
 }  // namespace

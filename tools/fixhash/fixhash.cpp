@@ -6,6 +6,7 @@
 //
 // Usage: fixhash [operations]   (default 1000000)
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -198,15 +199,31 @@ uint64_t Run(long operations) {
   return h.value();
 }
 
+constexpr const char* kUsage =
+    "usage: fixhash [operations]   (default 1000000)\n"
+    "  prints one 64-bit FNV-1a hash over the results of that many mixed battle-math operations\n"
+    "  (fixed point, math functions, vectors, generators, tweens, fractions, conversions): builds\n"
+    "  that must agree on a battle print the same hash\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long operations = 1000000;
   if (argc > 1) {
+    const std::string a = argv[1];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     char* end = nullptr;
     operations = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || operations < 0) {
-      std::fprintf(stderr, "usage: fixhash [operations]\n");
+    if (argc > 2 || end == argv[1] || *end != '\0' || operations < 0) {
+      const std::string bad = argc > 2 ? argv[2] : a;
+      if (bad.rfind("-", 0) == 0 && bad.size() > 1 && !std::isdigit(static_cast<unsigned char>(bad[1])))
+        std::fprintf(stderr, "fixhash: unknown option %s\n", bad.c_str());
+      else
+        std::fprintf(stderr, "fixhash: not a number of operations: %s\n", bad.c_str());
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

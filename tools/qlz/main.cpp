@@ -1,4 +1,4 @@
-// qlz: one file <-> one QuickLZ 1.5 block.
+// qlz: one file <-> one QuickLZ 1.5 block, the format of the network layer's compressed frames.
 //   qlz c [-1|-3] <in> <out>   compress (level 1 by default)
 //   qlz d <in> <out>           decompress
 //   qlz i <in>                 print the block header
@@ -15,12 +15,20 @@ namespace {
 
 constexpr size_t kMaxOutput = size_t{1} << 32;
 
+constexpr const char* kUsage =
+    "usage: qlz c [-1|-3] <in> <out>   compress <in> into one QuickLZ block (level 1 by default)\n"
+    "       qlz d <in> <out>           decompress the block in <in>\n"
+    "       qlz i <in>                 show the block header and check its sizes against the file\n"
+    "       qlz --help                 this text\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: qlz c [-1|-3] <in> <out>   compress\n"
-               "       qlz d <in> <out>           decompress\n"
-               "       qlz i <in>                 show the header\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int Unknown(const char* what) {
+  std::fprintf(stderr, "qlz: unknown %s %s\n", what[0] == '-' ? "option" : "command", what);
+  return Usage();
 }
 
 bool ReadFile(const char* path, std::vector<uint8_t>& out) {
@@ -46,7 +54,15 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const bool level = i == 2 && (std::strcmp(argv[i], "-1") == 0 || std::strcmp(argv[i], "-3") == 0);
+    if (argv[i][0] == '-' && argv[i][1] != '\0' && !level) return Unknown(argv[i]);
+  }
+  if (argc < 3) return argc == 2 ? Unknown(argv[1]) : Usage();
   std::string cmd = argv[1];
   std::vector<uint8_t> input;
   if (cmd == "c") {
@@ -89,7 +105,16 @@ int main(int argc, char** argv) {
     std::printf("level %u, %s, %u-byte header, block %u bytes (file %zu), data %u bytes, streaming %u\n", h->level,
                 h->compressed ? "compressed" : "stored", h->headerSize, h->compressedSize, input.size(),
                 h->decompressedSize, h->streaming);
+    if (h->compressedSize != input.size()) {
+      std::fprintf(stderr, "qlz: the header's block size %u disagrees with the file's %zu bytes\n", h->compressedSize,
+                   input.size());
+      return 1;
+    }
+    if (quicklz::Status status = quicklz::CheckHeader(*h, input.size()); status != quicklz::Status::Ok) {
+      std::fprintf(stderr, "qlz: %s\n", quicklz::StatusText(status));
+      return 1;
+    }
     return 0;
   }
-  return Usage();
+  return Unknown(argv[1]);
 }

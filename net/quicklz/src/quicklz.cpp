@@ -254,14 +254,21 @@ template <int kLevel>
 // from before its control word are still pending (from nextHashed on, their bytes in last2).
 // Puts every literal up to three before the end of the run in the table; returns the two bytes
 // before the run's end as far as they are literals.
+//
+// Positions [0, HashedStop(pos, n)) can be hashed once a run of n literals at pos is written:
+// the two before the run's end wait for the bytes after it. Near the start (an empty run at
+// position 1) that is none, not a stop below zero.
+inline size_t HashedStop(size_t pos, size_t n) { return std::max<size_t>(pos + n, 2) - 2; }
+
 [[gnu::noinline]] uint32_t HashAfterPending(uint32_t* table, const uint8_t* run, size_t pos, size_t n,
                                             size_t nextHashed, uint32_t last2) {
   const uint64_t window = last2 | Load64(run) << 16;  // output bytes from pos - 2
   const uint64_t x = window ^ (window >> 12);
-  const size_t stop = pos + n - 2;
+  const size_t stop = HashedStop(pos, n);
   size_t p = nextHashed;
   for (; p < pos && p < stop; ++p) table[(x >> (8 * (p + 2 - pos))) & 0xfff] = static_cast<uint32_t>(p);
-  HashRun(table, run + (p - pos), p, stop);
+  // Positions of the run itself, if any are due (then p == pos: no pointer before the run).
+  if (p < stop) HashRun(table, run, p, stop);
   return n >= 2 ? Read16(run + n - 2) : static_cast<uint32_t>(window >> (8 * n)) & 0xffff;
 }
 
@@ -304,7 +311,7 @@ template <int kLevel>
     if constexpr (kLevel == 1) {
       const auto pos = static_cast<size_t>(op - dst);
       last2 = HashAfterPending(table, ip, pos, n, nextHashed, last2);
-      nextHashed = std::max(nextHashed, pos + n - 2);
+      nextHashed = std::max(nextHashed, HashedStop(pos, n));
     }
     ip += n;
     op += n;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -14,6 +15,8 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: cdn-server --root DIR [options]\n"
+               "  serves the files under DIR over HTTP as a local CDN (ranges, ETags, mirrors under\n"
+               "  /mirror/K/), with faults to inject for tests, until SIGINT or SIGTERM\n"
                "  --host H             address to listen on (default 127.0.0.1)\n"
                "  --port N             port (default 0: any free port)\n"
                "  --port-file F        write the chosen port to F once listening\n"
@@ -85,8 +88,12 @@ int main(int argc, char** argv) {
     }
   }
   if (options.root.empty()) {
-    std::cerr << "cdn-server: --root is required\n";
+    std::cerr << "cdn-server: the root is missing (--root DIR)\n";
     Usage();
+    return 2;
+  }
+  if (std::error_code ec; !std::filesystem::is_directory(options.root, ec)) {
+    std::cerr << "cdn-server: the root " << options.root.string() << " is missing (not a directory)\n";
     return 2;
   }
   if (options.port < 0 || options.port > 65535) {

@@ -12,10 +12,25 @@
 int main(int argc, char** argv) {
   configserver::ConfigServer::Options options;
   std::string portFile;
+  const auto usage = [](std::ostream& to) {
+    to << "usage: config-server --root DIR [--port N (default 0: any free port)] [--port-file F]\n"
+          "  serves the configuration tree that \"packer site\" wrote under DIR over HTTP, until\n"
+          "  SIGINT or SIGTERM\n";
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      usage(std::cout);
+      return 0;
+    }
+    if (a != "--root" && a != "--port" && a != "--port-file") {
+      std::cerr << "config-server: unknown option " << a << "\n";
+      usage(std::cerr);
+      return 2;
+    }
     if (i + 1 >= argc) {
-      std::cerr << "usage: config-server --root DIR [--port N (default 0: any free port)] [--port-file F]\n";
+      std::cerr << "config-server: " << a << " needs a value\n";
+      usage(std::cerr);
       return 2;
     }
     if (a == "--root") options.root = argv[++i];

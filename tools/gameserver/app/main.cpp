@@ -13,6 +13,8 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: game-server [options]\n"
+               "  a local game server: answers the client's login and game messages with the standard\n"
+               "  flow or a scripted scenario, until SIGINT or SIGTERM\n"
                "  --host H           address to listen on (default 127.0.0.1)\n"
                "  --port N           port (default 0: any free port)\n"
                "  --port-file F      write the chosen port to F once listening\n"

@@ -126,6 +126,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: packer <command> ...\n"
+    "  builds what the client reads: archives, application packages, bundles, patch lists and\n"
+    "  the local peers' site\n"
     "  packer archive <dir> <out.pkg> [--deflate] [--store <glob>]...\n"
     "      pack the files under <dir>; entries are stored unless --deflate, and with --deflate\n"
     "      entries matching a --store glob stay stored (the direct-file query reaches only those)\n"
@@ -135,9 +137,10 @@ constexpr const char* kUsage =
     "      entries with method, size, compressed size and data offset\n"
     "  packer patchlist <dir> [--max-version N] [--package <name>]... [--on-demand <name>]...\n"
     "                   [--sign <private.pem>]\n"
-    "      write <dir>/Patches.json for the .pkg archives in <dir>: the named ones as packages\n"
-    "      (\"Auto\" 1, or 0 with --on-demand), the others as patches; MaxVersion defaults to the\n"
-    "      highest patch version; --sign also writes Patches.json.sig (Ed25519)\n"
+    "      write <dir>/Patches.json for the .pkg archives in <dir>: the named ones (\"base\" or\n"
+    "      \"base.pkg\") as packages (\"Auto\" 1, or 0 with --on-demand), the others as patches;\n"
+    "      MaxVersion defaults to the highest patch version; --sign also writes Patches.json.sig\n"
+    "      (Ed25519)\n"
     "  packer keygen <private.pem> <public.pem>\n"
     "      a fresh Ed25519 key pair for signing patch lists\n"
     "  packer site <peers dir> <out dir> [--cdn-node label$host:port] [--config-host host:port]\n"
@@ -245,7 +248,9 @@ int RunPatchList(const std::vector<std::string>& a, std::ostream& out, std::ostr
       const bool demand = a[i] == "--on-demand";
       const std::string* v = value("a name");
       if (!v) return Usage(err, a[i] + " needs an archive name");
-      (demand ? o.onDemand : o.packages).push_back(*v);
+      // "base" and "base.pkg" name the same archive.
+      const bool hasSuffix = v->size() > 4 && v->compare(v->size() - 4, 4, ".pkg") == 0;
+      (demand ? o.onDemand : o.packages).push_back(hasSuffix ? *v : *v + ".pkg");
     } else if (a[i] == "--sign") {
       const std::string* v = value("a key");
       if (!v) return Usage(err, "--sign needs a private key file");
@@ -360,7 +365,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << kUsage;
     return 0;
   }
-  return Usage(err, "unknown command " + cmd);
+  return Usage(err, (cmd.rfind("-", 0) == 0 ? "unknown option " : "unknown command ") + cmd);
 }
 
 }  // namespace packer
