@@ -34,6 +34,8 @@ const std::vector<const TDTableMetaData*>& TableMgr::DelayList() const {
 }
 
 void TableMgr::Init() {
+  if (m_Started) return;  // one start-up load per process
+  m_Started = true;
   StartRoutine(PreReadAll());
   StartRoutine(ReadAll());
 }

@@ -38,16 +38,20 @@ class TableText {
   std::string text_;
 };
 
-// Records TableComplete and OnTableComplete events in order.
+// Records TableComplete ("TableComplete:<file>") and OnTableComplete events in order.
+inline void RecordTableEvents(std::vector<std::string>& events) {
+  for (auto t : {GameEventTypes::TableComplete, GameEventTypes::OnTableComplete})
+    GameEventManager::RegisterEvent(t, [&events](GameEventTypes type, const engine::ValueList& args) {
+      events.push_back(type == GameEventTypes::OnTableComplete ? std::string("OnTableComplete")
+                                                               : "TableComplete:" + args.at(0).ToString());
+    });
+}
+
 class TableFixture : public engine::testing::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    for (auto t : {GameEventTypes::TableComplete, GameEventTypes::OnTableComplete})
-      GameEventManager::RegisterEvent(t, [this](GameEventTypes type, const engine::ValueList& args) {
-        events.push_back(type == GameEventTypes::OnTableComplete ? std::string("OnTableComplete")
-                                                                 : "TableComplete:" + args.at(0).ToString());
-      });
+    RecordTableEvents(events);
   }
   std::vector<std::string> events;
 };

@@ -3,8 +3,8 @@
 
 #include "../resources_bundles/fixture.h"
 #include "fixture.h"
-#include "tables/gen/interface.h"
-#include "tables/gen/pending_11.h"
+#include "tables/gen/interface-and-presentation-tables.h"
+#include "tables/gen/completion-conditions-and-rewards.h"
 #include "tables/table_mgr.h"
 #include "tables/td_const_table.h"
 #include "tables/td_language_table.h"
@@ -19,11 +19,7 @@ class LoaderTest : public resources_test::ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    for (auto t : {GameEventTypes::TableComplete, GameEventTypes::OnTableComplete})
-      GameEventManager::RegisterEvent(t, [this](GameEventTypes type, const engine::ValueList& args) {
-        events.push_back(type == GameEventTypes::OnTableComplete ? std::string("OnTableComplete")
-                                                                 : "TableComplete:" + args.at(0).ToString());
-      });
+    tables_test::RecordTableEvents(events);
   }
   static resources_test::PackageEntry Table(const std::string& name, const std::string& text) {
     return Bundle(resources_test::TextBundle("config/" + name, name, text));
@@ -77,10 +73,19 @@ TEST_F(LoaderTest, TheGeneratedRegistryLoadsEveryListedTable) {
   EXPECT_EQ(TableConfig::preLoadTableArray()[1]->tableName(), "const");
   EXPECT_EQ(TableConfig::delayLoadTableArray()[158]->tableName(), "CondComplete");
   EXPECT_EQ(TableConfig::delayLoadTableArray()[171]->tableName(), "CondComplete");
-  Start({Manifest({}), Table("language", kLanguage), Table("push", kPush), Table("condcomplete", kCond)});
+  // The committed world fixture set.
+  std::vector<resources_test::PackageEntry> entries{Manifest({})};
+  for (auto& f : std::filesystem::directory_iterator(TABLES_WORLD_DIR))
+    if (f.path().extension() == ".txt") entries.push_back(Table(f.path().stem().string(), resources_test::ReadFile(f.path())));
+  Start(entries);
   auto* mgr = TableMgr::Instance();
   mgr->Init();
+  mgr->Init();  // a second start-up call changes nothing
   ASSERT_TRUE(RunLoader(*mgr));
+  EXPECT_EQ(TDPushTable::count(), 3);
+  EXPECT_EQ(TDNoticeTable::GetData("maintenance")->timePara(), "1;2;3");
+  EXPECT_EQ(TDConstTable::QueryInt(ConstType::Iron, 0), 1004);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "TableComplete:Push"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "OnTableComplete"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "TableComplete:CondComplete"), 2);
   EXPECT_EQ(events.front(), "TableComplete:Language");

@@ -211,6 +211,13 @@ std::string Fixture(const Table& t) {
 
 std::string MetaFn(const Table& t) { return "TableMeta_" + t.file; }
 
+// Family names are file names; their functions need identifiers.
+std::string Ident(std::string s) {
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
 // The load lists; every descriptor comes from its family's source, so this file stays small.
 std::string Registry(const std::vector<Table>& all, const std::map<std::string, std::vector<std::string>>& lists) {
   std::ostringstream o;
@@ -218,7 +225,7 @@ std::string Registry(const std::vector<Table>& all, const std::map<std::string, 
   for (auto& t : all) o << "const TDTableMetaData& " << MetaFn(t) << "();\n";
   std::set<std::string> families;
   for (auto& t : all) families.insert(t.family);
-  for (auto& f : families) o << "std::span<const TableCatalogEntry> TableCatalog_" << f << "();\n";
+  for (auto& f : families) o << "std::span<const TableCatalogEntry> TableCatalog_" << Ident(f) << "();\n";
   auto list = [&](const char* fn, const std::string& section) {
     o << "\nconst std::vector<const TDTableMetaData*>& TableConfig::" << fn << "() {\n"
       << "  static const std::vector<const TDTableMetaData*> v = {\n";
@@ -230,7 +237,7 @@ std::string Registry(const std::vector<Table>& all, const std::map<std::string, 
   o << "\nstd::span<const TableCatalogEntry> TableCatalog() {\n  static const std::vector<TableCatalogEntry> all = [] {\n"
     << "    std::vector<TableCatalogEntry> v;\n";
   for (auto& f : families)
-    o << "    for (auto& e : TableCatalog_" << f << "()) v.push_back(e);\n";
+    o << "    for (auto& e : TableCatalog_" << Ident(f) << "()) v.push_back(e);\n";
   o << "    return v;\n  }();\n  return all;\n}\n\n}  // namespace Pellon\n";
   return o.str();
 }
@@ -246,7 +253,7 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
   o << "\nnamespace Pellon {\n\n";
   for (const Table* t : tables)
     o << "const TDTableMetaData& " << MetaFn(*t) << "() { return " << ClassName(t->file) << "Table::metaData(); }\n";
-  o << "\nstd::span<const TableCatalogEntry> TableCatalog_" << family << "() {\n  static const TableCatalogEntry k[] = {\n";
+  o << "\nstd::span<const TableCatalogEntry> TableCatalog_" << Ident(family) << "() {\n  static const TableCatalogEntry k[] = {\n";
   for (const Table* tp : tables) {
     const Table& t = *tp;
     std::string tc = ClassName(t.file) + "Table";

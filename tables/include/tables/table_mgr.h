@@ -24,7 +24,7 @@ class TableMgr : public ManagerTemplate<TableMgr> {
   bool isLoading() const { return m_IsLoading; }
   bool isPreLoading() const { return m_IsPreLoading; }
 
-  // Starts the two loading routines (once, at start).
+  // Starts the two loading routines; later calls do nothing.
   void Init();
 
   // A load unfinished this long (unscaled seconds) after its batch was requested is logged
@@ -54,6 +54,7 @@ class TableMgr : public ManagerTemplate<TableMgr> {
   std::vector<bool> m_timedOut;
   double m_BatchStart = 0;
   bool m_CustomLists = false;
+  bool m_Started = false;
   bool m_DelayBatch = false;  // the batch whose end raises OnTableComplete
   std::vector<const TDTableMetaData*> m_Pre, m_Delay;
 };

@@ -10,10 +10,12 @@
 
 #include "engine/math/vector3.h"
 #include "engine/resources.h"
-#include "tables/gen/pending_07.h"  // TDDropTable with its nested DropItem (script signatures)
+#include "tables/gen/stage-object-tables.h"  // TDDropTable with its nested DropItem (script signatures)
 #include "tables/table_helper.h"
 
 namespace Pellon {
+
+class TDKingdomSearch;  // named in script signatures
 
 class TDScene {
  public:
