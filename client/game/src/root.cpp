@@ -182,7 +182,7 @@ void Root::OnHotFixLoaded() {
   Tolvane::Script::RegisterJsonRedirections(appdomain);
   Tolvane::JsonMapperUtil::RegitstCustom();
   // The config tables load in the frames after this, before the scripts need them.
-  Pellon::TableMgr::Instance()->Init();
+  if (loadConfigTables) Pellon::TableMgr::Instance()->Init();
   // The result is ignored; a missing entry is not reported here.
   appdomain->InvokeStatic(ENTRY_CLASS, ENTRY_METHOD);
 }
