@@ -44,6 +44,7 @@ struct Args {
   std::filesystem::path resources = GC_SAMPLE_RESOURCES;     // settings and SDK configuration
   std::string configServer = "127.0.0.1:8870";
   bool stay = false;
+  int fps = -1;  // -1: the settings' frame rate; 0: unpaced
 };
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -56,9 +57,9 @@ bool ParseNumber(std::string_view text, double& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-               "                   [--app-package FILE] [--resources DIR] [--stay]\n"
+               "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
                "  walks the start-up to the game scene, runs the scripts' entry and stops there\n"
-               "  (--stay: keeps running)\n");
+               "  (--stay: keeps running; --fps 0: frames back to back, unpaced)\n");
   return 2;
 }
 
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
       args.resources = argv[++i];
     } else if (a == "--config-server" && i + 1 < argc) {
       args.configServer = argv[++i];
+    } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
+      args.fps = static_cast<int>(n);
+      ++i;
     } else if (a == "--stay") {
       args.stay = true;
     } else {
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
   };
   world.Boot();
   engine::RealtimeRunner runner(world);
+  runner.fps = args.fps;
   uint64_t ran = runner.Run(args.frames, args.seconds);
   Tolvane::Logger::LogFormat("[game-client] stopped after {0} frames", {engine::Value(static_cast<int64_t>(ran))});
   if (!player.done() && (args.frames || args.seconds)) {

@@ -161,7 +161,11 @@ void BM_NetworkManagerEcho(benchmark::State& state) {
     received = 0;
     for (int i = 0; i < kInFlight; ++i)
       NetworkManager::SendCustom(kEchoCommand, engine::ValueList{engine::Value(int64_t{i}), engine::Value(NowNs())});
-    while (received < kInFlight) world.Step(0.001f);
+    // As the game loop would: sleep on the connection until something arrives, then step.
+    while (received < kInFlight) {
+      GameEventManager::WaitForQueued(std::chrono::milliseconds(5));
+      world.Step(0.001f);
+    }
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   state.SetItemsProcessed(state.iterations() * kInFlight);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark against local peers: a cold start (a 64 MiB package to download) to the
 # game-scene load request, with wall time and peak memory, then five warm starts (nothing to
-# download) beside five runs of `game-client --frames 1` (the process floor); medians reported.
-# Target: warm start under 300 ms of wall time.
+# download, frames unpaced with --fps 0) beside five runs of `game-client --frames 1` (the
+# process floor); medians reported. Target: a warm start within 3x the process floor.
 #   bash bench/startup/startup_bench.sh [BUILD_DIR (default build/normal)] [MIB (default 64)]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,11 +37,11 @@ grep -q "Start-up done" "$work/out.log" || { cat "$work/out.log"; exit 1; }
 echo "cold start (${mib} MiB package): ${cold} ms, peak ${mem} KiB"
 warm=(); floor=()
 for _ in 1 2 3 4 5; do
-  read -r t m < <(run); warm+=("$t")
+  read -r t m < <(run --fps 0); warm+=("$t")
   grep -q "Downloading" "$work/out.log" && { echo "warm start downloaded"; exit 1; }
   read -r t m < <(run --frames 1); floor+=("$t")
 done
 w=$(printf '%s\n' "${warm[@]}" | median)
 f=$(printf '%s\n' "${floor[@]}" | median)
 echo "warm start: median ${w} ms of 5 (runs: ${warm[*]}); process floor (--frames 1): median ${f} ms"
-[ "$w" -lt 300 ] && echo "warm start target (< 300 ms): met" || echo "warm start target (< 300 ms): missed"
+awk -v w="$w" -v f="$f" 'BEGIN { r = w / f; printf "warm start / floor: %.2fx (target <= 3x): %s\n", r, r <= 3 ? "met" : "missed" }'

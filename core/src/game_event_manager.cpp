@@ -25,6 +25,7 @@ struct BusState {
   // Records are held by value: a queued event costs its arguments and nothing else.
   std::mutex queueLock;  // eventQueue and the swap
   std::deque<GameEventManager::GameEvent> eventQueue;
+  std::condition_variable queued;  // signalled with queueLock held when eventQueue grows
 
   // Main thread only.
   std::deque<GameEventManager::GameEvent> eventBackQueue;
@@ -142,6 +143,7 @@ void GameEventManager::QueueEvent(GameEventTypes eventType, engine::ValueList ar
   auto& s = State();
   std::lock_guard lock(s.queueLock);
   s.eventQueue.push_back(std::move(record));
+  s.queued.notify_all();
 }
 
 // After an event's handlers ran: wake its synchronous raiser.
@@ -167,6 +169,13 @@ size_t GameEventManager::QueuedCount() {
   auto& s = State();
   std::lock_guard lock(s.queueLock);
   return s.eventQueue.size() + s.eventBackQueue.size();
+}
+
+bool GameEventManager::WaitForQueued(std::chrono::nanoseconds timeout) {
+  auto& s = State();
+  std::unique_lock lock(s.queueLock);
+  if (!s.eventQueue.empty() || !s.eventBackQueue.empty()) return true;
+  return s.queued.wait_for(lock, timeout, [&] { return !s.eventQueue.empty(); });
 }
 
 void GameEventManager::InitManager() {

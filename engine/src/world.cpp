@@ -555,8 +555,8 @@ uint64_t RealtimeRunner::Run(uint64_t maxFrames, double maxSeconds) {
   using namespace std::chrono;
   auto& app = world_.app();
   auto period = [&] {
-    int fps = app.targetFrameRate > 0 ? app.targetFrameRate : 30;
-    return duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+    int rate = fps > 0 ? fps : app.targetFrameRate > 0 ? app.targetFrameRate : 30;
+    return duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
   };
   uint64_t frames = 0;
   auto start = world_.clock().Monotonic();
@@ -570,10 +570,14 @@ uint64_t RealtimeRunner::Run(uint64_t maxFrames, double maxSeconds) {
     if (maxFrames && frames >= maxFrames) break;
     auto now = world_.clock().Monotonic();
     if (maxSeconds > 0 && duration<double>(now - start).count() >= maxSeconds) break;
-    deadline += period();
-    auto wall = steady_clock::now();
-    if (deadline > wall) std::this_thread::sleep_until(deadline);
-    else deadline = wall;  // behind: do not try to catch up
+    if (fps != 0) {
+      deadline += period();
+      auto wall = steady_clock::now();
+      if (deadline > wall) std::this_thread::sleep_until(deadline);
+      else deadline = wall;  // behind: do not try to catch up
+    } else {
+      std::this_thread::yield();
+    }
     now = world_.clock().Monotonic();
     dt = static_cast<float>(duration<double>(now - last).count());
     last = now;

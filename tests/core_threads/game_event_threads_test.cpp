@@ -34,6 +34,17 @@ TEST_F(EventBusThreadsTest, WorkerRaiseRunsOnTheMainThreadAtTheNextStep) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST_F(EventBusThreadsTest, IdleWaitWakesOnAWorkerRaiseAndTimesOutOnAnEmptyQueue) {
+  EXPECT_FALSE(GameEventManager::WaitForQueued(std::chrono::milliseconds(1)));
+  std::thread worker([] { GameEventManager::RaiseEvent(GameEventTypes::ConnectedToServer); });
+  // Generous: only a missed wake-up would ever reach it.
+  EXPECT_TRUE(GameEventManager::WaitForQueued(std::chrono::seconds(60)));
+  worker.join();
+  EXPECT_TRUE(GameEventManager::WaitForQueued(std::chrono::milliseconds(1)));  // still queued
+  Step();
+  EXPECT_FALSE(GameEventManager::WaitForQueued(std::chrono::milliseconds(1)));
+}
+
 TEST_F(EventBusThreadsTest, SyncRaiseFromAWorkerReturnsAfterItsHandlerRan) {
   std::atomic<bool> handled{false};
   std::thread::id ranOn;

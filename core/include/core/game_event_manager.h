@@ -4,6 +4,7 @@
 // dispatched by the manager's per-frame step; handlers always run on the main thread, on a
 // snapshot of the handler list, so they may register and unregister freely.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -55,6 +56,9 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
 
   static size_t HandlerCount(GameEventTypes eventType);
   static size_t QueuedCount();  // main thread
+  // Main thread: blocks until an event is queued for the next step or `timeout` passes, so an
+  // idle loop can sleep on its connections instead of spinning. True when one is waiting.
+  static bool WaitForQueued(std::chrono::nanoseconds timeout);
 
  protected:
   void InitManager() override;

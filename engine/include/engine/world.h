@@ -226,6 +226,10 @@ class RealtimeRunner {
   // 0: unbounded. Returns the number of frames run.
   uint64_t Run(uint64_t maxFrames = 0, double maxSeconds = 0);
 
+  // Frames a second: below 0 the application's target frame rate, 0 frames back to back (a
+  // headless run that nothing watches; waits on seconds still follow the clock).
+  int fps = -1;
+
  private:
   World& world_;
 };
