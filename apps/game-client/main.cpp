@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
 
   GameEventManager::CreateInstance();
   Updater::Instance();
+  Root::loadConfigTables = true;
   int exitCode = 0;
   auto& player = Tolvane::HeadlessPlayer::Create();
   player.onDone = [&](bool reached, const std::string& where) {

@@ -1,5 +1,6 @@
 #include "client_game/root.h"
 
+
 #include "core/game_event_manager.h"
 #include "core/helper_scene.h"
 #include "core/logger.h"
@@ -22,6 +23,7 @@
 #include "engine/world.h"
 #include "net/network_manager.h"
 #include "objects/scene_components.h"
+#include "tables/table_mgr.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
 #include "world/world_ui.h"
@@ -177,6 +179,8 @@ void Root::OnHotFixLoaded() {
   registDelegate();
   RegisterBindings(appdomain);
   Tolvane::JsonMapperUtil::RegitstCustom();
+  // The config tables load in the frames after this, before the scripts need them.
+  if (loadConfigTables) Pellon::TableMgr::Instance()->Init();
   // The result is ignored; a missing entry is not reported here.
   appdomain->InvokeStatic(ENTRY_CLASS, ENTRY_METHOD);
 }

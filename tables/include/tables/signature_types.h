@@ -2,6 +2,8 @@
 // Rows that the script bridge names in registered comparison and filter signatures; the unit and
 // lord tables and the city and event tables fill them in.
 
+#include "tables/gen/items.h"  // TDItem with its nested ItemParam
+
 namespace Pellon {
 
 // Unit and lord tables.
@@ -14,10 +16,7 @@ class TDArmyInst;
 // City and event tables.
 class TDBuilding;
 class TDAccelerateItem;
-class TDItem {
- public:
-  class ItemParam;
-};
+class TDItem;
 class TDMainTask;
 class TDReputationTask;
 

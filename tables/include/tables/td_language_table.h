@@ -1,55 +1,45 @@
 #pragma once
 // The "Language" table: localised texts by key.
 //
-// Rows come from the table loader; until the table engine reads the file, rows are added
-// through AddRow. Get never fails: "" for a none marker, the row's text, else the key itself.
-// While initialising, the table installs itself as core's Tolvane::LanguageLookup provider.
+// Get never fails: "" for a none marker, the row's text, else the key itself. While
+// initialising, the table installs itself as core's Tolvane::LanguageLookup provider.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/value.h"
+#include "tables/gen/language.h"
 
 namespace Pellon {
 
-class TDLanguage {
+class TDLanguage : public TDLanguageCols {
  public:
-  std::string Id;   // the text key
-  std::string Res;  // the localised text, may hold "{0}" placeholders for GetFormat
-
-  const std::string& id() const { return Id; }
-  const std::string& res() const { return Res; }
-  void Reset() {}
+  TDLanguage() = default;
+  TDLanguage(std::string id, std::string res) {
+    m_Id = std::move(id);
+    m_Res = std::move(res);
+  }
 };
 
-class TDLanguageTable {
+class TDLanguageTable : public GeneratedTable<TDLanguageTable, TDLanguage, TDLanguageTraits> {
  public:
-  TDLanguageTable() = delete;
-
   static std::string Get(std::string_view key);
   // Get(key) filled by Helper::SafeFormat; an empty text is returned unformatted.
   static std::string GetFormat(std::string_view key, const engine::ValueList& args);
+  // " " for the locale "en", else "".
+  static std::string GetWhiteSpace();
+  static void Reload() {}
+  using GeneratedTable::Reload;
 
-  static const TDLanguage* GetData(std::string_view key);
-  static bool HasData(std::string_view key);
-  static int32_t count();
-  static const std::vector<std::shared_ptr<TDLanguage>>& dataList();
-
-  // Adds or replaces the row of its key and refreshes the unit words of Helper.
+  // Adds or replaces the row of its key (fixtures in code) and refreshes the unit words.
   static void AddRow(std::string id, std::string res);
-  static void Clear();
+  static void Clear() { ResetClassState(); }
 
   // Makes this table the language provider of core (idempotent).
   static void Initialize();
 
-  // Empties the table and installs it again (world teardown between tests).
-  static void ResetClassState();
-
- private:
-  static void CompleteRowAdd(const TDLanguage& row);
+  static void CompleteRowAdd(const std::shared_ptr<const TDLanguage>& row);
 };
 
 }  // namespace Pellon

@@ -1,16 +1,21 @@
 #pragma once
 // The "Scene" table: every game scene the scene switch can load.
 //
-// Rows come from the table loader; until the table engine reads the file, rows are added
-// through AddRow.
+// Rows come from the table loader (the columns the scene switch reads) or, in code, through
+// AddRow.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/math/vector3.h"
+#include "engine/resources.h"
+#include "tables/gen/stage-object-tables.h"  // TDDropTable with its nested DropItem (script signatures)
+#include "tables/table_helper.h"
 
 namespace Pellon {
+
+class TDKingdomSearch;  // named in script signatures
 
 class TDScene {
  public:
@@ -47,16 +52,15 @@ class TDSceneTable {
   static void AddRow(TDScene row);
   static void Clear() { s_rows.clear(); }
 
+  static const TDTableMetaData& metaData();
+  static void Parse(const engine::AssetPtr& data);
+  static void ParseText(std::string_view bytes);
+  static int32_t count() { return static_cast<int32_t>(s_rows.size()); }
+  static void ResetClassState() { Clear(); }
+
  private:
   static inline std::map<int32_t, std::shared_ptr<const TDScene>> s_rows;
 };
 
-// Rows that the script bridge names in registered comparison and filter signatures; the
-// stage and world tables fill them in.
-class TDKingdomSearch;
-class TDDropTable {
- public:
-  class DropItem;
-};
 
 }  // namespace Pellon

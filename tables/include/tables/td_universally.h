@@ -1,0 +1,96 @@
+#pragma once
+// Typed cell values, and the schema-less table that reads any table file by its type line.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "tables/data_stream_reader.h"
+
+namespace Pellon {
+
+class TDUniversallySchemeHeader;
+
+class TDUniversally {
+ public:
+  // One typed cell: the tag and, in its own member, the value; other members stay neutral.
+  struct FieldData {
+    using FieldType = DataStreamReader::FieldType;
+    FieldType fieldType = FieldType::Unkown;
+    int32_t intVal = 0;
+    float floatVal = 0;
+    std::string stringVal;
+    engine::Vector2 vector2Val{};
+    engine::Vector3 vector3Val{};
+
+    FieldData() = default;
+    // A bool keeps its value in intVal (1 or 0); only the tag is read back.
+    FieldData(bool v) : fieldType(FieldType::Bool), intVal(v ? 1 : 0) {}
+    FieldData(int32_t v) : fieldType(FieldType::Int), intVal(v) {}
+    FieldData(float v) : fieldType(FieldType::Float), floatVal(v) {}
+    FieldData(std::string v) : fieldType(FieldType::String), stringVal(std::move(v)) {}
+    FieldData(const char* v) : FieldData(std::string(v ? v : "")) {}
+    FieldData(engine::Vector2 v) : fieldType(FieldType::Vector2), vector2Val(v) {}
+    FieldData(engine::Vector3 v) : fieldType(FieldType::Vector3), vector3Val(v) {}
+
+    explicit operator int32_t() const { return intVal; }
+    explicit operator float() const { return floatVal; }
+    explicit operator std::string() const { return stringVal; }
+    explicit operator engine::Vector2() const { return vector2Val; }
+    explicit operator engine::Vector3() const { return vector3Val; }
+  };
+
+  const std::vector<FieldData>& listData() const { return m_ListData; }
+  void SetSchemeHeader(std::shared_ptr<const TDUniversallySchemeHeader> header) { m_SchemeHeader = std::move(header); }
+  void ReadRow(DataStreamReader& dataR);
+  DataStreamReader::FieldType GetFieldTypeInNew(std::string_view fieldName) const;
+
+ private:
+  std::vector<FieldData> m_ListData;
+  std::shared_ptr<const TDUniversallySchemeHeader> m_SchemeHeader;
+};
+
+class TDUniversallySchemeHeader {
+ public:
+  std::map<std::string, int32_t, std::less<>> fieldTypeIndex;
+  std::vector<DataStreamReader::FieldType> fieldTypes;
+  std::string tableName;
+
+  // The column of that name, 0 (the first column) when there is none.
+  int32_t GetFieldTypeIndex(std::string_view fieldName) const;
+};
+
+// Reads any table file: columns typed by the file's type line, rows keyed by "Id".
+class TDUniversallyTable {
+ public:
+  explicit TDUniversallyTable(std::string tableName);
+  ~TDUniversallyTable();
+  TDUniversallyTable(const TDUniversallyTable&) = delete;
+  TDUniversallyTable& operator=(const TDUniversallyTable&) = delete;
+
+  static void ClearRegisterTableClassDict();
+  // The first table registered under the name, or null.
+  static TDUniversallyTable* Find(std::string_view tableName);
+
+  // Replaces the rows; false (table left empty, error logged) when the file repeats a column name.
+  bool Parse(std::string_view fileData);
+  bool Reload(std::string_view fileData) { return Parse(fileData); }
+  int32_t Count() const { return static_cast<int32_t>(m_DataCache.size()); }
+  std::shared_ptr<const TDUniversally> GetDataByIndex(int32_t index) const;
+  std::shared_ptr<const TDUniversally> GetData(int32_t id) const;
+
+ private:
+  bool BuildFieldTypeIndex(const std::vector<std::string_view>& fieldSchemeName);
+  void OnAddRow(const std::shared_ptr<TDUniversally>& row);
+
+  std::unordered_map<int32_t, std::shared_ptr<TDUniversally>> m_DataCache;
+  std::vector<std::shared_ptr<TDUniversally>> m_DataList;
+  std::shared_ptr<TDUniversallySchemeHeader> m_SchemeHeader;
+};
+
+}  // namespace Pellon

@@ -1,0 +1,70 @@
+#pragma once
+// Splits a whole table text into lines and tab-separated cells.
+//
+// The text is validated as UTF-8 once (invalid sequences become U+FFFD) and kept in one
+// buffer; every cell is a view into it, so splitting allocates only the cell index.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pellon {
+
+class TxtReader {
+ public:
+  // Cells of one stored line, in order.
+  using LineData = std::span<const std::string_view>;
+
+  // Splits `fileData`; lines before `start_line` are not stored. The cells of line
+  // `colNameLine` become the column names. False (nothing stored) for no text.
+  bool ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine);
+
+  const std::vector<std::string_view>& GetColName() const { return m_ColName; }
+  int32_t GetCols() const { return m_ColCount; }
+  // Stored lines, header lines included.
+  int32_t GetRows() const { return static_cast<int32_t>(m_LineStart.size()); }
+  // Null when the line or the cell does not exist.
+  const std::string_view* GetField(int32_t row, int32_t colomu) const;
+  LineData GetARow(int32_t row) const;
+  // Cells on the line (0 for a line that is not stored).
+  int32_t CellCount(int32_t row) const { return static_cast<int32_t>(GetARow(row).size()); }
+
+  // Typed reads by column name; a missing cell gives 0, 0, 0, false and "".
+  int32_t ReadInt(int32_t row, std::string_view colName) const;
+  int64_t ReadInt64(int32_t row, std::string_view colName) const;
+  float ReadFloat(int32_t row, std::string_view colName) const;
+  bool ReadBool(int32_t row, std::string_view colName) const;
+  std::string ReadString(int32_t row, std::string_view colName) const;
+  // The cell split at `split`, each piece converted; a none-marker cell gives no pieces.
+  std::vector<int32_t> ReadIntArray(int32_t row, std::string_view colName, char split) const;
+  std::vector<int64_t> ReadInt64Array(int32_t row, std::string_view colName, char split) const;
+  std::vector<std::string> ReadStringArray(int32_t row, std::string_view colName, char split) const;
+
+  // The index of the first column of that name, -1 when none has it.
+  int32_t GetColIndex(std::string_view colName) const;
+  // The cell of line `row` in the first column of that name; null when there is none.
+  const std::string_view* GetData(int32_t row, std::string_view colName) const;
+
+  // Text after the last line feed (ignored by the split) and the line number it would have.
+  bool HasUnterminatedTail() const { return m_HasTail; }
+  int32_t TailLine() const { return m_TailLine; }
+  // Invalid UTF-8 sequences replaced while decoding.
+  int32_t ReplacedSequences() const { return m_Replaced; }
+
+ private:
+  std::string m_FileData;
+  int32_t m_ColCount = 0;
+  std::vector<std::string_view> m_ColName;
+  std::vector<std::string_view> m_Cells;  // every stored cell, line after line
+  std::vector<uint32_t> m_LineStart;      // first cell of each stored line in m_Cells
+  bool m_HasTail = false;
+  int32_t m_TailLine = 0;
+  int32_t m_Replaced = 0;
+};
+
+// Decodes bytes as UTF-8: valid text comes back unchanged, each invalid sequence becomes U+FFFD.
+std::string DecodeUtf8(std::string_view bytes, int32_t* replaced = nullptr);
+
+}  // namespace Pellon

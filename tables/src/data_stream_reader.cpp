@@ -1,0 +1,111 @@
+#include "tables/data_stream_reader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/helper_parse.h"
+
+namespace Pellon {
+
+DataStreamReader::FieldType DataStreamReader::ParseFieldType(std::string_view typeName) {
+  std::string lower(typeName);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower == "int" || lower == "byte") return FieldType::Int;
+  if (lower == "float") return FieldType::Float;
+  if (lower == "string") return FieldType::String;
+  if (lower == "vector2") return FieldType::Vector2;
+  if (lower == "vector3") return FieldType::Vector3;
+  if (lower == "bool") return FieldType::Bool;
+  return FieldType::Unkown;
+}
+
+std::string DataStreamReader::Unescape(std::string_view cell) {
+  if (cell.find('\\') == std::string_view::npos) return std::string(cell);
+  std::string out;
+  out.reserve(cell.size());
+  bool pending = false;
+  for (char c : cell) {
+    if (c == '\\') {
+      if (pending) out += '\\';
+      pending = !pending;
+      continue;
+    }
+    if (pending) {
+      if (c == 'n') {
+        out += '\n';
+        pending = false;
+        continue;
+      }
+      out += '\\';
+      pending = false;
+    }
+    out += c;
+  }
+  if (pending) out += '\\';
+  return out;
+}
+
+DataStreamReader::DataStreamReader(std::string_view bytes) {
+  m_TxtReader.ParseData(DecodeUtf8(bytes), 0, FIELDNAME_ROW);
+  m_Col = m_TxtReader.GetCols();
+  m_SchemeNames = m_TxtReader.GetColName();
+  // No complete line reads as no rows; one or two lines lack the column-name line.
+  m_Valid = m_TxtReader.GetRows() == 0 || m_TxtReader.GetRows() >= SCHEME_ROW_LEN;
+  m_FirstOfName.assign(static_cast<size_t>(m_Col), -1);
+  m_FieldTypes.assign(static_cast<size_t>(m_Col), FieldType::Unkown);
+  for (int32_t i = 0; i < m_Col && static_cast<size_t>(i) < m_SchemeNames.size(); ++i) {
+    m_FirstOfName[i] = m_TxtReader.GetColIndex(m_SchemeNames[i]);
+    // The type line is read by name too, so a repeated name takes the first column's type.
+    if (auto* t = m_TxtReader.GetField(FILETYPE_ROW, m_FirstOfName[i])) m_FieldTypes[i] = ParseFieldType(*t);
+  }
+}
+
+int32_t DataStreamReader::MoreFieldOnRow() {
+  if (m_CurCol < m_Col) {
+    if (m_CurCol == 0) m_RowFault = -1;  // a new row starts clean
+    return m_CurCol;
+  }
+  ++m_CurRow;
+  m_CurCol = 0;
+  return -1;
+}
+
+DataStreamReader::FieldType DataStreamReader::NextFiledType() const {
+  if (m_CurCol < 0 || m_CurCol >= m_Col) return FieldType::Unkown;
+  return m_FieldTypes[m_CurCol];
+}
+
+const std::string_view* DataStreamReader::Cell() {
+  int32_t col = m_CurCol++;
+  const std::string_view* cell = nullptr;
+  if (col >= 0 && col < m_Col && m_FirstOfName[col] >= 0) cell = m_TxtReader.GetField(m_CurRow, m_FirstOfName[col]);
+  if (!cell && m_RowFault < 0) m_RowFault = col;
+  return cell;
+}
+
+int32_t DataStreamReader::ReadInt() {
+  auto* c = Cell();
+  return c ? Helper::String2Int(*c) : 0;
+}
+float DataStreamReader::ReadFloat() {
+  auto* c = Cell();
+  return c ? Helper::String2Float(*c) : 0.0f;
+}
+bool DataStreamReader::ReadBool() {
+  auto* c = Cell();
+  return c ? Helper::String2Bool(*c) : false;
+}
+std::string DataStreamReader::ReadString() {
+  auto* c = Cell();
+  return c ? Unescape(*c) : std::string();
+}
+engine::Vector2 DataStreamReader::ReadVector2() {
+  auto* c = Cell();
+  return c ? Helper::String2Vector2(Unescape(*c)) : engine::Vector2{};
+}
+engine::Vector3 DataStreamReader::ReadVector3() {
+  auto* c = Cell();
+  return c ? Helper::String2Vector3(Unescape(*c)) : engine::Vector3{};
+}
+
+}  // namespace Pellon

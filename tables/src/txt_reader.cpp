@@ -1,0 +1,187 @@
+#include "tables/txt_reader.h"
+
+#include <cstring>
+
+#include "core/helper_parse.h"
+
+namespace Pellon {
+namespace {
+
+// Length of the valid UTF-8 sequence at p (1..4), or 0 when it is invalid.
+size_t ValidSequence(const unsigned char* p, size_t left) {
+  unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  auto cont = [&](size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] > 0x9F) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] > 0x8F) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// Length of the maximal invalid prefix that becomes one U+FFFD.
+size_t InvalidRun(const unsigned char* p, size_t left) {
+  unsigned char c = p[0];
+  size_t need = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+  size_t i = 1;
+  while (i < need && i < left && (p[i] & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+template <class T, class Conv>
+std::vector<T> SplitConvert(const std::string_view* cell, char split, Conv conv) {
+  std::vector<T> out;
+  if (!cell || !Helper::IsConfigStringValid(*cell)) return out;
+  std::string_view s = *cell;
+  size_t start = 0;
+  while (true) {
+    size_t pos = s.find(split, start);
+    out.push_back(conv(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start)));
+    if (pos == std::string_view::npos) break;
+    start = pos + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size(), i = 0;
+  // Fast path: most table files are valid.
+  while (i < n) {
+    size_t len = ValidSequence(p + i, n - i);
+    if (len == 0) break;
+    i += len;
+  }
+  if (replaced) *replaced = 0;
+  if (i == n) return std::string(bytes);
+  std::string out(bytes.substr(0, i));
+  out.reserve(n + 16);
+  while (i < n) {
+    size_t len = ValidSequence(p + i, n - i);
+    if (len) {
+      out.append(bytes.data() + i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += InvalidRun(p + i, n - i);
+      if (replaced) ++*replaced;
+    }
+  }
+  return out;
+}
+
+bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine) {
+  if (!fileData) return false;
+  m_FileData = std::move(*fileData);
+  m_Cells.clear();
+  m_LineStart.clear();
+  m_ColName.clear();
+  m_ColCount = 0;
+  m_HasTail = false;
+  m_Cells.reserve(512);
+
+  const char* data = m_FileData.data();
+  const size_t size = m_FileData.size();
+  size_t cellStart = 0;
+  int32_t line = 0;
+  uint32_t lineFirst = static_cast<uint32_t>(m_Cells.size());
+  for (size_t i = 0; i < size;) {
+    // memchr-style scan for the next separator keeps the loop tight on long cells.
+    const char* hit = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
+    size_t lineEnd = hit ? static_cast<size_t>(hit - data) : size;
+    if (!hit) {
+      m_HasTail = true;
+      m_TailLine = line;
+      break;
+    }
+    bool store = line >= start_line;
+    if (store) {
+      for (size_t j = i; j < lineEnd; ++j) {
+        if (data[j] == '\t') {
+          m_Cells.emplace_back(data + cellStart, j - cellStart);
+          cellStart = j + 1;
+        }
+      }
+      size_t end = lineEnd;
+      if (end > cellStart && data[end - 1] == '\r') --end;
+      m_Cells.emplace_back(data + cellStart, end - cellStart);
+      m_LineStart.push_back(lineFirst);
+      int32_t cells = static_cast<int32_t>(m_Cells.size() - lineFirst);
+      if (m_LineStart.size() == 1) m_ColCount = cells;
+      if (line == colNameLine) m_ColName.assign(m_Cells.begin() + lineFirst, m_Cells.end());
+      lineFirst = static_cast<uint32_t>(m_Cells.size());
+    }
+    ++line;
+    i = lineEnd + 1;
+    cellStart = i;
+  }
+  return true;
+}
+
+TxtReader::LineData TxtReader::GetARow(int32_t row) const {
+  if (row < 0 || static_cast<size_t>(row) >= m_LineStart.size()) return {};
+  size_t first = m_LineStart[row];
+  size_t last = static_cast<size_t>(row) + 1 < m_LineStart.size() ? m_LineStart[row + 1] : m_Cells.size();
+  return LineData(m_Cells.data() + first, last - first);
+}
+
+const std::string_view* TxtReader::GetField(int32_t row, int32_t colomu) const {
+  LineData cells = GetARow(row);
+  if (colomu < 0 || static_cast<size_t>(colomu) >= cells.size()) return nullptr;
+  return &cells[colomu];
+}
+
+int32_t TxtReader::GetColIndex(std::string_view colName) const {
+  for (size_t i = 0; i < m_ColName.size(); ++i)
+    if (m_ColName[i] == colName) return static_cast<int32_t>(i);
+  return -1;
+}
+
+const std::string_view* TxtReader::GetData(int32_t row, std::string_view colName) const {
+  int32_t col = GetColIndex(colName);
+  return col < 0 ? nullptr : GetField(row, col);
+}
+
+int32_t TxtReader::ReadInt(int32_t row, std::string_view colName) const {
+  auto* c = GetData(row, colName);
+  return c ? Helper::String2Int(*c) : 0;
+}
+int64_t TxtReader::ReadInt64(int32_t row, std::string_view colName) const {
+  auto* c = GetData(row, colName);
+  return c ? Helper::String2Int64(*c) : 0;
+}
+float TxtReader::ReadFloat(int32_t row, std::string_view colName) const {
+  auto* c = GetData(row, colName);
+  return c ? Helper::String2Float(*c) : 0.0f;
+}
+bool TxtReader::ReadBool(int32_t row, std::string_view colName) const {
+  auto* c = GetData(row, colName);
+  return c ? Helper::String2Bool(*c) : false;
+}
+std::string TxtReader::ReadString(int32_t row, std::string_view colName) const {
+  auto* c = GetData(row, colName);
+  return c ? std::string(*c) : std::string();
+}
+std::vector<int32_t> TxtReader::ReadIntArray(int32_t row, std::string_view colName, char split) const {
+  return SplitConvert<int32_t>(GetData(row, colName), split, [](std::string_view s) { return Helper::String2Int(s); });
+}
+std::vector<int64_t> TxtReader::ReadInt64Array(int32_t row, std::string_view colName, char split) const {
+  return SplitConvert<int64_t>(GetData(row, colName), split,
+                               [](std::string_view s) { return Helper::String2Int64(s); });
+}
+std::vector<std::string> TxtReader::ReadStringArray(int32_t row, std::string_view colName, char split) const {
+  return SplitConvert<std::string>(GetData(row, colName), split, [](std::string_view s) { return std::string(s); });
+}
+
+}  // namespace Pellon

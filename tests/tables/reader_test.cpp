@@ -1,0 +1,118 @@
+// The table text format: splitting, header lines, typed cells and the lenient conversions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tables/data_stream_reader.h"
+#include "tables/txt_reader.h"
+
+namespace Pellon {
+namespace {
+
+using FT = DataStreamReader::FieldType;
+
+TEST(TxtReader, SplitsLinesAndCells) {
+  TxtReader r;
+  ASSERT_TRUE(r.ParseData(std::string("a\tb\r\nc\r\td\n\nlast"), 0, 0));
+  EXPECT_EQ(r.GetRows(), 3);  // "last" has no line feed
+  EXPECT_TRUE(r.HasUnterminatedTail());
+  EXPECT_EQ(r.GetCols(), 2);
+  EXPECT_EQ(*r.GetField(0, 1), "b");     // CR before LF dropped
+  EXPECT_EQ(*r.GetField(1, 0), "c\r");   // CR before a TAB stays
+  EXPECT_EQ(r.CellCount(2), 1);          // an empty line is one empty cell
+  EXPECT_EQ(r.GetField(2, 1), nullptr);
+  EXPECT_FALSE(r.ParseData(std::nullopt, 0, 0));
+}
+
+TEST(TxtReader, ArraysSkipNoneMarkersAndKeepEmptyPieces) {
+  TxtReader r;
+  r.ParseData(std::string("A\tB\tC\nx\tx\tx\nA\tB\tC\n0\t-1\t3;;4\n"), 0, 2);
+  EXPECT_TRUE(r.ReadIntArray(3, "A", ';').empty());
+  EXPECT_TRUE(r.ReadIntArray(3, "B", ';').empty());
+  EXPECT_EQ(r.ReadIntArray(3, "C", ';'), (std::vector<int32_t>{3, 0, 4}));
+  EXPECT_EQ(r.ReadStringArray(3, "C", ';'), (std::vector<std::string>{"3", "", "4"}));
+  EXPECT_EQ(r.ReadInt(3, "Missing"), 0);
+  EXPECT_EQ(r.ReadString(9, "A"), "");
+}
+
+TEST(TxtReader, InvalidUtf8BecomesReplacementAndBomStays) {
+  int32_t replaced = 0;
+  EXPECT_EQ(DecodeUtf8("a\xFF" "b\xE2\x82", &replaced), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(replaced, 2);
+  EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBFok"), "\xEF\xBB\xBFok");
+}
+
+std::string File(const std::string& types, const std::string& names, const std::string& rows) {
+  return names + "\n" + types + "\n" + names + "\n" + rows;
+}
+
+// Reads the single data row's cells in order with the given reads.
+TEST(DataStreamReader, LenientCellConversions) {
+  struct Case {
+    std::string cell;
+    int32_t i;
+    float f;
+    bool b;
+  };
+  const Case cases[] = {
+      {"12.0", 0, 12.0f, false}, {"1e3", 0, 1000.0f, false}, {"abc", 0, 0, false}, {"", 0, 0, false},
+      {" 42 ", 42, 42.0f, true}, {"-7", -7, -7.0f, false},   {"1", 1, 1, true},    {"2", 2, 2, true},
+      {"TRUE", 0, 0, true},      {"0", 0, 0, false},         {"yes", 0, 0, false}, {"99999999999", 0, 1e11f, false},
+  };
+  for (const auto& c : cases) {
+    DataStreamReader r(File("int\tfloat\tbool", "A\tB\tC", c.cell + "\t" + c.cell + "\t" + c.cell + "\n"));
+    ASSERT_EQ(r.MoreFieldOnRow(), 0);
+    EXPECT_EQ(r.ReadInt(), c.i) << c.cell;
+    EXPECT_FLOAT_EQ(r.ReadFloat(), c.f) << c.cell;
+    EXPECT_EQ(r.ReadBool(), c.b) << c.cell;
+    EXPECT_EQ(r.MoreFieldOnRow(), -1);
+  }
+}
+
+TEST(DataStreamReader, EscapesAndVectors) {
+  const std::pair<std::string, std::string> escapes[] = {
+      {"a\\nb", "a\nb"}, {"a\\\\n", "a\\n"}, {"a\\x", "a\\x"}, {"a\\", "a\\"}, {"plain", "plain"}};
+  for (auto& [in, want] : escapes) EXPECT_EQ(DataStreamReader::Unescape(in), want) << in;
+
+  DataStreamReader r(File("vector3\tvector3\tvector2", "A\tB\tC", "(1.5,2,3)\t1,2\t(1,2)\n"));
+  r.MoreFieldOnRow();
+  auto a = r.ReadVector3();
+  EXPECT_FLOAT_EQ(a.x, 1.5f);
+  EXPECT_FLOAT_EQ(a.z, 3.0f);
+  auto b = r.ReadVector3();
+  EXPECT_FLOAT_EQ(b.y, 2.0f);
+  EXPECT_FLOAT_EQ(b.z, 0.0f);
+  auto c = r.ReadVector2();  // parentheses are not removed for two components
+  EXPECT_FLOAT_EQ(c.x, 0.0f);
+  EXPECT_FLOAT_EQ(c.y, 0.0f);
+}
+
+TEST(DataStreamReader, RepeatedColumnNameReadsTheFirstColumnAlsoInTheTypeLine) {
+  DataStreamReader r(File("INT\tstring\tByte\tinteger\tdouble", "A\tA\tB\tC\tD", "1\t2\t3\t4\t5\n"));
+  EXPECT_EQ(r.fieldTypes(), (std::vector<FT>{FT::Int, FT::Int, FT::Int, FT::Unkown, FT::Unkown}));
+  r.MoreFieldOnRow();
+  EXPECT_EQ(r.ReadInt(), 1);
+  EXPECT_EQ(r.ReadInt(), 1);
+  EXPECT_EQ(r.ReadInt(), 3);
+}
+
+TEST(DataStreamReader, HeaderOnlyEmptyAndShortFiles) {
+  EXPECT_EQ(DataStreamReader(File("int", "Id", "")).GetRowCount(), 0);
+  DataStreamReader empty("");
+  EXPECT_TRUE(empty.valid());
+  EXPECT_EQ(empty.GetRowCount(), -3);
+  EXPECT_FALSE(DataStreamReader("a\nb\n").valid());
+}
+
+TEST(DataStreamReader, ShortLineMarksTheRowAndTheNextRowStartsClean) {
+  DataStreamReader r(File("int\tint", "A\tB", "1\n3\t4\n"));
+  std::vector<int32_t> got;
+  for (int row = 0; row < r.GetRowCount(); ++row) {
+    for (int32_t c; (c = r.MoreFieldOnRow()) != -1;) got.push_back(r.ReadInt());
+    EXPECT_EQ(r.RowFaultColumn(), row == 0 ? 1 : -1);
+  }
+  EXPECT_EQ(got, (std::vector<int32_t>{1, 0, 3, 4}));
+}
+
+}  // namespace
+}  // namespace Pellon

@@ -1,0 +1,150 @@
+// The generated table pattern on two generated tables (Push: int key, Notice: text key).
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "tables/gen/interface-and-presentation-tables.h"
+
+namespace Pellon {
+
+// A table with hooks, to see them detected and run.
+struct TDPushHooked;
+struct TDPushHookedTraits : TDPushTraits {
+  static constexpr const char* kFile = "PushHooked";
+};
+class TDPushHookedTable : public GeneratedTable<TDPushHookedTable, TDPush, TDPushHookedTraits> {
+ public:
+  static inline std::vector<int32_t> completed;
+  static inline int32_t cleared = 0;
+  static inline int32_t throwAt = -1;
+  static void ClearExtend() {
+    ++cleared;
+    completed.clear();
+  }
+  static void CompleteRowAdd(const std::shared_ptr<const TDPush>& row) {
+    if (row->id() == throwAt) throw TableParseError("Setting is not a number", "Setting");
+    completed.push_back(row->id());
+  }
+};
+
+namespace {
+
+using engine::Channel;
+using tables_test::TableText;
+
+class PatternTest : public tables_test::TableFixture {
+ protected:
+  void TearDown() override {
+    TDPushHookedTable::throwAt = -1;
+    TableFixture::TearDown();
+  }
+};
+
+TEST_F(PatternTest, DuplicateKeyKeepsTheFirstRowAndSkipsItsIndexHook) {
+  TDPushHookedTable::ParseText(TableText({{"Id", "int"}, {"Type", "int"}, {"Setting", "string"}})
+                                   .Row({"1", "2", "a"})
+                                   .Row({"1", "3", "b"})
+                                   .Row({"2", "2", "c"})
+                                   .str());
+  EXPECT_EQ(TDPushHookedTable::count(), 2);
+  EXPECT_EQ(TDPushHookedTable::GetData(1)->setting(), "a");
+  EXPECT_TRUE(console().Has(Channel::Error, "Invaild,  TDPushTable Id already exists 1"));
+  EXPECT_EQ(TDPushHookedTable::completed, (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(console().Has(Channel::Plain, "Parse Success TDPush"));
+  EXPECT_EQ(events, (std::vector<std::string>{"TableComplete:PushHooked"}));
+}
+
+TEST_F(PatternTest, MissingColumnsDefaultAndUndeclaredColumnsAreCachedByDeclaredType) {
+  TDPushTable::ParseText(TableText({{"Id", "int"},
+                                    {"Extra", "int"},
+                                    {"Label", "string"},
+                                    {"Odd", "double"},
+                                    {"Extra", "int"},
+                                    {"Flag", "bool"}})
+                             .Row({"5", "7", "x\\ny", "9", "8", "1"})
+                             .str());
+  auto row = TDPushTable::GetData(5);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->type(), 0);
+  EXPECT_EQ(row->setting(), "");
+  using FT = DataStreamReader::FieldType;
+  EXPECT_EQ(row->GetFieldTypeInNew("Extra"), FT::Int);
+  EXPECT_EQ(row->m_DataCacheNoGenerate.at("Extra").intVal, 7);  // the first of the two
+  EXPECT_EQ(row->m_DataCacheNoGenerate.at("Label").stringVal, "x\ny");
+  EXPECT_EQ(row->GetFieldTypeInNew("Odd"), FT::Unkown);  // unknown type: skipped
+  EXPECT_EQ(row->GetFieldTypeInNew("Flag"), FT::Bool);
+  EXPECT_EQ(row->GetFieldTypeInNew("Id"), FT::Unkown);
+}
+
+TEST_F(PatternTest, LookupsLogOnlyInGetData) {
+  TDPushTable::ParseText(TableText({{"Id", "int"}}).str());
+  EXPECT_EQ(TDPushTable::count(), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"TableComplete:Push"}));  // header-only still completes
+  EXPECT_FALSE(TDPushTable::HasData(5));
+  EXPECT_FALSE(console().Has("Can't find key"));
+  EXPECT_EQ(TDPushTable::GetData(5), nullptr);
+  EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 5 in TDPush"));
+
+  TDNoticeTable::ParseText(TableText({{"Id", "string"}, {"Time", "int"}}).Row({"n1", "30"}).str());
+  EXPECT_EQ(TDNoticeTable::GetData("n1")->time(), 30);
+  EXPECT_EQ(TDNoticeTable::GetData("zz"), nullptr);
+  EXPECT_TRUE(console().Has(Channel::Error, "Can't find key zz in TDNotice"));
+}
+
+TEST_F(PatternTest, ThrowingHookStopsTheParseWithoutEvent) {
+  TDPushHookedTable::throwAt = 2;
+  auto text = TableText({{"Id", "int"}, {"Setting", "string"}}).Row({"1", "a"}).Row({"2", "b"}).Row({"3", "c"}).str();
+  EXPECT_THROW(TDPushHookedTable::ParseText(text), TableParseError);
+  EXPECT_EQ(TDPushHookedTable::count(), 2);  // rows before it, and itself, stay
+  EXPECT_FALSE(TDPushHookedTable::HasData(3));
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(console().Has(Channel::Error, "PushHooked:5: column Setting: parse stopped"));
+  EXPECT_FALSE(console().Has("Parse Success"));
+}
+
+TEST_F(PatternTest, ReloadLeavesHeldRowsValid) {
+  TDPushTable::ParseText(TableText({{"Id", "int"}, {"Setting", "string"}}).Row({"1", "old"}).str());
+  auto held = TDPushTable::GetData(1);
+  TDPushTable::ParseText(TableText({{"Id", "int"}, {"Setting", "string"}}).Row({"1", "new"}).str());
+  EXPECT_EQ(held->setting(), "old");
+  EXPECT_EQ(TDPushTable::GetData(1)->setting(), "new");
+  EXPECT_NE(held, TDPushTable::GetData(1));
+}
+
+TEST_F(PatternTest, MalformedRowsAreSkippedWithFileAndLineAndTheTableStillCompletes) {
+  struct Case {
+    const char* name;
+    std::string tail;
+    int32_t rows;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"short line", "2\n3\tc\n", 2, "Push:5: row skipped: 1 cells, column 2 (Setting) missing"},
+      {"trailing empty line", "\n", 1, "Push:5: row skipped"},
+      {"no final line feed", "3\tc", 1, "Push:5: row skipped: no line feed at the end of the file"},
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    console().Clear();
+    TableHelper::ClearDegraded();
+    TDPushTable::ParseText(TableText({{"Id", "int"}, {"Setting", "string"}}).Row({"1", "a"}).Raw(c.tail).str());
+    EXPECT_EQ(TDPushTable::count(), c.rows) << c.name;
+    EXPECT_TRUE(console().Has(Channel::Error, c.log)) << c.name << "\n" << console().Dump();
+    EXPECT_EQ(TableHelper::Degraded().count("Push"), 1u) << c.name;
+    EXPECT_EQ(events, (std::vector<std::string>{"TableComplete:Push"})) << c.name;
+  }
+}
+
+TEST_F(PatternTest, NotATextAssetFailsBeforeTheTableIsTouched) {
+  TDPushTable::ParseText(TableText({{"Id", "int"}}).Row({"1"}).str());
+  EXPECT_THROW(TDPushTable::Parse(nullptr), std::runtime_error);
+  EXPECT_EQ(TDPushTable::count(), 1);
+}
+
+// HasData exists only where the schema declares it.
+template <class T>
+concept HasHasData = requires { T::HasData(1); };
+static_assert(HasHasData<TDPushTable>);
+static_assert(!HasHasData<TDQualityTable>);
+
+}  // namespace
+}  // namespace Pellon
