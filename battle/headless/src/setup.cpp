@@ -248,7 +248,7 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors and out-of-range numbers
     throw setup.Error("(top)", std::string("expected a JSON document: ") + e.what());
   }
   Reader top(setup, doc, "", "a battle set-up");
