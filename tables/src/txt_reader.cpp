@@ -1,5 +1,7 @@
 #include "tables/txt_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/helper_parse.h"
@@ -57,8 +59,13 @@ std::vector<T> SplitConvert(const std::string_view* cell, char split, Conv conv)
 std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size(), i = 0;
-  // Fast path: most table files are valid.
+  // Fast path: most table files are valid, and mostly ASCII, taken eight bytes at a time.
   while (i < n) {
+    uint64_t word;
+    if (n - i >= 8 && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     size_t len = ValidSequence(p + i, n - i);
     if (len == 0) break;
     i += len;
@@ -89,10 +96,13 @@ bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_lin
   m_ColName.clear();
   m_ColCount = 0;
   m_HasTail = false;
-  m_Cells.reserve(512);
 
   const char* data = m_FileData.data();
   const size_t size = m_FileData.size();
+  // Sized once: growing an index of millions of cells would copy it several times.
+  const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n'));
+  m_Cells.reserve(lines + static_cast<size_t>(std::count(data, data + size, '\t')) + 1);
+  m_LineStart.reserve(lines + 1);
   size_t cellStart = 0;
   int32_t line = 0;
   uint32_t lineFirst = static_cast<uint32_t>(m_Cells.size());
