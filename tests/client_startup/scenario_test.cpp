@@ -264,4 +264,22 @@ TEST_F(StartupScenario, ALargePatchOnACarrierNetworkWaitsForThePlayer) {
   ASSERT_TRUE(Walk([&] { return world().scenes().active().name() == "lobby"; })) << console().Dump();
 }
 
+// The configuration's node list: "label$address" entries; one without an address is skipped.
+TEST(CdnList, EntriesWithoutAnAddressAreSkipped) {
+  using Nodes = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* list;
+    Nodes want;
+  };
+  const Case cases[] = {
+      {"a$http://1,b$http://2", {{"a", "http://1"}, {"b", "http://2"}}},
+      {"a$,b$http://2", {{"b", "http://2"}}},
+      {"a$", {}},
+      {"plain,b$http://2,", {{"b", "http://2"}}},
+      {"$http://3", {{"", "http://3"}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefaultStartup::ParseCdnList(c.list), c.want) << c.list;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <openssl/evp.h>
 
+#include <functional>
+
 #include "patch_test_util.h"
 #include "resources/file_sandbox.h"
 #include "resources/patch_signature.h"
@@ -170,6 +172,44 @@ TEST_F(PatchesConfigTest, SandboxKeepsEveryOperationUnderItsRoot) {
   EXPECT_TRUE(box.WriteAtomic(root / "patches" / "a.txt", std::string_view("hello")));
   EXPECT_EQ(box.ReadText(root / "patches" / "a.txt").value_or(""), "hello");
   EXPECT_TRUE(FileSandbox().Contains(root / "x") == false);  // no root: nothing allowed
+}
+
+// A sibling whose name starts with the root's name is outside, for every operation; the root
+// itself is refused wherever only what lies inside is allowed.
+TEST_F(PatchesConfigTest, SandboxRefusesPrefixSiblingsAndTheRootItself) {
+  const auto dir = FreshDir("sandbox_prefix");
+  const auto root = dir / "data";
+  const auto sibling = dir / "dataX";
+  fs::create_directories(root);
+  fs::create_directories(sibling);
+  WriteFile(sibling / "file", "keep");
+  FileSandbox box(root);
+
+  struct Case {
+    const char* what;
+    std::function<bool()> op;
+  };
+  const Case refused[] = {
+      {"contains a sibling's file", [&] { return box.Contains(sibling / "file"); }},
+      {"contains a sibling's file through the root", [&] { return box.Contains(root / ".." / "dataX" / "file"); }},
+      {"remove a sibling's file", [&] { return box.RemoveFile(sibling / "file"); }},
+      {"remove a sibling", [&] { return box.RemoveAll(sibling); }},
+      {"append to a sibling's file", [&] { return box.OpenAppend(sibling / "file").IsOpen(); }},
+      {"read a sibling's file", [&] { return box.ReadText(sibling / "file").has_value(); }},
+      {"write a sibling's file", [&] { return box.WriteAtomic(sibling / "file", std::string_view("x")); }},
+      {"rename into a sibling", [&] { return box.Rename(root / "a", sibling / "a"); }},
+      {"rename out of a sibling", [&] { return box.Rename(sibling / "file", root / "file"); }},
+      {"size of a sibling's file", [&] { return box.FileLength(sibling / "file") >= 0; }},
+      {"remove the root", [&] { return box.RemoveAll(root); }},
+      {"remove the root as a file", [&] { return box.RemoveFile(root); }},
+      {"rename the root", [&] { return box.Rename(root, root / "moved"); }},
+      {"open the root for writing", [&] { return box.OpenAppend(root).IsOpen(); }},
+      {"write over the root", [&] { return box.WriteAtomic(root, std::string_view("x")); }},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(c.op()) << c.what;
+  EXPECT_EQ(ReadFile(sibling / "file"), "keep");
+  EXPECT_TRUE(fs::is_directory(root));
+  EXPECT_TRUE(box.RemoveAll(root, /*allowRoot=*/true));
 }
 
 // Signs with a key made here; the public half is given as PEM and as hex.

@@ -135,6 +135,26 @@ TEST_F(SegmentedFakeTest, CompleteFileFinishesAtOnceWithoutRequests) {
   EXPECT_EQ(SD::GetDownloadedSize(Out(), FileSandbox(dir_)), 5000);
 }
 
+// Every segment on disk and complete, the working file never renamed (a kill between the last
+// write and the rename): nothing is fetched again, whether or not the last check was recorded.
+TEST_F(SegmentedFakeTest, CompleteWorkingFileIsNotFetchedAgain) {
+  const std::string file = RandomBytes(2 * kSeg, 9);  // ends exactly on a segment boundary
+  for (bool verified : {true, false}) {
+    SCOPED_TRACE(verified ? "checked" : "not checked");
+    fs::remove_all(dir_ / "pkgs");
+    LeaveSegments(Out(), file, {{kSeg, true}, {kSeg, verified}});
+    transport_->ClearRequests();
+    DlRecorder rec;
+    auto dl = Make();
+    ASSERT_TRUE(dl->StartDownload({"http://m0/big.pkg"}, SegmentCrcs(file), static_cast<uint32_t>(file.size()), Out(),
+                                  &rec));
+    ASSERT_TRUE(RunUntilDone(*dl)) << console().Dump();
+    EXPECT_TRUE(transport_->Requests().empty());
+    EXPECT_EQ(ReadFile(Out()), file);
+    EXPECT_TRUE(rec.errorTypes.empty());
+  }
+}
+
 TEST_F(SegmentedFakeTest, ResumesPartialSegmentAndRotatesMirrors) {
   const std::string file = RandomBytes(kSeg + 1000, 2);
   LeaveSegments(Out(), file, {{3 << 20, false}, {0, false}});  // 3 MiB of segment 0
