@@ -75,6 +75,29 @@ TEST(Random, LargeRangesTakeTwoSamples) {
   EXPECT_EQ(a.Next(), b.Next());
 }
 
+// The boundary between the two paths: a range of exactly the modulus still takes one sample,
+// one more takes two. Re-simulation on the server depends on where the line is drawn.
+TEST(Random, ARangeOfExactlyTheModulusTakesOneSample) {
+  struct Case {
+    int32_t min, max;
+    int samples;
+  };
+  const Case cases[] = {{0, INT32_MAX, 1}, {-1, INT32_MAX - 1, 1}, {-1, INT32_MAX, 2}, {INT32_MIN, -1, 1}, {INT32_MIN, 0, 2}};
+  for (const Case& c : cases) {
+    Random a(11);
+    Random b(11);
+    const int32_t v = a.Next(c.min, c.max);
+    EXPECT_GE(v, c.min);
+    EXPECT_LE(v, c.max);
+    for (int i = 0; i < c.samples; ++i) (void)b.Next();
+    EXPECT_EQ(a.Next(), b.Next()) << c.min << ".." << c.max;
+  }
+  // One sample: the plain scaled draw.
+  Random a(11);
+  Random b(11);
+  EXPECT_EQ(a.Next(0, INT32_MAX), static_cast<int32_t>(b.NextDouble() * 2147483647.0));
+}
+
 TEST(Random, ChanceDrawsStayBelowTheBound) {
   Random r(20240611);
   int32_t lowest = 10000;

@@ -167,6 +167,27 @@ TEST_F(RoutineTest, WaitsAndLifetimes) {
   EXPECT_EQ(world().routineCount(), 0u);
 }
 
+// Stops its own handle between two waits: it ends at that wait and runs nothing after it.
+Routine StopsItself(Host* host, const RoutineHandle* self) {
+  FrameGuard g;
+  co_await NextFrame{};
+  Rec("stopping");
+  host->StopRoutine(*self);
+  co_await NextFrame{};
+  Rec("after the stop");
+}
+
+TEST_F(RoutineTest, ARoutineThatStopsItselfEnds) {
+  auto& host = SceneObject::Create("host").AddComponent<Host>();
+  RoutineHandle handle;
+  handle = host.StartRoutine(StopsItself(&host, &handle));
+  EXPECT_TRUE(handle.running());
+  for (int f = 0; f < 4; ++f) world().Step(1.0f / 30);
+  EXPECT_EQ(recorder().log(), (std::vector<std::string>{"1:Resume stopping", "1:Resume gone"}));
+  EXPECT_FALSE(handle.running());
+  EXPECT_EQ(world().routineCount(), 0u);
+}
+
 TEST_F(RoutineTest, StartOnAnInactiveObjectIsRefused) {
   auto& host = SceneObject::Create("host").AddComponent<Host>();
   host.owner().SetActive(false);

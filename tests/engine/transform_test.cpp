@@ -48,6 +48,30 @@ TEST_F(TransformTest, WorldLocalRoundTripThroughThreeLevels) {
   EXPECT_TRUE(c.changed);
 }
 
+// The new parent's world scale (6) is not its local scale (3): keeping world values must divide
+// by the former.
+TEST_F(TransformTest, KeepingWorldValuesUnderAParentScaledByItsOwnParent) {
+  auto& grand = SceneObject::Create("grand").transform();
+  auto& parent = SceneObject::Create("parent").transform();
+  auto& child = SceneObject::Create("child").transform();
+  parent.SetParent(&grand, false);
+  grand.SetLocalScale({2, 2, 2});
+  grand.SetLocalPosition({1, 0, 0});
+  parent.SetLocalScale({3, 3, 3});
+  parent.SetLocalPosition({0, 1, 0});
+  child.SetPosition({4, 5, 6});
+  child.SetLocalScale({1, 2, 1});
+
+  child.SetParent(&parent, true);
+  EXPECT_TRUE(ApproxEqual(child.position(), {4, 5, 6}, 1e-4f)) << child.position().ToString();
+  EXPECT_TRUE(ApproxEqual(child.lossyScale(), {1, 2, 1}, 1e-4f)) << child.lossyScale().ToString();
+  EXPECT_TRUE(ApproxEqual(child.localScale(), {1.0f / 6, 2.0f / 6, 1.0f / 6}, 1e-5f)) << child.localScale().ToString();
+  // Back to the root: the world values again, the local ones equal to them.
+  child.SetParent(nullptr, true);
+  EXPECT_TRUE(ApproxEqual(child.localPosition(), {4, 5, 6}, 1e-4f));
+  EXPECT_TRUE(ApproxEqual(child.localScale(), {1, 2, 1}, 1e-4f));
+}
+
 TEST_F(TransformTest, EulerAnglesReadBackAsSetAndOtherwiseInRange) {
   auto& t = SceneObject::Create("t").transform();
   t.SetLocalEulerAngles({350, 370, -20});

@@ -135,4 +135,23 @@ TEST_F(HostileTest, ScenesViewsAndVirtualRecordsOutsideTheirRangesChangeNothing)
   EXPECT_EQ(StateOf(*player), "");
 }
 
+// The two caps taken exactly: at the limit accepted, one past it refused.
+TEST_F(HostileTest, RecordCapsHoldAtExactlyTheirLimit) {
+  Declare({{"Hp", qv::DWORD}}, {{"One", {qv::DWORD}}});
+  {
+    NetObject obj(1);
+    ASSERT_TRUE(obj.AddRecordRow(0, 0, 2, IntCells({1, 2})));
+    EXPECT_TRUE(obj.AddRecordRow(0, 2 + NetObject::kMaxRecordPadding, 1, IntCells({3})));
+    EXPECT_FALSE(obj.SetRecordValue(0, CellAt(3 + NetObject::kMaxRecordPadding + NetObject::kMaxRecordPadding + 1, 0, Int(9))));
+  }
+  NetObject obj(2);
+  const std::vector<int32_t> values(static_cast<size_t>(NetObject::kMaxRecordRows) - 1, 7);
+  ASSERT_TRUE(obj.AddRecordRow(0, 0, NetObject::kMaxRecordRows - 1, IntCells(values)));
+  EXPECT_FALSE(obj.AddRecordRow(0, 0, 2, IntCells({1, 2}))) << "one past the cap";
+  EXPECT_TRUE(obj.AddRecordRow(0, 0, 1, IntCells({1}))) << "exactly the cap";
+  EXPECT_FALSE(obj.AddRecordRow(0, 0, 1, IntCells({1})));
+  EXPECT_FALSE(obj.SetRecordValue(0, CellAt(NetObject::kMaxRecordRows, 0, Int(9))));
+  EXPECT_TRUE(obj.SetRecordValue(0, CellAt(NetObject::kMaxRecordRows - 1, 0, Int(9))));
+}
+
 }  // namespace

@@ -67,6 +67,12 @@ function Explicit:ctor() self.i = 0 end
 function Explicit:MoveNext() self.i = self.i + 1; return self.i <= 2 end
 Explicit["System.Collections.IEnumerator.get_Current"] = function(self) return self.i * 10 end
 class("T.NoMoveNext", nil, "System.Collections.IEnumerator")
+local Throws = class("T.ThrowingIterator", nil, "System.Collections.IEnumerator")
+function Throws:MoveNext() T.Note("throwing step"); error("step broke") end
+function Throws:get_Current() return nil end
+local NotBool = class("T.NumberIterator", nil, "System.Collections.IEnumerator")
+function NotBool:MoveNext() T.Note("number step"); return 1 end
+function NotBool:get_Current() return nil end
 
 -- components
 local Comp = class("T.Comp", "engine.Component")
@@ -240,6 +246,36 @@ TEST_F(AdaptersTest, ForwardsOrFallsBackAsEachAdapterSays) {
     EXPECT_EQ(row.run(*this), row.expected) << console().Dump();
   }
   EXPECT_FALSE(console().Has(engine::Channel::Error, "[AppDomain]")) << console().Dump();
+}
+
+// Driven as a routine, an iterator whose MoveNext fails or answers a non-boolean ends there,
+// logged, instead of being stepped again every frame.
+TEST_F(AdaptersTest, AFailingIteratorEndsItsRoutine) {
+  struct Case {
+    const char* cls;
+    const char* note;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"T.ThrowingIterator", "throwing step", "step broke"},
+      {"T.NumberIterator", "number step", "MoveNext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    console().Clear();
+    auto& go = engine::SceneObject::Create("host");
+    auto& host = go.AddComponent<engine::Component>();
+    auto it = MakeAdaptor<engine::IRoutineSource>(c.cls);
+    ASSERT_TRUE(it);
+    Noted(*domain);
+    engine::RoutineHandle h = host.StartRoutine(it);
+    Step(3);
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(Noted(*domain), c.note) << "stepped once only";
+    EXPECT_TRUE(console().Has(engine::Channel::Error, c.logged)) << console().Dump();
+    engine::Destroy(go);
+    Step(1);
+  }
 }
 
 TEST_F(AdaptersTest, ComponentHooksRunOnceEachAndUpdateEveryFrame) {
