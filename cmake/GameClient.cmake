@@ -49,7 +49,16 @@ function(gc_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES GC_INTERNAL_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   gc_target_defaults(${name})
+endfunction()
+
+# gc_internal_headers(<target> <libs>...): the library's own tests and benchmarks reach the
+# headers kept in its src/ (what is not part of its contract).
+function(gc_internal_headers target)
+  foreach(lib ${ARGN})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},GC_INTERNAL_INCLUDE>)
+  endforeach()
 endfunction()
 
 # gc_test(<name> LIBS <libs>...): one test binary from *.cpp in the current folder.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 #include "net/protocol.h"
 #include "quicklz/quicklz.h"
 

@@ -22,9 +22,9 @@
 #include "core/game_event_manager.h"
 #include "engine/world.h"
 #include "gameserver/game_server.h"
-#include "net/game_socket.h"
+#include "game_socket.h"
 #include "net/network_manager.h"
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 #include "net/protocol.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "resources/crc32.h"
 #include "resources/curl_transport.h"
 #include "resources/segmented_downloader.h"
-#include "resources/sliced_crc.h"
+#include "sliced_crc.h"
 
 extern char** environ;
 

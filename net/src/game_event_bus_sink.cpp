@@ -1,4 +1,4 @@
-#include "net/game_event_bus_sink.h"
+#include "game_event_bus_sink.h"
 
 #include "core/game_event_manager.h"
 #include "engine/world.h"

@@ -1,4 +1,4 @@
-#include "net/game_socket.h"
+#include "game_socket.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -20,17 +20,22 @@
 #include <google/protobuf/message.h>
 
 #include "core/object_pool.h"
+#include "core/console_lines.h"
 #include "engine/console.h"
-#include "net/game_event_bus_sink.h"
+#include "game_event_bus_sink.h"
 #include "net/protocol.h"
 
 using asio::ip::tcp;
 
 namespace {
 
-void Info(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
-void Warn(const std::string& text) { engine::Console::Current().Write(engine::Channel::Warning, text); }
-void Error(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+using Tolvane::ConsoleLines::Error;
+using Tolvane::ConsoleLines::Info;
+using Tolvane::ConsoleLines::Warn;
+
+void WarnDroppedFrame(int32_t opcode, const std::string& why) {
+  Warn("[GameSocket] Dropped a frame of opcode " + std::to_string(opcode) + ": " + why);
+}
 
 std::string Describe(const std::error_code& ec) {
   return ec.message() + " (" + std::to_string(ToSocketErrorCode(ec)) + ")";
@@ -339,7 +344,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
 
   void DropSend(const Token& token, std::unique_ptr<SendBuf> b, const std::string& why) {
     OnDisconnected(token);
-    Warn("[GameSocket] Dropped a frame of opcode " + std::to_string(b->Opcode()) + ": " + why);
+    WarnDroppedFrame(b->Opcode(), why);
     std::lock_guard lock(poolLock);
     sendBufPool.Put(std::move(b));
   }
@@ -349,7 +354,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
   void CloseSocket(const Token& token, const std::string& why) {
     token->closed = true;
     for (auto& b : token->sendQueue)
-      Warn("[GameSocket] Dropped a frame of opcode " + std::to_string(b->Opcode()) + ": " + why);
+      WarnDroppedFrame(b->Opcode(), why);
     token->sendQueue.clear();
     if (!token->socket) return;
     std::error_code ignored;
@@ -512,7 +517,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
     if (ec) {
       OnDisconnected(token);
       for (auto& b : token->sendQueue)
-        Warn("[GameSocket] Dropped a frame of opcode " + std::to_string(b->Opcode()) + ": " + Describe(ec));
+        WarnDroppedFrame(b->Opcode(), Describe(ec));
       token->sendQueue.clear();
       return;
     }

@@ -1,4 +1,4 @@
-#include "net/host_resolver.h"
+#include "host_resolver.h"
 
 #include <algorithm>
 #include <list>

@@ -7,9 +7,10 @@
 #include "core/logger.h"
 #include "core/mvc/facade.h"
 #include "engine/clock.h"
+#include "core/console_lines.h"
 #include "engine/console.h"
 #include "engine/world.h"
-#include "net/game_socket.h"
+#include "game_socket.h"
 #include "net/scene_domain.h"
 #include "net/var_list_util.h"
 
@@ -22,9 +23,9 @@ struct NetworkManagerReset {
   static void Reset() { NetworkManager::ResetClassState(); }
 };
 
-void Info(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
-void Warn(const std::string& text) { engine::Console::Current().Write(engine::Channel::Warning, text); }
-void Error(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+using Tolvane::ConsoleLines::Error;
+using Tolvane::ConsoleLines::Info;
+using Tolvane::ConsoleLines::Warn;
 
 // The messages sent unchanged every time, and the one custom envelope, made on first use.
 qv::ClientCustomMsg& customMsg() {

@@ -1,4 +1,4 @@
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/console_lines.h"
 #include "engine/console.h"
 #include "net/net_errors.h"
 #include "quicklz/quicklz.h"
@@ -80,7 +81,7 @@ constexpr std::array<HandlerInfo, 38> kHandlerTable = {
     Row<qv::ChooseRoleAckMsg>(qv::STOC_CHOOSE_ROLE, E::EngineChooseRoleACK),
 };
 
-void LogError(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+void LogError(const std::string& text) { Tolvane::ConsoleLines::Error(text); }
 
 uint32_t ReadLE32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;

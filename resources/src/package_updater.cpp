@@ -6,8 +6,8 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "resources/patches_config.h"
-#include "resources/sliced_crc.h"
-#include "resources/update_manager_component.h"
+#include "sliced_crc.h"
+#include "update_manager_component.h"
 
 namespace Tolvane {
 

@@ -1,4 +1,4 @@
-#include "resources/patch_signature.h"
+#include "patch_signature.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

@@ -57,43 +57,43 @@ ENGINE_RESET_HOOK(&ResetAll);
 
 void ResourceManager::Initialize() {
   ENGINE_MAIN_THREAD();
-  if (m_Started) return;
+  if (s_.m_Started) return;
   engine::SceneObject& obj = engine::SceneObject::Create("ResourceManager");
   obj.AddComponent<ResourceManagerComponent>();
   PersistentRoot::Add(&obj);
-  m_SceneObject = engine::Ref<engine::SceneObject>(&obj);
-  m_Started = true;
+  s_.m_SceneObject = engine::Ref<engine::SceneObject>(&obj);
+  s_.m_Started = true;
   DoClear(true);
   ArchiveDrive::Deinitialize();
   ArchiveDrive::Initialize();
-  if (UpdatePackagePath()) Mount(*m_PackagePath, m_PackageOffset, m_PackageSize, "main");
+  if (UpdatePackagePath()) Mount(*s_.m_PackagePath, s_.m_PackageOffset, s_.m_PackageSize, "main");
 }
 
 void ResourceManager::Deinitialize() {
   ENGINE_MAIN_THREAD();
-  if (!m_Started) return;
-  if (m_AssetBundleManifest) {
-    if (m_AssetBundleManifest->alive()) engine::DestroyNow(*m_AssetBundleManifest);
-    m_AssetBundleManifest = nullptr;
+  if (!s_.m_Started) return;
+  if (s_.m_AssetBundleManifest) {
+    if (s_.m_AssetBundleManifest->alive()) engine::DestroyNow(*s_.m_AssetBundleManifest);
+    s_.m_AssetBundleManifest = nullptr;
   }
-  m_PreservedBundles.clear();
-  m_PackagePath.reset();
-  m_PackageOffset = m_PackageSize = 0;
+  s_.m_PreservedBundles.clear();
+  s_.m_PackagePath.reset();
+  s_.m_PackageOffset = s_.m_PackageSize = 0;
   DoClear(true);
   ArchiveDrive::Deinitialize();
-  m_Started = false;
-  engine::Ref<engine::SceneObject> obj = std::exchange(m_SceneObject, {});
+  s_.m_Started = false;
+  engine::Ref<engine::SceneObject> obj = std::exchange(s_.m_SceneObject, {});
   if (obj) engine::DestroyNow(*obj);
 }
 
 bool ResourceManager::UpdatePackagePath() {
-  if (m_PackagePath && !m_PackagePath->empty()) {
-    m_PackageOffset = m_PackageSize = 0;
+  if (s_.m_PackagePath && !s_.m_PackagePath->empty()) {
+    s_.m_PackageOffset = s_.m_PackageSize = 0;
     return true;
   }
   if (ResourceDebugHelper::DebugVFS()) {
-    m_PackagePath = ResourceDebugHelper::VFSCacheDir();
-    m_PackageOffset = m_PackageSize = 0;
+    s_.m_PackagePath = ResourceDebugHelper::VFSCacheDir();
+    s_.m_PackageOffset = s_.m_PackageSize = 0;
     return true;
   }
   engine::Application& app = engine::World::Current().app();
@@ -108,17 +108,17 @@ bool ResourceManager::UpdatePackagePath() {
       // bundles; the error says what is wrong instead.
       Logger::LogError("[ResourceManager] No stored main.pkg in the application package " + data.string() + ": " +
                        ArchiveDrive::GetLastError());
-      m_PackagePath.reset();
-      m_PackageOffset = m_PackageSize = 0;
+      s_.m_PackagePath.reset();
+      s_.m_PackageOffset = s_.m_PackageSize = 0;
       return false;
     }
-    m_PackagePath = data.string();
-    m_PackageOffset = offset;
-    m_PackageSize = length;
+    s_.m_PackagePath = data.string();
+    s_.m_PackageOffset = offset;
+    s_.m_PackageSize = length;
     return true;
   }
-  m_PackagePath = data.string() + "/main.pkg";
-  m_PackageOffset = m_PackageSize = 0;
+  s_.m_PackagePath = data.string() + "/main.pkg";
+  s_.m_PackageOffset = s_.m_PackageSize = 0;
   return true;
 }
 
@@ -136,58 +136,58 @@ bool ResourceManager::Unmount(const std::string& path, const std::string& alias)
 // Manifest, names, dependencies
 
 void ResourceManager::LoadAssetBundleManifest() {
-  if (m_AssetBundleManifest) return;
+  if (s_.m_AssetBundleManifest) return;
   if (ResourceDebugHelper::DebugVFS()) ResourceDebugHelper::SyncVFS("main");
   std::shared_ptr<engine::Bundle> bundle = LoadAssetBundleFromVFS("main");
   if (bundle)
-    m_AssetBundleManifest = bundle->Load<engine::BundleManifest>("AssetBundleManifest", engine::AssetKind::Manifest);
-  if (!bundle || !m_AssetBundleManifest) Logger::LogError("[ResourceManager] Failed to load AssetBundleManifest");
+    s_.m_AssetBundleManifest = bundle->Load<engine::BundleManifest>("AssetBundleManifest", engine::AssetKind::Manifest);
+  if (!bundle || !s_.m_AssetBundleManifest) Logger::LogError("[ResourceManager] Failed to load AssetBundleManifest");
   if (bundle) bundle->Close(false);
 
-  m_VariantMap.clear();
-  if (!m_AssetBundleManifest) return;
-  std::vector<std::string> variants = m_AssetBundleManifest->variantBundles();
+  s_.m_VariantMap.clear();
+  if (!s_.m_AssetBundleManifest) return;
+  std::vector<std::string> variants = s_.m_AssetBundleManifest->variantBundles();
   std::set<std::string> set(variants.begin(), variants.end());
   for (const std::string& n : variants) {
     auto dot = n.rfind('.');
     std::string base = dot == std::string::npos ? n : n.substr(0, dot);
-    std::string candidate = base + "." + m_Locale;
+    std::string candidate = base + "." + s_.m_Locale;
     if (set.count(candidate)) {
-      m_VariantMap[base] = candidate;
-      m_VariantMap[n] = candidate;
+      s_.m_VariantMap[base] = candidate;
+      s_.m_VariantMap[n] = candidate;
     }
   }
 }
 
 std::string ResourceManager::GetMappedName(const std::string& path) {
-  auto it = m_VariantMap.find(path);
-  return it == m_VariantMap.end() ? path : it->second;
+  auto it = s_.m_VariantMap.find(path);
+  return it == s_.m_VariantMap.end() ? path : it->second;
 }
 
 const std::vector<std::string>& ResourceManager::GetDependencies(const std::string& mappedName) {
   static const std::vector<std::string> kNone;
-  if (auto it = m_Dependencies.find(mappedName); it != m_Dependencies.end()) return it->second;
-  if (!m_AssetBundleManifest) return kNone;  // unknown until a manifest loads
-  std::vector<std::string> deps = m_AssetBundleManifest->dependencyClosure(mappedName);
+  if (auto it = s_.m_Dependencies.find(mappedName); it != s_.m_Dependencies.end()) return it->second;
+  if (!s_.m_AssetBundleManifest) return kNone;  // unknown until a manifest loads
+  std::vector<std::string> deps = s_.m_AssetBundleManifest->dependencyClosure(mappedName);
   for (auto& d : deps) d = GetMappedName(d);
-  return m_Dependencies.emplace(mappedName, std::move(deps)).first->second;
+  return s_.m_Dependencies.emplace(mappedName, std::move(deps)).first->second;
 }
 
 std::shared_ptr<LoadedAssetBundle> ResourceManager::GetLoadedAssetBundleWithDependencies(const std::string& name) {
-  auto it = m_LoadedAssetBundles.find(name);
-  if (it == m_LoadedAssetBundles.end()) return nullptr;
-  if (auto deps = m_Dependencies.find(name); deps != m_Dependencies.end())
+  auto it = s_.m_LoadedAssetBundles.find(name);
+  if (it == s_.m_LoadedAssetBundles.end()) return nullptr;
+  if (auto deps = s_.m_Dependencies.find(name); deps != s_.m_Dependencies.end())
     for (const auto& d : deps->second)
-      if (!m_LoadedAssetBundles.count(d)) return nullptr;
+      if (!s_.m_LoadedAssetBundles.count(d)) return nullptr;
   return it->second;
 }
 
 std::shared_ptr<LoadedAssetBundle> ResourceManager::OnAssetBundleLoaded(const std::string& name,
                                                                         std::shared_ptr<engine::Bundle> bundle) {
-  auto it = m_LoadedAssetBundles.find(name);
-  if (it == m_LoadedAssetBundles.end())
-    it = m_LoadedAssetBundles.emplace(name, std::make_shared<LoadedAssetBundle>(std::move(bundle))).first;
-  m_LoadingBundles.erase(name);
+  auto it = s_.m_LoadedAssetBundles.find(name);
+  if (it == s_.m_LoadedAssetBundles.end())
+    it = s_.m_LoadedAssetBundles.emplace(name, std::make_shared<LoadedAssetBundle>(std::move(bundle))).first;
+  s_.m_LoadingBundles.erase(name);
   return it->second;
 }
 
@@ -196,10 +196,10 @@ std::shared_ptr<LoadedAssetBundle> ResourceManager::OnAssetBundleLoaded(const st
 
 std::shared_ptr<engine::Bundle> ResourceManager::LoadAssetBundleFromVFS(const std::string& name) {
   uint64_t offset = 0;
-  ArchiveDriveFileState state = ArchiveDrive::GetDirectFile(name, m_FileNameBuffer, offset);
+  ArchiveDriveFileState state = ArchiveDrive::GetDirectFile(name, s_.m_FileNameBuffer, offset);
   switch (state) {
     case ArchiveDriveFileState::DirectAccess:
-      return EngineBundles().OpenFile(m_FileNameBuffer.ToString(), 0, offset);
+      return EngineBundles().OpenFile(s_.m_FileNameBuffer.ToString(), 0, offset);
     case ArchiveDriveFileState::Compressed: {
       Logger::LogWarning("[ResourceManager] [Sync]" + name + " will load from memory");
       std::vector<std::byte> bytes;
@@ -222,7 +222,7 @@ std::shared_ptr<engine::Bundle> ResourceManager::LoadAssetBundleFromVFS(const st
 
 bool LoadTask::Start(int32_t priority) {
   uint64_t offset = 0;
-  TextBuffer& buffer = ResourceManager::m_FileNameBuffer;
+  TextBuffer& buffer = ResourceManager::s_.m_FileNameBuffer;
   engine::Bundles& bundles = EngineBundles();
   switch (ArchiveDrive::GetDirectFile(m_BundleName, buffer, offset)) {
     case ArchiveDriveFileState::DirectAccess:
@@ -253,27 +253,27 @@ bool LoadTask::Start(int32_t priority) {
 std::shared_ptr<LoadedAssetBundle> ResourceManager::LoadAssetBundleInternal(const std::string& name, bool async,
                                                                             int32_t priority) {
   if (name.empty()) return nullptr;
-  if (auto it = m_LoadedAssetBundles.find(name); it != m_LoadedAssetBundles.end()) return it->second;
+  if (auto it = s_.m_LoadedAssetBundles.find(name); it != s_.m_LoadedAssetBundles.end()) return it->second;
   if (ResourceDebugHelper::DebugVFS()) ResourceDebugHelper::SyncVFS(name);
-  auto loading = m_LoadingBundles.find(name);
+  auto loading = s_.m_LoadingBundles.find(name);
   if (async) {
-    if (loading != m_LoadingBundles.end()) return nullptr;
+    if (loading != s_.m_LoadingBundles.end()) return nullptr;
     auto task = std::make_shared<LoadTask>(name);
     if (task->Start(priority)) {
-      m_LoadingTasks.push_back(task);
-      m_LoadingBundles.emplace(name, task);
+      s_.m_LoadingTasks.push_back(task);
+      s_.m_LoadingBundles.emplace(name, task);
     } else {
       OnAssetBundleLoaded(name, nullptr);
     }
     return nullptr;
   }
   std::shared_ptr<engine::Bundle> bundle;
-  if (loading != m_LoadingBundles.end()) {
+  if (loading != s_.m_LoadingBundles.end()) {
     // Completes the pending load now instead of reading the file twice; the task is done.
     std::shared_ptr<LoadTask> task = loading->second;
     bundle = task->AssetBundle();
-    std::erase(m_LoadingTasks, task);
-    m_LoadingBundles.erase(name);
+    std::erase(s_.m_LoadingTasks, task);
+    s_.m_LoadingBundles.erase(name);
   } else {
     bundle = LoadAssetBundleFromVFS(name);
   }
@@ -282,7 +282,7 @@ std::shared_ptr<LoadedAssetBundle> ResourceManager::LoadAssetBundleInternal(cons
 }
 
 void ResourceManager::StartLoads(const std::string& mappedName, int32_t priority) {
-  if (m_LoadedAssetBundles.count(mappedName)) return;
+  if (s_.m_LoadedAssetBundles.count(mappedName)) return;
   for (const auto& d : GetDependencies(mappedName)) LoadAssetBundleInternal(d, true, priority);
   LoadAssetBundleInternal(mappedName, true, priority);
 }
@@ -300,22 +300,22 @@ engine::AssetPtr ResourceManager::LoadAsset(const std::string& bundlePath, const
   LoadAssetBundleManifest();
   std::string name = GetMappedName(bundlePath);
   std::shared_ptr<LoadedAssetBundle> record;
-  if (auto it = m_LoadedAssetBundles.find(name); it != m_LoadedAssetBundles.end()) {
+  if (auto it = s_.m_LoadedAssetBundles.find(name); it != s_.m_LoadedAssetBundles.end()) {
     record = it->second;
   } else {
     for (const auto& d : std::vector<std::string>(GetDependencies(name))) LoadAssetBundleInternal(d, false, 0);
     record = LoadAssetBundleInternal(name, false, 0);
   }
   if (!record || !record->AssetBundle()) return nullptr;
-  ++m_ActiveSyncBundles[name];
+  ++s_.m_ActiveSyncBundles[name];
   return record->AssetBundle()->Load(assetName, type);
 }
 
 void ResourceManager::Track(const std::shared_ptr<LoadOperation>& op) {
-  m_LoadingOperations.push_back(op);
-  uint64_t seq = m_NextSeq++;
-  m_ActiveOptions.emplace(seq, op);
-  m_ActiveSeq.emplace(op.get(), seq);
+  s_.m_LoadingOperations.push_back(op);
+  uint64_t seq = s_.m_NextSeq++;
+  s_.m_ActiveOptions.emplace(seq, op);
+  s_.m_ActiveSeq.emplace(op.get(), seq);
 }
 
 std::shared_ptr<LoadAssetOperation> ResourceManager::LoadAssetAsync(const std::string& assetPath, engine::AssetKind type,
@@ -352,34 +352,34 @@ std::shared_ptr<LoadLevelOperation> ResourceManager::LoadLevelAsync(const std::s
 // The per-frame step
 
 void ResourceManager::Update() {
-  for (size_t i = 0; i < m_LoadingTasks.size();) {
-    std::shared_ptr<LoadTask> task = m_LoadingTasks[i];
+  for (size_t i = 0; i < s_.m_LoadingTasks.size();) {
+    std::shared_ptr<LoadTask> task = s_.m_LoadingTasks[i];
     if (!task->IsDone()) {
       ++i;
       continue;
     }
-    m_LoadingTasks.erase(m_LoadingTasks.begin() + static_cast<std::ptrdiff_t>(i));
+    s_.m_LoadingTasks.erase(s_.m_LoadingTasks.begin() + static_cast<std::ptrdiff_t>(i));
     OnAssetBundleLoaded(task->BundleName(), task->AssetBundle());
   }
 
-  const uint64_t clears = m_ClearCount;
+  const uint64_t clears = s_.m_ClearCount;
   // The length is read anew for every operation: one made by a callback is stepped in this walk.
-  for (size_t i = 0; i < m_LoadingOperations.size();) {
-    std::shared_ptr<LoadOperation> op = m_LoadingOperations[i];
+  for (size_t i = 0; i < s_.m_LoadingOperations.size();) {
+    std::shared_ptr<LoadOperation> op = s_.m_LoadingOperations[i];
     bool due = op->Update();
     if (op->IsAllDone())
-      m_LoadingOperations.erase(m_LoadingOperations.begin() + static_cast<std::ptrdiff_t>(i));
+      s_.m_LoadingOperations.erase(s_.m_LoadingOperations.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
     if (due) op->FireCallback();
-    if (m_ClearCount != clears) break;  // a callback cleared every list
+    if (s_.m_ClearCount != clears) break;  // a callback cleared every list
   }
 
-  if (m_UnloadUnusedAssetsAsyncOperation) {
-    if (m_UnloadUnusedAssetsAsyncOperation->done()) m_UnloadUnusedAssetsAsyncOperation = nullptr;
-  } else if (m_NeedUnloadUnusedAssets && m_LoadingOperations.empty()) {
-    m_UnloadUnusedAssetsAsyncOperation = EngineBundles().SweepUnused();
-    m_NeedUnloadUnusedAssets = false;
+  if (s_.m_UnloadUnusedAssetsAsyncOperation) {
+    if (s_.m_UnloadUnusedAssetsAsyncOperation->done()) s_.m_UnloadUnusedAssetsAsyncOperation = nullptr;
+  } else if (s_.m_NeedUnloadUnusedAssets && s_.m_LoadingOperations.empty()) {
+    s_.m_UnloadUnusedAssetsAsyncOperation = EngineBundles().SweepUnused();
+    s_.m_NeedUnloadUnusedAssets = false;
   }
 }
 
@@ -388,64 +388,64 @@ void ResourceManager::Update() {
 
 void ResourceManager::UnloadSyncLoadedBundle(const std::string& path) {
   std::string name = GetMappedName(path);
-  auto it = m_ActiveSyncBundles.find(name);
-  if (it == m_ActiveSyncBundles.end()) {
+  auto it = s_.m_ActiveSyncBundles.find(name);
+  if (it == s_.m_ActiveSyncBundles.end()) {
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundle not loaded " + path);
     return;
   }
-  if (it->second <= 1) m_ActiveSyncBundles.erase(it);
+  if (it->second <= 1) s_.m_ActiveSyncBundles.erase(it);
   else --it->second;
 }
 
 int32_t ResourceManager::SyncReferenceCount(const std::string& path) {
-  auto it = m_ActiveSyncBundles.find(GetMappedName(path));
-  return it == m_ActiveSyncBundles.end() ? 0 : it->second;
+  auto it = s_.m_ActiveSyncBundles.find(GetMappedName(path));
+  return it == s_.m_ActiveSyncBundles.end() ? 0 : it->second;
 }
 
 void ResourceManager::UnloadAsyncLoadedBundle(LoadOperation* op) {
   if (!op) return;
   op->SetCallback(nullptr);
-  auto it = m_ActiveSeq.find(op);
-  if (it == m_ActiveSeq.end()) return;
-  m_ActiveOptions.erase(it->second);
-  m_ActiveSeq.erase(it);
+  auto it = s_.m_ActiveSeq.find(op);
+  if (it == s_.m_ActiveSeq.end()) return;
+  s_.m_ActiveOptions.erase(it->second);
+  s_.m_ActiveSeq.erase(it);
 }
 
-void ResourceManager::Preserve(const std::string& path) { m_PreservedBundles.insert(GetMappedName(path)); }
+void ResourceManager::Preserve(const std::string& path) { s_.m_PreservedBundles.insert(GetMappedName(path)); }
 
-void ResourceManager::ClearPreserve(const std::string& path) { m_PreservedBundles.erase(GetMappedName(path)); }
+void ResourceManager::ClearPreserve(const std::string& path) { s_.m_PreservedBundles.erase(GetMappedName(path)); }
 
 void ResourceManager::UnloadRecord(const std::string& name, bool destroyLoaded) {
-  auto it = m_LoadedAssetBundles.find(name);
-  if (it == m_LoadedAssetBundles.end()) return;
+  auto it = s_.m_LoadedAssetBundles.find(name);
+  if (it == s_.m_LoadedAssetBundles.end()) return;
   std::shared_ptr<LoadedAssetBundle> record = it->second;
-  m_LoadedAssetBundles.erase(it);
+  s_.m_LoadedAssetBundles.erase(it);
   if (record->AssetBundle()) record->AssetBundle()->Close(destroyLoaded);
   record->ClearAssets();
 }
 
 void ResourceManager::GC() {
-  m_GCBundles.clear();
+  s_.m_GCBundles.clear();
   auto use = [](const std::string& name) {
-    m_GCBundles.insert(name);
-    if (auto deps = m_Dependencies.find(name); deps != m_Dependencies.end())
-      m_GCBundles.insert(deps->second.begin(), deps->second.end());
+    s_.m_GCBundles.insert(name);
+    if (auto deps = s_.m_Dependencies.find(name); deps != s_.m_Dependencies.end())
+      s_.m_GCBundles.insert(deps->second.begin(), deps->second.end());
   };
-  for (const auto& [seq, op] : m_ActiveOptions) use(op->BundleName());
-  for (const auto& [name, count] : m_ActiveSyncBundles) use(name);
+  for (const auto& [seq, op] : s_.m_ActiveOptions) use(op->BundleName());
+  for (const auto& [name, count] : s_.m_ActiveSyncBundles) use(name);
   // Recorded names that nothing uses, less the preserved ones.
   std::vector<std::string> drop;
-  for (const auto& [name, record] : m_LoadedAssetBundles)
-    if (!m_GCBundles.count(name) && !m_PreservedBundles.count(name)) drop.push_back(name);
-  m_GCBundles.clear();
-  m_GCBundles.insert(drop.begin(), drop.end());
+  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
+    if (!s_.m_GCBundles.count(name) && !s_.m_PreservedBundles.count(name)) drop.push_back(name);
+  s_.m_GCBundles.clear();
+  s_.m_GCBundles.insert(drop.begin(), drop.end());
   for (const auto& name : drop) UnloadRecord(name, false);
 }
 
 void ResourceManager::UnloadSyncLoadedBundleImmediate(const std::string& path, bool unloadAllLoadedObjects) {
   std::string name = GetMappedName(path);
-  auto sync = m_ActiveSyncBundles.find(name);
-  if (sync == m_ActiveSyncBundles.end()) {
+  auto sync = s_.m_ActiveSyncBundles.find(name);
+  if (sync == s_.m_ActiveSyncBundles.end()) {
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate not loaded " + path);
     return;
   }
@@ -453,69 +453,69 @@ void ResourceManager::UnloadSyncLoadedBundleImmediate(const std::string& path, b
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: refCount != 1 " + path);
     return;
   }
-  for (const auto& [seq, op] : m_ActiveOptions) {
+  for (const auto& [seq, op] : s_.m_ActiveOptions) {
     if (op->BundleName() == name) {
       Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: bundle is active " + path);
       return;
     }
-    if (auto deps = m_Dependencies.find(op->BundleName()); deps != m_Dependencies.end() &&
+    if (auto deps = s_.m_Dependencies.find(op->BundleName()); deps != s_.m_Dependencies.end() &&
         std::find(deps->second.begin(), deps->second.end(), name) != deps->second.end()) {
       Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: bundle is active (dependency) " + path);
       return;
     }
   }
-  m_ActiveSyncBundles.erase(sync);
+  s_.m_ActiveSyncBundles.erase(sync);
   UnloadRecord(name, unloadAllLoadedObjects);
 }
 
-void ResourceManager::UnloadUnusedAssets() { m_NeedUnloadUnusedAssets = true; }
+void ResourceManager::UnloadUnusedAssets() { s_.m_NeedUnloadUnusedAssets = true; }
 
 void ResourceManager::DoClear(bool unloadAllLoadedObjects) {
-  for (const auto& task : std::vector<std::shared_ptr<LoadTask>>(m_LoadingTasks))
+  for (const auto& task : std::vector<std::shared_ptr<LoadTask>>(s_.m_LoadingTasks))
     OnAssetBundleLoaded(task->BundleName(), task->AssetBundle());
-  m_LoadingTasks.clear();
-  if (unloadAllLoadedObjects) m_PreservedBundles.clear();
+  s_.m_LoadingTasks.clear();
+  if (unloadAllLoadedObjects) s_.m_PreservedBundles.clear();
   std::vector<std::string> names;
-  for (const auto& [name, record] : m_LoadedAssetBundles)
-    if (!m_PreservedBundles.count(name)) names.push_back(name);
+  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
+    if (!s_.m_PreservedBundles.count(name)) names.push_back(name);
   for (const auto& name : names) UnloadRecord(name, unloadAllLoadedObjects);
-  m_ActiveOptions.clear();
-  m_ActiveSeq.clear();
-  m_ActiveSyncBundles.clear();
-  m_Dependencies.clear();
-  m_LoadingTasks.clear();
-  m_LoadingBundles.clear();
-  m_LoadingOperations.clear();
-  ++m_ClearCount;
+  s_.m_ActiveOptions.clear();
+  s_.m_ActiveSeq.clear();
+  s_.m_ActiveSyncBundles.clear();
+  s_.m_Dependencies.clear();
+  s_.m_LoadingTasks.clear();
+  s_.m_LoadingBundles.clear();
+  s_.m_LoadingOperations.clear();
+  ++s_.m_ClearCount;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Diagnostics
 
 int32_t ResourceManager::LoadedAssetBundlesCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(m_LoadedAssetBundles.size());
+  auto n = static_cast<int32_t>(s_.m_LoadedAssetBundles.size());
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======LoadedAssetBundles======>>> Count:" + std::to_string(n));
-  for (const auto& [name, record] : m_LoadedAssetBundles)
+  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
     Logger::Log(std::string(record->AssetBundle() ? "[Success]" : "[Failed]") + "\t" + name);
   Logger::Log("[ResourceManager]======LoadedAssetBundles======<<<");
   return n;
 }
 
 int32_t ResourceManager::AsyncLoadTasksCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(m_LoadingTasks.size());
+  auto n = static_cast<int32_t>(s_.m_LoadingTasks.size());
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======AsyncLoadTasks======>>> Count:" + std::to_string(n));
-  for (const auto& task : m_LoadingTasks) Logger::Log(task->BundleName());
+  for (const auto& task : s_.m_LoadingTasks) Logger::Log(task->BundleName());
   Logger::Log("[ResourceManager]======AsyncLoadTasks======<<<");
   return n;
 }
 
 int32_t ResourceManager::AsyncLoadingOperationsCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(m_LoadingOperations.size());
+  auto n = static_cast<int32_t>(s_.m_LoadingOperations.size());
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======AsyncLoadingOperations======>>> Count:" + std::to_string(n));
-  for (const auto& op : m_LoadingOperations) Logger::Log(op->DebugName());
+  for (const auto& op : s_.m_LoadingOperations) Logger::Log(op->DebugName());
   Logger::Log("[ResourceManager]======AsyncLoadingOperations======<<<");
   return n;
 }
@@ -530,11 +530,11 @@ void DumpRefs(const std::map<std::string, int32_t>& counts) {
 }  // namespace
 
 int32_t ResourceManager::ActiveAsyncLoadOperationsCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(m_ActiveOptions.size());
+  auto n = static_cast<int32_t>(s_.m_ActiveOptions.size());
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======ActiveAsyncLoadOperations======>>> Count:" + std::to_string(n));
   std::map<std::string, int32_t> byName;
-  for (const auto& [seq, op] : m_ActiveOptions) ++byName[op->DebugName()];
+  for (const auto& [seq, op] : s_.m_ActiveOptions) ++byName[op->DebugName()];
   DumpRefs(byName);
   Logger::Log("[ResourceManager]======ActiveAsyncLoadOperations======<<<");
   return n;
@@ -542,41 +542,20 @@ int32_t ResourceManager::ActiveAsyncLoadOperationsCount(bool dumpToConsole) {
 
 int32_t ResourceManager::ActiveSyncLoadedBundlesCount(bool dumpToConsole) {
   int64_t sum = 0;
-  for (const auto& [name, count] : m_ActiveSyncBundles) sum += count;
+  for (const auto& [name, count] : s_.m_ActiveSyncBundles) sum += count;
   auto n = static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======SyncLoadedBundles======>>> Count:" + std::to_string(n));
-  DumpRefs(m_ActiveSyncBundles);
+  DumpRefs(s_.m_ActiveSyncBundles);
   Logger::Log("[ResourceManager]======SyncLoadedBundles======<<<");
   return n;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void ResourceManager::ResetClassState() {
-  m_FileNameBuffer = TextBuffer(256);
-  m_Locale.clear();
-  m_PackagePath.reset();
-  m_PackageOffset = m_PackageSize = 0;
-  m_LoadedAssetBundles.clear();
-  m_Dependencies.clear();
-  m_VariantMap.clear();
-  m_AssetBundleManifest = nullptr;
-  m_LoadingBundles.clear();
-  m_LoadingTasks.clear();
-  m_LoadingOperations.clear();
-  m_ActiveOptions.clear();
-  m_ActiveSeq.clear();
-  m_NextSeq = 1;
-  m_ActiveSyncBundles.clear();
-  m_PreservedBundles.clear();
-  m_GCBundles.clear();
-  m_SceneObject = {};
-  m_Started = false;
-  m_NeedUnloadUnusedAssets = false;
-  m_UnloadUnusedAssetsAsyncOperation = nullptr;
-  m_ClearCount = 0;
-}
+ResourceManager::ClassState ResourceManager::s_;
+
+void ResourceManager::ResetClassState() { s_ = {}; }
 
 void ResourceManagerComponent::OnStep() { ResourceManager::Update(); }
 

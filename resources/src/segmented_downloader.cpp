@@ -240,8 +240,7 @@ void SegmentedDownloader::DoStart() {
     return;
   }
   speedLast_ = Now();
-  std::fill(std::begin(speedSamples_), std::end(speedSamples_), 0);
-  speedIndex_ = 0;
+  speed_.Clear();
   incSizeForSpeed_ = 0;
   progressSavedAt_ = Now();
   tasks_.resize(std::min<size_t>(ConcurrencyTaskCount_, downloadSegments_.size()));
@@ -445,7 +444,7 @@ bool SegmentedDownloader::StepTask(Task& task) {
         Segment& seg = Segments_[static_cast<size_t>(task.seg)];
         if (!task.request->IsDone()) {
           const int64_t now = Now();
-          if (now - task.noteTime > 1000) {
+          if (now - task.noteTime > kSlowCheckMillis) {
             const double secs = static_cast<double>(now - task.noteTime) / 1000.0;
             const double speed = static_cast<double>(seg.currSize - task.noteSize) / secs;
             task.noteTime = now;
@@ -686,16 +685,11 @@ void SegmentedDownloader::SpeedWatcher() {
       FileSize_ == 0 ? 1.0f : static_cast<float>(static_cast<double>(currentSize_) / static_cast<double>(FileSize_));
   const int64_t now = Now();
   const int64_t elapsed = now - speedLast_;
-  if (fraction >= 1.0f || elapsed > 199) {
-    if (elapsed >= 1) {
-      speedSamples_[speedIndex_] = incSizeForSpeed_ * 1000 / elapsed;
-      speedIndex_ = (speedIndex_ + 1) % 5;
-    }
+  if (TransferSpeed::Due(elapsed, fraction >= 1.0f)) {
+    speed_.Add(incSizeForSpeed_, elapsed);
     incSizeForSpeed_ = 0;
     speedLast_ = now;
-    int64_t sum = 0;
-    for (int64_t s : speedSamples_) sum += s;
-    Listener_->OnDownloadProgress(FileName_, fraction, currentSize_, FileSize_, sum / 5);
+    Listener_->OnDownloadProgress(FileName_, fraction, currentSize_, FileSize_, speed_.BytesPerSecond());
   }
   progress_ = fraction;
 }

@@ -1,4 +1,4 @@
-#include "resources/sliced_crc.h"
+#include "sliced_crc.h"
 
 #include "core/logger.h"
 

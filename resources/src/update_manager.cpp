@@ -8,10 +8,11 @@
 #include "engine/format.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
-#include "resources/patch_signature.h"
-#include "resources/sliced_crc.h"
+#include "patch_signature.h"
+#include "sliced_crc.h"
 #include "download_faults.h"
-#include "resources/update_manager_component.h"
+#include "update_manager_component.h"
+#include "resources/transfer_speed.h"
 #include "resources/web_request.h"
 
 namespace Tolvane {
@@ -53,12 +54,12 @@ Impl& S() {
   return *g_impl;
 }
 
-std::shared_ptr<HttpClient> ClientRef() { return UpdateManager::Client ? UpdateManager::Client : HttpClient::Default(); }
+std::shared_ptr<HttpClient> ClientRef() { return UpdateManager::settings.Client ? UpdateManager::settings.Client : HttpClient::Default(); }
 
 int64_t NowMillis() { return ClientRef()->NowMillis(); }
 
 int64_t WallMillis() {
-  if (UpdateManager::UtcMillis) return UpdateManager::UtcMillis();
+  if (UpdateManager::settings.UtcMillis) return UpdateManager::settings.UtcMillis();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
@@ -77,11 +78,11 @@ int64_t ParseI64OrZero(const std::string& text) {
 
 const std::string& AppVersionText() {
   auto* world = engine::World::TryCurrent();
-  if (UpdateManager::AppVersion.empty() && world) UpdateManager::AppVersion = world->app().version;
-  return UpdateManager::AppVersion;
+  if (UpdateManager::settings.AppVersion.empty() && world) UpdateManager::settings.AppVersion = world->app().version;
+  return UpdateManager::settings.AppVersion;
 }
 
-void SaveData() { S().data.Save(UpdateManager::CacheJsonPath, S().sandbox); }
+void SaveData() { S().data.Save(UpdateManager::settings.CacheJsonPath, S().sandbox); }
 
 void LogInfo(const std::string& line) { Logger::Log(engine::Value(line)); }
 
@@ -102,8 +103,7 @@ struct PatchDownload {
   int64_t start = 0;    // bytes in the partial file
   int64_t received = 0; // since the last speed sample
   int64_t elapsed = 0;  // ms since the last speed sample
-  int64_t samples[5] = {0, 0, 0, 0, 0};
-  int32_t sampleIndex = 0;
+  TransferSpeed speed;
   int32_t slowCount = 0;
   std::vector<uint8_t> buffer;
   std::unique_ptr<WebRequest> request;  // m_CurrentDownload
@@ -144,7 +144,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
   template <class F>
   bool Tell(F&& f) {
     if (cancelled) return false;
-    if (auto* l = UpdateManager::UpdateListener) f(*l);
+    if (auto* l = UpdateManager::settings.UpdateListener) f(*l);
     return !cancelled;
   }
 
@@ -169,23 +169,23 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     Impl& s = S();
     s.patchConfig.reset();
     if (s.data.LastAppVersion == AppVersionText()) {
-      Box().CreateDirectories(UpdateManager::PackagesPath);
-      Box().CreateDirectories(UpdateManager::PatchesPath);
+      Box().CreateDirectories(UpdateManager::settings.PackagesPath);
+      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
     } else {
-      Box().RemoveAll(UpdateManager::HomePath, /*allowRoot=*/true);
-      Box().CreateDirectories(UpdateManager::PackagesPath);
-      Box().CreateDirectories(UpdateManager::PatchesPath);
-      s.data.LastAppVersion = UpdateManager::AppVersion;
+      Box().RemoveAll(UpdateManager::settings.HomePath, /*allowRoot=*/true);
+      Box().CreateDirectories(UpdateManager::settings.PackagesPath);
+      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
+      s.data.LastAppVersion = UpdateManager::settings.AppVersion;
       s.data.LocalResVersion = 0;
       s.data.MaxResVersionFirstDownload = 0;
       SaveData();
     }
     if (!Tell([&](IUpdateListener& l) { l.OnUpdateLocalResVersion(s.data.LocalResVersion); })) return;
 
-    if (UpdateManager::PatchSigningKey.empty()) {
+    if (UpdateManager::settings.PatchSigningKey.empty()) {
       Logger::LogWarning("[UpdateManager] No patch-signing key is set: the patch list is not verified");
     } else {
-      verifier = PatchListSignature::FromPublicKey(UpdateManager::PatchSigningKey);
+      verifier = PatchListSignature::FromPublicKey(UpdateManager::settings.PatchSigningKey);
       keyUnusable = !verifier;
     }
     if (keyUnusable) {
@@ -211,11 +211,11 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
 
   bool ReadLocalCopy() {
     Impl& s = S();
-    if (s.data.PatchesResVersion.empty() || s.data.PatchesResVersion != UpdateManager::CDNVersion) return false;
-    auto text = Box().ReadText(UpdateManager::PatchesJsonPath);
+    if (s.data.PatchesResVersion.empty() || s.data.PatchesResVersion != UpdateManager::settings.CDNVersion) return false;
+    auto text = Box().ReadText(UpdateManager::settings.PatchesJsonPath);
     if (!text) return false;
     if (verifier) {
-      auto sig = Box().ReadText(UpdateManager::PatchesJsonPath + ".sig", 4096);
+      auto sig = Box().ReadText(UpdateManager::settings.PatchesJsonPath + ".sig", 4096);
       std::string why;
       if (!sig || !verifier->Verify(*text, *sig, &why)) {
         Logger::LogWarning("[UpdateManager] Local patch list not used: its signature " +
@@ -228,8 +228,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
   }
 
   void Report(const std::string& url) {
-    if (UpdateManager::FailureReporter)
-      UpdateManager::FailureReporter(url, UpdateManager::kPatchesCode, S().patchesError);
+    if (UpdateManager::settings.FailureReporter)
+      UpdateManager::settings.FailureReporter(url, UpdateManager::kPatchesCode, S().patchesError);
   }
 
   static std::string RequestErrorText(const WebRequest& r, const std::string& url) {
@@ -250,8 +250,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
       }
       body = r->Text();
       if (verifier) {
-        sigUrl = UpdateManager::PatchesUrl + UpdateManager::ResourceDirectory() +
-                 "/Patches.json.sig?v=" + UpdateManager::CDNVersion;
+        sigUrl = UpdateManager::settings.PatchesUrl + UpdateManager::ResourceDirectory() +
+                 "/Patches.json.sig?v=" + UpdateManager::settings.CDNVersion;
         sigRequest = WebRequest::Get(sigUrl, ClientRef());
         sigRequest->SetDownloadHandler(std::make_unique<DownloadHandlerBuffer>(4096));
         WebRequestUtil::BasicSetup(*sigRequest);
@@ -284,9 +284,9 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     Impl& s = S();
     s.patchConfig = PatchesConfig::FromJSON(body);
     if (s.patchConfig) {
-      Box().WriteAtomic(UpdateManager::PatchesJsonPath, body);
-      if (verifier) Box().WriteAtomic(UpdateManager::PatchesJsonPath + ".sig", sig);
-      s.data.PatchesResVersion = UpdateManager::CDNVersion;
+      Box().WriteAtomic(UpdateManager::settings.PatchesJsonPath, body);
+      if (verifier) Box().WriteAtomic(UpdateManager::settings.PatchesJsonPath + ".sig", sig);
+      s.data.PatchesResVersion = UpdateManager::settings.CDNVersion;
       SaveData();
     } else {
       s.patchesError = "JsonParseError:" + body;
@@ -305,8 +305,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     }
     if (!BuildPatchList()) {
       if (cancelled) return;
-      Box().RemoveAll(UpdateManager::PatchesPath);
-      Box().CreateDirectories(UpdateManager::PatchesPath);
+      Box().RemoveAll(UpdateManager::settings.PatchesPath);
+      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
       s.data.LocalResVersion = 0;
       s.data.MaxResVersionFirstDownload = 0;
       SaveData();
@@ -500,16 +500,11 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
 
   void SpeedWatch(PatchDownload& d) {
     d.elapsed += S().frameMillis;
-    if (d.elapsed <= 199 && d.start < d.length) return;
-    if (d.elapsed >= 1) {
-      d.samples[d.sampleIndex] = d.received * 1000 / d.elapsed;
-      d.sampleIndex = (d.sampleIndex + 1) % 5;
-    }
+    if (!TransferSpeed::Due(d.elapsed, d.start >= d.length)) return;
+    d.speed.Add(d.received, d.elapsed);
     d.received = 0;
     d.elapsed = 0;
-    int64_t sum = 0;
-    for (int64_t v : d.samples) sum += v;
-    const int64_t speed = sum / 5;
+    const int64_t speed = d.speed.BytesPerSecond();
     const std::string name = d.patch->Name;
     if (!Tell([&](IUpdateListener& l) { l.OnPatchDownloadProgress(name, d.start, d.length, speed); })) return;
     if (speed >= UpdateManager::LOW_SPEED_LIMIT) {
@@ -575,7 +570,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
           d.stream = Box().OpenAppend(d.partial);
           if (!d.stream.IsOpen())
             return Fail(d, true, UpdateError::FileWriteError, "cannot open " + d.partial + " for writing");
-          std::fill(std::begin(d.samples), std::end(d.samples), 0);
+          d.speed.Clear();
           d.received = d.elapsed = 0;
           d.slowCount = 0;
           d.buffer.resize(PatchDownloadHandler::kBufferSize);
@@ -741,7 +736,7 @@ struct UpdateCheck {
   bool done = false;
 
   void Begin() {
-    if (!UpdateManager::CheckPatchesDelegate) {
+    if (!UpdateManager::settings.CheckPatchesDelegate) {
       done = true;
       return;
     }
@@ -749,11 +744,11 @@ struct UpdateCheck {
       Answer(false, "UpdateManager not started");
       return;
     }
-    url = UpdateManager::PatchesUrl + UpdateManager::ResourceDirectory() + "/Patches.json?v=" +
+    url = UpdateManager::settings.PatchesUrl + UpdateManager::ResourceDirectory() + "/Patches.json?v=" +
           std::to_string(WallMillis());
     request = WebRequest::Get(url, ClientRef());
     WebRequestUtil::BasicSetup(*request);
-    request->SetTimeout(UpdateManager::CheckPatchesTimeout);
+    request->SetTimeout(UpdateManager::settings.CheckPatchesTimeout);
     request->Send();
   }
 
@@ -772,7 +767,7 @@ struct UpdateCheck {
 
   void Answer(bool hasUpdate, const std::string& message) {
     done = true;
-    if (auto delegate = UpdateManager::CheckPatchesDelegate) delegate(hasUpdate, message);
+    if (auto delegate = UpdateManager::settings.CheckPatchesDelegate) delegate(hasUpdate, message);
   }
 
   void Cancel() {
@@ -785,16 +780,16 @@ struct UpdateCheck {
 
 void UpdateManager::Initialize() {
   Impl& s = S();
-  if (HomePath.empty()) Logger::LogError("[UpdateManager] HomePath is not set; no file operation will be allowed");
-  s.sandbox = FileSandbox(HomePath);
-  s.sandbox.CreateDirectories(PackagesPath);
-  s.sandbox.CreateDirectories(PatchesPath);
-  s.data = UpdateCacheDataConfig::Load(CacheJsonPath, s.sandbox);
+  if (settings.HomePath.empty()) Logger::LogError("[UpdateManager] HomePath is not set; no file operation will be allowed");
+  s.sandbox = FileSandbox(settings.HomePath);
+  s.sandbox.CreateDirectories(settings.PackagesPath);
+  s.sandbox.CreateDirectories(settings.PatchesPath);
+  s.data = UpdateCacheDataConfig::Load(settings.CacheJsonPath, s.sandbox);
   s.packageUpdater = std::make_unique<PackageUpdater>();
   SegmentedDownloader::Environment env;
   env.client = ClientRef();
-  env.random = MirrorRandom;
-  env.sandboxRoot = HomePath;
+  env.random = settings.MirrorRandom;
+  env.sandboxRoot = settings.HomePath;
   s.packageUpdater->SetEnvironment(std::move(env));
   s.lastStepMillis = -1;
   s.initialized = true;
@@ -814,12 +809,12 @@ void UpdateManager::UpdaterInitialize() {
     return;
   }
   std::vector<std::string> bases;
-  for (const auto& d : Domains) bases.push_back(d + ResourceDirectory());
-  s.packageUpdater->Initialize(std::move(bases), CDNVersion, UpdateListener);
+  for (const auto& d : settings.Domains) bases.push_back(d + ResourceDirectory());
+  s.packageUpdater->Initialize(std::move(bases), settings.CDNVersion, settings.UpdateListener);
 }
 
 void UpdateManager::UpdaterInitialize(std::string patchSigningKey) {
-  PatchSigningKey = std::move(patchSigningKey);
+  settings.PatchSigningKey = std::move(patchSigningKey);
   UpdaterInitialize();
 }
 
@@ -827,7 +822,7 @@ void UpdateManager::Deinitialize() {
   StopAll();
   Impl& s = S();
   s.data = {};
-  CheckPatchesDelegate = nullptr;
+  settings.CheckPatchesDelegate = nullptr;
   s.packageUpdater.reset();
   s.initialized = false;
   if (auto* obj = s.sceneObject.get()) {
@@ -871,13 +866,13 @@ void UpdateManager::Reset() {
   Impl& s = S();
   s.data.LocalResVersion = 0;
   SaveData();
-  s.sandbox.RemoveAll(PatchesPath);
+  s.sandbox.RemoveAll(settings.PatchesPath);
 }
 
 void UpdateManager::StopUpdate() {
   if (!IsInitialized()) return;
   StopAll();
-  if (UpdateListener) UpdateListener->OnUpdateStop();
+  if (settings.UpdateListener) settings.UpdateListener->OnUpdateStop();
 }
 
 void UpdateManager::CheckPatches() {
@@ -928,11 +923,13 @@ bool UpdateManager::PassRunning() { return g_impl && g_impl->pass && g_impl->pas
 PackageUpdater* UpdateManager::GetPackageUpdater() { return S().packageUpdater.get(); }
 const FileSandbox& UpdateManager::Sandbox() { return S().sandbox; }
 
-std::string UpdateManager::ResourceDirectory() { return ResPath + AppVersionText() + "/" + Locale; }
-std::string UpdateManager::PatchesListUrl() { return PatchesUrl + ResourceDirectory() + "/Patches.json?v=" + CDNVersion; }
+std::string UpdateManager::ResourceDirectory() { return settings.ResPath + AppVersionText() + "/" + settings.Locale; }
+std::string UpdateManager::PatchesListUrl() { return settings.PatchesUrl + ResourceDirectory() + "/Patches.json?v=" + settings.CDNVersion; }
 std::string UpdateManager::PatchUrl(const std::string& name) {
-  return ResCDNUrl + ResourceDirectory() + "/" + name + "?v=" + CDNVersion;
+  return settings.ResCDNUrl + ResourceDirectory() + "/" + name + "?v=" + settings.CDNVersion;
 }
+
+UpdateManager::Settings UpdateManager::settings;
 
 ENGINE_RESET_HOOK(&UpdateManager::ResetClassState);
 
@@ -942,26 +939,7 @@ void UpdateManager::ResetClassState() {
     delete g_impl;
     g_impl = nullptr;
   }
-  UpdateListener = nullptr;
-  CDNVersion.clear();
-  ResCDNUrl.clear();
-  PatchesUrl.clear();
-  ResPath.clear();
-  HomePath.clear();
-  Domains.clear();
-  CheckPatchesDelegate = nullptr;
-  CheckPatchesTimeout = 10;
-  Locale.clear();
-  CacheJsonPath.clear();
-  PatchesJsonPath.clear();
-  PatchesPath.clear();
-  PackagesPath.clear();
-  AppVersion.clear();
-  PatchSigningKey.clear();
-  Client.reset();
-  UtcMillis = nullptr;
-  MirrorRandom = nullptr;
-  FailureReporter = nullptr;
+  settings = {};
 }
 
 }  // namespace Tolvane

@@ -1,4 +1,4 @@
-#include "resources/update_manager_component.h"
+#include "update_manager_component.h"
 
 #include "resources/segmented_downloader.h"
 #include "resources/update_manager.h"

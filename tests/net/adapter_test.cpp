@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <google/protobuf/util/message_differencer.h>
 
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 #include "net/protocol.h"
 #include "net_test_util.h"
 #include "quicklz/quicklz.h"

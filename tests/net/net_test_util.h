@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/console.h"
-#include "net/game_event_sink.h"
+#include "game_event_sink.h"
 
 struct RecordedEvent {
   GameEventTypes id;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "net/net_errors.h"
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 #include "net/protocol.h"
 #include "net/var_list_util.h"
 #include "net_test_util.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/console.h"
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 
 namespace {
 

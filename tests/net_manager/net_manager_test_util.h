@@ -13,7 +13,7 @@
 #include "core/game_event_manager.h"
 #include "engine_testing/testing.h"
 #include "gameserver/game_server.h"
-#include "net/game_socket.h"
+#include "game_socket.h"
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
 #include "objects/entity_manager.h"

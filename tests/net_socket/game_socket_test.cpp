@@ -15,7 +15,7 @@
 
 #include "core/game_event_manager.h"
 #include "engine_testing/testing.h"
-#include "net/game_socket.h"
+#include "game_socket.h"
 #include "net/protocol.h"
 #include "socket_test_util.h"
 

@@ -11,8 +11,8 @@
 
 #include <asio/ip/tcp.hpp>
 
-#include "net/game_event_sink.h"
-#include "net/host_resolver.h"
+#include "game_event_sink.h"
+#include "host_resolver.h"
 
 struct LoggedEvent {
   GameEventTypes id;

@@ -5,7 +5,7 @@
 
 #include "packer_lib/packer.h"
 #include "patch_test_util.h"
-#include "resources/patch_signature.h"
+#include "patch_signature.h"
 #include "resources/patches_config.h"
 
 namespace Tolvane {

@@ -117,6 +117,25 @@ class FileSizeLimit {
 };
 
 // Lines of a channel that contain `text`.
+// The updater's settings as the start-up fills them for locale "en": the home folder `home`
+// (ending in "/") with the folders of application version `version`, list version "7" and
+// resource path "/res/". `appVersion` false leaves the version to the world's application.
+// Callers add the client, the servers and the listener.
+inline Tolvane::UpdateManager::Settings UpdaterSettings(const std::string& home, const std::string& version,
+                                                       bool appVersion = true) {
+  Tolvane::UpdateManager::Settings s;
+  s.Locale = "en";
+  if (appVersion) s.AppVersion = version;
+  s.HomePath = home;
+  s.PatchesPath = home + version + "/en/patches/";
+  s.PackagesPath = home + version + "/en/packages/";
+  s.PatchesJsonPath = home + version + "/en/Patches.json";
+  s.CacheJsonPath = home + "en_cache.json";
+  s.CDNVersion = "7";
+  s.ResPath = "/res/";
+  return s;
+}
+
 inline int CountLines(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;
   for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;

@@ -7,7 +7,7 @@
 
 #include "patch_test_util.h"
 #include "resources/file_sandbox.h"
-#include "resources/patch_signature.h"
+#include "patch_signature.h"
 #include "resources/patches_config.h"
 
 namespace Tolvane {

@@ -19,23 +19,15 @@ class UpdateManagerFakeTest : public ConsoleTest {
     client_ = HttpClient::Create(transport_, [this] { return now_; });
     UpdateManager::ResetClassState();
     const std::string home = (dir_ / "patches").string() + "/";
-    UpdateManager::Locale = "en";
-    UpdateManager::AppVersion = "1.0";
-    UpdateManager::HomePath = home;
-    UpdateManager::PatchesPath = home + "1.0/en/patches/";
-    UpdateManager::PackagesPath = home + "1.0/en/packages/";
-    UpdateManager::PatchesJsonPath = home + "1.0/en/Patches.json";
-    UpdateManager::CacheJsonPath = home + "en_cache.json";
-    UpdateManager::Client = client_;
-    UpdateManager::Initialize();
-    UpdateManager::CDNVersion = "7";
-    UpdateManager::PatchesUrl = "http://list";
-    UpdateManager::ResCDNUrl = "http://cdn";
-    UpdateManager::ResPath = "/res/";
-    UpdateManager::UpdateListener = &rec_;
-    UpdateManager::FailureReporter = [this](const std::string& url, int32_t code, const std::string& text) {
+    auto& s = UpdateManager::settings = patchtest::UpdaterSettings(home, "1.0");
+    s.Client = client_;
+    s.PatchesUrl = "http://list";
+    s.ResCDNUrl = "http://cdn";
+    s.UpdateListener = &rec_;
+    s.FailureReporter = [this](const std::string& url, int32_t code, const std::string& text) {
       reports_.push_back(url + " " + std::to_string(code) + " " + text);
     };
+    UpdateManager::Initialize();
     UpdateManager::UpdaterInitialize();
   }
   void TearDown() override {

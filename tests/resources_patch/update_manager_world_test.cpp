@@ -33,20 +33,13 @@ class UpdateManagerWorldTest : public engine::testing::WorldFixture {
     ASSERT_TRUE(peer_->Start());
     client_ = HttpClient::Create(std::make_shared<CurlTransport>(), [this] { return clock_.Now(); });
     home_ = (dir_ / "data" / "patches").string() + "/";
-    UpdateManager::Locale = "en";
-    UpdateManager::HomePath = home_;
-    UpdateManager::PatchesPath = home_ + version_ + "/en/patches/";
-    UpdateManager::PackagesPath = home_ + version_ + "/en/packages/";
-    UpdateManager::PatchesJsonPath = home_ + version_ + "/en/Patches.json";
-    UpdateManager::CacheJsonPath = home_ + "en_cache.json";
-    UpdateManager::Client = client_;
+    auto& s = UpdateManager::settings = patchtest::UpdaterSettings(home_, version_, /*appVersion=*/false);
+    s.Client = client_;
+    s.Domains = {peer_->MirrorUrl(0)};
+    s.PatchesUrl = peer_->BaseUrl();
+    s.ResCDNUrl = peer_->BaseUrl();
+    s.UpdateListener = &rec_;
     UpdateManager::Initialize();
-    UpdateManager::Domains = {peer_->MirrorUrl(0)};
-    UpdateManager::CDNVersion = "7";
-    UpdateManager::PatchesUrl = peer_->BaseUrl();
-    UpdateManager::ResCDNUrl = peer_->BaseUrl();
-    UpdateManager::ResPath = "/res/";
-    UpdateManager::UpdateListener = &rec_;
     UpdateManager::UpdaterInitialize();
   }
   void TearDown() override {

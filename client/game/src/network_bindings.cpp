@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "client_game/network_bindings.h"
+#include "network_bindings.h"
 #include "client_script/bindings.h"
 #include "net/network_manager.h"
 #include "net/protocol.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client_game/startup_bindings.h"
+#include "startup_bindings.h"
 #include "client_script/bindings.h"
 #include "client_startup/app_config_manager.h"
 #include "client_startup/client_config.h"

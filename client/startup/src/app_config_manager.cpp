@@ -11,7 +11,7 @@
 #include "core/startup_contants.h"
 #include "core/time_util.h"
 #include "core/version_compare.h"
-#include "client_startup/config_archive.h"
+#include "config_archive.h"
 #include "engine/world.h"
 #include "platform_sdk/android.h"
 #include "resources/collection_manager.h"

@@ -1,4 +1,4 @@
-#include "client_startup/config_archive.h"
+#include "config_archive.h"
 
 #include "platform_archivedrive/archivedrive.h"
 

@@ -1,7 +1,9 @@
 #include "client_startup/default_startup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "core/app_config.h"
 #include "core/helper_format.h"
@@ -22,6 +24,9 @@
 
 namespace Tolvane {
 namespace {
+
+// A patch download's status report: after 5 s, 15 s more, 30 s more, then every minute.
+constexpr double kPatchReportSeconds[] = {5, 15, 30, 60};
 
 engine::World& W() { return engine::World::Current(); }
 AppConfig* Settings() { return AppConfig::Instance(); }
@@ -85,6 +90,8 @@ const char* SegmentErrorName(SegmentedDownloader::ErrorType t) {
 }
 
 }  // namespace
+
+ENGINE_RESET_HOOK(&DefaultStartup::ResetClassState);
 
 std::string FormatSize(int64_t size) {
   if (size > 1048576) return engine::Format("{0:N}MB", static_cast<double>(size) / 1024 / 1024);
@@ -177,7 +184,7 @@ void DefaultStartup::OnDestroyed() {
     SDKProxyManager::onMsgFromSDKProxy -= Delegate<void(const std::string&)>::Bind(this, &DefaultStartup::OnMsgFromSDKProxy);
   if (AppConfigManager::ClientListener == this) AppConfigManager::ClientListener = nullptr;
   if (ServerlistManager::m_ServerListListener == this) ServerlistManager::m_ServerListListener = nullptr;
-  if (UpdateManager::UpdateListener == this) UpdateManager::UpdateListener = nullptr;
+  if (UpdateManager::settings.UpdateListener == this) UpdateManager::settings.UpdateListener = nullptr;
 }
 
 void DefaultStartup::CloseSplash() {
@@ -194,12 +201,12 @@ engine::Routine DefaultStartup::Init() {
   if (Settings()) ResourceDebugHelper::Initialize(Settings()->ResDebugServer, Settings()->ResDebugVFS, Settings()->ResDebugAssets);
   ResourceManager::SetLocale(Locale());
   ResourceManager::Initialize();
-  UpdateManager::Locale = Settings() ? Settings()->PatchLocale() : std::string();
-  UpdateManager::HomePath = AppConfigManager::PatchesHomePath();
-  UpdateManager::PatchesPath = AppConfigManager::PatchesPath();
-  UpdateManager::PackagesPath = AppConfigManager::PackagesPath();
-  UpdateManager::PatchesJsonPath = AppConfigManager::PatchesJsonPath();
-  UpdateManager::CacheJsonPath = AppConfigManager::PatchesCacheJsonPath();
+  UpdateManager::settings.Locale = Settings() ? Settings()->PatchLocale() : std::string();
+  UpdateManager::settings.HomePath = AppConfigManager::PatchesHomePath();
+  UpdateManager::settings.PatchesPath = AppConfigManager::PatchesPath();
+  UpdateManager::settings.PackagesPath = AppConfigManager::PackagesPath();
+  UpdateManager::settings.PatchesJsonPath = AppConfigManager::PatchesJsonPath();
+  UpdateManager::settings.CacheJsonPath = AppConfigManager::PatchesCacheJsonPath();
   UpdateManager::Initialize();
   AppConfigManager::ClientListener = this;
   AppConfigManager::ChannelCode = SDKProxyManager::Get("ChannelCode");
@@ -505,13 +512,13 @@ void DefaultStartup::CheckResUpdate() {
   }
   SetActive(resUpdate, true);
   BuildCDNDialog();
-  UpdateManager::Domains.clear();
-  for (const auto& n : nodes_) UpdateManager::Domains.push_back(AppConfigManager::FixProtocol(n.second));
-  UpdateManager::CDNVersion = Config().res_version;
-  UpdateManager::PatchesUrl = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
-  UpdateManager::ResCDNUrl = AppConfigManager::FixProtocol(currentCDN);
-  UpdateManager::ResPath = Config().res_url;
-  UpdateManager::UpdateListener = this;
+  UpdateManager::settings.Domains.clear();
+  for (const auto& n : nodes_) UpdateManager::settings.Domains.push_back(AppConfigManager::FixProtocol(n.second));
+  UpdateManager::settings.CDNVersion = Config().res_version;
+  UpdateManager::settings.PatchesUrl = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
+  UpdateManager::settings.ResCDNUrl = AppConfigManager::FixProtocol(currentCDN);
+  UpdateManager::settings.ResPath = Config().res_url;
+  UpdateManager::settings.UpdateListener = this;
   UpdateManager::UpdaterInitialize(Settings()->PatchSigningKey);
   UpdateManager::StartUpdate();
 }
@@ -539,7 +546,7 @@ void DefaultStartup::BuildCDNDialog() {
         s->currentCDN = s->nodes_[static_cast<size_t>(i)].second;
         SetActive(s->selectNodeDialog, false);
         PatchReport(PatchCollectionContants::patch_line_switch, PatchCollectionContants::type_event_patch);
-        UpdateManager::ResCDNUrl = AppConfigManager::FixProtocol(s->currentCDN);
+        UpdateManager::settings.ResCDNUrl = AppConfigManager::FixProtocol(s->currentCDN);
         UpdateManager::StopUpdate();
       });
     }
@@ -590,8 +597,9 @@ void DefaultStartup::UpdateResDownloadProgress(int32_t type, const std::string& 
     return;
   }
   const double elapsed = now - resProgressReportTimer;
-  const double interval = resProgressReportCounter == 0 ? 5 : resProgressReportCounter == 1 ? 15
-                          : resProgressReportCounter == 2 ? 30 : 60;
+  const double interval =
+      kPatchReportSeconds[std::min<size_t>(static_cast<size_t>(std::max(resProgressReportCounter, 0)),
+                                           std::size(kPatchReportSeconds) - 1)];
   if (elapsed < interval) return;
   const double kibPerSecond = elapsed > 0 ? static_cast<double>(curBytes - lastPatchSize) / 1024 / elapsed : 0;
   const std::string extra = engine::FormatComposite("{0:F2}:{1:F2}:{2:F2}:{3:F2}",
@@ -679,7 +687,7 @@ void DefaultStartup::OnPatchDownloadProgress(const std::string& patch, int64_t c
 }
 
 void DefaultStartup::SwitchNode() {
-  UpdateManager::ResCDNUrl = NextPatchCDNUrl();
+  UpdateManager::settings.ResCDNUrl = NextPatchCDNUrl();
   UpdateManager::StartUpdate();
 }
 

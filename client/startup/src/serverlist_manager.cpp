@@ -4,8 +4,9 @@
 #include <fstream>
 
 #include "core/app_config.h"
+#include "core/console_lines.h"
 #include "core/logger.h"
-#include "client_startup/startup_vfs.h"
+#include "startup_vfs.h"
 #include "engine/console.h"
 #include "engine/world.h"
 #include "resources/collection_manager.h"
@@ -21,7 +22,7 @@ struct RequestDone {
   const std::unique_ptr<WebRequest>& request;
   bool done() const { return request->IsDone(); }
 };
-void Plain(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
+using ConsoleLines::Info;
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
@@ -165,7 +166,7 @@ void ActivityManager::UpdateActivitylist() {
 }
 
 void ActivityManager::UpdateActivity(bool forceUpdate) {
-  Plain("[ActivityManager]   local path: " + localPath);
+  Info("[ActivityManager]   local path: " + localPath);
   std::error_code ec;
   if (forceUpdate) {
     startup_vfs::Unmount(fs::absolute(localPath, ec).string());
@@ -189,7 +190,7 @@ void ActivityManager::OnMsgFromActivity(std::string result) { onMsgFromActivity.
 void ActivityManager::UpdateActivitylistZip() { StartRoutine(DownloadRoutine()); }
 
 engine::Routine ActivityManager::DownloadRoutine() {
-  Plain("[ActivityManager]   request url: " + reqUrl);
+  Info("[ActivityManager]   request url: " + reqUrl);
   HttpFramePump::Ensure();
   std::unique_ptr<WebRequest> request = WebRequest::Get(reqUrl);
   request->SetTimeout(kTimeoutSeconds);
@@ -202,7 +203,7 @@ engine::Routine ActivityManager::DownloadRoutine() {
     const auto& data = request->Data();
     std::string error;
     if (!ReplaceFile(localPath, std::string(data.begin(), data.end()), &error)) {
-      Plain(error);
+      Info(error);
       ok = false;
     }
   }

@@ -1,4 +1,4 @@
-#include "client_startup/startup_vfs.h"
+#include "startup_vfs.h"
 
 #include "resources/resource_manager.h"
 

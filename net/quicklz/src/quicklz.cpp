@@ -486,8 +486,6 @@ stop:
 // Decodes the items of one compressed block: src[sp, end) into dst[0, size).
 template <int kLevel>
 Status DecodeItems(const uint8_t* src, size_t sp, const size_t end, uint8_t* dst, const uint32_t size, bool fast) {
-  // Page-aligned: otherwise its accesses falsely alias the output's stores at some stack
-  // offsets, costing a third.
   [[maybe_unused]] std::conditional_t<kLevel == 1, HashTable, std::array<uint32_t, 1>> table;
   if constexpr (kLevel == 1) table.fill(kUnset);
   Cursor c{sp, 0, 1, 0};

@@ -38,17 +38,17 @@ class ResourceManager {
 
   static void Initialize();
   static void Deinitialize();
-  static bool IsInitialized() { return m_Started; }
+  static bool IsInitialized() { return s_.m_Started; }
 
   // Read when the variant map is built; set before Initialize.
-  static const std::string& Locale() { return m_Locale; }
-  static void SetLocale(std::string locale) { m_Locale = std::move(locale); }
+  static const std::string& Locale() { return s_.m_Locale; }
+  static void SetLocale(std::string locale) { s_.m_Locale = std::move(locale); }
   // The built-in package: a file (or directory) set before Initialize, or found by it.
-  static const std::optional<std::string>& PackagePath() { return m_PackagePath; }
-  static void SetPackagePath(std::optional<std::string> path) { m_PackagePath = std::move(path); }
-  static uint32_t PackageOffset() { return m_PackageOffset; }
-  static uint32_t PackageSize() { return m_PackageSize; }
-  static bool IsUnloadingUnusedAssets() { return static_cast<bool>(m_UnloadUnusedAssetsAsyncOperation); }
+  static const std::optional<std::string>& PackagePath() { return s_.m_PackagePath; }
+  static void SetPackagePath(std::optional<std::string> path) { s_.m_PackagePath = std::move(path); }
+  static uint32_t PackageOffset() { return s_.m_PackageOffset; }
+  static uint32_t PackageSize() { return s_.m_PackageSize; }
+  static bool IsUnloadingUnusedAssets() { return static_cast<bool>(s_.m_UnloadUnusedAssetsAsyncOperation); }
 
   // In front of the search path; a failure logs "[ResourceManager] Failed to mount: <path>".
   static bool Mount(const std::string& path, uint32_t offset, uint32_t length, const std::string& alias);
@@ -79,7 +79,7 @@ class ResourceManager {
   static void UnloadUnusedAssets();
   static void Clear() { DoClear(false); }
 
-  static int32_t GetLoadingOperationCount() { return static_cast<int32_t>(m_LoadingOperations.size()); }
+  static int32_t GetLoadingOperationCount() { return static_cast<int32_t>(s_.m_LoadingOperations.size()); }
   static std::string GetMappedName(const std::string& path);
   static std::shared_ptr<LoadedAssetBundle> GetLoadedAssetBundleWithDependencies(const std::string& name);
   static std::shared_ptr<LoadedAssetBundle> OnAssetBundleLoaded(const std::string& name,
@@ -93,10 +93,10 @@ class ResourceManager {
   static int32_t ActiveSyncLoadedBundlesCount(bool dumpToConsole = false);  // the sum of all counts
 
   // Read-only views for tests and tools.
-  static bool IsRecorded(const std::string& mappedName) { return m_LoadedAssetBundles.count(mappedName) != 0; }
+  static bool IsRecorded(const std::string& mappedName) { return s_.m_LoadedAssetBundles.count(mappedName) != 0; }
   static int32_t SyncReferenceCount(const std::string& path);
-  static const std::shared_ptr<engine::BundleManifest>& Manifest() { return m_AssetBundleManifest; }
-  static TextBuffer& FileNameBuffer() { return m_FileNameBuffer; }
+  static const std::shared_ptr<engine::BundleManifest>& Manifest() { return s_.m_AssetBundleManifest; }
+  static TextBuffer& FileNameBuffer() { return s_.m_FileNameBuffer; }
 
   // The per-frame step (the component's).
   static void Update();
@@ -118,30 +118,34 @@ class ResourceManager {
   static void Track(const std::shared_ptr<LoadOperation>& op);
   static void UnloadRecord(const std::string& name, bool destroyLoaded);
 
-  static inline TextBuffer m_FileNameBuffer{256};
-  static inline std::string m_Locale;
-  static inline std::optional<std::string> m_PackagePath;
-  static inline uint32_t m_PackageOffset = 0;
-  static inline uint32_t m_PackageSize = 0;
-  static inline std::map<std::string, std::shared_ptr<LoadedAssetBundle>> m_LoadedAssetBundles;
-  static inline std::map<std::string, std::vector<std::string>> m_Dependencies;
-  static inline std::map<std::string, std::string> m_VariantMap;
-  static inline std::shared_ptr<engine::BundleManifest> m_AssetBundleManifest;
-  static inline std::map<std::string, std::shared_ptr<LoadTask>> m_LoadingBundles;
-  static inline std::vector<std::shared_ptr<LoadTask>> m_LoadingTasks;
-  static inline std::vector<std::shared_ptr<LoadOperation>> m_LoadingOperations;
-  // Released operations leave at once; creation order is kept for the immediate unload's walk.
-  static inline std::map<uint64_t, std::shared_ptr<LoadOperation>> m_ActiveOptions;
-  static inline std::map<const LoadOperation*, uint64_t> m_ActiveSeq;
-  static inline uint64_t m_NextSeq = 1;
-  static inline std::map<std::string, int32_t> m_ActiveSyncBundles;
-  static inline std::set<std::string> m_PreservedBundles;
-  static inline std::set<std::string> m_GCBundles;
-  static inline engine::Ref<engine::SceneObject> m_SceneObject;
-  static inline bool m_Started = false;
-  static inline bool m_NeedUnloadUnusedAssets = false;
-  static inline std::shared_ptr<engine::AsyncOp> m_UnloadUnusedAssetsAsyncOperation;
-  static inline uint64_t m_ClearCount = 0;  // a clear during the per-frame walk ends the walk
+  // Class-wide state; ResetClassState puts back these defaults.
+  struct ClassState {
+    TextBuffer m_FileNameBuffer{256};
+    std::string m_Locale;
+    std::optional<std::string> m_PackagePath;
+    uint32_t m_PackageOffset = 0;
+    uint32_t m_PackageSize = 0;
+    std::map<std::string, std::shared_ptr<LoadedAssetBundle>> m_LoadedAssetBundles;
+    std::map<std::string, std::vector<std::string>> m_Dependencies;
+    std::map<std::string, std::string> m_VariantMap;
+    std::shared_ptr<engine::BundleManifest> m_AssetBundleManifest;
+    std::map<std::string, std::shared_ptr<LoadTask>> m_LoadingBundles;
+    std::vector<std::shared_ptr<LoadTask>> m_LoadingTasks;
+    std::vector<std::shared_ptr<LoadOperation>> m_LoadingOperations;
+    // Released operations leave at once; creation order is kept for the immediate unload's walk.
+    std::map<uint64_t, std::shared_ptr<LoadOperation>> m_ActiveOptions;
+    std::map<const LoadOperation*, uint64_t> m_ActiveSeq;
+    uint64_t m_NextSeq = 1;
+    std::map<std::string, int32_t> m_ActiveSyncBundles;
+    std::set<std::string> m_PreservedBundles;
+    std::set<std::string> m_GCBundles;
+    engine::Ref<engine::SceneObject> m_SceneObject;
+    bool m_Started = false;
+    bool m_NeedUnloadUnusedAssets = false;
+    std::shared_ptr<engine::AsyncOp> m_UnloadUnusedAssetsAsyncOperation;
+    uint64_t m_ClearCount = 0;  // a clear during the per-frame walk ends the walk
+  };
+  static ClassState s_;
 };
 
 // The hidden object's component: steps the bundle manager each frame; its end when destroyed.

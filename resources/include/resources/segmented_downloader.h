@@ -29,6 +29,7 @@
 #include "resources/crc32.h"
 #include "resources/file_sandbox.h"
 #include "resources/http_client.h"
+#include "resources/transfer_speed.h"
 
 namespace Tolvane {
 
@@ -37,6 +38,8 @@ class SegmentedDownloader : public std::enable_shared_from_this<SegmentedDownloa
   static constexpr uint32_t SEGMENT_SIZE = 8388608;
   static constexpr uint32_t LOW_SPEED_LIMIT = 10240;
   static constexpr uint32_t LOW_SPEED_COUNT = 5;
+  // A running request's speed is held against LOW_SPEED_LIMIT about once per this period.
+  static constexpr int64_t kSlowCheckMillis = 1000;
   static constexpr int32_t BUFFER_SIZE = 131072;
   // How often, at most, the progress record is written while bytes arrive.
   static constexpr int64_t kProgressSaveMillis = 250;
@@ -197,8 +200,7 @@ class SegmentedDownloader : public std::enable_shared_from_this<SegmentedDownloa
 
   // speed watcher
   int64_t speedLast_ = 0;
-  int64_t speedSamples_[5] = {0, 0, 0, 0, 0};
-  int32_t speedIndex_ = 0;
+  TransferSpeed speed_;
 
   float progress_ = 0;
   bool isDone_ = false;

@@ -72,27 +72,31 @@ class UpdateManager {
   static constexpr int32_t kPatchesCode = 3;  // failure-telemetry code of a patch-list failure
 
   // ---- settings ----
-  static inline IUpdateListener* UpdateListener = nullptr;
-  static inline std::string CDNVersion;  // sent as "?v=" with the list and every download
-  static inline std::string ResCDNUrl;   // base URL of patch downloads; the listener may switch it
-  static inline std::string PatchesUrl;  // base URL of the patch list
-  static inline std::string ResPath;     // placed between a base URL and the application version
-  static inline std::string HomePath;    // home of all downloads; every file operation stays under it
-  static inline std::vector<std::string> Domains;  // bases of all resource servers (packages)
-  static inline DelegateCheckPatches CheckPatchesDelegate;
-  static inline int32_t CheckPatchesTimeout = 10;  // seconds
-  static inline std::string Locale;
-  static inline std::string CacheJsonPath, PatchesJsonPath, PatchesPath, PackagesPath;
-  // The application's version string; empty: the world's application version.
-  static inline std::string AppVersion;
-  // Ed25519 public key (PEM or 64 hex digits) of the patch-list signer; empty: lists unverified.
-  static inline std::string PatchSigningKey;
-  // Seams: the HTTP client (and with it the monotonic clock), the wall clock of the quick check,
-  // the draw of a segment's first mirror, and the failure telemetry (url, code, text).
-  static inline std::shared_ptr<HttpClient> Client;
-  static inline std::function<int64_t()> UtcMillis;
-  static inline std::function<uint32_t()> MirrorRandom;
-  static inline std::function<void(const std::string&, int32_t, const std::string&)> FailureReporter;
+  // Set by the start-up before Initialize; ResetClassState puts back these defaults.
+  struct Settings {
+    IUpdateListener* UpdateListener = nullptr;
+    std::string CDNVersion;  // sent as "?v=" with the list and every download
+    std::string ResCDNUrl;   // base URL of patch downloads; the listener may switch it
+    std::string PatchesUrl;  // base URL of the patch list
+    std::string ResPath;     // placed between a base URL and the application version
+    std::string HomePath;    // home of all downloads; every file operation stays under it
+    std::vector<std::string> Domains;  // bases of all resource servers (packages)
+    DelegateCheckPatches CheckPatchesDelegate;
+    int32_t CheckPatchesTimeout = 10;  // seconds
+    std::string Locale;
+    std::string CacheJsonPath, PatchesJsonPath, PatchesPath, PackagesPath;
+    // The application's version string; empty: the world's application version.
+    std::string AppVersion;
+    // Ed25519 public key (PEM or 64 hex digits) of the patch-list signer; empty: lists unverified.
+    std::string PatchSigningKey;
+    // Seams: the HTTP client (and with it the monotonic clock), the wall clock of the quick check,
+    // the draw of a segment's first mirror, and the failure telemetry (url, code, text).
+    std::shared_ptr<HttpClient> Client;
+    std::function<int64_t()> UtcMillis;
+    std::function<uint32_t()> MirrorRandom;
+    std::function<void(const std::string&, int32_t, const std::string&)> FailureReporter;
+  };
+  static Settings settings;
 
   // ---- operations ----
   // Creates the packages and patches directories, loads the update cache, makes the package updater.

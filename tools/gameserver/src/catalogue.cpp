@@ -8,6 +8,7 @@
 #include "C2S.pb.h"
 #include "S2C.pb.h"
 #include "VarList.pb.h"
+#include "gameserver/frame.h"
 
 namespace gameserver {
 namespace {
@@ -22,15 +23,15 @@ struct Row {
 
 const std::array<Row, 9>& ClientRows() {
   static const std::array<Row, 9> rows = {{
-      {2, &qv::CreateRoleRequestMsg::default_instance()},
-      {3, &qv::DeleteRoleRequestMsg::default_instance()},
-      {4, &qv::ChooseRoleRequestMsg::default_instance()},
-      {5, &qv::ClientReadyMsg::default_instance()},
-      {6, &qv::ClientCustomMsg::default_instance()},
-      {7, &qv::LoginRequestWithSessionMsg::default_instance()},
-      {8, &qv::ClientQueryRandomNameMsg::default_instance()},
-      {9, &qv::AckSrvTimeChkMsg::default_instance()},
-      {10, &qv::UseTransferCodeRequestMsg::default_instance()},
+      {Op(qv::CTOS_CLI_CREATE_ROLE), &qv::CreateRoleRequestMsg::default_instance()},
+      {Op(qv::CTOS_CLI_DELETE_ROLE), &qv::DeleteRoleRequestMsg::default_instance()},
+      {Op(qv::CTOS_CLI_CHOOSE_ROLE), &qv::ChooseRoleRequestMsg::default_instance()},
+      {Op(qv::CTOS_CLI_READY), &qv::ClientReadyMsg::default_instance()},
+      {Op(qv::CTOS_CLI_CUSTOM), &qv::ClientCustomMsg::default_instance()},
+      {Op(qv::CTOS_CLI_LOGIN_WITH_SESSION), &qv::LoginRequestWithSessionMsg::default_instance()},
+      {Op(qv::CTOS_CLI_QUERY_RANDOM_NAME), &qv::ClientQueryRandomNameMsg::default_instance()},
+      {Op(qv::CTOS_ACK_SRV_TIME_CHK), &qv::AckSrvTimeChkMsg::default_instance()},
+      {Op(qv::CTOS_USE_TRANSFER_CODE_REQ_MSG), &qv::UseTransferCodeRequestMsg::default_instance()},
   }};
   return rows;
 }
@@ -38,44 +39,44 @@ const std::array<Row, 9>& ClientRows() {
 // Plain opcodes first, so a type's first row is its uncompressed opcode.
 const std::array<Row, 38>& ServerRows() {
   static const std::array<Row, 38> rows = {{
-      {101, &qv::LoginSuccessMsg::default_instance()},
-      {102, &qv::DeclareAttrDictMsg::default_instance()},
-      {103, &qv::DeclareRecDictMsg::default_instance()},
-      {104, &qv::EnterSceneMsg::default_instance()},
-      {106, &qv::AddSceneObjectMsg::default_instance()},
-      {107, &qv::RemoveSceneObjectMsg::default_instance()},
-      {108, &qv::SetSceneAttrMsg::default_instance()},
-      {109, &qv::SetObjectAttrMsg::default_instance()},
-      {110, &qv::CreateCViewMsg::default_instance()},
-      {111, &qv::DeleteCViewMsg::default_instance()},
-      {112, &qv::SetViewAttrMsg::default_instance()},
-      {113, &qv::CViewAddMsg::default_instance()},
-      {114, &qv::CViewRemoveMsg::default_instance()},
-      {115, &qv::ObjInCViewPosChangeMsg::default_instance()},
-      {116, &qv::RecAddRowMsg::default_instance()},
-      {117, &qv::RecRmRowMsg::default_instance()},
-      {118, &qv::RecChangeMsg::default_instance()},
-      {119, &qv::ClearRecMsg::default_instance()},
-      {124, &qv::ServerCustomMsg::default_instance()},
-      {125, &qv::LocateObjMsg::default_instance()},
-      {130, &qv::SetMultiObjAttrsMsg::default_instance()},
-      {131, &qv::AddMoreObjectMsg::default_instance()},
-      {132, &qv::RemoveMoreObjectMsg::default_instance()},
-      {133, &qv::ServerErrorCodeMsg::default_instance()},
-      {134, &qv::TimeChkMsg::default_instance()},
-      {135, &qv::LoginQueueMsg::default_instance()},
-      {136, &qv::LoginTokenMsg::default_instance()},
-      {137, &qv::QueryRandomNameMsg::default_instance()},
-      {138, &qv::SyncPlayerDataEndMsg::default_instance()},
-      {139, &qv::SyncVisualDataEndMsg::default_instance()},
-      {140, &qv::CreateRoleAckMsg::default_instance()},
-      {141, &qv::ChooseRoleAckMsg::default_instance()},
-      {201, &qv::AddSceneObjectMsg::default_instance()},
-      {202, &qv::RecAddRowMsg::default_instance()},
-      {203, &qv::CViewAddMsg::default_instance()},
-      {204, &qv::ServerCustomMsg::default_instance()},
-      {205, &qv::SetMultiObjAttrsMsg::default_instance()},
-      {206, &qv::AddMoreObjectMsg::default_instance()},
+      {Op(qv::STOC_LOGIN_SUCCEED), &qv::LoginSuccessMsg::default_instance()},
+      {Op(qv::STOC_ATTR_DICT), &qv::DeclareAttrDictMsg::default_instance()},
+      {Op(qv::STOC_REC_DICT), &qv::DeclareRecDictMsg::default_instance()},
+      {Op(qv::STOC_PLAYER_ENTER_SCENE), &qv::EnterSceneMsg::default_instance()},
+      {Op(qv::STOC_ADD_OBJECT), &qv::AddSceneObjectMsg::default_instance()},
+      {Op(qv::STOC_REMOVE_OBJECT), &qv::RemoveSceneObjectMsg::default_instance()},
+      {Op(qv::STOC_SCENE_ATTR), &qv::SetSceneAttrMsg::default_instance()},
+      {Op(qv::STOC_OBJ_ATTR), &qv::SetObjectAttrMsg::default_instance()},
+      {Op(qv::STOC_CREATE_CVIEW), &qv::CreateCViewMsg::default_instance()},
+      {Op(qv::STOC_DELETE_CVIEW), &qv::DeleteCViewMsg::default_instance()},
+      {Op(qv::STOC_CVIEW_ATTR), &qv::SetViewAttrMsg::default_instance()},
+      {Op(qv::STOC_ADD_CVIEW), &qv::CViewAddMsg::default_instance()},
+      {Op(qv::STOC_REMOVE_CVIEW), &qv::CViewRemoveMsg::default_instance()},
+      {Op(qv::STOC_OBJ_IN_CVIEW_POS_CHANGE), &qv::ObjInCViewPosChangeMsg::default_instance()},
+      {Op(qv::STOC_REC_ADD_ROW), &qv::RecAddRowMsg::default_instance()},
+      {Op(qv::STOC_REC_RM_ROW), &qv::RecRmRowMsg::default_instance()},
+      {Op(qv::STOC_REC_CHANGE), &qv::RecChangeMsg::default_instance()},
+      {Op(qv::STOC_CLEAR_REC), &qv::ClearRecMsg::default_instance()},
+      {Op(qv::STOC_CUSTOM), &qv::ServerCustomMsg::default_instance()},
+      {Op(qv::STOC_LOCATE_OBJ), &qv::LocateObjMsg::default_instance()},
+      {Op(qv::STOC_MULTI_OBJ_ATTRS), &qv::SetMultiObjAttrsMsg::default_instance()},
+      {Op(qv::STOC_ADD_MORE_OBJECT), &qv::AddMoreObjectMsg::default_instance()},
+      {Op(qv::STOC_REMOVE_MORE_OBJECT), &qv::RemoveMoreObjectMsg::default_instance()},
+      {Op(qv::STOC_ERROR_CODE), &qv::ServerErrorCodeMsg::default_instance()},
+      {Op(qv::STOC_TIME_CHK), &qv::TimeChkMsg::default_instance()},
+      {Op(qv::STOC_QUEUE), &qv::LoginQueueMsg::default_instance()},
+      {Op(qv::STOC_LOGIN_TOKEN), &qv::LoginTokenMsg::default_instance()},
+      {Op(qv::STOC_QUERY_RANDOM_NAME), &qv::QueryRandomNameMsg::default_instance()},
+      {Op(qv::STOC_SYNC_PLAYER_DATA_END), &qv::SyncPlayerDataEndMsg::default_instance()},
+      {Op(qv::STOC_SYNC_VISUAL_DATA_END), &qv::SyncVisualDataEndMsg::default_instance()},
+      {Op(qv::STOC_CREATE_ROLE), &qv::CreateRoleAckMsg::default_instance()},
+      {Op(qv::STOC_CHOOSE_ROLE), &qv::ChooseRoleAckMsg::default_instance()},
+      {Op(qv::STOC_CP_ADD_OBJECT), &qv::AddSceneObjectMsg::default_instance()},
+      {Op(qv::STOC_CP_REC_ADD_ROW), &qv::RecAddRowMsg::default_instance()},
+      {Op(qv::STOC_CP_ADD_CVIEW), &qv::CViewAddMsg::default_instance()},
+      {Op(qv::STOC_CP_CUSTOM), &qv::ServerCustomMsg::default_instance()},
+      {Op(qv::STOC_CP_OBJ_ATTRS), &qv::SetMultiObjAttrsMsg::default_instance()},
+      {Op(qv::STOC_CP_ADD_MORE_OBJECT), &qv::AddMoreObjectMsg::default_instance()},
   }};
   return rows;
 }
@@ -117,7 +118,7 @@ const pb::Message* ServerPrototype(uint8_t opcode) {
 
 std::optional<uint8_t> ServerOpcode(std::string_view typeName, bool compressed) {
   for (const Row& r : ServerRows())
-    if (r.prototype->GetDescriptor()->name() == typeName && (r.opcode > 200) == compressed) return r.opcode;
+    if (r.prototype->GetDescriptor()->name() == typeName && IsCompressedOpcode(r.opcode) == compressed) return r.opcode;
   return std::nullopt;
 }
 

@@ -125,7 +125,7 @@ void Flow::Error(int32_t code, const std::string& text) {
   m.set_errorcode(code);
   m.set_errormsg(text);
   log_(1, "error " + std::to_string(code) + ": " + text);
-  send_(133, m);
+  send_(Op(qv::STOC_ERROR_CODE), m);
 }
 
 void Flow::SendSized(uint8_t plain, uint8_t compressed, const pb::Message& m) {
@@ -139,8 +139,8 @@ Flow::After Flow::Handle(const ClientMessage& cm) {
   }
   const pb::Message& m = *cm.message;
   switch (cm.opcode) {
-    case 7: return Login(m);
-    case 8: {
+    case Op(qv::CTOS_CLI_LOGIN_WITH_SESSION): return Login(m);
+    case Op(qv::CTOS_CLI_QUERY_RANDOM_NAME): {
       qv::QueryRandomNameMsg names;
       for (const char* n : {"Aldric", "Bram", "Corin"}) {
         qv::VarListItem* i = names.mutable_mannamelist()->add_args();
@@ -152,21 +152,21 @@ Flow::After Flow::Handle(const ClientMessage& cm) {
         i->set_type(qv::STRING);
         i->set_stringval(n);
       }
-      send_(137, names);
+      send_(Op(qv::STOC_QUERY_RANDOM_NAME), names);
       return After::Continue;
     }
-    case 2: CreateRole(m); return After::Continue;
-    case 3: DeleteRole(m); return After::Continue;
-    case 4: ChooseRole(m); return After::Continue;
-    case 5:
+    case Op(qv::CTOS_CLI_CREATE_ROLE): CreateRole(m); return After::Continue;
+    case Op(qv::CTOS_CLI_DELETE_ROLE): DeleteRole(m); return After::Continue;
+    case Op(qv::CTOS_CLI_CHOOSE_ROLE): ChooseRole(m); return After::Continue;
+    case Op(qv::CTOS_CLI_READY):
       if (!inScene_) log_(0, "ClientReadyMsg before the main player was sent");
       if (world_.timeCheckAfterReady && !timeCheckSent_) {
         timeCheckSent_ = true;
-        send_(134, qv::TimeChkMsg());
+        send_(Op(qv::STOC_TIME_CHK), qv::TimeChkMsg());
       }
       return After::Continue;
-    case 6: Custom(m); return After::Continue;
-    default: return After::Continue;  // 9 (idle-check answer) and 10 (transfer code) need no answer
+    case Op(qv::CTOS_CLI_CUSTOM): Custom(m); return After::Continue;
+    default: return After::Continue;  // the idle-check answer and the transfer code need no answer
   }
 }
 
@@ -196,7 +196,7 @@ Flow::After Flow::Login(const pb::Message& message) {
 
   qv::LoginTokenMsg token;
   token.set_token(account.token);
-  send_(136, token);
+  send_(Op(qv::STOC_LOGIN_TOKEN), token);
 
   qv::LoginSuccessMsg ok;
   for (const Role& r : account.roles) {
@@ -211,7 +211,7 @@ Flow::After Flow::Login(const pb::Message& message) {
   ok.set_servertime(NowMs());
   ok.set_servertimezone(world_.serverTimeZone);
   ok.set_needtransfer(false);
-  send_(101, ok);
+  send_(Op(qv::STOC_LOGIN_SUCCEED), ok);
 
   qv::DeclareAttrDictMsg attrs;
   for (const flow::Declaration& d : flow::Properties()) {
@@ -219,7 +219,7 @@ Flow::After Flow::Login(const pb::Message& message) {
     e->set_attrname(d.name);
     e->set_attrtype(static_cast<qv::VarListDataTypes>(d.type));
   }
-  send_(102, attrs);
+  send_(Op(qv::STOC_ATTR_DICT), attrs);
 
   qv::DeclareRecDictMsg recs;
   for (const flow::RecordDeclaration& d : flow::Records()) {
@@ -228,7 +228,7 @@ Flow::After Flow::Login(const pb::Message& message) {
     e->set_reccolcnt(static_cast<int32_t>(d.columns.size()));
     for (int t : d.columns) e->add_reccoltypes(static_cast<qv::VarListDataTypes>(t));
   }
-  send_(103, recs);
+  send_(Op(qv::STOC_REC_DICT), recs);
   return After::Continue;
 }
 
@@ -271,7 +271,7 @@ void Flow::CreateRole(const pb::Message& message) {
     account.roles.push_back(std::move(r));
   }
   if (ack.result() != flow::kCreateOk) log_(1, "role creation refused with result " + std::to_string(ack.result()));
-  send_(140, ack);
+  send_(Op(qv::STOC_CREATE_ROLE), ack);
 }
 
 void Flow::DeleteRole(const pb::Message& message) {
@@ -296,7 +296,7 @@ void Flow::ChooseRole(const pb::Message& message) {
     if (r.guid == m.rguid() && !r.deleted) {
       qv::ChooseRoleAckMsg ack;
       ack.set_result(0);
-      send_(141, ack);
+      send_(Op(qv::STOC_CHOOSE_ROLE), ack);
       EnterScene(r);
       return;
     }
@@ -304,7 +304,7 @@ void Flow::ChooseRole(const pb::Message& message) {
   qv::ChooseRoleAckMsg ack;
   ack.set_result(1);
   log_(1, "no role " + std::to_string(m.rguid()) + " to choose");
-  send_(141, ack);
+  send_(Op(qv::STOC_CHOOSE_ROLE), ack);
 }
 
 void Flow::EnterScene(const Role& role) {
@@ -313,7 +313,7 @@ void Flow::EnterScene(const Role& role) {
   enter.set_objid(role.guid);
   enter.set_scenecfgid(world_.sceneCfgId);
   AddString(enter.mutable_objattrs(), flow::kName, "Sample Scene");
-  send_(104, enter);
+  send_(Op(qv::STOC_PLAYER_ENTER_SCENE), enter);
 
   qv::AddSceneObjectMsg player;
   player.set_syncdatadomaintype(flow::kSceneDomain);
@@ -346,7 +346,7 @@ void Flow::EnterScene(const Role& role) {
   items->set_rowcount(2);
   AddItemRow(items->mutable_rowvalues(), flow::kItemIds[0], "Sword");
   AddItemRow(items->mutable_rowvalues(), flow::kItemIds[1], "Shield");
-  send_(201, player);  // the main player always goes compressed
+  send_(Op(qv::STOC_CP_ADD_OBJECT), player);  // the main player always goes compressed
   inScene_ = true;
 
   // The first two objects together (compressed), the rest one by one.
@@ -355,19 +355,19 @@ void Flow::EnterScene(const Role& role) {
     qv::AddMoreObjectMsg more;
     more.set_syncdatadomaintype(flow::kSceneDomain);
     for (size_t i = 0; i < together; ++i) FillObject(more.add_addsceneobjmsgs(), world_.objects[i]);
-    send_(206, more);
+    send_(Op(qv::STOC_CP_ADD_MORE_OBJECT), more);
   }
   for (size_t i = together; i < world_.objects.size(); ++i) {
     qv::AddSceneObjectMsg one;
     FillObject(&one, world_.objects[i]);
-    send_(106, one);
+    send_(Op(qv::STOC_ADD_OBJECT), one);
   }
 
   qv::CreateCViewMsg view;
   view.set_cviewid(flow::kBagViewId);
   view.set_cap(flow::kBagCapacity);
   AddString(view.mutable_objattrs(), flow::kName, "Bag");
-  send_(110, view);
+  send_(Op(qv::STOC_CREATE_CVIEW), view);
 
   qv::CViewAddMsg sword;
   sword.set_cviewid(flow::kBagViewId);
@@ -375,7 +375,7 @@ void Flow::EnterScene(const Role& role) {
   sword.set_configid(5001);
   AddString(sword.mutable_objattrs(), flow::kName, "Sword");
   AddInt(sword.mutable_objattrs(), flow::kLevel, 3);
-  send_(203, sword);
+  send_(Op(qv::STOC_CP_ADD_CVIEW), sword);
 
   qv::CViewAddMsg shield;
   shield.set_cviewid(flow::kBagViewId);
@@ -383,7 +383,7 @@ void Flow::EnterScene(const Role& role) {
   shield.set_configid(5002);
   AddString(shield.mutable_objattrs(), flow::kName, "Shield");
   AddInt(shield.mutable_objattrs(), flow::kLevel, 1);
-  send_(113, shield);
+  send_(Op(qv::STOC_ADD_CVIEW), shield);
 
   qv::RecAddRowMsg row;
   qv::RecOpTarget* target = row.mutable_rec();
@@ -394,14 +394,14 @@ void Flow::EnterScene(const Role& role) {
   row.set_row(2);
   row.set_rowcount(1);
   AddItemRow(row.mutable_data(), flow::kItemIds[2], "Potion");
-  send_(202, row);
+  send_(Op(qv::STOC_CP_REC_ADD_ROW), row);
 
   qv::SyncPlayerDataEndMsg playerEnd;
   playerEnd.set_syncdatadomaintype(flow::kSceneDomain);
-  send_(138, playerEnd);
+  send_(Op(qv::STOC_SYNC_PLAYER_DATA_END), playerEnd);
   qv::SyncVisualDataEndMsg visualEnd;
   visualEnd.set_syncdatadomaintype(flow::kSceneDomain);
-  send_(139, visualEnd);
+  send_(Op(qv::STOC_SYNC_VISUAL_DATA_END), visualEnd);
   log_(1, "role " + std::to_string(role.guid) + " entered scene " + std::to_string(world_.sceneCfgId));
 }
 
@@ -424,12 +424,12 @@ void Flow::Custom(const pb::Message& message) {
     qv::VarListItem* s = list->add_args();
     s->set_type(qv::QWORD);
     s->set_int64val(NowMs());
-    send_(124, answer);
+    send_(Op(qv::STOC_CUSTOM), answer);
     return;
   }
   qv::ServerCustomMsg echo;
   *echo.mutable_customargs() = m.customargs();
-  SendSized(124, 204, echo);
+  SendSized(Op(qv::STOC_CUSTOM), Op(qv::STOC_CP_CUSTOM), echo);
 }
 
 }  // namespace gameserver

@@ -14,7 +14,7 @@ std::vector<uint8_t> EncodeFrame(uint8_t opcode, std::span<const uint8_t> body) 
   out[1] = static_cast<uint8_t>(length >> 8);
   out[2] = static_cast<uint8_t>(length >> 16);
   out[3] = static_cast<uint8_t>(length >> 24);
-  out[4] = opcode;
+  out[kOpcodeOffset] = opcode;
   if (!body.empty()) std::memcpy(out.data() + kFrameHeaderSize, body.data(), body.size());
   return out;
 }
@@ -66,7 +66,7 @@ bool FrameReader::Feed(std::span<const uint8_t> bytes) {
 
 bool FrameReader::Complete() {
   Frame frame;
-  frame.opcode = partial_[4];
+  frame.opcode = partial_[kOpcodeOffset];
   frame.wireBodySize = partial_.size() - kFrameHeaderSize;
   const std::span<const uint8_t> body(partial_.data() + kFrameHeaderSize, frame.wireBodySize);
   if (IsCompressedOpcode(frame.opcode)) {

@@ -195,7 +195,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void SendRaw(std::vector<uint8_t> bytes) {
-    impl_.RecordSent(SentFrame{id_, bytes.size() >= kFrameHeaderSize ? bytes[4] : uint8_t{0}, {}, bytes.size()}, nullptr);
+    impl_.RecordSent(SentFrame{id_, OpcodeOf(bytes), {}, bytes.size()}, nullptr);
     Enqueue(std::move(bytes));
   }
 
@@ -420,7 +420,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
               std::vector<std::unique_ptr<pb::Message>>* keep) {
     if (step.kind == StepKind::SendRaw) {
       out->insert(out->end(), step.bytes.begin(), step.bytes.end());
-      sent->push_back({SentFrame{id_, step.bytes.size() >= kFrameHeaderSize ? step.bytes[4] : uint8_t{0}, {}, step.bytes.size()}, nullptr});
+      sent->push_back({SentFrame{id_, OpcodeOf(step.bytes), {}, step.bytes.size()}, nullptr});
       return true;
     }
     const pb::Message* message = step.message.get();

@@ -164,6 +164,11 @@ class DefaultStartup : public engine::Component,
   const std::vector<engine::Ref<engine::SceneObject>>& nodeEntries() const { return nodeEntries_; }
   // Tests: the random choice of BuildCDNDialog (else the engine's random).
   static inline std::function<int32_t(int32_t count)> NodeChooser;
+  // Class set-up values again (world teardown): neither hook outlives its world.
+  static void ResetClassState() {
+    onBeforeEnterGame = nullptr;
+    NodeChooser = nullptr;
+  }
 
   void BuildCDNDialog();
   std::string NextPatchCDNUrl();

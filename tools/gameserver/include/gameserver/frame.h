@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Opcodes.pb.h"
 #include "quicklz/quicklz.h"
 
 namespace google::protobuf {
@@ -24,13 +25,20 @@ class Message;
 
 namespace gameserver {
 
-inline constexpr size_t kFrameHeaderSize = 5;
+inline constexpr size_t kOpcodeOffset = 4;  // after the length field
+inline constexpr size_t kFrameHeaderSize = kOpcodeOffset + 1;
 // Largest length field accepted by default: client frames are small, server frames rarely
 // exceed a few kilobytes.
 inline constexpr size_t kDefaultMaxFrameLength = 1u << 20;
 inline constexpr size_t kDefaultMaxBodySize = 4u << 20;
 
-inline bool IsCompressedOpcode(uint8_t opcode) { return opcode > 200; }
+inline bool IsCompressedOpcode(uint8_t opcode) { return opcode > QVEngineProtocol::STOC_COMPRESSED_MSG_BEGIN; }
+// An opcode as the frame's byte (every opcode in use fits one).
+constexpr uint8_t Op(QVEngineProtocol::Opcodes opcode) { return static_cast<uint8_t>(opcode); }
+// The opcode byte of an encoded frame, 0 for bytes too short to be one.
+inline uint8_t OpcodeOf(std::span<const uint8_t> frame) {
+  return frame.size() >= kFrameHeaderSize ? frame[kOpcodeOffset] : uint8_t{0};
+}
 
 // One whole frame with an uncompressed body.
 std::vector<uint8_t> EncodeFrame(uint8_t opcode, std::span<const uint8_t> body);

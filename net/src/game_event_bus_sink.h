@@ -1,7 +1,7 @@
 #pragma once
 // The game-event bus as the network layer's event sink: events raised on pool threads are
 // queued for the main thread, those raised on the main thread run at once.
-#include "net/game_event_sink.h"
+#include "game_event_sink.h"
 
 class GameEventBusSink final : public IGameEventSink {
  public:

@@ -23,7 +23,7 @@
 
 #include "core/game_event_types.h"
 #include "engine/value.h"
-#include "net/game_event_sink.h"
+#include "game_event_sink.h"
 #include "net/protocol.h"
 
 namespace google::protobuf {

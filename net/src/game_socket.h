@@ -34,10 +34,10 @@
 
 #include <asio/ip/address.hpp>
 
-#include "net/game_event_sink.h"
-#include "net/host_resolver.h"
+#include "game_event_sink.h"
+#include "host_resolver.h"
 #include "net/network_manager.h"
-#include "net/protobuf_adapter.h"
+#include "protobuf_adapter.h"
 
 namespace google::protobuf {
 class Message;
