@@ -18,6 +18,7 @@ uint64_t Mix(uint64_t h, int64_t v) {
 
 uint64_t StateHash(const BattleManager& m) {
   uint64_t h = 1469598103934665603ull;
+  h = Mix(h, m.frame);
   for (const UnitPtr& u : m.logicUnits) {
     h = Mix(h, u->pos.x.RawValue());
     h = Mix(h, u->pos.y.RawValue());
@@ -84,6 +85,8 @@ TEST(Movement, StateHashIsTheSameOnRerunsAndThreads) {
     return StateHash(*w.b.manager);
   };
   const uint64_t first = run(11);
+  // Pinned: the same on every compiler and optimisation level (the four-build check).
+  EXPECT_EQ(first, 0x65dfd4b481e3c2e3ull) << std::hex << first;
   EXPECT_EQ(run(11), first);
   std::vector<uint64_t> sequential, parallel(8);
   for (int i = 0; i < 8; ++i) sequential.push_back(run(11 + i));
