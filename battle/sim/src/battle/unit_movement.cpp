@@ -87,6 +87,18 @@ int32_t Search(Unit& u, Vector2 goal, bool full, int32_t& pointCount) {
 
 }  // namespace
 
+bool Unit::TakeNewPath(int32_t pointCount) {
+  pathIndex = 0;
+  pathLen = 2 * pointCount;
+  const auto& p = *path;
+  const bool twoOrMore = pointCount >= 2;
+  if (twoOrMore) pathIndex = 2;
+  targetPos = twoOrMore ? FromPathPoint(p[2], p[3]) : FromPathPoint(p[0], p[1]);
+  SetDir(targetPos - pos);
+  MoveAction();
+  return twoOrMore;
+}
+
 void Unit::InnerFindPath(Vector2 goal) {
   if (!manager) return;
   lastFindPathTime = manager->battleTime;
@@ -100,20 +112,8 @@ void Unit::InnerFindPath(Vector2 goal) {
     FindNearestSingeTarget();
     return;
   }
-  pathIndex = 0;
-  pathLen = 2 * pointCount;
-  const auto& p = *path;
-  if (pointCount >= 2) {
-    pathIndex = 2;
-    targetPos = FromPathPoint(p[2], p[3]);
-    SetDir(targetPos - pos);
-    MoveAction();
-    return;
-  }
-  targetPos = FromPathPoint(p[0], p[1]);
-  SetDir(targetPos - pos);
-  MoveAction();
-  if (target && !IsInAttackRange()) FindNearestSingeTarget();
+  // A one-point path leaves a target out of reach to a new choice.
+  if (!TakeNewPath(pointCount) && target && !IsInAttackRange()) FindNearestSingeTarget();
 }
 
 void Unit::InnerFindFullPath(Vector2 goal) {
@@ -128,20 +128,8 @@ void Unit::InnerFindFullPath(Vector2 goal) {
     StandAction();
     return;
   }
-  pathIndex = 0;
-  pathLen = 2 * pointCount;
-  const auto& p = *path;
-  if (pointCount >= 2) {
-    pathIndex = 2;
-    targetPos = FromPathPoint(p[2], p[3]);
-    SetDir(targetPos - pos);
-    MoveAction();
-    return;
-  }
-  targetPos = FromPathPoint(p[0], p[1]);
-  SetDir(targetPos - pos);
-  MoveAction();
-  if (target && !IsInAttackRange()) target = nullptr;
+  // A one-point path drops a target out of reach (its attacker count is left alone).
+  if (!TakeNewPath(pointCount) && target && !IsInAttackRange()) target = nullptr;
 }
 
 void Unit::FindPath() {

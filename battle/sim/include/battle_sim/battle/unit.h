@@ -293,6 +293,8 @@ class Unit : public TreeAgent, public PlunderAmounts {
   void Report(std::string_view message) const;
   void ClimbStep();
   void DiveStep();
+  // Follows a path just found: its second point, or its only one (false then).
+  bool TakeNewPath(int32_t pointCount);
 
  private:
   bool m_knockRefused(bool canKnock) const;
