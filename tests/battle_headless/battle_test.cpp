@@ -54,6 +54,27 @@ TEST(HeadlessBattle, TheIdleBattleTimesOutAfter276Frames) {
   EXPECT_NE(RunInline(setup, 8).json["hash"], run.json["hash"]);
 }
 
+TEST(HeadlessBattle, TheSetUpBlocksItsCellsAndGivesUnitsTheirStats) {
+  const battle_headless::Setup setup = ReadSetup(kSamples / "wall_detour.json");
+  ASSERT_EQ(setup.blocks.size(), 20u);
+  TreeLibrary trees(setup.trees, Quiet);
+  Battle battle(setup, trees, 11);
+  Quarrin::BattleManager& m = battle.manager();
+  ASSERT_NE(m.pf, nullptr);
+  EXPECT_GE(m.pf->GetBlockByPos(m.h, 10.5, 5.5), 1);
+  EXPECT_GE(m.pf->GetBlockByPos(m.h, 10.5, 24.5), 1);
+  EXPECT_LT(m.pf->GetBlockByPos(m.h, 10.5, 25.5), 1);
+  const Quarrin::Unit& walker = *m.logicUnits.front();
+  EXPECT_EQ(walker.speed, Quarrin::Fix::FromInt(3));
+  EXPECT_EQ(walker.radius, Quarrin::Fix::FromFraction(4, 10));
+  EXPECT_EQ(walker.attribute->airTime, Quarrin::Fix::FromInt(3));
+  const battle_headless::Setup rush = ReadSetup(kSamples / "rush_lane.json");
+  Battle rushBattle(rush, trees, 5);
+  const Quarrin::Unit& spearman = *rushBattle.manager().logicUnits.back();
+  EXPECT_TRUE(spearman.attribute->canKnockfly);
+  EXPECT_EQ(rushBattle.manager().logicUnits.front()->unitType, Quarrin::UnitType::Big);
+}
+
 TEST(HeadlessBattle, WithoutDefendersTheFirstPassWins) {
   const Outcome run = RunInline(ReadSetup(kSamples / "no_defenders.json"), 3);
   EXPECT_EQ(run.json["result"], "Win");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
 #include "fixture.h"
 
@@ -102,8 +103,8 @@ TEST(BattleSetup, BaseAttributesFollowTheArmyTypeAndRunOncePerUnit) {
     LogicMain::InitBaseAttribute(u);
     EXPECT_EQ(u.attackRange, F(4));
     EXPECT_EQ(u.attackRangeSquare, F(16));
-    EXPECT_EQ(u.attribute.baseAttackRange, F(4));
-    EXPECT_EQ(u.attribute.baseHp, 80);
+    EXPECT_EQ(u.attribute->baseAttackRange, F(4));
+    EXPECT_EQ(u.attribute->baseHp, 80);
     EXPECT_EQ(u.atkType, c.atk);
     EXPECT_EQ(u.isLongRangeAtk, c.longRange);
     EXPECT_EQ(u.subArmyType, c.sub);
@@ -140,9 +141,9 @@ TEST(BattleSetup, AirSquadsStartOnTheGroundWithoutAvoidanceAgents) {
   EXPECT_TRUE(m.actors[0]->isAirForce);
   for (const auto& u : m.actors[0]->units) {
     EXPECT_EQ(u->y, Unit::LAND_HEIGHT);
-    EXPECT_EQ(u->rvoID, 0);
+    EXPECT_EQ(u->mover->agentNo(), 0);
   }
-  EXPECT_EQ(m.actors[1]->units[0]->rvoID, 1);
+  EXPECT_EQ(m.actors[1]->units[0]->mover->agentNo(), 1);
   EXPECT_EQ(m.armyRVO->AgentCount(), 1u);
   EXPECT_EQ(m.heroRVO->AgentCount(), 0u);
 }

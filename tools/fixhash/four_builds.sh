@@ -21,10 +21,14 @@ case $mode in
   movehash)
     program=("$root"/platform/astar/src/*.cpp "$root/tools/fixhash/movehash.cpp"); libs=()
     flags+=(-I"$root/platform/astar/include" -I"$root/platform/astar/src") ;;
-  suite) program=("$root"/tests/battle_sim/*.cpp); libs=(-lgtest -lgtest_main -pthread) ;;
+  suite)
+    program=("$root"/platform/astar/src/*.cpp "$root"/tests/battle_sim/*.cpp); libs=(-lgtest -lgtest_main -pthread)
+    flags+=(-I"$root/platform/astar/include" -I"$root/platform/astar/src" -pthread) ;;
   battle)
-    program=("$root"/battle/headless/src/*.cpp "$root"/platform/bt/src/*.cpp "$root/apps/battle-cli/main.cpp")
-    flags+=(-I"$root/battle/headless/include" -I"$root/platform/bt/include" -I"$root/platform/bt/src" -pthread)
+    program=("$root"/battle/headless/src/*.cpp "$root"/platform/bt/src/*.cpp "$root"/platform/astar/src/*.cpp
+             "$root/apps/battle-cli/main.cpp")
+    flags+=(-I"$root/battle/headless/include" -I"$root/platform/bt/include" -I"$root/platform/bt/src"
+            -I"$root/platform/astar/include" -I"$root/platform/astar/src" -pthread)
     libs=(-pthread) ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

@@ -4,6 +4,7 @@
 
 #include "battle_headless/unit_factory.h"
 #include "battle_sim/battle/logic_main.h"
+#include "platform_astar/bind.h"
 
 namespace battle_headless {
 
@@ -25,6 +26,15 @@ int64_t TickCap(const Setup& setup) {
 
 Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {
   UnitFactory factory(setup, m_runtime);
+  m_pathFinder = std::make_unique<PathFinder>(astar::Bind<AstarLibrary>());
+  const BattleDef& b = setup.battle;
+  const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),
+                                         b.area.x.ToDouble(), b.area.y.ToDouble());
+  // The scripts' pre-battle blocks, in file order.
+  for (const BlockDef& block : setup.blocks) {
+    m_pathFinder->AddBlockByPos(h, block.pos.x.ToDouble(), block.pos.y.ToDouble(), block.radius.ToDouble());
+  }
+  factory.SetPathFinder(m_pathFinder.get(), h);
   std::unique_ptr<BattleInfo> info = factory.BuildBattleInfo(seed);
   try {
     m_manager = LogicMain::BeginBattle(std::move(info));

@@ -78,6 +78,13 @@ class Reader {
     return FixValue(*v, PathOf(key));
   }
 
+  // A required number that may not be negative.
+  Fix NonNegative(std::string_view key) {
+    const Fix v = FixField(key, true);
+    if (v < Fix::Zero) Fail(PathOf(key), "expected a number of 0 or more, got " + v.ToString());
+    return v;
+  }
+
   Fix FixValue(const json& v, const std::string& path) const {
     if (v.is_string()) {
       Fix out;
@@ -177,7 +184,7 @@ UnitTypeDef ReadUnitType(const Setup& setup, const std::string& name, const json
   t.ai = r.TreeName("ai");
   t.armyType = r.Enum<Quarrin::ArmyType>("armyType", true, Quarrin::ArmyType::Fighter, "army type");
   t.hp = r.Int("hp", true, 0, 0);
-  t.unitType = r.Int("unitType", false);
+  t.unitType = static_cast<Quarrin::UnitType>(r.Int("unitType", true, 0, 0, 7));
   t.configID = r.Int("configID", false);
   t.proID = r.Int("proID", false);
   t.quality = r.Int("quality", false);
@@ -194,14 +201,14 @@ UnitTypeDef ReadUnitType(const Setup& setup, const std::string& name, const json
   t.defense = r.FixField("defense", false);
   t.attackSpeed = r.FixField("attackSpeed", false);
   t.attackRange = r.FixField("attackRange", false);
-  t.speed = r.FixField("speed", false);
-  t.radius = r.FixField("radius", false);
-  t.unitSpace = r.FixField("unitSpace", false);
+  t.speed = r.NonNegative("speed");
+  t.radius = r.NonNegative("radius");
+  t.unitSpace = r.NonNegative("unitSpace");
   t.width = r.FixField("width", false);
   t.height = r.FixField("height", false);
   t.battleLevel = r.FixField("battleLevel", false, Fix::One);
-  t.airHeight = r.FixField("airHeight", false);
-  t.airTime = r.FixField("airTime", false);
+  t.airHeight = r.FixField("airHeight", false, Fix::FromInt(10));
+  t.airTime = r.FixField("airTime", false, Fix::FromInt(3));
   t.haveCorpse = r.Bool("haveCorpse", true);
   t.canKnockback = r.Bool("canKnockback", false);
   t.canKnockfly = r.Bool("canKnockfly", false);
@@ -311,6 +318,15 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     for (size_t k = 0; k < units.size(); ++k) s.units.push_back(ReadUnit(setup, units[k], At(r.PathOf("units"), k)));
     r.Done();
     setup.squads.push_back(std::move(s));
+  }
+  const json& blocks = top.Array("blocks", false);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Reader r(setup, blocks[i], At("blocks", i), "a cell block");
+    BlockDef b;
+    b.pos = r.Point("pos");
+    b.radius = r.NonNegative("radius");
+    r.Done();
+    setup.blocks.push_back(b);
   }
   top.Done();
   return setup;

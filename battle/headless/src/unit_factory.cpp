@@ -27,19 +27,19 @@ void UnitFactory::Configure(Unit& unit, const UnitTypeDef& t, bool airTroop) con
   unit.speed = t.speed;
   unit.haveCorpse = t.haveCorpse;
   unit.rect = Rect(Fix::Zero, Fix::Zero, t.width, t.height);
-  unit.attribute.canKnockback = t.canKnockback;
-  unit.attribute.canKnockfly = t.canKnockfly;
-  unit.attribute.baseHp = unit.hp;
-  unit.attribute.baseSpd = unit.speed;
-  unit.attribute.baseDefense = unit.defense;
-  unit.attribute.baseAttack = unit.attack;
+  unit.attribute->canKnockback = t.canKnockback;
+  unit.attribute->canKnockfly = t.canKnockfly;
+  unit.attribute->baseHp = unit.hp;
+  unit.attribute->baseSpd = unit.speed;
+  unit.attribute->baseDefense = unit.defense;
+  unit.attribute->baseAttack = unit.attack;
   unit.radius = t.radius;
   unit.unitSpace = t.unitSpace;
   unit.phyleType = t.phyleType;
   unit.battleLevel = t.battleLevel;
   if (airTroop) {
-    unit.airHeight = t.airHeight;
-    unit.airTime = t.airTime;
+    unit.attribute->airHeight = t.airHeight;
+    unit.attribute->airTime = t.airTime;
   }
 }
 
@@ -53,7 +53,13 @@ template <class U>
 std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroop) const {
   const UnitTypeDef* type = m_setup.FindUnitType(def.type);
   if (!type) throw m_setup.Error(def.path + ".type", "expected a name of unitTypes, got \"" + def.type + "\"");
-  auto unit = std::make_shared<U>(&m_workspace);
+  std::shared_ptr<U> unit;
+  if constexpr (std::is_same_v<U, Unit>) {
+    // Air troops fly with their own movement agent.
+    unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
+  } else {
+    unit = std::make_shared<U>(&m_workspace);
+  }
   if constexpr (std::is_same_v<U, HeroUnit>) {
     ConfigureHero(*unit, *type);
   } else {
@@ -74,6 +80,8 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
   info->battleArea = b.area;
   info->randomSeed = seed;
   info->workspace = &m_workspace;
+  info->pf = m_pf;
+  info->h = m_h;
   for (const HeroDef& h : m_setup.heroes) {
     HeroData d;
     d.camp = h.camp;

@@ -3,6 +3,8 @@
 // the tests.
 #include <cstdint>
 #include <memory>
+
+#include "battle_sim/path_finder.h"
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -34,6 +36,8 @@ class Battle {
  private:
   const Setup& m_setup;
   TreeRuntime m_runtime;
+  // The battle's grid path finder: the set-up's area and cell, with its blocks put down.
+  std::unique_ptr<Quarrin::PathFinder> m_pathFinder;
   std::unique_ptr<Quarrin::BattleManager> m_manager;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/unit_attribute.h"
 #include "battle_sim/math/fix.h"
 #include "battle_sim/math/rect.h"
 #include "battle_sim/math/vector2.h"
@@ -29,7 +30,7 @@ struct UnitTypeDef {
   std::string name;
   std::string ai;  // the unit's tree
   Quarrin::ArmyType armyType = Quarrin::ArmyType::Fighter;
-  int32_t unitType = 0;
+  Quarrin::UnitType unitType = Quarrin::UnitType::Small;
   int32_t configID = 0;
   int32_t proID = 0;
   int32_t quality = 0;
@@ -58,6 +59,12 @@ struct UnitTypeDef {
   bool haveCorpse = true;
   bool canKnockback = false;
   bool canKnockfly = false;
+};
+
+// A cell block the scripts put down before the battle (AddBlockByPos).
+struct BlockDef {
+  Quarrin::Vector2 pos;
+  Quarrin::Fix radius;
 };
 
 struct UnitDef {
@@ -109,6 +116,7 @@ struct Setup {
   std::vector<UnitTypeDef> unitTypes;
   std::vector<HeroDef> heroes;
   std::vector<SquadDef> squads;
+  std::vector<BlockDef> blocks;
 
   const UnitTypeDef* FindUnitType(std::string_view name) const;
   // "<file>: <path>: <message>".

@@ -9,6 +9,7 @@
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/battle/unit.h"
+#include "battle_sim/path_finder.h"
 
 namespace battle_headless {
 
@@ -21,6 +22,12 @@ class UnitFactory {
   void Configure(Quarrin::Unit& unit, const UnitTypeDef& type, bool airTroop) const;
   void ConfigureHero(Quarrin::HeroUnit& unit, const UnitTypeDef& type) const;
 
+  // The path finder the battle's units search and block in (may be null).
+  void SetPathFinder(Quarrin::IPathFinder* pf, int32_t h) {
+    m_pf = pf;
+    m_h = h;
+  }
+
   // The set-up record of the whole file, with every unit made; the workspace rides along.
   std::unique_ptr<Quarrin::BattleInfo> BuildBattleInfo(int32_t seed) const;
 
@@ -30,6 +37,8 @@ class UnitFactory {
 
   const Setup& m_setup;
   Quarrin::TreeWorkspace& m_workspace;
+  Quarrin::IPathFinder* m_pf = nullptr;
+  int32_t m_h = 0;
 };
 
 }  // namespace battle_headless

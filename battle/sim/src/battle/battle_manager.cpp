@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle_sim/battle/logic_main.h"
+#include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
 
 namespace Quarrin {
@@ -43,7 +44,7 @@ BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws
     m_debuger = in.debuger;
   }
   battleArea = in.battleArea;
-  collisionDetection = std::make_unique<UnitCollisionDetection>(*this);
+  collisionDetection = std::make_unique<UnitCollisionDetection>(this);
   collisionDetection->Init(battleArea);
   random = std::make_unique<Random>(in.randomSeed);
   if (ws) ws->SetRandom(random.get());
@@ -212,7 +213,7 @@ void BattleManager::LogicUpdate() {
   // 11. The count of step 9, bounded by what is left of the list.
   if (checkRush) {
     for (size_t i = 0; i < u && i < logicUnits.size(); ++i) logicUnits[i]->rect.SetPos(logicUnits[i]->pos);
-    collisionDetection->Detect(logicUnits);
+    collisionDetection->DetectionEnemy(logicUnits);
   }
 
   // 12.
@@ -286,9 +287,9 @@ void BattleManager::RemoveLogicUnit(const UnitPtr& unit, bool removeAgent) {
   willRemoveLogicUnits.push_back(unit);
   if (!removeAgent) return;
   unit->RemoveBlockPos();
-  const bool hero = unit->actor && unit->actor->isHero;
+  const bool hero = unit->leader && unit->leader->isHero;
   Avoidance* sim = hero ? heroRVO.get() : armyRVO.get();
-  if (sim) sim->RemoveAgent(unit->rvoID);
+  if (sim && unit->mover) sim->RemoveAgent(unit->mover->agentNo());
 }
 
 void BattleManager::AddEffect(const std::shared_ptr<BattleEffect>& effect) { effects.push_back(effect); }
@@ -362,6 +363,21 @@ Vector2 BattleManager::GetRushPos(Vector2 point, bool isPlayer) const {
   const Fix d = half - half * Fix::FromFraction(3, 10);
   const Fix cy = battleArea.center().y;
   return Vector2(point.x, isPlayer ? cy + d : cy - d);
+}
+
+Actor* BattleManager::FindNearestActor(const Actor& from, const ActorList& list, bool findAir) const {
+  Actor* best = nullptr;
+  Fix bestDistance;
+  const Vector2 origin = from.GetCenter();
+  for (const ActorPtr& a : list) {
+    if (!a || a->IsDieOff() || (a->isAirForce && !findAir)) continue;
+    const Fix d = Vector2::DistanceSquared(origin, a->GetCenter());
+    if (!best || d < bestDistance) {
+      best = a.get();
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 const ActorList& BattleManager::GetAliveWallActors() {

@@ -1,4 +1,5 @@
 #include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/helper.h"
 
 namespace Quarrin {
 
@@ -11,14 +12,6 @@ bool AllDiedOff(const ActorList& list) {
   return true;
 }
 
-// Every defending hero line dealt at least the threshold (holds without hero lines).
-bool IsMainCityBossBattleWin(const Statistics& statistics, int32_t bossMinDamage) {
-  for (const auto& line : statistics.defGroup) {
-    if (line->isHero && line->damage < bossMinDamage) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TreeStatus BattleManager::IsGameOver() {
@@ -27,9 +20,8 @@ TreeStatus BattleManager::IsGameOver() {
   const auto secs = static_cast<int32_t>(left.RawValue() >> Fix::SHIFT_BITS);
   if (timeUpdate) timeUpdate(secs);
   if (statistics) statistics->battleTime = battleTime;
-  const int32_t bossMinDamage = battleInfo ? battleInfo->bossMinDamage : 0;
   const auto bossRule = [&] {
-    return statistics && IsMainCityBossBattleWin(*statistics, bossMinDamage) ? BattleResult::Win : BattleResult::Lose;
+    return statistics && Helper::IsMainCityBossBattleWin(*this) ? BattleResult::Win : BattleResult::Lose;
   };
 
   if (secs >= 1) {

@@ -153,7 +153,7 @@ void LogicMain::InitBaseAttribute(Unit& unit) {
   unit.baseAttributeReady = true;
   unit.attackRange = unit.attackRange + unit.radius;
   unit.attackRangeSquare = unit.attackRange * unit.attackRange;
-  UnitAttribute& a = unit.attribute;
+  UnitAttribute& a = *unit.attribute;
   a.baseHp = unit.hp;
   a.baseSpd = unit.speed;
   a.baseDefense = unit.defense;
@@ -167,7 +167,7 @@ void LogicMain::InitBaseAttribute(Unit& unit) {
   a.baseSelfDrFactor = unit.selfDrFactor;
   a.baseTenacity = unit.tenacity;
   unit.subArmyType = static_cast<int32_t>(unit.armyType) + (unit.isStation ? 100 : 0);
-  if (!(unit.actor && unit.actor->isHero)) {
+  if (!(unit.leader && unit.leader->isHero)) {
     switch (unit.armyType) {
       case ArmyType::Fighter:
       case ArmyType::Rider:

@@ -2,6 +2,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
 
 namespace Quarrin {
@@ -14,7 +15,6 @@ void SortActorsByIndex(ActorList& list) {
   std::stable_sort(list.begin(), list.end(), [](const ActorPtr& a, const ActorPtr& b) { return a->index < b->index; });
 }
 
-const Fix Unit::LAND_HEIGHT = Fix::FromFraction(6, 10);
 const Fix Actor::DEFAULT_SUMMON_DELAY = Fix::FromInt(2);
 
 void HeroUnit::BeginRageSkill() {
@@ -41,14 +41,14 @@ void Actor::Init(UnitList newUnits, BattleManager* battle, bool unitsActive) {
   manager = battle;
   for (const UnitPtr& u : units) {
     armyType = u->armyType;  // the last unit's kind wins
-    u->actor = this;
+    u->leader = this;
     if (battle) {
       u->pf = battle->pf;
       u->h = battle->h;
       battle->AddLogicUnit(u);
     }
     u->SetActive(unitsActive);
-    u->manager = battle;
+    u->SetManager(battle);
   }
 }
 
@@ -70,18 +70,57 @@ void Actor::InitTurretGroupData(const TurretGroupData& data) {
 
 void Actor::InitRVO() {
   if (!manager) return;
-  Avoidance& sim = isHero ? *manager->heroRVO : *manager->armyRVO;
   for (const UnitPtr& u : units) {
     if (u->isStation) continue;
     u->y = Unit::LAND_HEIGHT;
-    u->rvoID = ++manager->rvoID;
-    sim.AddAgent(u->rvoID, u->pos, u->unitSpace, u->radius, u->speed);
+    if (u->mover) u->mover->AddRVOAgent();
   }
 }
 
 void Actor::BeginUnitBehavior() {
   if (!manager) return;
   for (const UnitPtr& u : units) manager->AddUnit(u);
+}
+
+void Actor::RemoveUnit(Unit& unit, Unit* attacker) {
+  auto it = std::find_if(units.begin(), units.end(), [&](const UnitPtr& u) { return u.get() == &unit; });
+  if (it == units.end()) return;
+  const UnitPtr keep = *it;
+  units.erase(it);
+  if (manager) {
+    manager->RemoveLogicUnit(keep, true);
+    manager->RemoveUnit(keep);
+  }
+  if (info && !isSummon) ++info->dieNum;
+  if (!units.empty()) return;
+  isAlive = false;
+  SetActive(false);
+  if (manager) {
+    for (const ActorPtr& a : manager->actors) {
+      if (a.get() == this) {
+        manager->RemoveActor(a);
+        break;
+      }
+    }
+    manager->ArmyDie(*this);
+    if (isHero) {
+      const ActorList& enemies = camp == Camp::Defender ? manager->atkActors : manager->defActors;
+      for (size_t i = 0; i < enemies.size(); ++i) {
+        const ActorPtr squad = enemies[i];
+        for (const UnitPtr& u : squad->units) {
+          if (u->IsAlive()) u->ExecuteEnemyHeroDieSkill();
+        }
+      }
+    }
+  }
+  if (attacker && attacker->IsAlive()) attacker->KillEnemyAction();
+}
+
+Vector2 Actor::GetCenter() const {
+  if (units.empty()) return Vector2::Zero;
+  Vector2 sum;
+  for (const UnitPtr& u : units) sum = sum + u->pos;
+  return sum / Fix::FromInt(static_cast<int32_t>(units.size()));
 }
 
 bool Actor::IsDieOff() const {
@@ -108,14 +147,6 @@ AirForce::AirForce(UnitList units_, BattleManager* manager_, TreeWorkspace* work
 
 void VirtualWallActor::AddWall(WallActor& wall) {
   for (const UnitPtr& u : wall.units) units.push_back(u);
-}
-
-void UnitCollisionDetection::Detect(const UnitList& list) {
-  (void)m_area;
-  for (const UnitPtr& u : list) {
-    if (u->isRushing) return;
-  }
-  m_manager.checkRush = false;
 }
 
 }  // namespace Quarrin

@@ -41,6 +41,9 @@ class Actor : public TreeAgent {
   bool isAirForce = false;
   // Summoned squads are not counted in the statistics.
   bool isSummon = false;
+  // Set by the first-row rule; a piercing rush passes through first-row squads.
+  bool isFirstRow = false;
+  bool isAlive = true;
   Fix summonDelay = DEFAULT_SUMMON_DELAY;
   UnitList units;
   BattleManager* manager = nullptr;
@@ -62,6 +65,10 @@ class Actor : public TreeAgent {
   // Hands the units to the manager's behaviour list (appends on every call).
   virtual void BeginUnitBehavior();
   virtual bool IsDieOff() const;
+  // A dying unit leaves the squad; the last one takes the squad with it.
+  virtual void RemoveUnit(Unit& unit, Unit* attacker);
+  // The mean position of the units ((0, 0) without units).
+  Vector2 GetCenter() const;
   virtual void Destory();
   BattlePhase GetBattlePhase() const;
 };

@@ -13,6 +13,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/avoidance.h"
+#include "battle_sim/battle/collision_detection.h"
 #include "battle_sim/battle/enums.h"
 #include "battle_sim/battle/rage_queue.h"
 #include "battle_sim/battle/records.h"
@@ -33,20 +34,6 @@ class IDebuger;
 class IEffectObjectFactory;
 class IPathFinder;
 class ISoundPlayer;
-
-// Rush collisions between units; tested while some unit rushes.
-class UnitCollisionDetection {
- public:
-  explicit UnitCollisionDetection(BattleManager& manager) : m_manager(manager) {}
-  void Init(const Rect& area) { m_area = area; }
-  // Tests the rushing units against the others; clears the manager's checkRush once no rush
-  // is left.
-  void Detect(const UnitList& units);
-
- private:
-  BattleManager& m_manager;
-  Rect m_area;
-};
 
 class BattleManager : public TreeAgent {
  public:
@@ -105,6 +92,9 @@ class BattleManager : public TreeAgent {
   void NotifyResult();
   void IsPlunderOver();
   Vector2 GetRushPos(Vector2 point, bool isPlayer) const;
+  // The nearest living squad of the list to `from` (squad centres), flyers only with findAir;
+  // the first of equally near ones.
+  Actor* FindNearestActor(const Actor& from, const ActorList& list, bool findAir) const;
   // The walls still standing (reused list).
   const ActorList& GetAliveWallActors();
 

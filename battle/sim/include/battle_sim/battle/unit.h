@@ -1,43 +1,36 @@
 #pragma once
-// The combatants of a battle: the plain unit and the kinds the skeleton needs to tell apart.
-// These carry the set-up stats and the hooks the manager steps; movement, damage, skills and
-// the kinds' own rules fill them in.
+// Quarrin::Unit: one combatant. It holds hit points and stats, rage, its skills by trigger, the
+// buffs on it by trigger, its capability flags and control states (UnitAttribute), its movement
+// agent and its grid path. The manager steps it once per logic tick (LogicUpdate); its tree
+// decides, the operations here carry the decisions out. Battle thread only.
+//
+// The virtual operations marked "view hook" are what the presentation's unit views override:
+// an override calls the base first wherever the base does simulation work.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "battle_sim/battle/buff.h"
 #include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/skill.h"
+#include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/tree_agent.h"
+#include "battle_sim/battle/unit_attribute.h"
 #include "battle_sim/math/fix.h"
 #include "battle_sim/math/rect.h"
+#include "battle_sim/math/tween_descr.h"
 #include "battle_sim/math/vector2.h"
-#include "battle_sim/battle/statistics.h"
 
 namespace Quarrin {
 
 class Actor;
 class BattleManager;
+class IMoveAgent;
 class IPathFinder;
-
-// Base values of the stats, kept for buffs that change and restore them.
-struct UnitAttribute {
-  int32_t baseHp = 0;
-  Fix baseSpd;
-  Fix baseDefense;
-  Fix baseAttack;
-  Fix baseAdTakeCure;
-  Fix baseAttackSpeed;
-  Fix baseAttackRange;
-  int32_t baseCritical = 0;
-  int32_t baseDodge = 0;
-  int32_t baseHit = 0;
-  Fix baseSelfDrFactor;
-  int32_t baseTenacity = 0;
-  bool canKnockback = false;
-  bool canKnockfly = false;
-};
 
 // The six resources a siege attacker carries off (what the wall's plunder rule reads); squad
 // records carry them for their units.
@@ -53,8 +46,11 @@ struct PlunderAmounts {
 class Unit : public TreeAgent, public PlunderAmounts {
  public:
   static const Fix LAND_HEIGHT;  // 0.6, raw 2457
+  static const Fix decay;        // 0.2, raw 819: speed share a rusher loses per enemy hit
+  static constexpr int32_t PATH_LEN = 200;
 
-  explicit Unit(TreeWorkspace* workspace) : TreeAgent(workspace) {}
+  explicit Unit(TreeWorkspace* workspace);
+  ~Unit() override;
   std::string_view AgentType() const override { return "Unit"; }
 
   Camp camp = Camp::Attacker;
@@ -77,58 +73,239 @@ class Unit : public TreeAgent, public PlunderAmounts {
   Fix attackRange;
   int32_t quality = 0;
   int32_t star = 0;
+  bool hasRestrain = false;
+  bool isMultiRestrain = false;
+  Fix restrainVal;
+  std::vector<Fix> restrainVals;
+  std::vector<int32_t> restrainArmyTypes;
+  int32_t restrainArmyType = -1;
   int32_t subArmyType = 0;
+  Fix realDamage;
+  Fix realDefense;
   Fix attackRangeSquare;
   Fix radius;
   Fix unitSpace;
+  bool invincible = false;
   Rect rect;
-  UnitAttribute attribute;
-  int32_t unitType = 0;
+  std::unique_ptr<UnitAttribute> attribute;
+  UnitType unitType = UnitType::Small;
   ArmyType armyType = ArmyType::Fighter;
   int32_t phyleType = 0;
   UnitAtkType atkType = UnitAtkType::Fighter;
+  bool findFullPath = false;
   IPathFinder* pf = nullptr;
   int32_t h = 0;
   BattleManager* manager = nullptr;
+  bool moving = false;
   Fix y;
-  Vector2 pos;
+  Vector2 targetPos;
+  Vector2 dir;
   bool haveCorpse = true;
+  // The grid path as x, z pairs; pathLen doubles in use. The port speaks doubles; every value
+  // crosses as raw / 4096 and comes back truncated.
+  std::unique_ptr<std::array<double, PATH_LEN>> path;
+  int32_t pathLen = 0;
+  int32_t pathIndex = 0;
+  Fix lastFindPathTime = Fix::FromInt(-100);
+  Fix lastDelta = Fix::FromInt(2);
+  int32_t attackerCount = 0;
+  Vector2 m_CurTargetPos;
   bool isAlive = true;
+  bool isSuperArmor = false;
+  bool isEnterSkillExe = false;
   bool isLongRangeAtk = false;
+  TreeStatus normalAttackStatus = TreeStatus::Failure;
+  Skill* rageSkill = nullptr;
+  Skill* enterSkill = nullptr;
+  Skill* hitSkill = nullptr;
+  Skill* enemyArmyDieSkill = nullptr;
+  Skill* armyNumChangeSkill = nullptr;
+  Skill* rushSkill = nullptr;
+  Skill* beKonckSkill = nullptr;
+  Skill* specialSkill = nullptr;
+  Skill* killTargetSkill = nullptr;
+  Skill* enemyHeroDieSkill = nullptr;
+  Skill* selfDieSkill = nullptr;
+  Skill* beginRushSkill = nullptr;
+  // Created with the first passive skill.
+  std::unique_ptr<std::vector<Skill*>> passiveSkills;
+  // Every skill added, in order of adding (null once destroyed).
+  std::unique_ptr<std::vector<Skill*>> skills;
+  std::vector<std::shared_ptr<Buff>> allBuffs;
+  std::vector<Buff*> attackTriggerBuffs;
+  std::vector<Buff*> hitTriggerBuffs;
+  std::vector<Buff*> dieTriggerBuffs;
+  std::vector<Buff*> tickTriggerBuffs;
+  std::vector<Buff*> performerDieTriggerBuffs;
+  std::vector<Buff*> killTargetTriggerBuffs;
+  std::vector<Buff*> normalAtkTriggerBuffs;
+  std::vector<Buff*> onRushHitTriggerBuffs;
+  std::vector<Buff*> exitRushTriggerBuffs;
+  std::vector<std::shared_ptr<Buff>> m_RemoveBuffs;
+  bool rejectAllBuff = false;
+  bool receiveBuff = true;
+  bool receiveDebuff = true;
   bool isAirForce = false;
   bool isStation = false;
-  bool isRushing = false;
+  bool checkRage = false;
   int32_t index = 0;
-  Fix airHeight;
-  Fix airTime;
+  int32_t m_FindPathRetry = 0;
+  bool isHitEffecting = false;
+  std::optional<TweenDescr> tweenDescr;
+  Vector2 pathPos;
+  std::unique_ptr<IMoveAgent> mover;
+  Fix rushAngle;
+  Fix totalRushAngle;
+  Fix maxRushX;
+  Fix minRuashX;
+  Fix maxRushY;
+  Fix minRushY;
+  TreeStatus dieSkillStatus = TreeStatus::Invalid;
+  Unit* killer = nullptr;
+  bool isClear = false;
+  TreeStatus m_RushSkillStatus = TreeStatus::Success;
+  bool isPierce = false;
+  Vector2 pos;
+  Unit* target = nullptr;
+  Fix rage;
+  Skill* normalAttack = nullptr;
+  Actor* leader = nullptr;
 
-  // The squad the unit belongs to (not owned).
-  Actor* actor = nullptr;
-  // The squad's result line (not owned).
+  // The squad's result line (not owned; set by the statistics).
   Statistics::GroupInfo* info = nullptr;
-  // Number of the unit's agent in its avoidance simulator; 0 = none.
-  int32_t rvoID = 0;
   // Set once the set-up stats have been turned into base values.
   bool baseAttributeReady = false;
+  // The skills the unit owns (the slots and lists above refer into it).
+  std::vector<std::shared_ptr<Skill>> ownedSkills;
 
+  // ---- virtual operations, in slot order ----
+  virtual void OnDestroy();
+  virtual Vector2 PathToPos() { return pos; }
+  virtual void InitMover();
+  virtual void AddHp(int32_t value, Unit* performer);         // view hook
+  virtual void Hurt(int32_t& damage, Unit* attacker, Skill* skill);  // view hook (wall)
+  virtual void PlayAnimation(std::string_view animation) { (void)animation; }
+  virtual void PlayAttackAnimation(std::string_view animation) { (void)animation; }
+  virtual void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Unit* attacker, bool isBallistic);
+  virtual void AttackAction(Unit* target, int32_t damage);
+  virtual void SkillHitAction(int32_t& damage, bool isCritical, Unit* attacker) {
+    HitAction(damage, false, isCritical, attacker, false);
+  }
+  virtual void HideAction() {}
+  virtual void Die(Unit* attacker);
+  virtual void MoveAction();
+  virtual void StandAction();
+  virtual void PauseAction() {}
+  virtual void ResumeAction() {}
+  virtual void KnockbackAction(Fix knockBackDis, Vector2 from);
+  virtual void KnockflyAction(Fix flyDis, Vector2 from);
+  virtual void ExitKnockback();
+  virtual void FlownupAction() {}
+  virtual void ExitKnockfly();
+  virtual void SetCanMove(bool canMove);
+  virtual void LogicUpdate();
+  virtual void OnInterval();
+  virtual void SetDir(Vector2 d);
+  virtual void SetManager(BattleManager* battle);
+  virtual void Cleanup();
+  virtual void KillEnemyAction() {}
+  virtual Unit* GetAttackUnit() { return this; }
+  virtual void ShowAction() {}
+  virtual Skill* GetSkill(SkillType skillType) const;
+  virtual void ExecuteKillTargetSkill();
+  virtual void AddSkill(SkillType skillType, Skill* skill);
+  virtual void RageChange(int32_t num);
+  virtual void AddRage(Fix value);
+  virtual void OnStoneEffect(bool isOn) { (void)isOn; }
+  virtual void OnSuprtArmorEffect(bool isOn, bool showEffect) {
+    (void)showEffect;
+    isSuperArmor = isOn;
+  }
+  virtual void OnInvisibility(bool isOn) { invincible = isOn; }
+  virtual void BeginTakeOff();
+  virtual void MissAction() {}
+  virtual Vector2 MyTelportPos();
+  virtual void TelportTo(Vector2 telportPos);
+  virtual void Log();
+
+  // ---- non-virtual operations ----
+  void SetAttack(int32_t value) { attack = Fix::FromInt(value); }
+  void SetDefense(int32_t value) { defense = Fix::FromInt(value); }
   void SetAttack(Fix value) { attack = value; }
   void SetDefense(Fix value) { defense = value; }
-
-  virtual bool IsAlive() const { return isAlive; }
-  // One logic tick of the unit.
-  virtual void LogicUpdate() {}
-  virtual void ExecutePassiveSkills() {}
-  virtual void ExecuteEnemyArmyDieSkill() {}
-  virtual void OnArmyNumChange() {}
+  Camp enemyCamp() const { return camp == Camp::Attacker ? Camp::Defender : Camp::Attacker; }
+  Fix GetRestrainVal(int32_t subArmyType) const;
+  bool IsAlive() const { return isAlive && !invincible; }
+  bool IsDead() const { return !isAlive || invincible; }
+  void SetIsAlive(bool alive) { isAlive = alive; }
+  void IncAttackerCount() { ++attackerCount; }
+  void DecAttackerCount() {
+    if (attackerCount > 0) --attackerCount;
+  }
+  void SetTarget(Unit* unit);
+  void NormalAttackAction(Unit* target, int32_t damage);
+  void OnRushHit(int32_t& damage);
+  void WillRemoveBuff(Buff* buff);
+  bool HasBuff(int32_t buffID) const;
+  bool IsSkilling() const;
+  void ExecutePassiveSkills();
+  void ExecuteEnemyArmyDieSkill();
+  void ExecuteEnemyHeroDieSkill();
+  void OnArmyNumChange();
+  void ExecuteBeginRushSkill();
+  void EnterLineMove() { MoveAction(); }
+  void LeaveLineMove() { StandAction(); }
+  // Takes a skill into the unit's keeping and puts it into its slot.
+  Skill* AddOwnedSkill(std::shared_ptr<Skill> skill);
+  // Takes a buff into the unit's keeping: allBuffs and the list of its trigger type.
+  void AttachBuff(std::shared_ptr<Buff> buff, int32_t triggerType);
+  // Takes a buff off the unit (refused once the unit's death has been carried out).
+  virtual void RemoveBuff(Buff* buff);
   // Releases the grid cells the unit's movement agent blocks.
-  virtual void RemoveBlockPos() {}
-  virtual void Cleanup() { DropWorkspace(); }
+  void RemoveBlockPos();
+
+  // ---- movement ----
+  void LinearMotion(Vector2 vector);
+  bool IsArriveMotionPos() const;
+  void ContinueLinearMotion();
+  void InnerFindPath(Vector2 goal);
+  void InnerFindFullPath(Vector2 goal);
+  void FindPath();
+  TreeStatus Navigate();
+  int32_t GetPathDistance() const { return pathLen; }
+  // The tree's nearest-target choice; the squads' target rules fill it in.
+  virtual void FindNearestSingeTarget() {}
+  bool IsInAttackRange() const;
+
+  // ---- rush and knocks ----
+  void EnterRush(int32_t speedFactor, int32_t rushEffect, int32_t targetNum);
+  void CheckRush(Unit* other);
+  void OnRushEnemy(Unit* enemy);
+  void Beknock(Unit* enemy, bool isKnockFly);
+  bool CheckRushOver() const;
+  void ExitRush();
+  TreeStatus Rush();
+
+ protected:
+  // Runs the buff tick.
+  void Buffinterval();
+  // Logs through the battle's debug log.
+  void Report(std::string_view message) const;
+  void ClimbStep();
+  void DiveStep();
+  // Follows a path just found: its second point, or its only one (false then).
+  bool TakeNewPath(int32_t pointCount);
+
+ private:
+  bool m_knockRefused(bool canKnock) const;
+  void BeginKnock(Vector2 from);
 };
 
 class HeroUnit : public Unit {
  public:
   using Unit::Unit;
   std::string_view AgentType() const override { return "HeroUnit"; }
+  static constexpr int32_t MAX_RAGE = 100;
 
   int32_t heroType = 0;
   Fix timeAddRage;
@@ -159,6 +336,14 @@ class WallUnit : public Unit {
 
   // Builds the wall's virtual sub-units from the points of its first unit record.
   virtual void CreateVirtualUnits(const std::vector<std::vector<double>>* wallHitPos) { (void)wallHitPos; }
+};
+
+// A member of an air squad: flies straight with its own agent.
+class AirForceUnit : public Unit {
+ public:
+  using Unit::Unit;
+  std::string_view AgentType() const override { return "AirForceUnit"; }
+  void InitMover() override;
 };
 
 using UnitPtr = std::shared_ptr<Unit>;
