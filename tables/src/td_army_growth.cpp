@@ -36,6 +36,14 @@ const std::vector<int32_t>& TDArmyStar::GetSkills() const {
   return skills.Get([&] { return Helper::StringSplit(m_Skill, [](std::string_view p) { return StrictInt32(p, "Skill"); }, ','); });
 }
 
+void TDArmyStar::Reset() {
+  skills.Reset();
+  try {
+    (void)GetSkills();
+  } catch (const CellFormatError&) {
+  }
+}
+
 // ---- TDArmyStarTable ----
 
 TDArmyStarTable::RowPtr TDArmyStarTable::GetData(int32_t armyProID, int32_t starCount) {

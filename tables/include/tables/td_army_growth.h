@@ -24,6 +24,10 @@ class TDArmyStar : public TDArmyStarCols {
   // is not a number (an empty one included) throws CellFormatError on every call.
   const std::vector<int32_t>& GetSkills() const;
 
+  // Builds the skills while the table loads (a bad cell is left to fail its calls), so that a
+  // battle thread reading them later only reads.
+  void Reset();
+
  private:
   Lazy<std::vector<int32_t>> skills;
 };
