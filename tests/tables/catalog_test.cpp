@@ -2,6 +2,8 @@
 // a repeated key, a CRLF line and escapes.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 
 #include "fixture.h"
@@ -19,6 +21,21 @@ std::string Cell(std::string_view type, int row) {
   return "t" + std::to_string(row) + "\\n";
 }
 
+// Cells whose strict load hooks reject the generic text: (file, column) -> cell of a row.
+std::optional<std::string> StrictCell(std::string_view file, std::string_view column, int row) {
+  static const std::map<std::pair<std::string_view, std::string_view>, std::string (*)(int)> k = {
+      {{"HeroPro", "MoveAudioId"}, [](int) { return std::string("7"); }},
+      {{"HeroPro", "ApperAudioId"}, [](int) { return std::string("8"); }},
+      {{"HeroPro", "ActionVoice"}, [](int) { return std::string("9"); }},
+      {{"ArmyPro", "MoveAudioId"}, [](int) { return std::string("7"); }},
+      {{"ArmyPosition", "Num"}, [](int r) { return std::to_string(r + 1); }},  // one row per (Group, Num)
+      {{"RpgArmyPosition", "Num"}, [](int r) { return std::to_string(r + 1); }},
+  };
+  auto it = k.find({file, column});
+  if (it == k.end()) return std::nullopt;
+  return it->second(row);
+}
+
 std::string Synthesise(const TableCatalogEntry& e) {
   std::string names, types;
   for (auto& c : e.columns) {
@@ -29,7 +46,8 @@ std::string Synthesise(const TableCatalogEntry& e) {
   types += "int\tstring\tdecimal";
   std::string text = names + "\n" + types + "\n" + names + "\n";
   for (int row : {0, 1, 1}) {  // the third row repeats the second's key
-    for (auto& c : e.columns) text += (c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
+    for (auto& c : e.columns)
+      text += StrictCell(e.file, c.name, row).value_or(c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
     text += "5\tx\ty" + std::string(row == 1 ? "\r\n" : "\n");
   }
   return text;

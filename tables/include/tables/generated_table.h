@@ -203,6 +203,9 @@ class GeneratedTable {
   }
 
  protected:
+  // The live row list, for a table that keeps it in another order than the file's.
+  static std::vector<RowPtr>& MutableDataList() { return S().list; }
+
   // Adds or replaces the row of its key, running the row hooks (rows written in code).
   static void PutRow(const std::shared_ptr<Row>& row) {
     auto& s = S();

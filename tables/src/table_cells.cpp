@@ -1,0 +1,54 @@
+#include "tables/table_cells.h"
+
+#include <string>
+
+#include "core/helper_parse.h"
+#include "engine/random.h"
+#include "engine/world.h"
+
+namespace Pellon {
+namespace {
+
+TableRandom::Source& CurrentSource() {
+  static TableRandom::Source s;
+  return s;
+}
+void ResetRandom() { CurrentSource() = nullptr; }
+
+[[noreturn]] void Fail(std::string_view text, const char* what, std::string_view column) {
+  throw CellFormatError("'" + std::string(text) + "' is not " + what, std::string(column));
+}
+
+}  // namespace
+ENGINE_RESET_HOOK(&ResetRandom);
+
+int32_t StrictInt32(std::string_view text, std::string_view column) {
+  int32_t v = 0;
+  if (!Helper::TryParseInt32(text, v)) Fail(text, "a 32-bit integer", column);
+  return v;
+}
+
+uint32_t StrictUInt32(std::string_view text, std::string_view column) {
+  uint32_t v = 0;
+  if (!Helper::TryParseUInt32(text, v)) Fail(text, "an unsigned 32-bit integer", column);
+  return v;
+}
+
+float StrictFloat(std::string_view text, std::string_view column) {
+  float v = 0;
+  if (!Helper::TryParseFloat(text, v)) Fail(text, "a number", column);
+  return v;
+}
+
+void TableRandom::Install(Source source) { CurrentSource() = std::move(source); }
+
+int32_t TableRandom::Index(int32_t n) {
+  if (n <= 0) return 0;
+  int32_t i = 0;
+  if (CurrentSource()) i = CurrentSource()(n);
+  else if (auto* world = engine::World::TryCurrent()) i = world->random().Int(0, n);
+  // A source that answers out of range picks the first entry rather than reading past the end.
+  return i >= 0 && i < n ? i : 0;
+}
+
+}  // namespace Pellon
