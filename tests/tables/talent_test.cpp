@@ -27,12 +27,8 @@ class TalentTest : public tables_test::TableFixture {
     return TableText({{"Id", "int"}, {"RaceId", "int"}, {"Type", "int"}, {"Level", "int"},
                       {"PreCondition", "string"}, {"ConsumeItems", "string"}, {"Column", "int"}});
   }
-  static std::vector<int32_t> Ids(const std::vector<TDTalentTable::RowPtr>& rows) {
-    std::vector<int32_t> v;
-    for (auto& r : rows) v.push_back(r->id());
-    return v;
-  }
-  static std::vector<int32_t> Ids(const std::vector<TDRaceMysticTable::RowPtr>& rows) {
+  template <class RowPtr>
+  static std::vector<int32_t> Ids(const std::vector<RowPtr>& rows) {
     std::vector<int32_t> v;
     for (auto& r : rows) v.push_back(r->id());
     return v;
@@ -40,7 +36,8 @@ class TalentTest : public tables_test::TableFixture {
 };
 
 TEST_F(TalentTest, ValuesAndCostsPerLevel) {
-  TDTalentTable::ParseText(Talents().Row({"1", "1", "10;20;", "5;7;9", "0", "", "1"}).Row({"2", "1", "", "", "0", "", "1"}).str());
+  TDTalentTable::ParseText(
+      Talents().Row({"1", "1", "10;20;", "5;7;9", "0", "", "1"}).Row({"2", "1", "", "", "0", "", "1"}).str());
   auto t = TDTalentTable::GetData(1);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->GetValueMaxLevel(), 3);  // the empty piece after the trailing ";" counts
