@@ -45,9 +45,11 @@ std::string Synthesise(const TableCatalogEntry& e) {
   names += "ExtraInt\tExtraText\tExtraOdd";
   types += "int\tstring\tdecimal";
   std::string text = names + "\n" + types + "\n" + names + "\n";
-  for (int row : {0, 1, 1}) {  // the third row repeats the second's key
+  // The third row repeats the second; the first differs in every int cell, so a second
+  // unique key (a talk id, say) does not clash.
+  for (int row : {0, 1, 1}) {
     for (auto& c : e.columns)
-      text += StrictCell(e.file, c.name, row).value_or(c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
+      text += StrictCell(e.file, c.name, row).value_or(Cell(c.type, c.name == e.keyColumn || c.type == "int" ? row : 0)) + "\t";
     text += "5\tx\ty" + std::string(row == 1 ? "\r\n" : "\n");
   }
   return text;

@@ -2,7 +2,9 @@
 // Inline table files for tests: header lines from (name, type) pairs, then rows of cells.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,15 @@ class TableText {
  private:
   std::string text_;
 };
+
+#ifdef TABLES_WORLD_DIR
+// The text of a committed world fixture file ("equip" reads world/equip.txt).
+inline std::string WorldTable(const std::string& name) {
+  std::ifstream in(std::string(TABLES_WORLD_DIR) + "/" + name + ".txt", std::ios::binary);
+  EXPECT_TRUE(in) << "no world file " << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+#endif
 
 // Records TableComplete ("TableComplete:<file>") and OnTableComplete events in order.
 inline void RecordTableEvents(std::vector<std::string>& events) {
