@@ -2,6 +2,7 @@
 // a repeated key, a CRLF line and escapes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "fixture.h"
@@ -19,6 +20,21 @@ std::string Cell(std::string_view type, int row) {
   return "t" + std::to_string(row) + "\\n";
 }
 
+// Cells that a table parses strictly get a valid text; "#" stands for the row number.
+const std::map<std::string, std::string, std::less<>> kStrictCells = {
+    {"Buff.Mutex", "1,2,3"},
+    {"Skill.Damage", "1,2"},
+    {"SkillValueType.Code", "c#"},
+};
+
+std::string StrictCell(const TableCatalogEntry& e, std::string_view column, int row, std::string plain) {
+  auto it = kStrictCells.find(std::string(e.file) + "." + std::string(column));
+  if (it == kStrictCells.end()) return plain;
+  std::string cell = it->second;
+  if (auto hash = cell.find('#'); hash != std::string::npos) cell.replace(hash, 1, std::to_string(row));
+  return cell;
+}
+
 std::string Synthesise(const TableCatalogEntry& e) {
   std::string names, types;
   for (auto& c : e.columns) {
@@ -29,7 +45,8 @@ std::string Synthesise(const TableCatalogEntry& e) {
   types += "int\tstring\tdecimal";
   std::string text = names + "\n" + types + "\n" + names + "\n";
   for (int row : {0, 1, 1}) {  // the third row repeats the second's key
-    for (auto& c : e.columns) text += (c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
+    for (auto& c : e.columns)
+      text += StrictCell(e, c.name, row, c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
     text += "5\tx\ty" + std::string(row == 1 ? "\r\n" : "\n");
   }
   return text;
