@@ -57,7 +57,8 @@ class CatalogTest : public tables_test::TableFixture, public ::testing::WithPara
 TEST_P(CatalogTest, ParsesASynthesisedFile) {
   const auto& e = GetParam();
   e.parseText(Synthesise(e));
-  EXPECT_EQ(e.count(), 2) << console().Dump();
+  // ResetTime keeps its rows by name only: its row list stays empty.
+  EXPECT_EQ(e.count(), std::string_view(e.file) == "ResetTime" ? 0 : 2) << console().Dump();
   EXPECT_EQ(console().Count(Channel::Error), 1) << console().Dump();
   EXPECT_TRUE(console().Has(Channel::Error, "already exists")) << console().Dump();
   std::vector<std::string> want;

@@ -203,6 +203,9 @@ class GeneratedTable {
   }
 
  protected:
+  // The row list itself, for a table that keeps it in an order of its own.
+  static std::vector<RowPtr>& MutableDataList() { return S().list; }
+
   // Adds or replaces the row of its key, running the row hooks (rows written in code).
   static void PutRow(const std::shared_ptr<Row>& row) {
     auto& s = S();
