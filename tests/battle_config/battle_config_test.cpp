@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "battle_config/skill_config.h"
@@ -276,6 +278,43 @@ TEST_F(BattleConfigTest, TablePortsAnswerFromTheLoadedTables) {
   EXPECT_EQ(console().Count(Channel::Error), 0);
   EXPECT_EQ(values.GetData(99), nullptr);
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 99 in TDSkillValueType"));
+}
+
+std::string WorldFile(const std::string& name) {
+  std::ifstream in(std::string(TABLES_WORLD_DIR) + "/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(BattleConfigTest, TheWorldFixtureServesASkillWithItsBuffs) {
+  TDBuffTable::ParseText(WorldFile("buff.txt"));
+  TDSkillValueTypeTable::ParseText(WorldFile("skillvaluetype.txt"));
+  TDSkillTable::ParseText(WorldFile("skill.txt"));
+  InstallSkillTablePorts();
+  auto normal = Quarrin::Tables::skillTable->GetData(2001);
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(normal->cd(), 1500);
+  EXPECT_EQ(normal->valueTypes().size(), 1u);
+
+  auto skill = std::dynamic_pointer_cast<SkillConfig>(Quarrin::Tables::skillTable->GetData(2002));
+  ASSERT_TRUE(skill);
+  skill->InitBuff(nullptr, nullptr);
+  auto* buff = Of(skill->buffConfig1());
+  ASSERT_TRUE(buff);
+  EXPECT_EQ(buff->name(), "AtkUp");
+  EXPECT_EQ(buff->mutexGroup(), 5);
+  EXPECT_EQ(buff->priority(), 1);
+  EXPECT_EQ(buff->superposition(), 0);
+  EXPECT_EQ(buff->attachRange().RawValue(), 999 * 4096);
+  EXPECT_EQ(buff->time(), 500000);
+  EXPECT_EQ(*buff->descArgs(), (std::vector<BuffConfig::DescArg>{std::string("15%")}));
+  ASSERT_TRUE(buff->seriesBuffs());
+  auto& stun = *buff->seriesBuffs()->at(0);
+  EXPECT_EQ(stun.superposition(), 1);
+  EXPECT_EQ(stun.triggerFloatImage(), "float_stun");
+  EXPECT_FALSE(skill->buffConfig2());
+  EXPECT_FALSE(skill->hurtBuffConfig2());
 }
 
 }  // namespace
