@@ -9,8 +9,7 @@
 #include "battle_config/skill_config.h"
 #include "battle_config/table_ports.h"
 #include "fixture.h"
-#include "tables/gen/pending_01.h"
-#include "tables/gen/pending_03.h"
+#include "tables/table_config.h"
 #include "tables/td_buff.h"
 
 namespace Pellon {
@@ -245,8 +244,14 @@ TEST_F(BattleConfigTest, BattleThreadsBuildConfigsFromSharedRowsConcurrently) {
 }
 
 TEST_F(BattleConfigTest, ReadBuffPreloadsTheTreeAndSummonedUnits) {
-  TDArmyInstTable::ParseText(TableText({{"Id", "int"}}).Row({"7"}).str());
-  TDArmyProTable::ParseText(TableText({{"Id", "int"}}).Row({"8"}).Row({"7"}).str());
+  // Through the catalogue: which family file holds the army tables is not this test's business.
+  auto parse = [](std::string_view file, const std::string& text) {
+    for (auto& e : TableCatalog())
+      if (e.file == file) return e.parseText(text);
+    FAIL() << file;
+  };
+  parse("ArmyInst", TableText({{"Id", "int"}}).Row({"7"}).str());
+  parse("ArmyPro", TableText({{"Id", "int"}}).Row({"8"}).Row({"7"}).str());
   testing::StrictMock<Preloader> pre;
   auto* performer = reinterpret_cast<Quarrin::Unit*>(0x10);
   EXPECT_CALL(pre, LoadBuffTree("buff_tree")).Times(3);
