@@ -1,6 +1,8 @@
 #include "tables/td_lord_equipment.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "core/helper_parse.h"
 #include "tables/gen/items.h"
@@ -9,9 +11,13 @@ namespace Pellon {
 
 namespace {
 
+// One record per (id, value) pair whose id is 1 or more, in column order.
 template <class Vo>
-void AppendPair(std::vector<Vo>& list, int32_t id, int32_t value) {
-  if (id >= 1) list.push_back({id, value});
+std::vector<Vo> PairList(std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
+  std::vector<Vo> list;
+  for (auto [id, value] : pairs)
+    if (id >= 1) list.push_back({id, value});
+  return list;
 }
 
 std::vector<int32_t> IdList(const std::string& text) {
@@ -22,12 +28,11 @@ std::vector<int32_t> IdList(const std::string& text) {
 
 void TDRoleEquip::Reset() {
   m_Quality = -1;
-  m_Attrs.clear();
-  AppendPair(m_Attrs, m_Attribute1, m_Number1);
-  AppendPair(m_Attrs, m_Attribute2, m_Number2);
-  AppendPair(m_Attrs, m_Attribute3, m_Number3);
-  AppendPair(m_Attrs, m_Attribute4, m_Number4);
-  AppendPair(m_Attrs, m_Attribute5, m_Number5);
+  m_Attrs = PairList<AttrVo>({{m_Attribute1, m_Number1},
+                              {m_Attribute2, m_Number2},
+                              {m_Attribute3, m_Number3},
+                              {m_Attribute4, m_Number4},
+                              {m_Attribute5, m_Number5}});
 }
 
 int32_t TDRoleEquip::quliaty() const {
@@ -39,9 +44,7 @@ int32_t TDRoleEquip::quliaty() const {
 }
 
 void TDRoleEquipAttribute::Reset() {
-  m_Attrs.clear();
-  AppendPair(m_Attrs, m_SuitAttribute1, m_Number1);
-  AppendPair(m_Attrs, m_SuitAttribute2, m_Number2);
+  m_Attrs = PairList<AttrVo>({{m_SuitAttribute1, m_Number1}, {m_SuitAttribute2, m_Number2}});
 }
 
 bool TDRoleEquipAttributeTable::AttrCompare(const RowPtr& a, const RowPtr& b) {
@@ -59,12 +62,11 @@ const std::vector<TDRoleEquipAttributeTable::RowPtr>& TDRoleEquipAttributeTable:
 }
 
 void TDRoleEquipFormula::Reset() {
-  m_Materials.clear();
-  AppendPair(m_Materials, m_Material1, m_Number1);
-  AppendPair(m_Materials, m_Material2, m_Number2);
-  AppendPair(m_Materials, m_Material3, m_Number3);
-  AppendPair(m_Materials, m_Material4, m_Number4);
-  AppendPair(m_Materials, m_Material5, m_Number5);
+  m_Materials = PairList<Material>({{m_Material1, m_Number1},
+                                    {m_Material2, m_Number2},
+                                    {m_Material3, m_Number3},
+                                    {m_Material4, m_Number4},
+                                    {m_Material5, m_Number5}});
 }
 
 void TDRoleEquipQuality::Reset() { m_QualityEquipIds = IdList(m_Quality); }
