@@ -30,6 +30,9 @@ std::optional<std::string> StrictCell(std::string_view file, std::string_view co
       {{"ArmyPro", "MoveAudioId"}, [](int) { return std::string("7"); }},
       {{"ArmyPosition", "Num"}, [](int r) { return std::to_string(r + 1); }},  // one row per (Group, Num)
       {{"RpgArmyPosition", "Num"}, [](int r) { return std::to_string(r + 1); }},
+      {{"Buff", "Mutex"}, [](int) { return std::string("1,2,3"); }},
+      {{"Skill", "Damage"}, [](int) { return std::string("1,2"); }},
+      {{"SkillValueType", "Code"}, [](int r) { return "c" + std::to_string(r); }},
   };
   auto it = k.find({file, column});
   if (it == k.end()) return std::nullopt;
@@ -60,7 +63,8 @@ class CatalogTest : public tables_test::TableFixture, public ::testing::WithPara
 TEST_P(CatalogTest, ParsesASynthesisedFile) {
   const auto& e = GetParam();
   e.parseText(Synthesise(e));
-  EXPECT_EQ(e.count(), 2) << console().Dump();
+  // ResetTime keeps its rows by name only: its row list stays empty.
+  EXPECT_EQ(e.count(), std::string_view(e.file) == "ResetTime" ? 0 : 2) << console().Dump();
   EXPECT_EQ(console().Count(Channel::Error), 1) << console().Dump();
   EXPECT_TRUE(console().Has(Channel::Error, "already exists")) << console().Dump();
   std::vector<std::string> want;

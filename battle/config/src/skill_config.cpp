@@ -1,0 +1,87 @@
+#include "battle_config/skill_config.h"
+
+#include "engine/console.h"
+#include "engine/format.h"
+// The army tables tell a monster summon from a player summon.
+#include "tables/gen/pending_01.h"  // TDArmyProTable
+#include "tables/gen/pending_03.h"  // TDArmyInstTable
+
+namespace Pellon {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  engine::Console::Current().Write(engine::Channel::Error, message);
+  throw BuffConfigError(message);
+}
+
+}  // namespace
+
+SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row) : m_Row(std::move(row)) {
+  for (const auto& [type, value] : m_Row->valueTypes())
+    m_ValueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value);
+}
+
+const std::string& SkillConfig::BuffText(int32_t i) const {
+  switch (i) {
+    case 0: return m_Row->buff1();
+    case 1: return m_Row->buff2();
+    case 2: return m_Row->buff3();
+    case 3: return m_Row->buff4();
+    default: return m_Row->buff5();
+  }
+}
+
+std::shared_ptr<BuffConfig> SkillConfig::ReadBuff(std::string_view data, Quarrin::Unit* performer,
+                                                  IBuffPreloader* preloader) {
+  if (data.empty()) return nullptr;
+  auto config = std::make_shared<BuffConfig>();
+  config->ReadDatas(data);
+  if (preloader) {
+    preloader->LoadBuffTree(config->behavior());
+    int32_t army = 0;
+    if (config->valueTypes().TryGetValue(Quarrin::SkillValueType::ArmyID1, army)) {
+      if (TDArmyInstTable::HasData(army)) preloader->PreLoadMonsterSummonSkill(performer, army);
+      else if (TDArmyProTable::HasData(army)) preloader->PreLoadPlayerSummonSkill(*config, performer, army);
+    }
+  }
+  return config;
+}
+
+void SkillConfig::InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader) {
+  for (int32_t i = 0; i < kSlots; ++i) {
+    try {
+      m_Buff[i] = ReadBuff(BuffText(i), performer, preloader);
+    } catch (const BuffConfigError& e) {
+      Fail(engine::Format("TDSkill {0} Buff{1}: {2}", id(), i + 1, std::string(e.what())));
+    }
+  }
+  for (int32_t i = 0; i < kSlots; ++i)
+    if (SeriesPreBuff(i)) m_Buff[i] = nullptr;
+  for (int32_t i = 0; i < kSlots; ++i) {
+    const int32_t attach = m_Buff[i] ? m_Buff[i]->attachType() : -1;
+    if (attach == 0 || attach == 3) m_Hurt[i] = std::move(m_Buff[i]);
+  }
+}
+
+bool SkillConfig::SeriesPreBuff(int32_t i) {
+  auto* buff = dynamic_cast<BuffConfig*>(m_Buff[i].get());
+  if (!buff) return false;
+  const int32_t p = buff->preBuff();
+  if (p < 1 || p > kSlots) return false;
+  if (p > i) {
+    engine::Console::Current().Write(
+        engine::Channel::Warning,
+        engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, not an earlier slot; kept in "
+                       "its own slot",
+                       id(), i + 1, buff->id(), p));
+    return false;
+  }
+  if (!m_Buff[p - 1])
+    Fail(engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, which holds no buff", id(),
+                        i + 1, buff->id(), p));
+  m_Buff[p - 1]->AddSeriesBuff(m_Buff[i]);
+  return true;
+}
+
+}  // namespace Pellon

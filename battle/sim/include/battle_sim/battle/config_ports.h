@@ -1,0 +1,216 @@
+#pragma once
+// What the battle reads of skills and buffs. The config tables implement these ports; the
+// simulation never parses a table file. A config handed to a skill belongs to that skill (its
+// buff slots are its own), and every value read from it stays the same for the whole battle.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle_sim/math/fix.h"
+
+namespace Quarrin {
+
+// Parameter kinds of skills, buffs and summons; 0 is not a value type.
+enum class SkillValueType : int32_t {
+  Atk = 1, AtkPer = 2, MaxAtkPer = 3, Def = 4, DefPer = 5, MaxDefPer = 6, Hp = 7, HpPer = 8, MaxHpPer = 9,
+  Crt = 10, CrtPer = 11, MaxCrtPer = 12, Dod = 13, DodPer = 14, MaxDodPer = 15, RedDamPer = 16,
+  MaxRedDamPer = 17, RedCrtPer = 18, MaxRedCrtPer = 19, DamPer = 20, MaxDamPer = 21, MoveSpd = 22,
+  MoveSpdPer = 23, MaxMoveSpdPer = 24, AtkSpd = 25, AtkSpdPer = 26, MaxAtkSpdPer = 27, HitRatePer = 28,
+  MaxHitRatePer = 29, AtkRang = 30, AtkRangPer = 31, MaxAtkRang = 32, MaxAtkRangPer = 33, HpLim = 34,
+  HpLimPer = 35, MaxHpLim = 36, MaxHpLimPer = 37, SkillRedDamPer = 38, MaxSkillRedDamPer = 39, Msec = 40,
+  Lev = 41, Num = 42, ArmyID1 = 43, ArmyID2 = 44, ArmyID3 = 45, ArmyID4 = 46, HeroID = 47, SoliderNum = 48,
+  SkillID = 49, BuffID = 50, Rage = 51, Phyle = 52, AttackTime = 53, NormalAtkCd = 54, ExcuteNormalHp = 55,
+  ExcuteHeroHp = 56, ExcuteBossHp = 57, ActDam = 58, NtkAoeRate = 59, NtkAoeProb = 60, NtkAoeSwitch = 61,
+  NtkRate = 62, RangeAtkTarget = 63, CastTime = 64, BuffDaPer = 65, ArmyClassAddPer = 66, AdTakeCure = 67,
+  AdTakeCurePer = 68, MaxAdTakeCure = 69, MaxAdTakeCurePer = 70, NtkPenetrateRate = 71, NtkPenetrateProb = 72,
+  NtkPenetrateSwitch = 73, NtkCrtRat = 74, Probability = 75, MultipleDamage = 76, CounteRat = 77,
+  MultipleBetweenTime = 78, KnockOffDis = 79, KnockFlyDis = 80, MaxCount = 81, TauntRange = 82,
+  ReturnDamage = 83, StatisticBuffID = 84, ExtraCriticalFactor = 85, DamageFactor1 = 86, DamageFactor2 = 87,
+  DamageFactor3 = 88, SummonLevel = 89, SummonStar = 90, NtkDamageAddTime = 91, RageIncrease = 92,
+  StraightDamage = 93, StraightDamagePer = 94, StraightDefence = 95, StraightDefencePer = 96,
+};
+
+// Parameter values by value type, enumerated in the order of the configuration text. Keys are
+// unique; a small flat list, since a row holds a handful of them.
+class ValueTypeMap {
+ public:
+  using Entry = std::pair<SkillValueType, int32_t>;
+
+  // False (and nothing changed) when the type is already present.
+  bool Add(SkillValueType type, int32_t value) {
+    if (Find(type)) return false;
+    m_Entries.emplace_back(type, value);
+    return true;
+  }
+  const int32_t* Find(SkillValueType type) const {
+    for (const auto& e : m_Entries)
+      if (e.first == type) return &e.second;
+    return nullptr;
+  }
+  bool ContainsKey(SkillValueType type) const { return Find(type) != nullptr; }
+  bool TryGetValue(SkillValueType type, int32_t& value) const {
+    const int32_t* v = Find(type);
+    if (v) value = *v;
+    return v != nullptr;
+  }
+  size_t size() const { return m_Entries.size(); }
+  bool empty() const { return m_Entries.empty(); }
+  auto begin() const { return m_Entries.begin(); }
+  auto end() const { return m_Entries.end(); }
+  bool operator==(const ValueTypeMap&) const = default;
+
+ private:
+  std::vector<Entry> m_Entries;
+};
+
+class IBuffConfig;
+using BuffConfigPtr = std::shared_ptr<IBuffConfig>;
+using BuffConfigList = std::vector<BuffConfigPtr>;
+
+// One buff description. Times are milliseconds, ranges whole world units as Fix, chances parts
+// per 10,000.
+class IBuffConfig {
+ public:
+  virtual ~IBuffConfig() = default;
+
+  virtual int32_t id() const = 0;
+  virtual void id(int32_t value) = 0;
+  virtual const std::string& behavior() const = 0;
+  virtual void behavior(std::string value) = 0;
+  virtual const std::string& name() const = 0;
+  virtual void name(std::string value) = 0;
+  virtual int32_t status() const = 0;
+  virtual void status(int32_t value) = 0;
+  virtual int32_t effect() const = 0;
+  virtual void effect(int32_t value) = 0;
+  virtual const ValueTypeMap& valueTypes() const = 0;
+  virtual int32_t probability() const = 0;
+  virtual void probability(int32_t value) = 0;
+  virtual int32_t triggerType() const = 0;
+  virtual void triggerType(int32_t value) = 0;
+  virtual int32_t interval() const = 0;
+  virtual void interval(int32_t value) = 0;
+  virtual int32_t attachType() const = 0;
+  virtual void attachType(int32_t value) = 0;
+  virtual int32_t attachTargetType() const = 0;
+  virtual void attachTargetType(int32_t value) = 0;
+  virtual Fix attachRange() const = 0;
+  virtual void attachRange(Fix value) = 0;
+  virtual int32_t phyle() const = 0;
+  virtual void phyle(int32_t value) = 0;
+  virtual int32_t armyType() const = 0;
+  virtual void armyType(int32_t value) = 0;
+  virtual int32_t armyQuality() const = 0;
+  virtual void armyQuality(int32_t value) = 0;
+  virtual Fix affectRange() const = 0;
+  virtual void affectRange(Fix value) = 0;
+  virtual int32_t valueSource() const = 0;
+  virtual void valueSource(int32_t value) = 0;
+  virtual int32_t limitType() const = 0;
+  virtual void limitType(int32_t value) = 0;
+  virtual int32_t limitNum() const = 0;
+  virtual void limitNum(int32_t value) = 0;
+  // Follow-up buffs; null until the first is added.
+  virtual const BuffConfigList* seriesBuffs() const = 0;
+  virtual void seriesBuffs(std::optional<BuffConfigList> value) = 0;
+  virtual int32_t time() const = 0;
+  virtual void time(int32_t value) = 0;
+  virtual int32_t superposition() const = 0;
+  virtual void superposition(int32_t value) = 0;
+  virtual int32_t mutexGroup() const = 0;
+  virtual void mutexGroup(int32_t value) = 0;
+  virtual int32_t priority() const = 0;
+  virtual void priority(int32_t value) = 0;
+  virtual const std::string& triggerDesc() const = 0;
+  virtual void triggerDesc(std::string value) = 0;
+  virtual const std::string& floatImage() const = 0;
+  virtual void floatImage(std::string value) = 0;
+  virtual const std::string& triggerFloatImage() const = 0;
+  virtual void triggerFloatImage(std::string value) = 0;
+  virtual void AddSeriesBuff(BuffConfigPtr buffConfig) = 0;
+};
+
+// One skill. The ten buff slots are this config's own: a config serves one skill of one unit.
+class ISkillConfig {
+ public:
+  virtual ~ISkillConfig() = default;
+
+  virtual int32_t id() const = 0;
+  virtual const std::string& name() const = 0;
+  virtual const std::string& behavior() const = 0;
+  virtual const std::string& subBehavior() const = 0;
+  virtual int32_t range() const = 0;
+  virtual int32_t targetType() const = 0;
+  virtual int32_t cd() const = 0;
+  virtual const ValueTypeMap& valueTypes() const = 0;
+  virtual const BuffConfigPtr& buffConfig1() const = 0;
+  virtual void buffConfig1(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& buffConfig2() const = 0;
+  virtual void buffConfig2(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& buffConfig3() const = 0;
+  virtual void buffConfig3(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& buffConfig4() const = 0;
+  virtual void buffConfig4(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& buffConfig5() const = 0;
+  virtual void buffConfig5(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& hurtBuffConfig1() const = 0;
+  virtual void hurtBuffConfig1(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& hurtBuffConfig2() const = 0;
+  virtual void hurtBuffConfig2(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& hurtBuffConfig3() const = 0;
+  virtual void hurtBuffConfig3(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& hurtBuffConfig4() const = 0;
+  virtual void hurtBuffConfig4(BuffConfigPtr value) = 0;
+  virtual const BuffConfigPtr& hurtBuffConfig5() const = 0;
+  virtual void hurtBuffConfig5(BuffConfigPtr value) = 0;
+  virtual int32_t skillType() const = 0;
+  virtual int32_t findTarget() const = 0;
+  virtual const std::string& findValue() const = 0;
+  virtual int32_t rangeType() const = 0;
+  virtual int32_t damamgeFrom() const = 0;
+};
+using SkillConfigPtr = std::shared_ptr<ISkillConfig>;
+
+class ISkillTable {
+ public:
+  virtual ~ISkillTable() = default;
+  // A new config of the row with that id (empty buff slots), or null when there is none.
+  virtual SkillConfigPtr GetData(int32_t key) const = 0;
+};
+
+class ISkillValueTypeConfig {
+ public:
+  virtual ~ISkillValueTypeConfig() = default;
+  virtual int32_t id() const = 0;
+  virtual const std::string& code() const = 0;
+  virtual int32_t type() const = 0;
+};
+using SkillValueTypeConfigPtr = std::shared_ptr<const ISkillValueTypeConfig>;
+
+class ISkillValueTypeTable {
+ public:
+  virtual ~ISkillValueTypeTable() = default;
+  virtual SkillValueTypeConfigPtr GetData(int32_t key) const = 0;
+  virtual SkillValueTypeConfigPtr GetDataByCode(const std::string& code) const = 0;
+};
+
+class IBuffTable {
+ public:
+  virtual ~IBuffTable() = default;
+  virtual BuffConfigPtr GetData(int32_t key) const = 0;
+};
+
+// The table ports, set by the game layer on the main thread before any battle thread starts
+// and only read by the simulation.
+class Tables {
+ public:
+  Tables() = delete;
+  static inline std::shared_ptr<const ISkillTable> skillTable;
+  static inline std::shared_ptr<const ISkillValueTypeTable> skillValueTable;
+  static inline std::shared_ptr<const IBuffTable> buffTable;
+};
+
+}  // namespace Quarrin
