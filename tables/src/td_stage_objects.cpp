@@ -17,7 +17,7 @@ void TDAirWallNpcBindTraits::Bind(const TDAirWallNpcCols& row) {
   if (!Helper::TryParseInt32(row.objectId(), configId)) {
     // One bad wall must not stop the walls after it from loading.
     engine::Console::Current().Write(
-        engine::Channel::Error,
+        engine::Channel::Warning,
         engine::Format("TDAirWallNpc: ObjectId '{0}' of row {1} is not a number; not bound", row.objectId(), row.id()));
     return;
   }

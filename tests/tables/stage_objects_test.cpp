@@ -71,7 +71,7 @@ TEST_F(StageObjectTest, AirWallsBindTheirObjectIdText) {
   EXPECT_EQ(TDAirWallNpcTable::count(), 3);
   EXPECT_EQ(TDAirWallNpcTable::GetModel(1), "1005");
   EXPECT_EQ(TDAirWallNpcTable::GetModel(2), "abc");
-  EXPECT_TRUE(console().Has(Channel::Error, "ObjectId 'abc' of row 2 is not a number"));
+  EXPECT_TRUE(console().Has(Channel::Warning, "ObjectId 'abc' of row 2 is not a number"));
   EXPECT_EQ(bindings, (std::vector<std::pair<int32_t, EntityClass>>{{1005, EntityClass::AirWallEntity},
                                                                      {1007, EntityClass::AirWallEntity},
                                                                      {1008, EntityClass::AirWallEntity}}));
