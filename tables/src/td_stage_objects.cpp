@@ -12,6 +12,15 @@
 
 namespace Pellon {
 
+namespace {
+// The model of the row's look, named by its ObjectType and ObjectId.
+template <class Table>
+std::string ModelOfRow(int32_t id) {
+  auto r = Table::GetData(id);
+  return r ? GetStageObjectModel(r->objectType(), r->objectId()) : std::string();
+}
+}  // namespace
+
 void TDAirWallNpcBindTraits::Bind(const TDAirWallNpcCols& row) {
   int32_t configId = 0;
   if (!Helper::TryParseInt32(row.objectId(), configId)) {
@@ -74,10 +83,7 @@ std::vector<TDDropTable::DropItem> TDDropTable::GetDropItem(int32_t groupId) {
   return out;
 }
 
-std::string TDGodStoneTable::GetModel(int32_t id) {
-  auto r = GetData(id);
-  return r ? GetStageObjectModel(r->objectType(), r->objectId()) : std::string();
-}
+std::string TDGodStoneTable::GetModel(int32_t id) { return ModelOfRow<TDGodStoneTable>(id); }
 
 std::vector<TDGodStoneTable::RowPtr> TDGodStoneTable::EveryPropertyData() {
   std::vector<RowPtr> out;
@@ -93,15 +99,9 @@ TDGodStoneTable::RowPtr TDGodStoneTable::GetGodStoneByItemId(int32_t itemId) {
   return nullptr;
 }
 
-std::string TDGodSpringTable::GetModel(int32_t id) {
-  auto r = GetData(id);
-  return r ? GetStageObjectModel(r->objectType(), r->objectId()) : std::string();
-}
+std::string TDGodSpringTable::GetModel(int32_t id) { return ModelOfRow<TDGodSpringTable>(id); }
 
-std::string TDFortressTable::GetModel(int32_t id) {
-  auto r = GetData(id);
-  return r ? GetStageObjectModel(r->objectType(), r->objectId()) : std::string();
-}
+std::string TDFortressTable::GetModel(int32_t id) { return ModelOfRow<TDFortressTable>(id); }
 
 std::string TDFortressTable::GetNpcName(int32_t id) {
   auto r = GetData(id);

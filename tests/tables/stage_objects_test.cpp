@@ -3,6 +3,8 @@
 
 #include "city_fixture.h"
 #include "tables/gen/hero-tables.h"
+#include "tables/gen/pending_01.h"
+#include "tables/stage_model.h"
 #include "tables/td_stage_objects.h"
 
 namespace Pellon {
@@ -118,6 +120,19 @@ TEST_F(StageObjectTest, GodStonesSpringsAndFortresses) {
   EXPECT_EQ(TDFortressTable::GetNpcName(3), "NoText");
   EXPECT_EQ(TDFortressTable::GetNpcName(4), "");
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 4 in TDFortress"));
+}
+
+TEST_F(StageObjectTest, ModelsByObjectType) {
+  TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"}})
+                                .Row({"31", "pike", "pike_red"})
+                                .str());
+  TDBuildNpcTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"41", "tower"}).str());
+  EXPECT_EQ(GetStageObjectModel(2, 31), "pike");
+  EXPECT_EQ(GetStageObjectModel(5, 31), "pike_red");
+  EXPECT_EQ(GetStageObjectModel(3, 41), "tower");
+  EXPECT_EQ(GetStageObjectModel(3, 42), "");
+  EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 42 in TDBuildNpc"));
+  EXPECT_EQ(GetStageObjectModel(0, 31), "");
 }
 
 }  // namespace
