@@ -3,8 +3,7 @@
 #include "engine/console.h"
 #include "engine/format.h"
 // The army tables tell a monster summon from a player summon.
-#include "tables/gen/pending_01.h"  // TDArmyProTable
-#include "tables/gen/pending_03.h"  // TDArmyInstTable
+#include "tables/td_army.h"  // TDArmyProTable, TDArmyInstTable
 
 namespace Pellon {
 

@@ -2,6 +2,7 @@
 // Walk-around stages (least form: the identity of the loaded stage).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/singleton.h"
 
@@ -25,6 +26,11 @@ class StageManager : public ManagerTemplate<StageManager> {
   // the stage asked for is remembered; stage descriptions are not read yet.)
   void LoadLevel(int32_t stageID);
   int32_t requestedStageId() const { return m_RequestedStageId; }
+
+  // The model name of a stage object's look by object type (1 hero prototype, 2 army
+  // prototype, 3 building NPC, 4 hero instance's prototype, 5 army enemy model); "" otherwise.
+  // Reads only the config tables.
+  static std::string GetModel(int32_t objectType, int32_t objectId);
 
  protected:
   void InitManager() override { m_DefalutStage = std::make_unique<DefalutStage>(); }

@@ -13,6 +13,8 @@ enum class EntityClass : int32_t {
   TrapEntity,
   TriggerEntity,
   TransferEntity,
+  ItemEntity,
+  AirWallEntity,
 };
 
 class EntityBinder {

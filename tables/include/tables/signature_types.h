@@ -2,7 +2,7 @@
 // Rows that the script bridge names in registered comparison and filter signatures; the unit and
 // lord tables and the city and event tables fill them in.
 
-#include "tables/gen/items.h"  // TDItem with its nested ItemParam
+#include "tables/td_items.h"  // TDItem with its nested ItemParam
 
 namespace Pellon {
 

@@ -2,6 +2,8 @@
 // Small records that list cells of several table families are turned into.
 #include <cstdint>
 
+#include "tables/td_building_levels.h"
+
 namespace Pellon {
 
 // One prerequisite: the id of a required entry and its level.
@@ -25,27 +27,6 @@ struct HeroAttributes {
   int32_t attrId = 0;
   int32_t attrValue = 0;
   bool isDValue = false;
-};
-
-// A requirement shown in an upgrade or unlock list (a building at a level, a queue, a
-// resource or item amount, a spell, a talent or a reputation). Every flag starts false and
-// every number 0; sortIndex is the display key, highest first. The building-level row names
-// it as its nested ConditionVo.
-struct ConditionVo {
-  bool isBuild = false;
-  bool isBuildQueue = false;
-  bool isResearchQueue = false;
-  int32_t buildObjID = 0;
-  int32_t researchQueueId = 0;
-  bool isNeedResource = false;
-  int32_t id = 0;
-  int32_t count = 0;
-  int32_t unLockType = 0;
-  int32_t sortIndex = 0;
-  bool isSpell = false;
-  bool isTalent = false;
-  bool isReputation = false;
-  bool isNeedItem = false;
 };
 
 }  // namespace Pellon

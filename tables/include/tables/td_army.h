@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/condition_vo.h"
+#include "tables/td_building_levels.h"
 #include "tables/const_type.h"
 #include "tables/gen/army-unit-tables.h"
 #include "tables/query_helpers.h"

@@ -10,7 +10,7 @@
 
 #include "engine/math/vector3.h"
 #include "engine/resources.h"
-#include "tables/gen/stage-object-tables.h"  // TDDropTable with its nested DropItem (script signatures)
+#include "tables/td_stage_objects.h"  // TDDropTable with its nested DropItem (script signatures)
 #include "tables/table_helper.h"
 
 namespace Pellon {
