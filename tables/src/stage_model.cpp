@@ -1,7 +1,8 @@
 #include "tables/stage_model.h"
 
-#include "tables/gen/hero-tables.h"
-#include "tables/gen/pending_01.h"  // ArmyPro, BuildNpc
+#include "tables/td_hero.h"
+#include "tables/gen/pending_01.h"  // BuildNpc
+#include "tables/td_army.h"
 #include "tables/row_cells.h"
 
 namespace Pellon {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/helper_parse.h"
-#include "tables/gen/items.h"
+#include "tables/td_items.h"
 
 namespace Pellon {
 

@@ -251,7 +251,7 @@ TEST_F(BattleConfigTest, ReadBuffPreloadsTheTreeAndSummonedUnits) {
     FAIL() << file;
   };
   parse("ArmyInst", TableText({{"Id", "int"}}).Row({"7"}).str());
-  parse("ArmyPro", TableText({{"Id", "int"}}).Row({"8"}).Row({"7"}).str());
+  parse("ArmyPro", TableText({{"Id", "int"}, {"MoveAudioId", "string"}}).Row({"8", "1"}).Row({"7", "1"}).str());
   testing::StrictMock<Preloader> pre;
   auto* performer = reinterpret_cast<Quarrin::Unit*>(0x10);
   EXPECT_CALL(pre, LoadBuffTree("buff_tree")).Times(3);

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "tables/gen/items.h"
+#include "tables/td_items.h"
 #include "tables/td_lord.h"
 #include "tables/td_lord_equipment.h"
 #include "tables/td_reset_time.h"

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
-#include "tables/gen/hero-tables.h"
+#include "tables/td_hero.h"
+#include "tables/td_army.h"
 #include "tables/gen/pending_01.h"
 #include "tables/stage_model.h"
 #include "tables/td_stage_objects.h"
@@ -94,7 +95,10 @@ TEST_F(StageObjectTest, GodStonesSpringsAndFortresses) {
   EXPECT_EQ(TDGodStoneTable::GetGodStoneByItemId(71)->id(), 2);
   EXPECT_EQ(TDGodStoneTable::GetGodStoneByItemId(99), nullptr);
 
-  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"11", "knight"}).str());
+  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"MoveAudioId", "string"},
+                                       {"ApperAudioId", "string"}, {"ActionVoice", "string"}})
+                                 .Row({"11", "knight", "1", "2", "3"})
+                                 .str());
   TDHeroInstTable::ParseText(TableText({{"Id", "int"}, {"Prototype", "int"}}).Row({"21", "11"}).str());
   EXPECT_EQ(TDGodStoneTable::GetModel(1), "knight");
   EXPECT_EQ(TDGodStoneTable::GetModel(2), "knight");  // through the hero instance
@@ -123,8 +127,9 @@ TEST_F(StageObjectTest, GodStonesSpringsAndFortresses) {
 }
 
 TEST_F(StageObjectTest, ModelsByObjectType) {
-  TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"}})
-                                .Row({"31", "pike", "pike_red"})
+  TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"},
+                                       {"MoveAudioId", "string"}})
+                                .Row({"31", "pike", "pike_red", "1"})
                                 .str());
   TDBuildNpcTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"41", "tower"}).str());
   EXPECT_EQ(GetStageObjectModel(2, 31), "pike");
