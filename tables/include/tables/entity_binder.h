@@ -13,6 +13,7 @@ enum class EntityClass : int32_t {
   TrapEntity,
   TriggerEntity,
   TransferEntity,
+  GodStoneEntity,
 };
 
 class EntityBinder {
