@@ -2,6 +2,7 @@
 // a repeated key, a CRLF line and escapes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "fixture.h"
@@ -19,6 +20,23 @@ std::string Cell(std::string_view type, int row) {
   return "t" + std::to_string(row) + "\\n";
 }
 
+// Cells a strict hook reads get a valid text in place of the generic one; a column that a
+// hook indexes uniquely varies by row like the key.
+const std::map<std::pair<std::string_view, std::string_view>, std::string> kStrictCells = {
+    {{"BattleField", "Coordinate"}, "1,2"},
+    {{"Chat", "RecordingTime"}, "1,2"},
+    {{"Chat", "CharacterUpperLimit"}, "1,2"},
+    {{"Audio", "EventID"}, "7"},
+};
+const std::set<std::pair<std::string_view, std::string_view>> kPerRowCells = {{"Chat", "ChannelType"}};
+
+std::string CellOf(const TableCatalogEntry& e, const TableColumnInfo& c, int row) {
+  auto it = kStrictCells.find({e.file, c.name});
+  if (it != kStrictCells.end()) return it->second;
+  bool perRow = c.name == e.keyColumn || kPerRowCells.count({e.file, c.name});
+  return Cell(c.type, perRow ? row : 0);
+}
+
 std::string Synthesise(const TableCatalogEntry& e) {
   std::string names, types;
   for (auto& c : e.columns) {
@@ -29,7 +47,7 @@ std::string Synthesise(const TableCatalogEntry& e) {
   types += "int\tstring\tdecimal";
   std::string text = names + "\n" + types + "\n" + names + "\n";
   for (int row : {0, 1, 1}) {  // the third row repeats the second's key
-    for (auto& c : e.columns) text += (c.name == e.keyColumn ? Cell(c.type, row) : Cell(c.type, 0)) + "\t";
+    for (auto& c : e.columns) text += CellOf(e, c, row) + "\t";
     text += "5\tx\ty" + std::string(row == 1 ? "\r\n" : "\n");
   }
   return text;
