@@ -2,8 +2,10 @@
 // Walk-around stages (least form: the identity of the loaded stage).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/singleton.h"
+#include "tables/td_stage_common.h"
 
 // The identity of a walk-around stage.
 class DefalutStage {
@@ -25,6 +27,11 @@ class StageManager : public ManagerTemplate<StageManager> {
   // the stage asked for is remembered; stage descriptions are not read yet.)
   void LoadLevel(int32_t stageID);
   int32_t requestedStageId() const { return m_RequestedStageId; }
+
+  // The model name of a stage object reference (object type and id); "" when unresolved.
+  std::string GetModel(int32_t objectType, int32_t objectId) const {
+    return Pellon::StageModelLookup::GetModel(objectType, objectId);
+  }
 
  protected:
   void InitManager() override { m_DefalutStage = std::make_unique<DefalutStage>(); }
