@@ -8,10 +8,16 @@
 
 namespace Pellon {
 
+namespace {
+// 1-based to 0-based; the lowest integer wraps (as a 32-bit subtraction would) instead of
+// overflowing.
+int32_t ZeroBased(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u); }
+}  // namespace
+
 void TDBattleField::Reset() {
   std::vector<std::string> pieces = Helper::StringSplit(m_Coordinate, ',');
-  x = Strict::Int32(Strict::Piece(pieces, 0, "Coordinate"), "Coordinate") - 1;
-  y = Strict::Int32(Strict::Piece(pieces, 1, "Coordinate"), "Coordinate") - 1;
+  x = ZeroBased(Strict::Int32(Strict::Piece(pieces, 0, "Coordinate"), "Coordinate"));
+  y = ZeroBased(Strict::Int32(Strict::Piece(pieces, 1, "Coordinate"), "Coordinate"));
 }
 
 Quarrin::Vector2 TDBattleScene::GetVehiclesRootPos(int32_t index) const {

@@ -104,10 +104,11 @@ TEST_F(WallTest, BattleFieldCoordinatesAreStrictAndZeroBased) {
                                     .Row({"2", "1,1"})
                                     .Row({"3", "0,1"})
                                     .Row({"4", "3,5,9"})
+                                    .Row({"5", "-2147483648, 1 "})
                                     .str());
   struct Case {
     int32_t id, x, y;
-  } cases[] = {{1, 2, 4}, {2, 0, 0}, {3, -1, 0}, {4, 2, 4}};
+  } cases[] = {{1, 2, 4}, {2, 0, 0}, {3, -1, 0}, {4, 2, 4}, {5, 2147483647, 0}};  // the lowest wraps, no overflow
   for (auto c : cases) {
     auto row = TDBattleFieldTable::GetData(c.id);
     EXPECT_EQ(row->x, c.x) << c.id;
