@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,35 +51,34 @@ void Quiet() {
   engine::Console::SetCurrent(&quiet);
 }
 
-void BM_WorldSetReadBytes(benchmark::State& state) {
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (const auto& f : Files()) bytes += static_cast<int64_t>(Read(f.path).size());
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["files"] = static_cast<double>(Files().size());
-}
-BENCHMARK(BM_WorldSetReadBytes)->Unit(benchmark::kMicrosecond);
-
-void BM_WorldSetReadAndParse(benchmark::State& state) {
+// Both sides in each iteration: reading the bytes only, then reading and parsing them.
+void BM_WorldSetLoad(benchmark::State& state) {
   Quiet();
+  using Clock = std::chrono::steady_clock;
+  double readSeconds = 0, loadSeconds = 0;
   int64_t bytes = 0, rows = 0;
   for (auto _ : state) {
     bytes = rows = 0;
+    auto t0 = Clock::now();
+    for (const auto& f : Files()) bytes += static_cast<int64_t>(Read(f.path).size());
+    auto t1 = Clock::now();
     for (const auto& f : Files()) {
       std::string text = Read(f.path);
-      bytes += static_cast<int64_t>(text.size());
       if (!f.table) continue;
       f.table->parseText(text);
       rows += f.table->count();
     }
+    auto t2 = Clock::now();
+    readSeconds += std::chrono::duration<double>(t1 - t0).count();
+    loadSeconds += std::chrono::duration<double>(t2 - t1).count();
     benchmark::DoNotOptimize(rows);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["files"] = static_cast<double>(Files().size());
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["ratio"] = readSeconds > 0 ? loadSeconds / readSeconds : 0;
+  state.counters["target_max"] = 4;
 }
-BENCHMARK(BM_WorldSetReadAndParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldSetLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
