@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/console.h"
-#include "tables/stage_model.h"
+#include "tables/td_stage_common.h"
 
 std::string StageManager::GetModel(int32_t objectType, int32_t objectId) {
-  return Pellon::GetStageObjectModel(objectType, objectId);
+  return Pellon::StageModelLookup::GetModel(objectType, objectId);
 }
 
 void StageManager::LoadLevel(int32_t stageID) {

@@ -1,71 +1,75 @@
 #include "tables/td_scene.h"
 
-#include "core/game_event_manager.h"
 #include "core/helper_parse.h"
-#include "tables/data_stream_reader.h"
-#include "engine/console.h"
-#include "engine/format.h"
-#include "engine/world.h"
+#include "tables/query_helpers.h"
 
 namespace Pellon {
 
-namespace {
-struct SceneTableReset {
-  static void Reset() { TDSceneTable::Clear(); }
-};
-}  // namespace
-ENGINE_RESET_HOOK(&SceneTableReset::Reset);
-
-engine::Vector3 TDScene::GetCameraPos() const { return Helper::String2Vector3(CameraPos); }
-
-engine::Vector3 TDScene::GetCameraAngle() const { return Helper::String2Vector3(CameraAngle); }
-
-std::shared_ptr<const TDScene> TDSceneTable::GetData(int32_t key) {
-  auto it = s_rows.find(key);
-  if (it != s_rows.end()) return it->second;
-  engine::Console::Current().Write(engine::Channel::Error, engine::Format("Can't find key {0} in TDScene", key));
-  return nullptr;
+TDScene::TDScene(const Init& init) {
+  m_Id = init.Id;
+  m_Res = init.Res;
+  m_Type = init.Type;
+  m_BornPos = init.BornPos;
+  m_Orientation = init.Orientation;
+  m_Area = init.Area;
+  m_DelayTime = init.DelayTime;
+  m_CameraPos = init.CameraPos;
+  m_CameraAngle = init.CameraAngle;
+  m_CameraFieldOfView = init.CameraFieldOfView;
+  m_Music = init.Music;
 }
 
-void TDSceneTable::AddRow(TDScene row) {
-  int32_t id = row.Id;
-  s_rows[id] = std::make_shared<const TDScene>(std::move(row));
+engine::Vector3 TDScene::GetBornPos() const { return Helper::String2Vector3(m_BornPos); }
+engine::Vector3 TDScene::GetCameraPos() const { return Helper::String2Vector3(m_CameraPos); }
+engine::Vector3 TDScene::GetCameraAngle() const { return Helper::String2Vector3(m_CameraAngle); }
+
+void TDSceneTable::AddRow(const TDScene::Init& row) { PutRow(std::make_shared<TDScene>(row)); }
+
+TDSceneTable::RowPtr TDSceneTable::FindByType(int32_t type) {
+  return FindFirst(dataList(), [&](const TDScene& r) { return r.type() == type; });
 }
 
-const TDTableMetaData& TDSceneTable::metaData() {
-  static const TDTableMetaData meta{[](engine::AssetPtr a) { Parse(a); }, "Scene"};
-  return meta;
+TDChapterMapTable::RowPtr TDChapterMapTable::GetChapterMapData(int32_t stageId) {
+  return FindFirst(dataList(), [&](const TDChapterMap& r) { return r.stageId() == stageId; });
 }
 
-void TDSceneTable::Parse(const engine::AssetPtr& data) {
-  auto text = std::dynamic_pointer_cast<engine::TextAsset>(data);
-  if (!text) throw std::runtime_error("TDSceneTable: Scene is not a loaded text asset");
-  ParseText(text->text());
+std::vector<int32_t> TDChapterMapTable::GetStageList(int32_t stageId) {
+  std::vector<int32_t> out;
+  auto stage = GetChapterMapData(stageId);
+  if (!stage) return out;
+  for (const auto& r : dataList())
+    if (r->groupId() == stage->groupId()) out.push_back(r->stageId());
+  return out;
 }
 
-void TDSceneTable::ParseText(std::string_view bytes) {
-  Clear();
-  DataStreamReader reader(bytes);
-  const TxtReader& txt = reader.txt();
-  for (int32_t line = DataStreamReader::SCHEME_ROW_LEN; line < txt.GetRows(); ++line) {
-    TDScene row;
-    row.Id = txt.ReadInt(line, "Id");
-    if (s_rows.count(row.Id)) {
-      engine::Console::Current().Write(engine::Channel::Error,
-                                       engine::Format("Invaild,  TDSceneTable Id already exists {0}", row.Id));
-      continue;
-    }
-    row.Res = DataStreamReader::Unescape(txt.ReadString(line, "Res"));
-    row.Type = txt.ReadInt(line, "Type");
-    row.DelayTime = txt.ReadFloat(line, "DelayTime");
-    row.CameraPos = txt.ReadString(line, "CameraPos");
-    row.CameraAngle = txt.ReadString(line, "CameraAngle");
-    row.CameraFieldOfView = txt.ReadInt(line, "CameraFieldOfView");
-    row.Music = DataStreamReader::Unescape(txt.ReadString(line, "Music"));
-    AddRow(std::move(row));
+TDChapterMapTable::RowPtr TDChapterMapTable::GetChapterMapDataSub(int32_t stageId) {
+  auto stage = GetChapterMapData(stageId);
+  if (!stage || stage->stageType() == 1) return stage;
+  return FindFirst(dataList(),
+                   [&](const TDChapterMap& r) { return r.groupId() == stage->groupId() && r.stageType() == 1; });
+}
+
+int32_t TDChapterMapTable::GetPhyleType(int32_t stageId) {
+  auto stage = GetChapterMapData(stageId);
+  return stage ? stage->phyle() : 0;
+}
+
+std::vector<TDChapterMapTable::RowPtr> TDChapterMapTable::GetPhyleList(int32_t phyle) {
+  return FindAll(dataList(), [&](const TDChapterMap& r) { return r.stageType() == 1 && r.phyle() == phyle; });
+}
+
+std::unique_ptr<ChapterDataVec> TDChapterMapTable::GetChapterMapVec(int32_t stageId) {
+  for (const auto& r : dataList()) {
+    if (r->stageId() != stageId) continue;
+    auto scene = TDSceneTable::GetData(r->sceneId());
+    if (!scene) continue;
+    auto out = std::make_unique<ChapterDataVec>();
+    out->pos = scene->GetBornPos();
+    out->sceneGroup = scene->area();
+    out->orientation = scene->orientation();
+    return out;
   }
-  engine::Console::Current().Write(engine::Channel::Plain, "Parse Success TDScene");
-  GameEventManager::RaiseEvent(GameEventTypes::TableComplete, {engine::Value(std::string("Scene"))});
+  return nullptr;
 }
 
 }  // namespace Pellon

@@ -7,7 +7,7 @@
 #include "core/helper_parse.h"
 #include "engine/console.h"
 #include "engine/format.h"
-#include "tables/stage_model.h"
+#include "tables/td_stage_common.h"
 #include "tables/td_language_table.h"
 
 namespace Pellon {
@@ -17,7 +17,7 @@ namespace {
 template <class Table>
 std::string ModelOfRow(int32_t id) {
   auto r = Table::GetData(id);
-  return r ? GetStageObjectModel(r->objectType(), r->objectId()) : std::string();
+  return r ? StageModelLookup::GetModel(r->objectType(), r->objectId()) : std::string();
 }
 }  // namespace
 

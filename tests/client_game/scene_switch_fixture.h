@@ -66,8 +66,8 @@ class RecordingSocket : public IClientMessageSink {
   }
 };
 
-inline Pellon::TDScene Row(int32_t id, int32_t type, std::string res) {
-  Pellon::TDScene r;
+inline Pellon::TDScene::Init Row(int32_t id, int32_t type, std::string res) {
+  Pellon::TDScene::Init r;
   r.Id = id;
   r.Type = type;
   r.Res = std::move(res);

@@ -174,7 +174,7 @@ TEST_F(ServicesTest, CustomMessagesAndTheirRegistry) {
 }
 
 TEST_F(ServicesTest, SceneTableRowsAndMisses) {
-  Pellon::TDScene row;
+  Pellon::TDScene::Init row;
   row.Id = 3;
   row.CameraPos = "1.5,x,-2";
   row.CameraAngle = "7";

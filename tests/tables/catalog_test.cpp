@@ -33,6 +33,11 @@ std::optional<std::string> StrictCell(std::string_view file, std::string_view co
       {{"Buff", "Mutex"}, [](int) { return std::string("1,2,3"); }},
       {{"Skill", "Damage"}, [](int) { return std::string("1,2"); }},
       {{"SkillValueType", "Code"}, [](int r) { return "c" + std::to_string(r); }},
+      {{"BattleField", "Coordinate"}, [](int) { return std::string("1,2"); }},
+      {{"Chat", "RecordingTime"}, [](int) { return std::string("1,2"); }},
+      {{"Chat", "CharacterUpperLimit"}, [](int) { return std::string("1,2"); }},
+      {{"Chat", "ChannelType"}, [](int r) { return std::to_string(r); }},  // indexed uniquely
+      {{"Audio", "EventID"}, [](int) { return std::string("7"); }},
   };
   auto it = k.find({file, column});
   if (it == k.end()) return std::nullopt;

@@ -3,7 +3,7 @@
 
 #include "../resources_bundles/fixture.h"
 #include "fixture.h"
-#include "tables/gen/interface-and-presentation-tables.h"
+#include "tables/td_interface.h"
 #include "tables/gen/completion-conditions-and-rewards.h"
 #include "tables/table_mgr.h"
 #include "tables/td_const_table.h"

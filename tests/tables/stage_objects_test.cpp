@@ -5,7 +5,7 @@
 #include "tables/td_hero.h"
 #include "tables/td_army.h"
 #include "tables/gen/pending_01.h"
-#include "tables/stage_model.h"
+#include "tables/td_stage_common.h"
 #include "tables/td_stage_objects.h"
 
 namespace Pellon {
@@ -132,12 +132,12 @@ TEST_F(StageObjectTest, ModelsByObjectType) {
                                 .Row({"31", "pike", "pike_red", "1"})
                                 .str());
   TDBuildNpcTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"41", "tower"}).str());
-  EXPECT_EQ(GetStageObjectModel(2, 31), "pike");
-  EXPECT_EQ(GetStageObjectModel(5, 31), "pike_red");
-  EXPECT_EQ(GetStageObjectModel(3, 41), "tower");
-  EXPECT_EQ(GetStageObjectModel(3, 42), "");
+  EXPECT_EQ(StageModelLookup::GetModel(2, 31), "pike");
+  EXPECT_EQ(StageModelLookup::GetModel(5, 31), "pike_red");
+  EXPECT_EQ(StageModelLookup::GetModel(3, 41), "tower");
+  EXPECT_EQ(StageModelLookup::GetModel(3, 42), "");
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 42 in TDBuildNpc"));
-  EXPECT_EQ(GetStageObjectModel(0, 31), "");
+  EXPECT_EQ(StageModelLookup::GetModel(0, 31), "");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "tables/gen/interface-and-presentation-tables.h"
+#include "tables/td_interface.h"
 
 namespace Pellon {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/singleton.h"
+#include "tables/td_stage_common.h"
 
 // The identity of a walk-around stage.
 class DefalutStage {

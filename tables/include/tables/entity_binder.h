@@ -15,6 +15,7 @@ enum class EntityClass : int32_t {
   TransferEntity,
   ItemEntity,
   AirWallEntity,
+  GodStoneEntity,
 };
 
 class EntityBinder {

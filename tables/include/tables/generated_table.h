@@ -6,6 +6,7 @@
 // derives from GeneratedTable<TD<X>Table, TD<X>, TD<X>Traits> and may declare the hooks
 //   static void ClearExtend();
 //   static void CompleteRowAdd(const std::shared_ptr<const Row>& row);
+//   static void InitBindEntityType(const Row& row);   (every row, a dropped duplicate too)
 // (public, or private with the base as friend); rows may declare Reset(). Rows are shared, so
 // a row held across a reload stays valid.
 #include <cstdint>
@@ -143,6 +144,7 @@ class GeneratedTable {
         const bool accepted = OnAddRow(row);
         row->Reset();
         if constexpr (requires { Traits::Bind(*row); }) Traits::Bind(*row);
+        if constexpr (requires { Derived::InitBindEntityType(*row); }) Derived::InitBindEntityType(*row);
         // A row dropped as a duplicate stays out of the secondary indexes too.
         RowPtr shared = row;
         if constexpr (requires { Derived::CompleteRowAdd(shared); })

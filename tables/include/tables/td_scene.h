@@ -1,15 +1,16 @@
 #pragma once
-// The "Scene" table: every game scene the scene switch can load.
+// The "Scene" table (every game scene the scene switch can load) and the "ChapterMap" table
+// (the stage campaign's chapter groups).
 //
-// Rows come from the table loader (the columns the scene switch reads) or, in code, through
-// AddRow.
+// Scene rows come from the table loader or, in code, through AddRow.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector3.h"
 #include "engine/resources.h"
+#include "tables/gen/scene.h"
 #include "tables/td_stage_objects.h"  // TDDropTable with its nested DropItem (script signatures)
 #include "tables/table_helper.h"
 
@@ -17,50 +18,62 @@ namespace Pellon {
 
 class TDKingdomSearch;  // named in script signatures
 
-class TDScene {
+class TDScene : public TDSceneCols {
  public:
-  int32_t Id = 0;
-  std::string Res;        // the scene's level asset
-  int32_t Type = 0;       // 0 and 1 walk-around stage, 2 battle, 3 kingdom map, 4 main city, 7 wall stationing
-  float DelayTime = 0;    // seconds to wait at the end of loading when above 0
-  std::string CameraPos;  // "x,y,z"; the zero vector leaves the camera where it is
-  std::string CameraAngle;
-  int32_t CameraFieldOfView = 0;
-  std::string Music;      // sound event name of the scene music
+  // The cells a scene made in code sets (AddRow); the others stay empty.
+  struct Init {
+    int32_t Id = 0;
+    std::string Res;
+    int32_t Type = 0;  // 0 and 1 walk-around stage, 2 battle, 3 kingdom map, 4 main city, 7 wall stationing
+    std::string BornPos;
+    int32_t Orientation = 0;
+    int32_t Area = 0;
+    float DelayTime = 0;
+    std::string CameraPos;
+    std::string CameraAngle;
+    int32_t CameraFieldOfView = 0;
+    std::string Music;
+  };
+  TDScene() = default;
+  explicit TDScene(const Init& init);
 
-  int32_t id() const { return Id; }
-  int32_t type() const { return Type; }
-  const std::string& res() const { return Res; }
-  const std::string& music() const { return Music; }
-  float delayTime() const { return DelayTime; }
-  int32_t cameraFieldOfView() const { return CameraFieldOfView; }
-
-  // The cells as vector texts (Helper::String2Vector3).
+  // The vector cells (Helper::String2Vector3), converted on every call.
+  engine::Vector3 GetBornPos() const;
   engine::Vector3 GetCameraPos() const;
   engine::Vector3 GetCameraAngle() const;
 };
 
-class TDSceneTable {
+class TDSceneTable : public GeneratedTable<TDSceneTable, TDScene, TDSceneTraits> {
  public:
-  TDSceneTable() = delete;
-
-  // The row of the id; none writes "Can't find key {0} in TDScene" to the console's error
-  // channel and gives null.
-  static std::shared_ptr<const TDScene> GetData(int32_t key);
-  static bool HasData(int32_t key) { return s_rows.count(key) != 0; }
   // Adds or replaces the row of its id.
-  static void AddRow(TDScene row);
-  static void Clear() { s_rows.clear(); }
-
-  static const TDTableMetaData& metaData();
-  static void Parse(const engine::AssetPtr& data);
-  static void ParseText(std::string_view bytes);
-  static int32_t count() { return static_cast<int32_t>(s_rows.size()); }
-  static void ResetClassState() { Clear(); }
-
- private:
-  static inline std::map<int32_t, std::shared_ptr<const TDScene>> s_rows;
+  static void AddRow(const TDScene::Init& row);
+  static void Clear() { ResetClassState(); }
+  // The first scene of that kind in file order, or null (no log line).
+  static RowPtr FindByType(int32_t type);
 };
 
+// Where a stage's scene starts.
+class ChapterDataVec {
+ public:
+  engine::Vector3 pos{};
+  int32_t sceneGroup = 0;
+  int32_t orientation = 0;
+};
+
+class TDChapterMapTable : public GeneratedTable<TDChapterMapTable, TDChapterMap, TDChapterMapTraits> {
+ public:
+  // The first row of the stage, or null (no log line).
+  static RowPtr GetChapterMapData(int32_t stageId);
+  // The stage ids of the stage's chapter group, in file order (the stage included).
+  static std::vector<int32_t> GetStageList(int32_t stageId);
+  // The main-level row (StageType 1) of the stage's group; the row itself for a main level.
+  static RowPtr GetChapterMapDataSub(int32_t stageId);
+  static int32_t GetPhyleType(int32_t stageId);
+  // The main-level rows of that phyle, in file order.
+  static std::vector<RowPtr> GetPhyleList(int32_t phyle);
+  // The start of the first row of the stage whose scene exists; null when none has one (each
+  // missing scene logs the scene table's missing-key line).
+  static std::unique_ptr<ChapterDataVec> GetChapterMapVec(int32_t stageId);
+};
 
 }  // namespace Pellon
