@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/helper_parse.h"
-#include "tables/gen/dungeon-and-exploration-tables.h"
+#include "tables/td_dungeons.h"
 
 namespace Pellon {
 

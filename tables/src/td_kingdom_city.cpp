@@ -5,7 +5,7 @@
 #include "core/helper_parse.h"
 #include "engine/console.h"
 #include "engine/format.h"
-#include "tables/gen/pending_02.h"  // KingdomBuild
+#include "tables/td_kingdom.h"  // KingdomBuild
 #include "tables/query_helpers.h"
 #include "tables/row_cells.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tables/gen/pending_08.h"  // BulletArmy
+#include "tables/td_battle_scene.h"
 #include "tables/row_cells.h"
 
 namespace Pellon {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
-#include "tables/gen/pending_08.h"
+#include "tables/td_battle_scene.h"
 #include "tables/td_dungeons.h"
 #include "tables/td_training.h"
 

@@ -5,7 +5,7 @@
 
 #include "city_fixture.h"
 #include "tables/gen/alliance-and-arena-tables.h"
-#include "tables/gen/pending_02.h"
+#include "tables/td_kingdom.h"
 #include "tables/td_kingdom_city.h"
 
 namespace Pellon {

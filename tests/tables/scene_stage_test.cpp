@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "objects/net_object.h"
-#include "tables/gen/hero-tables.h"
+#include "tables/td_hero.h"
 #include "tables/td_language_table.h"
 #include "tables/td_rpg_stage.h"
 #include "tables/td_scene.h"
@@ -155,7 +155,10 @@ TEST_F(SceneStageTest, NpcIndexKeysNeedFourPieces) {
 }
 
 TEST_F(SceneStageTest, MonsterModelAndNamePlayIndexAndEffects) {
-  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"11", "hero_model"}).str());
+  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"MoveAudioId", "string"},
+                                       {"ApperAudioId", "string"}, {"ActionVoice", "string"}})
+                                 .Row({"11", "hero_model", "1", "2", "3"})
+                                 .str());
   TDLanguageTable::AddRow("Boss_Name", "The Boss");
   TDRpgMonsterTable::ParseText(
       TableText({{"Id", "int"}, {"ObjectType", "int"}, {"ObjectId", "int"}, {"TopName", "string"}})

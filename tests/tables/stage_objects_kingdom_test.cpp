@@ -5,9 +5,10 @@
 #include <map>
 
 #include "fixture.h"
-#include "tables/gen/dungeon-and-exploration-tables.h"
-#include "tables/gen/hero-tables.h"
-#include "tables/gen/pending_01.h"
+#include "tables/td_kingdom.h"
+#include "tables/td_army.h"
+#include "tables/td_dungeons.h"
+#include "tables/td_hero.h"
 #include "tables/td_kingdom.h"
 #include "tables/td_language_table.h"
 #include "tables/td_stage_objects.h"
@@ -67,10 +68,14 @@ TEST_F(StageObjectTest, BuildNpcBindsByTypeAndTheFirstParsedTableWins) {
 }
 
 TEST_F(StageObjectTest, ModelAndNamePlateFamily) {
-  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}}).Row({"11", "hero_m"}).str());
+  TDHeroProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"MoveAudioId", "string"},
+                                       {"ApperAudioId", "string"}, {"ActionVoice", "string"}})
+                                 .Row({"11", "hero_m", "1", "2", "3"})
+                                 .str());
   TDHeroInstTable::ParseText(TableText({{"Id", "int"}, {"Prototype", "int"}}).Row({"21", "11"}).Row({"22", "99"}).str());
-  TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"}})
-                                .Row({"31", "army_m", "enemy_m"})
+  TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"},
+                                       {"MoveAudioId", "string"}})
+                                .Row({"31", "army_m", "enemy_m", "1"})
                                 .str());
   TDBuildNpcTable::ParseText(TableText(kBuildNpc).Row({"41", "npc_m", "0"}).str());
   TDLanguageTable::AddRow("Fort_Top", "Fort");

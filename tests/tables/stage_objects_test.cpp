@@ -4,7 +4,8 @@
 #include "city_fixture.h"
 #include "tables/td_hero.h"
 #include "tables/td_army.h"
-#include "tables/gen/pending_01.h"
+#include "tables/td_language_table.h"
+#include "tables/td_walk_stage_objects.h"
 #include "tables/td_stage_common.h"
 #include "tables/td_stage_objects.h"
 
@@ -14,7 +15,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class StageObjectTest : public tables_test::CityTableTest {};
+class CityStageObjectTest : public tables_test::CityTableTest {};
 
 std::vector<std::vector<int32_t>> Items(int32_t group) {
   std::vector<std::vector<int32_t>> out;
@@ -22,7 +23,7 @@ std::vector<std::vector<int32_t>> Items(int32_t group) {
   return out;
 }
 
-TEST_F(StageObjectTest, DropGroupsFlattenBreadthFirstAndCyclesEnd) {
+TEST_F(CityStageObjectTest, DropGroupsFlattenBreadthFirstAndCyclesEnd) {
   TDDropTable::ParseText(TableText({{"Id", "int"},
                                     {"GroupId", "int"},
                                     {"Order", "int"},
@@ -64,7 +65,7 @@ TEST_F(StageObjectTest, DropGroupsFlattenBreadthFirstAndCyclesEnd) {
   EXPECT_EQ(bindings[1], std::make_pair(0, EntityClass::ItemEntity));
 }
 
-TEST_F(StageObjectTest, AirWallsBindTheirObjectIdText) {
+TEST_F(CityStageObjectTest, AirWallsBindTheirObjectIdText) {
   TDAirWallNpcTable::ParseText(TableText({{"Id", "int"}, {"ObjectId", "string"}})
                                    .Row({"1", "1005"})
                                    .Row({"2", "abc"})
@@ -80,7 +81,7 @@ TEST_F(StageObjectTest, AirWallsBindTheirObjectIdText) {
                                                                      {1008, EntityClass::AirWallEntity}}));
 }
 
-TEST_F(StageObjectTest, GodStonesSpringsAndFortresses) {
+TEST_F(CityStageObjectTest, GodStonesSpringsAndFortresses) {
   TDGodStoneTable::ParseText(TableText({{"Id", "int"}, {"HeroValueId", "int"}, {"ItemId", "int"},
                                         {"ObjectType", "int"}, {"ObjectId", "int"}})
                                  .Row({"1", "3", "70", "1", "11"})
@@ -126,7 +127,7 @@ TEST_F(StageObjectTest, GodStonesSpringsAndFortresses) {
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 4 in TDFortress"));
 }
 
-TEST_F(StageObjectTest, ModelsByObjectType) {
+TEST_F(CityStageObjectTest, ModelsByObjectType) {
   TDArmyProTable::ParseText(TableText({{"Id", "int"}, {"ModelName", "string"}, {"EnemyModelName", "string"},
                                        {"MoveAudioId", "string"}})
                                 .Row({"31", "pike", "pike_red", "1"})

@@ -44,13 +44,23 @@ const std::set<std::string> kWorldTables = {
     "KingdomMonsterSite", "KingdomRelic", "KingdomResource", "KingdomSearch",
     // world map, chat and mail
     "Capital", "MapColor", "MarchNpc", "marchNpcArmys", "ResourceCircle", "PositionName", "Robot", "Matching", "Chat",
-    "ChatPerformance", "Mail", "MailInfo"};
+    "ChatPerformance", "Mail", "MailInfo",
+    // heroes, armies, deployment and stage army positions
+    "Hero", "HeroChip", "HeroInst", "HeroLevel", "HeroPro", "HeroQuality", "HeroStar", "HeroValue", "Army",
+    "ArmyFettersGroup", "ArmyInst", "ArmyPosition", "ArmyPro", "ArmyProperty", "ArmyShowModel", "ArmyStar",
+    "ArmyTrainAttr", "AutoDeploy", "RpgArmyPosition",
+    // skills and buffs
+    "Skill", "SkillValueType", "Buff",
+    // items, buildings and city functions, drops
+    "Item", "Building", "BuildingLevel", "WallFunction", "Drop",
+    // equipment and guides
+    "Equip", "Guide"};
 // TableComplete events of one start-up: Language plus every delay entry whose file is in the
 // set (CondComplete stands in the delay list twice); const, and the set's tables outside the
 // lists (Audio, marchNpcArmys, ResourceCircle, PositionName, WallArmyBlood), raise none.
-constexpr int32_t kTableCompleteEvents = 60;
+constexpr int32_t kTableCompleteEvents = 89;
 // Delay entries whose file the set lacks: one failed-load line each.
-constexpr int32_t kFailedLoads = 161;
+constexpr int32_t kFailedLoads = 132;
 // Error lines the set makes on purpose: the duplicate Trigger row.
 constexpr int32_t kDeliberateErrorLines = 1;
 // ----
@@ -107,7 +117,24 @@ TEST_F(WorldSetTest, TheWholeSetLoadsThroughTheRegistry) {
 
   // Bindings: BuildNpc precedes Trap in the delay list and loads complete in request order,
   // so the shared id 302 stays a god stone.
-  EXPECT_EQ(bound, (std::map<int32_t, EntityClass>{{301, EntityClass::BuildNpcEntity},
+  // Heroes, hero instances, army prototypes and armies bind as NPCs (ids 1 to 5, 101, 102,
+  // 201); items and the drop rows' objects as items (the reward row's object 0 included).
+  EXPECT_EQ(bound, (std::map<int32_t, EntityClass>{{0, EntityClass::ItemEntity},
+                                                   {1, EntityClass::NpcEntity},
+                                                   {2, EntityClass::NpcEntity},
+                                                   {3, EntityClass::NpcEntity},
+                                                   {4, EntityClass::NpcEntity},
+                                                   {5, EntityClass::NpcEntity},
+                                                   {101, EntityClass::NpcEntity},
+                                                   {102, EntityClass::NpcEntity},
+                                                   {201, EntityClass::NpcEntity},
+                                                   {1001, EntityClass::ItemEntity},
+                                                   {1002, EntityClass::ItemEntity},
+                                                   {1003, EntityClass::ItemEntity},
+                                                   {1004, EntityClass::ItemEntity},
+                                                   {2001, EntityClass::ItemEntity},
+                                                   {2002, EntityClass::ItemEntity},
+                                                   {301, EntityClass::BuildNpcEntity},
                                                    {302, EntityClass::GodStoneEntity},
                                                    {303, EntityClass::TrapEntity},
                                                    {109001001, EntityClass::TriggerEntity},
