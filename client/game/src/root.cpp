@@ -23,7 +23,9 @@
 #include "engine/world.h"
 #include "net/network_manager.h"
 #include "objects/scene_components.h"
+#include "objects/net_object.h"
 #include "tables/table_mgr.h"
+#include "tables/td_lord.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
 #include "world/world_ui.h"
@@ -179,6 +181,12 @@ void Root::OnHotFixLoaded() {
   registDelegate();
   RegisterBindings(appdomain);
   Tolvane::JsonMapperUtil::RegitstCustom();
+  // Table queries about the lord read the main player's properties.
+  Pellon::MainPlayerProps::Install([](std::string_view name, int32_t def) -> std::optional<int32_t> {
+    NetObject* player = NetObjectManager::MainPlayer();
+    if (!player) return std::nullopt;
+    return player->GetProperty<int32_t>(name, def);
+  });
   // The config tables load in the frames after this, before the scripts need them.
   if (loadConfigTables) Pellon::TableMgr::Instance()->Init();
   // The result is ignored; a missing entry is not reported here.
