@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/helper_parse.h"
-#include "objects/net_object.h"
 #include "tables/td_language_table.h"
+#include "tables/td_lord.h"
 #include "tables/td_scene.h"
 #include "tables/td_stage_common.h"
 
@@ -12,11 +12,10 @@ namespace Pellon {
 
 const std::vector<TDRpgArrowGuideTable::RowPtr>& TDRpgArrowGuideTable::GetRpgLevelDataList() {
   s_list.clear();
-  NetObject* player = NetObjectManager::MainPlayer();
-  if (!player) return s_list;
-  const int32_t stage = player->GetProperty<int32_t>("StageId", 0);
+  const std::optional<int32_t> stage = MainPlayerProps::GetInt("StageId", 0);
+  if (!stage) return s_list;
   for (const auto& r : dataList())
-    if (r->stageId() == stage && !IsExits(*r)) s_list.push_back(r);
+    if (r->stageId() == *stage && !IsExits(*r)) s_list.push_back(r);
   return s_list;
 }
 

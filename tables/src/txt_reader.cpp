@@ -91,59 +91,60 @@ std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
 bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine) {
   if (!fileData) return false;
   m_FileData = std::move(*fileData);
-  m_Cells.clear();
-  m_LineStart.clear();
+  m_Lines.clear();
   m_ColName.clear();
   m_ColCount = 0;
   m_HasTail = false;
+  m_CachedRow = -1;
+  m_RowCells.clear();
 
   const char* data = m_FileData.data();
   const size_t size = m_FileData.size();
-  // Sized once: growing an index of millions of cells would copy it several times.
-  const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n'));
-  m_Cells.reserve(lines + static_cast<size_t>(std::count(data, data + size, '\t')) + 1);
-  m_LineStart.reserve(lines + 1);
-  size_t cellStart = 0;
+  m_Lines.reserve(static_cast<size_t>(std::count(data, data + size, '\n')));
   int32_t line = 0;
-  uint32_t lineFirst = static_cast<uint32_t>(m_Cells.size());
   for (size_t i = 0; i < size;) {
-    // memchr-style scan for the next separator keeps the loop tight on long cells.
     const char* hit = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
-    size_t lineEnd = hit ? static_cast<size_t>(hit - data) : size;
     if (!hit) {
       m_HasTail = true;
       m_TailLine = line;
       break;
     }
-    bool store = line >= start_line;
-    if (store) {
-      for (size_t j = i; j < lineEnd; ++j) {
-        if (data[j] == '\t') {
-          m_Cells.emplace_back(data + cellStart, j - cellStart);
-          cellStart = j + 1;
-        }
+    const size_t lineEnd = static_cast<size_t>(hit - data);
+    if (line >= start_line) {
+      // A CR before the LF is not part of the last cell.
+      m_Lines.push_back({i, lineEnd > i && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd});
+      if (m_Lines.size() == 1) m_ColCount = static_cast<int32_t>(GetARow(0).size());
+      if (line == colNameLine) {
+        LineData names = GetARow(static_cast<int32_t>(m_Lines.size() - 1));
+        m_ColName.assign(names.begin(), names.end());
       }
-      size_t end = lineEnd;
-      if (end > cellStart && data[end - 1] == '\r') --end;
-      m_Cells.emplace_back(data + cellStart, end - cellStart);
-      m_LineStart.push_back(lineFirst);
-      int32_t cells = static_cast<int32_t>(m_Cells.size() - lineFirst);
-      if (m_LineStart.size() == 1) m_ColCount = cells;
-      if (line == colNameLine) m_ColName.assign(m_Cells.begin() + lineFirst, m_Cells.end());
-      lineFirst = static_cast<uint32_t>(m_Cells.size());
     }
     ++line;
     i = lineEnd + 1;
-    cellStart = i;
   }
   return true;
 }
 
 TxtReader::LineData TxtReader::GetARow(int32_t row) const {
-  if (row < 0 || static_cast<size_t>(row) >= m_LineStart.size()) return {};
-  size_t first = m_LineStart[row];
-  size_t last = static_cast<size_t>(row) + 1 < m_LineStart.size() ? m_LineStart[row + 1] : m_Cells.size();
-  return LineData(m_Cells.data() + first, last - first);
+  if (row < 0 || static_cast<size_t>(row) >= m_Lines.size()) return {};
+  if (row != m_CachedRow) {
+    // Lines are split when asked for, one at a time: readers walk them in order, and an index
+    // of every cell of a large file would cost more than the split itself.
+    const Line& l = m_Lines[static_cast<size_t>(row)];
+    const char* data = m_FileData.data();
+    m_RowCells.clear();
+    size_t cellStart = l.begin;
+    for (const char* p = data + l.begin;;) {
+      const char* tab = static_cast<const char*>(std::memchr(p, '\t', l.end - static_cast<size_t>(p - data)));
+      if (!tab) break;
+      m_RowCells.emplace_back(data + cellStart, static_cast<size_t>(tab - data) - cellStart);
+      cellStart = static_cast<size_t>(tab - data) + 1;
+      p = tab + 1;
+    }
+    m_RowCells.emplace_back(data + cellStart, l.end - cellStart);
+    m_CachedRow = row;
+  }
+  return LineData(m_RowCells.data(), m_RowCells.size());
 }
 
 const std::string_view* TxtReader::GetField(int32_t row, int32_t colomu) const {

@@ -5,6 +5,7 @@
 #include "objects/net_object.h"
 #include "tables/td_hero.h"
 #include "tables/td_language_table.h"
+#include "tables/td_lord.h"
 #include "tables/td_rpg_stage.h"
 #include "tables/td_scene.h"
 #include "tables/td_stage_objects.h"
@@ -109,6 +110,12 @@ TEST_F(SceneStageTest, ArrowGuidesOfTheMainPlayersStage) {
                                       .Row({"4", "8", "1"})
                                       .Row({"5", "0", "2"})
                                       .str());
+  // The client's reader of the main player's properties.
+  MainPlayerProps::Install([](std::string_view name, int32_t def) -> std::optional<int32_t> {
+    NetObject* player = NetObjectManager::MainPlayer();
+    if (!player) return std::nullopt;
+    return player->GetProperty<int32_t>(name, def);
+  });
   EXPECT_TRUE(TDRpgArrowGuideTable::GetRpgLevelDataList().empty());  // no main player
   NetObjectManager::Instance();
   NetObjectManager::AddScene(0, std::make_shared<NetScene>());

@@ -2,7 +2,8 @@
 // Splits a whole table text into lines and tab-separated cells.
 //
 // The text is validated as UTF-8 once (invalid sequences become U+FFFD) and kept in one
-// buffer; every cell is a view into it, so splitting allocates only the cell index.
+// buffer; every cell is a view into it. Only line bounds are indexed: a line's cells are split
+// when the line is asked for, and stay valid until another line is.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,7 +25,7 @@ class TxtReader {
   const std::vector<std::string_view>& GetColName() const { return m_ColName; }
   int32_t GetCols() const { return m_ColCount; }
   // Stored lines, header lines included.
-  int32_t GetRows() const { return static_cast<int32_t>(m_LineStart.size()); }
+  int32_t GetRows() const { return static_cast<int32_t>(m_Lines.size()); }
   // Null when the line or the cell does not exist.
   const std::string_view* GetField(int32_t row, int32_t colomu) const;
   LineData GetARow(int32_t row) const;
@@ -57,8 +58,14 @@ class TxtReader {
   std::string m_FileData;
   int32_t m_ColCount = 0;
   std::vector<std::string_view> m_ColName;
-  std::vector<std::string_view> m_Cells;  // every stored cell, line after line
-  std::vector<uint32_t> m_LineStart;      // first cell of each stored line in m_Cells
+  struct Line {
+    size_t begin, end;  // bytes of m_FileData, without the line feed (and a CR before it)
+  };
+  std::vector<Line> m_Lines;  // the stored lines
+  // The cells of the line last asked for: a cell view returned by GetField or GetARow stays
+  // valid until another line is asked for.
+  mutable int32_t m_CachedRow = -1;
+  mutable std::vector<std::string_view> m_RowCells;
   bool m_HasTail = false;
   int32_t m_TailLine = 0;
   int32_t m_Replaced = 0;
