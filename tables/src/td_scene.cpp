@@ -17,6 +17,7 @@ struct SceneTableReset {
 ENGINE_RESET_HOOK(&SceneTableReset::Reset);
 
 engine::Vector3 TDScene::GetCameraPos() const { return Helper::String2Vector3(CameraPos); }
+engine::Vector3 TDScene::GetBornPos() const { return Helper::String2Vector3(BornPos); }
 
 engine::Vector3 TDScene::GetCameraAngle() const { return Helper::String2Vector3(CameraAngle); }
 
@@ -62,6 +63,10 @@ void TDSceneTable::ParseText(std::string_view bytes) {
     row.CameraAngle = txt.ReadString(line, "CameraAngle");
     row.CameraFieldOfView = txt.ReadInt(line, "CameraFieldOfView");
     row.Music = DataStreamReader::Unescape(txt.ReadString(line, "Music"));
+    row.BornPos = txt.ReadString(line, "BornPos");
+    row.Orientation = txt.ReadInt(line, "Orientation");
+    row.Area = txt.ReadInt(line, "Area");
+    row.PosProtect = txt.ReadFloat(line, "PosProtect");
     AddRow(std::move(row));
   }
   engine::Console::Current().Write(engine::Channel::Plain, "Parse Success TDScene");

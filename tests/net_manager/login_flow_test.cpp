@@ -76,7 +76,7 @@ class LoginFlowTest : public NetManagerFixture {};
 TEST_F(LoginFlowTest, LoginSceneObjectsClockAndReconnect) {
   StartServer(kScenario);
   StartNetwork();
-  ServerEngineDataManager::BindEntityType(2001001, EntityClass{"BaseEntity"});
+  ServerEngineDataManager::BindEntityType(2001001, EntityClasses::NpcEntity);
   for (auto e : {GameEventTypes::MainPlayerCreated, GameEventTypes::SyncPlayerDataEnd,
                  GameEventTypes::SyncPlayerDataEndAfter, GameEventTypes::SyncVisualDataEnd,
                  GameEventTypes::CreateView, GameEventTypes::NetworkReconnect, GameEventTypes::DisconnectedFromServer})

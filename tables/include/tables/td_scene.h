@@ -27,6 +27,10 @@ class TDScene {
   std::string CameraAngle;
   int32_t CameraFieldOfView = 0;
   std::string Music;      // sound event name of the scene music
+  std::string BornPos;    // walk-around stages: "x,y,z" where the main player appears
+  int32_t Orientation = 0;  // the main player's facing there, handed to the entity as is
+  int32_t Area = 0;         // scene group of the born position
+  float PosProtect = 0;     // a restored position lower than this falls back to the born one
 
   int32_t id() const { return Id; }
   int32_t type() const { return Type; }
@@ -38,6 +42,10 @@ class TDScene {
   // The cells as vector texts (Helper::String2Vector3).
   engine::Vector3 GetCameraPos() const;
   engine::Vector3 GetCameraAngle() const;
+  engine::Vector3 GetBornPos() const;
+  int32_t orientation() const { return Orientation; }
+  int32_t area() const { return Area; }
+  float posProtect() const { return PosProtect; }
 };
 
 class TDSceneTable {
