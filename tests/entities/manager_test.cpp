@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "fx/effect_manager.h"
 #include "tables/td_scene.h"
 
 namespace entities_test {
@@ -98,7 +99,63 @@ TEST_F(MainPlayerTest, NoSceneRowOrNoBoundClassMakesNothing) {
   EXPECT_EQ(engine::SceneObject::FindByName("Test.TestKind"), nullptr);  // nothing left behind
 }
 
+struct FakeSwitch final : ISceneSwitch {
+  std::vector<int32_t> started;
+  int32_t stageScene = 0;
+  void StartLevel(int32_t id) override { started.push_back(id); }
+  void OnLogout() override {}
+  bool IsStageRpg() const override { return true; }
+  int32_t SceneType() const override { return 0; }
+  void LoadStage(int32_t) override {}
+  int32_t DefaultStageSceneId() const override { return stageScene; }
+};
+
+TEST_F(MainPlayerTest, StageCreationTakesTheSceneRowAndEnterSceneMakesThePlayer) {
+  FakeSwitch scenes;
+  EntityManager::SetSceneSwitch(&scenes);
+  EntityManager::Instance()->SetSceneData(nullptr);
+  scenes.stageScene = 77;  // no such row
+  GameEventManager::RaiseEvent(GameEventTypes::EntityStageCreate, {});
+  EXPECT_TRUE(scenes.started.empty());
+  EXPECT_EQ(EntityManager::Instance()->sceneData(), nullptr);
+  Pellon::TDScene row;
+  row.Id = 12;
+  row.BornPos = "4,0,4";
+  Pellon::TDSceneTable::AddRow(row);
+  scenes.stageScene = 12;
+  GameEventManager::RaiseEvent(GameEventTypes::EntityStageCreate, {});
+  EXPECT_EQ(scenes.started, std::vector<int32_t>{12});
+  GameEventManager::RaiseEvent(GameEventTypes::EnterScene, {});
+  ASSERT_NE(EntityManager::GetEntity(500), nullptr);
+  EXPECT_EQ(EntityManager::GetEntity(500)->Position(), Vector3(4, 0, 4));
+  Pellon::TDSceneTable::Clear();
+  EntityManager::SetSceneSwitch(nullptr);
+}
+
 class SearchTest : public EntityFixture {};
+
+TEST_F(SearchTest, SelectingAnEntityHidesItsMarkerUntilAnotherIsSelected) {
+  TestKind::model = Model([](engine::SceneObject& root) { root.AddComponent<engine::CapsuleCollider>(); });
+  TestKind::loadFrames = 0;
+  auto a = Object(1), b = Object(2);
+  for (auto& o : {a, b}) {
+    o->SetProperty("ModelName", engine::Value(std::string("m")));
+    o->SetProperty("Selection", engine::Value(int32_t{1}));
+  }
+  auto& first = ReadyEntity(a);
+  auto& second = ReadyEntity(b);
+  ASSERT_NE(first.selectEffect(), nullptr);
+  ASSERT_TRUE(first.selectEffect()->Model);
+  GameEventManager::RaiseEvent(GameEventTypes::RpgSelectEffect, {engine::Value(&first), engine::Value(0)});
+  EXPECT_FALSE(first.selectEffect()->Model->active());
+  GameEventManager::RaiseEvent(GameEventTypes::RpgSelectEffect, {engine::Value(&second)});  // one argument: ignored
+  EXPECT_FALSE(first.selectEffect()->Model->active());
+  GameEventManager::RaiseEvent(GameEventTypes::RpgSelectEffect, {engine::Value(&second), engine::Value(0)});
+  EXPECT_TRUE(first.selectEffect()->Model->active());
+  EXPECT_FALSE(second.selectEffect()->Model->active());
+  EntityManager::CancelSelectEffect();
+  EXPECT_TRUE(second.selectEffect()->Model->active());
+}
 
 TEST_F(SearchTest, FindEntitiesInMapOrderWithALimit) {
   TestKind::model = nullptr;
