@@ -263,13 +263,21 @@ void Physics::Step() {
   std::vector<Bounds> boxes;
   boxes.reserve(live.size());
   for (Collider* c : live) boxes.push_back(c->bounds());
-  std::vector<std::pair<Collider*, Collider*>> now;
-  for (size_t i = 0; i < live.size(); ++i)
-    for (size_t j = i + 1; j < live.size(); ++j) {
-      if (!live[i]->trigger && !live[j]->trigger) continue;
+  // Only pairs with a trigger count: walk the triggers against everything, then put the pairs
+  // in creation order.
+  std::vector<std::pair<size_t, size_t>> found;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (!live[i]->trigger) continue;
+    for (size_t j = 0; j < live.size(); ++j) {
+      if (j == i || (live[j]->trigger && j < i)) continue;
       if (&live[i]->owner() == &live[j]->owner()) continue;
-      if (boxes[i].Intersects(boxes[j])) now.emplace_back(live[i], live[j]);
+      if (boxes[i].Intersects(boxes[j])) found.emplace_back(std::min(i, j), std::max(i, j));
     }
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::pair<Collider*, Collider*>> now;
+  now.reserve(found.size());
+  for (auto [a, b] : found) now.emplace_back(live[a], live[b]);
   auto has = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
   std::vector<std::pair<Collider*, Collider*>> ended, begun;
   for (auto& p : contacts_)
