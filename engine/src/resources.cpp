@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animation.h"
+
 #include "engine/bundles.h"
 #include "engine/scene_object.h"
 #include "world_impl.h"
@@ -67,6 +69,7 @@ std::unique_ptr<EngineObject> CloneDataAsset(const DataAsset& original) {
 }
 
 BuiltinResources::BuiltinResources(World& world) : world_(world) {
+  RegisterAnimationLoaders(*this);
   auto text = [](std::string_view, std::vector<std::byte> bytes) -> AssetPtr {
     return std::make_shared<TextAsset>(std::move(bytes));
   };

@@ -1,5 +1,6 @@
 #include "engine/type_registry.h"
 
+#include "engine/animation.h"
 #include "engine/camera.h"
 #include "engine/event_system.h"
 #include "engine/particles.h"
@@ -47,6 +48,11 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<BoxCollider>();
   registry.Add<SphereCollider>();
   registry.Add<CapsuleCollider>();
+  registry.Add<RigidBody>();
+  registry.Add<NavAgent>();
+  registry.Add<CharacterController>();
+  registry.Add<Animator>();
+  registry.Add<ClipAnimation>();
   registry.Add<Canvas>();
   registry.Add<Graphic>();
   registry.Add<RayCaster>();

@@ -1,5 +1,9 @@
 #include "fx/effect_manager.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/transform.h"
 #include "engine/world.h"
 
 namespace {
@@ -12,6 +16,55 @@ ENGINE_RESET_HOOK(&EffectManagerReset::Reset);
 void EffectObject::Destroy() {
   if (auto* go = sceneObject.get()) engine::DestroyNow(*go);
   sceneObject = {};
+}
+
+void EffectObject::StopImmediate() {
+  auto self = std::find_if(EffectManager::activeEffects.begin(), EffectManager::activeEffects.end(),
+                           [this](const EffectObjectPtr& e) { return e.get() == this; });
+  if (auto* go = sceneObject.get()) {
+    go->SetActive(false);
+    go->transform().SetParent(nullptr, false);
+  }
+  if (self != EffectManager::activeEffects.end()) {
+    EffectManager::pool.push_back(*self);
+    EffectManager::activeEffects.erase(self);
+  }
+}
+
+void EffectObject::SetPos(engine::Vector3 position) {
+  if (auto* go = sceneObject.get()) go->transform().SetLocalPosition(position);
+}
+
+void EffectObject::SetScale(float scale) {
+  ScaleValue = scale;
+  if (auto* m = Model.get()) m->transform().SetLocalScale({scale, scale, scale});
+}
+
+namespace {
+EffectObjectPtr MakeEffect(int32_t effectId) {
+  if (effectId <= 0) return nullptr;
+  auto e = std::make_shared<EffectObject>();
+  e->EffectID = effectId;
+  auto& holder = engine::SceneObject::Create("Effect " + std::to_string(effectId));
+  auto& model = engine::SceneObject::Create("model");
+  model.transform().SetParent(&holder.transform(), false);
+  e->sceneObject = engine::Ref<engine::SceneObject>(&holder);
+  e->Model = engine::Ref<engine::SceneObject>(&model);
+  EffectManager::activeEffects.push_back(e);
+  return e;
+}
+}  // namespace
+
+EffectObjectPtr EffectManager::Play(int32_t effectId, engine::Vector3 position) {
+  auto e = MakeEffect(effectId);
+  if (e) e->sceneObject->transform().SetPosition(position);
+  return e;
+}
+
+EffectObjectPtr EffectManager::Play(int32_t effectId, engine::Transform& target) {
+  auto e = MakeEffect(effectId);
+  if (e) e->sceneObject->transform().SetParent(&target, false);
+  return e;
 }
 
 void EffectManager::InitManager() {

@@ -2,16 +2,20 @@
 
 #include <cmath>
 
+#include "core/helper_parse.h"
 #include "core/mvc/facade.h"
 #include "engine/camera.h"
 #include "engine/format.h"
-#include "engine/math/quaternion.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
 #include "objects_log.h"
+#include "tables/td_scene.h"
+
+using E = GameEventTypes;
+using Mevric::Patterns::Facade;
 
 struct EntityManagerReset {
   static void Reset() {
@@ -21,46 +25,90 @@ struct EntityManagerReset {
 };
 ENGINE_RESET_HOOK(&EntityManagerReset::Reset);
 
-// ---- BaseEntity ----
-
-void BaseEntity::InitEntity(NetObjectPtr object) {
-  m_NetObject = std::move(object);
-  if (!m_NetObject) return;
-  m_ID = m_NetObject->ID();
-  owner().SetName(engine::Format("{0} - {1}", m_NetObject->ConfigID(), m_ID));
-  // Nothing to load yet: the entity is ready at once.
-  m_Ready = true;
+namespace {
+constexpr int32_t kReconnect = 1;
 }
-
-void BaseEntity::Remove() { OnRemove(); }
-
-void BaseEntity::OnRemove() { engine::DestroyNow(owner()); }
-
-engine::Vector3 BaseEntity::Position() const { return transform().position(); }
-
-void BaseEntity::SetPosition(engine::Vector3 position) { transform().SetPosition(position); }
-
-void BaseEntity::SetOrient(engine::Vector3 direction, bool /*immediate*/) {
-  direction.y = 0;
-  if (direction.x == 0 && direction.z == 0) return;
-  transform().SetRotation(engine::Quaternion::LookRotation(direction, engine::Vector3::up));
-}
-
-void BaseEntity::SetOrient(float angle, bool immediate) {
-  SetOrient(engine::Vector3{std::cos(angle), 0, std::sin(angle)}, immediate);
-}
-
-// ---- EntityManager ----
 
 void EntityManager::InitManager() {
-  GameEventManager::RegisterEvent(GameEventTypes::OnCreateMediator, &EntityManager::OnCreateMediatorHandler);
-  GameEventManager::RegisterEvent(GameEventTypes::OnLogout, &EntityManager::OnLogoutHandler);
+  GameEventManager::RegisterEvent(E::GameRestart, GameEventCallback::Bind(this, &EntityManager::OnGameRestartHandler));
+  RegisterHandlers();
 }
+
+void EntityManager::RegisterHandlers() {
+  GameEventManager::RegisterEvent(E::ExitScene, &EntityManager::OnExitScene);
+  GameEventManager::RegisterEvent(E::EnterScene, GameEventCallback::Bind(this, &EntityManager::OnEnterSceneHandler));
+  GameEventManager::RegisterEvent(E::CreateView, GameEventCallback::Bind(this, &EntityManager::OnViewEventHandler));
+  GameEventManager::RegisterEvent(E::OnLogout, &EntityManager::OnLogoutHandler);
+  GameEventManager::RegisterEvent(E::RpgSelectEffect, GameEventCallback::Bind(this, &EntityManager::OnSelectEffect));
+  GameEventManager::RegisterEvent(E::EntityStageCreate,
+                                  GameEventCallback::Bind(this, &EntityManager::OnEntityStageCreateHandler));
+  GameEventManager::RegisterEvent(E::OnCloseLoading, GameEventCallback::Bind(this, &EntityManager::OnCloseLoadingHandler));
+  GameEventManager::RegisterEvent(E::RpgRemoveStageObj, GameEventCallback::Bind(this, &EntityManager::OnRpgRemoveStageObj));
+  GameEventManager::RegisterEvent(E::MainPlayerCreated,
+                                  GameEventCallback::Bind(this, &EntityManager::MainPlayerCreatedHandler));
+  GameEventManager::RegisterEvent(E::OnCreateMediator, &EntityManager::OnCreateMediatorHandler);
+}
+
+void EntityManager::OnGameRestartHandler(GameEventTypes, const engine::ValueList&) {
+  RegisterHandlers();
+  delayNetObjectList.clear();
+  delayBaseEntityList.clear();
+  delayLastNetObject.reset();
+  m_SelectBaseEntity = {};
+}
+
+// ---- look-ups ----
 
 PlayerEntity* EntityManager::MainPlayer() const {
   if (PlayerEntity* set = m_MainPlayer.get()) return set;
   return GetEntity<PlayerEntity>(NetObjectManager::MainPlayerID());
 }
+
+PlayerEntity* EntityManager::MainPlayerEntity() {
+  EntityManager* m = Instance();
+  return m ? m->MainPlayer() : GetEntity<PlayerEntity>(NetObjectManager::MainPlayerID());
+}
+
+BaseEntity* EntityManager::GetEntity(int64_t id) {
+  auto it = entityMap.find(id);
+  return it == entityMap.end() ? nullptr : it->second.get();
+}
+
+bool EntityManager::IsExits(int64_t id) {
+  auto it = entityMap.find(id);
+  return it != entityMap.end() && it->second.get() != nullptr;
+}
+
+size_t EntityManager::EntityCount() { return entityMap.size(); }
+
+bool EntityManager::IsMainPlayer(const BaseEntity* entity) {
+  return entity && entity->ID() != 0 && entity->ID() == NetObjectManager::MainPlayerID();
+}
+
+bool EntityManager::IsMainPlayer(const engine::SceneObject* object) {
+  PlayerEntity* player = MainPlayerEntity();
+  return object && player && &player->owner() == object;
+}
+
+int32_t EntityManager::NpcIdOf(BaseEntity& e) {
+  NetObject* o = e.GetNetObject();
+  return o ? o->GetProperty<int32_t>("NpcId", 0) : 0;
+}
+
+bool EntityManager::ConfigIdIs(BaseEntity& e, int32_t configId) {
+  NetObject* o = e.GetNetObject();
+  return o && o->ConfigID() == configId;
+}
+
+bool EntityManager::TextPropertyIs(BaseEntity& e, std::string_view property, std::string_view value) {
+  NetObject* o = e.GetNetObject();
+  if (!o) return false;
+  NetValue v = o->GetProperty(property);
+  const std::string* text = v.TryGet<std::string>();
+  return text && *text == value;
+}
+
+// ---- making and removing ----
 
 BaseEntity* EntityManager::CreateEntityFromNetObject(const NetObjectPtr& object) {
   if (!object) return nullptr;
@@ -91,38 +139,99 @@ void EntityManager::AddEntity(BaseEntity* entity) {
   entityMap.emplace(id, engine::Ref<BaseEntity>(entity));
 }
 
-bool EntityManager::IsExits(int64_t id) {
-  auto it = entityMap.find(id);
-  return it != entityMap.end() && it->second.get() != nullptr;
-}
-
 void EntityManager::RemoveEntity(int64_t id) {
   auto it = entityMap.find(id);
   if (it == entityMap.end()) return;
   BaseEntity* entity = it->second.get();
-  entityMap.erase(it);
+  EntityManager* m = Instance();
+  if (m && entity && m->m_SelectBaseEntity && m->m_SelectBaseEntity->ID() == id)
+    if (PlayerEntity* player = m->MainPlayer()) player->CancelSelectEffect();
+  entityMap.erase(id);
   if (entity) entity->Remove();
 }
 
-BaseEntity* EntityManager::GetEntity(int64_t id) {
-  auto it = entityMap.find(id);
-  return it == entityMap.end() ? nullptr : it->second.get();
+void EntityManager::RemoveAll() {
+  auto all = std::move(entityMap);
+  entityMap.clear();
+  for (auto& [id, ref] : all)
+    if (BaseEntity* e = ref.get()) e->Remove();
 }
 
-size_t EntityManager::EntityCount() { return entityMap.size(); }
+void EntityManager::CancelSelectEffect() {
+  EntityManager* m = Instance();
+  if (m && m->m_SelectBaseEntity) m->m_SelectBaseEntity->SetSelectEffect(true);
+}
 
 bool EntityManager::IsRemoveStageObj(NetObject* /*object*/) { return true; }
 
-void EntityManager::OnCreateMediatorHandler(GameEventTypes, const engine::ValueList&) {
-  if (Mevric::Patterns::Facade::IsExitPopup()) GameEventManager::RaiseEvent(GameEventTypes::RpgStopMove, {});
+bool EntityManager::IsExitsDelayNetObject(const NetObject* object) {
+  EntityManager* m = Instance();
+  if (!m || !object) return false;
+  for (auto& o : m->delayNetObjectList)
+    if (o.get() == object) return true;
+  return false;
 }
 
-void EntityManager::OnLogoutHandler(GameEventTypes, const engine::ValueList&) {
-  if (s_sceneSwitch) s_sceneSwitch->OnLogout();
+// ---- the main player ----
+
+void EntityManager::CreateMainPlayer() {
+  if (MainPlayer() || !m_SceneData) return;
+  NetObject* playerObject = NetObjectManager::MainPlayer();
+  NetObjectPtr player = playerObject ? NetObjectManager::GetSceneObject(playerObject->ID()) : nullptr;
+  BaseEntity* entity = CreateEntityFromNetObject(player);
+  if (!entity) {
+    objects_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}",
+                                      player ? player->ID() : int64_t{0}, player ? player->ConfigID() : 0));
+    return;
+  }
+  const Pellon::TDScene& row = *m_SceneData;
+  engine::Vector3 pos = row.GetBornPos();
+  float orient = static_cast<float>(row.orientation());
+
+  const int32_t stageId = player->GetProperty<int32_t>("StageId", 0);
+  const std::string saved = player->GetProperty<std::string>("RpgPosition", std::string());
+  if (!saved.empty()) {
+    auto parts = Helper::StringSplit(saved, '_');
+    if (parts.size() >= 2) {
+      int32_t savedStage = 0;
+      if (Helper::TryParseInt32(parts[0], savedStage) && savedStage == stageId) pos = Helper::String2Vector3(parts[1]);
+      int32_t group = row.area();
+      if (parts.size() > 2 && !Helper::TryParseInt32(parts[2], group)) group = row.area();
+      player->SetProperty("SceneGroup", engine::Value(group));
+    }
+  }
+
+  if (NetScene* scene0 = NetObjectManager::GetNetScene(0)) {
+    const std::string fortress = scene0->GetProperty<std::string>("FortressPos", std::string());
+    const std::string mainPos = scene0->GetProperty<std::string>("MainPlayerPos", std::string());
+    if (Helper::IsConfigStringValid(fortress)) {
+      pos = Helper::String2Vector3(fortress);
+      orient = static_cast<float>(scene0->GetProperty<int32_t>("Orientation", 0));
+      player->SetProperty("SceneGroup", engine::Value(scene0->GetProperty<int32_t>("SceneGroup", 0)));
+      scene0->SetProperty("FortressPos", engine::Value(std::string("0")));
+    } else if (Helper::IsConfigStringValid(mainPos)) {
+      pos = Helper::String2Vector3(mainPos);
+    }
+  }
+  if (pos.y < row.posProtect()) pos = row.GetBornPos();
+
+  entity->SetPosition(pos);
+  entity->SetOrient(orient, true);
+  AddEntity(entity);
+  if (Facade::HasCore("RpgFacade")) Facade::GetInstance("RpgFacade")->SendNotification("SavePlayerPos");
 }
 
-void EntityManager::CreateScene(int32_t sceneID) {
-  if (s_sceneSwitch) s_sceneSwitch->StartLevel(sceneID);
+void EntityManager::SwitchMainPlayerEntity(engine::Vector3 position, float orient) {
+  PlayerEntity* player = MainPlayerEntity();
+  if (!player || !IsExits(player->ID())) return;
+  NetObjectPtr object = player->netObject();
+  RemoveEntity(player->ID());
+  BaseEntity* entity = CreateEntityFromNetObject(object);
+  if (!entity) return;
+  entity->SetPosition(position);
+  entity->SetOrient(orient, true);
+  AddEntity(entity);
+  if (EntityManager* m = Instance()) m->StartRoutine(m->WaitForSwitchMainPlayer());
 }
 
 engine::Routine EntityManager::WaitForMainPlayer() {
@@ -135,4 +244,57 @@ engine::Routine EntityManager::WaitForMainPlayer() {
     }
     co_await engine::NextFrame{};
   }
+}
+
+// ---- handlers ----
+
+void EntityManager::OnExitScene(GameEventTypes, const engine::ValueList&) { RemoveAll(); }
+
+void EntityManager::OnEnterSceneHandler(GameEventTypes, const engine::ValueList&) {
+  if (s_sceneSwitch && s_sceneSwitch->IsStageRpg()) CreateMainPlayer();
+}
+
+void EntityManager::OnCreateMediatorHandler(GameEventTypes, const engine::ValueList&) {
+  if (Facade::IsExitPopup()) GameEventManager::RaiseEvent(E::RpgStopMove, {});
+}
+
+void EntityManager::OnLogoutHandler(GameEventTypes, const engine::ValueList&) {
+  if (s_sceneSwitch) s_sceneSwitch->OnLogout();
+  RemoveAll();
+}
+
+void EntityManager::OnSelectEffect(GameEventTypes, const engine::ValueList& args) {
+  if (args.size() != 2) return;
+  if (BaseEntity* old = m_SelectBaseEntity.get()) old->SetSelectEffect(true);
+  auto* ref = args[0].TryGet<engine::Ref<engine::EngineObject>>();
+  m_SelectBaseEntity = engine::Ref<BaseEntity>(ref ? dynamic_cast<BaseEntity*>(ref->get()) : nullptr);
+  if (BaseEntity* now = m_SelectBaseEntity.get()) now->SetSelectEffect(false);
+}
+
+void EntityManager::OnEntityStageCreateHandler(GameEventTypes, const engine::ValueList&) {
+  if (!s_sceneSwitch) return;
+  const int32_t sceneId = s_sceneSwitch->DefaultStageSceneId();
+  if (sceneId == 0) return;
+  m_SceneData = Pellon::TDSceneTable::GetData(sceneId);
+  if (m_SceneData) s_sceneSwitch->StartLevel(sceneId);
+}
+
+void EntityManager::MainPlayerCreatedHandler(GameEventTypes, const engine::ValueList& args) {
+  if (args.empty()) return;
+  const int32_t* kind = args[0].TryGet<int32_t>();
+  if (!kind || *kind != kReconnect) return;
+  // Only a walk-around stage can build the main player again here; elsewhere the network road
+  // has already replaced the entities of the objects the server sent again.
+  if (!m_SceneData) return;
+  if (NetScene* scene0 = NetObjectManager::GetNetScene(0)) {
+    scene0->SetProperty("FortressPos", engine::Value(std::string()));
+    scene0->SetProperty("MainPlayerPos", engine::Value(std::string()));
+  }
+  RemoveAll();
+  CreateMainPlayer();
+  if (MainPlayer() && m_SceneData) StartRoutine(WaitForSwitchMainPlayer());
+}
+
+void EntityManager::CreateScene(int32_t sceneID) {
+  if (s_sceneSwitch) s_sceneSwitch->StartLevel(sceneID);
 }

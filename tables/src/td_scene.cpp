@@ -16,6 +16,7 @@ TDScene::TDScene(const Init& init) {
   m_CameraPos = init.CameraPos;
   m_CameraAngle = init.CameraAngle;
   m_CameraFieldOfView = init.CameraFieldOfView;
+  m_PosProtect = init.PosProtect;
   m_Music = init.Music;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/transform.h"
 #include "net_manager_test_util.h"
 
 namespace {
@@ -76,7 +77,7 @@ class LoginFlowTest : public NetManagerFixture {};
 TEST_F(LoginFlowTest, LoginSceneObjectsClockAndReconnect) {
   StartServer(kScenario);
   StartNetwork();
-  ServerEngineDataManager::BindEntityType(2001001, EntityClass{"BaseEntity"});
+  ServerEngineDataManager::BindEntityType(2001001, EntityClasses::NpcEntity);
   for (auto e : {GameEventTypes::MainPlayerCreated, GameEventTypes::SyncPlayerDataEnd,
                  GameEventTypes::SyncPlayerDataEndAfter, GameEventTypes::SyncVisualDataEnd,
                  GameEventTypes::CreateView, GameEventTypes::NetworkReconnect, GameEventTypes::DisconnectedFromServer})
@@ -128,7 +129,11 @@ TEST_F(LoginFlowTest, LoginSceneObjectsClockAndReconnect) {
   auto* entity = EntityManager::GetEntity<PlayerEntity>(kPlayer);
   EXPECT_EQ(entity->Position(), (engine::Vector3{1, 0, 2}));
   EXPECT_EQ(entity->owner().name(), "0 - 100001");
-  EXPECT_TRUE(EntityManager::IsExits(9001));
+  ASSERT_TRUE(EntityManager::IsExits(9001));
+  // The guard of a bound config id is a scene entity with its avatar root.
+  BaseEntity* guardEntity = EntityManager::GetEntity(9001);
+  EXPECT_EQ(guardEntity->owner().name(), "2001001 - 9001");
+  EXPECT_NE(guardEntity->owner().transform().FindChild("avatar"), nullptr);
   EXPECT_EQ(counts[GameEventTypes::MainPlayerCreated], 1);
   EXPECT_EQ(lastArgs[GameEventTypes::MainPlayerCreated][0].As<int32_t>(), 2);
   auto ready = server->WaitForType("ClientReadyMsg", 10s);

@@ -148,6 +148,11 @@ void SceneManager::LoadStage(int32_t stageID) {
   if (StageManager* stages = StageManager::Instance()) stages->LoadLevel(stageID);
 }
 
+int32_t SceneManager::DefaultStageSceneId() const {
+  StageManager* stages = StageManager::Instance();
+  return stages ? stages->defalutStage().sceneId : 0;
+}
+
 void SceneManager::LoadLevel(int32_t sceneID) {
   if (s_isLoading) {
     ConsoleError("[SceneManger][LoadLevel 1] 有场景正在加载中，不能加载其他场景!");

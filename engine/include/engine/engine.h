@@ -10,6 +10,7 @@
 #include "engine/event_system.h"
 #include "engine/input.h"
 #include "engine/particles.h"
+#include "engine/animation.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/random.h"

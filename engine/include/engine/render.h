@@ -101,6 +101,8 @@ class Renderer : public Component {
 
   int sortingLayer = 0;  // sorting layer id; 0 the default layer
   int sortingOrder = 0;  // order within the sorting layer; higher draws later
+  // Seen by a camera in the last rendered frame; the game reads it (tests set it).
+  bool isVisible = false;
 
   int materialCount() const { return static_cast<int>(materials_.size()); }
   // Slot 0, or null.

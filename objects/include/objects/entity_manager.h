@@ -1,68 +1,27 @@
 #pragma once
-// Scene entities (least form: the entity base bound to its server object, with its position
-// and facing, the main player, the registry of entities by id, and the entity manager's
-// hand-overs to the scene switch).
+// The registry of scene entities: one entity per server object shown in the current scene,
+// keyed by a 64-bit id. Entities come from objects added to the active scene (the network
+// manager), from the main player's arrival in a walk-around stage (CreateMainPlayer) and from
+// a role-icon switch; they leave with their object, on scene exit, logout and reconnect.
+// Searches walk the map in id order. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/game_event_manager.h"
 #include "core/singleton.h"
-#include "engine/component.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "objects/base_entity.h"
 
-class NetObject;
-using NetObjectPtr = std::shared_ptr<NetObject>;
-
-// The scene component that stands for one server object.
-class BaseEntity : public engine::Component {
-  ENGINE_COMPONENT(BaseEntity, "BaseEntity", engine::Component)
-
- public:
-  // The object id, or for stage objects their "StageNpcObj".
-  int64_t ID() const { return m_ID; }
-  void SetID(int64_t id) { m_ID = id; }
-  const NetObjectPtr& netObject() const { return m_NetObject; }
-
-  // Binds the entity to its object and names its scene object "{config id} - {object id}".
-  virtual void InitEntity(NetObjectPtr object);
-  // Runs the teardown at once: the scene object is destroyed.
-  void Remove();
-
-  // World position of the entity.
-  engine::Vector3 Position() const;
-  void SetPosition(engine::Vector3 position);
-  // Faces the direction flattened to y = 0 (a zero direction changes nothing).
-  void SetOrient(engine::Vector3 direction, bool immediate);
-  // Faces (cos angle, 0, sin angle): radians from the x axis.
-  void SetOrient(float angle, bool immediate);
-  // Set up and ready to be shown.
-  bool Ready() const { return m_Ready; }
-  void SetReady(bool ready) { m_Ready = ready; }
-
- protected:
-  virtual void OnRemove();
-
- private:
-  int64_t m_ID = 0;
-  NetObjectPtr m_NetObject;
-  bool m_Ready = false;
-};
-
-class PlayerEntity : public BaseEntity {
-  ENGINE_COMPONENT(PlayerEntity, "PlayerEntity", BaseEntity)
-
- public:
-  // Makes this entity the controlled main player (the entity layer attaches the player
-  // controller and the follow camera here).
-  virtual void SetMainPlayer() { m_IsMainPlayerSet = true; }
-  bool IsMainPlayerSet() const { return m_IsMainPlayerSet; }
-
- private:
-  bool m_IsMainPlayerSet = false;
-};
+namespace Pellon {
+class TDScene;
+}
 
 // Port to the scene layer (scene switch and stages), which lives above this layer and plugs in
 // here.
@@ -78,18 +37,30 @@ class ISceneSwitch {
   virtual int32_t SceneType() const = 0;
   // Starts loading the walk-around stage of that id (ids of 0 or less are ignored).
   virtual void LoadStage(int32_t stageID) = 0;
+  // The scene id of the loaded stage's default stage; 0 when no stage is loaded.
+  virtual int32_t DefaultStageSceneId() const { return 0; }
+};
+
+// The tutorial step in progress, as far as the entities read it.
+struct TDGuideStep {
+  int32_t npcId = 0;
 };
 
 class EntityManager : public ManagerTemplate<EntityManager> {
   ENGINE_COMPONENT(EntityManager, "EntityManager", ManagerTemplate<EntityManager>)
 
  public:
+  // Set by the scripts; an entity whose "NpcId" equals its npcId shows the guide marker.
+  std::shared_ptr<const TDGuideStep> tdGuideData;
+
   // The main player's entity: the one set, else the entity of the main player's object id.
   PlayerEntity* MainPlayer() const;
   void SetMainPlayer(PlayerEntity* entity) { m_MainPlayer = engine::Ref<PlayerEntity>(entity); }
+  static PlayerEntity* MainPlayerEntity();
 
-  // A new entity of the class bound to the object's config id, bound to the object; not placed
-  // and not registered. Null when no class is bound or it is no entity.
+  // A new entity of the class bound to the object's config id, bound to the object and
+  // setting itself up; not placed and not registered. Null when no class is bound or it is no
+  // entity (no scene object is left behind).
   static BaseEntity* CreateEntityFromNetObject(const NetObjectPtr& object);
   // Registers the entity under its ID. An entity registered under that id already is removed
   // first (a server may show an object twice), so this never fails on network input.
@@ -97,35 +68,112 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   static bool IsExits(int64_t id);
   // Unregisters and removes the entity of the id; nothing when there is none.
   static void RemoveEntity(int64_t id);
+  // Removes every entity and empties the map.
+  static void RemoveAll();
   static BaseEntity* GetEntity(int64_t id);
   template <class T>
   static T* GetEntity(int64_t id) {
     return dynamic_cast<T*>(GetEntity(id));
   }
+  // First entity of type T whose object's "NpcId" is the id.
+  template <class T>
+  static T* GetEntityByNpcId(int32_t npcId) {
+    return FindEntity<T>([npcId](BaseEntity& e) { return NpcIdOf(e) == npcId; });
+  }
+  // Entities of type T whose object's text property equals the value.
+  template <class T>
+  static std::vector<BaseEntity*> GetEntityList(std::string_view property, std::string_view value) {
+    std::vector<T*> found;
+    FindEntities<T>(found, [&](BaseEntity& e) { return TextPropertyIs(e, property, value); }, 0);
+    return {found.begin(), found.end()};
+  }
+  template <class T>
+  static T* FindEntity(const std::function<bool(BaseEntity&)>& predicate) {
+    std::vector<T*> found;
+    FindEntities<T>(found, predicate, 1);
+    return found.empty() ? nullptr : found.front();
+  }
+  // Appends matches in map order, at most maxCount when it is positive; returns how many.
+  template <class T>
+  static int32_t FindEntities(std::vector<T*>& list, const std::function<bool(BaseEntity&)>& predicate, int32_t maxCount) {
+    int32_t added = 0;
+    for (auto& [id, ref] : entityMap) {
+      T* e = dynamic_cast<T*>(ref.get());
+      if (!e || !predicate(*e)) continue;
+      list.push_back(e);
+      if (++added == maxCount) break;
+    }
+    return added;
+  }
+  template <class T>
+  static T* FindEntityByConfigID(int32_t configId) {
+    return FindEntity<T>([configId](BaseEntity& e) { return ConfigIdIs(e, configId); });
+  }
+  template <class T>
+  static int32_t FindEntitiesByConfigID(std::vector<T*>* list, int32_t configId, int32_t maxCount) {
+    if (!list) return 0;
+    return FindEntities<T>(*list, [configId](BaseEntity& e) { return ConfigIdIs(e, configId); }, maxCount);
+  }
   static size_t EntityCount();
+  static bool IsMainPlayer(const BaseEntity* entity);
+  static bool IsMainPlayer(const engine::SceneObject* object);
+  // Shows the selected entity's marker again (the selection stays).
+  static void CancelSelectEffect();
+  // Re-creates the main player's entity at the position and orientation angle.
+  static void SwitchMainPlayerEntity(engine::Vector3 position, float orient);
   // Whether a stage object leaving view 1 goes at once; false keeps it for its last act.
   static bool IsRemoveStageObj(NetObject* object);
+  // A stage view object whose removal waits for its entity's last act.
+  static bool IsExitsDelayNetObject(const NetObject* object);
 
+  // The main player of the walk-around stage, placed by the born-position rules.
+  void CreateMainPlayer();
   // Runs once per frame in a walk-around stage until the main player is ready and a main
   // camera exists, then makes it the controlled main player; ends at once elsewhere.
   engine::Routine WaitForMainPlayer();
 
   // OnCreateMediator: a popup opened, so the main player stops (RpgStopMove).
   static void OnCreateMediatorHandler(GameEventTypes eventType, const engine::ValueList& args);
-  // OnLogout: the scene switch forgets its scene.
+  // OnLogout: the scene switch forgets its scene, then every entity goes.
   static void OnLogoutHandler(GameEventTypes eventType, const engine::ValueList& args);
+  static void OnExitScene(GameEventTypes eventType, const engine::ValueList& args);
   // A stage scene was created: the scene switch loads it.
   static void CreateScene(int32_t sceneID);
 
   static void SetSceneSwitch(ISceneSwitch* sceneSwitch) { s_sceneSwitch = sceneSwitch; }
   static ISceneSwitch* sceneSwitch() { return s_sceneSwitch; }
 
+  std::shared_ptr<const Pellon::TDScene> sceneData() const { return m_SceneData; }
+  void SetSceneData(std::shared_ptr<const Pellon::TDScene> row) { m_SceneData = std::move(row); }
+  BaseEntity* selectedEntity() const { return m_SelectBaseEntity.get(); }
+
+  static const std::map<int64_t, engine::Ref<BaseEntity>>& entities() { return entityMap; }
+
  protected:
   void InitManager() override;
 
  private:
   friend struct EntityManagerReset;
+  static int32_t NpcIdOf(BaseEntity& e);
+  static bool ConfigIdIs(BaseEntity& e, int32_t configId);
+  static bool TextPropertyIs(BaseEntity& e, std::string_view property, std::string_view value);
+  void RegisterHandlers();
+  void OnGameRestartHandler(GameEventTypes, const engine::ValueList&);
+  void OnEnterSceneHandler(GameEventTypes, const engine::ValueList&);
+  void OnSelectEffect(GameEventTypes, const engine::ValueList& args);
+  void OnEntityStageCreateHandler(GameEventTypes, const engine::ValueList&);
+  void MainPlayerCreatedHandler(GameEventTypes, const engine::ValueList& args);
+  void OnViewEventHandler(GameEventTypes, const engine::ValueList&) {}
+  void OnCloseLoadingHandler(GameEventTypes, const engine::ValueList&) {}
+  void OnRpgRemoveStageObj(GameEventTypes, const engine::ValueList&) {}
+  engine::Routine WaitForSwitchMainPlayer() { return WaitForMainPlayer(); }
+
   engine::Ref<PlayerEntity> m_MainPlayer;
+  engine::Ref<BaseEntity> m_SelectBaseEntity;
+  std::vector<NetObjectPtr> delayNetObjectList;
+  NetObjectPtr delayLastNetObject;
+  std::vector<engine::Ref<BaseEntity>> delayBaseEntityList;
+  std::shared_ptr<const Pellon::TDScene> m_SceneData;
   static inline ISceneSwitch* s_sceneSwitch = nullptr;
   static inline std::map<int64_t, engine::Ref<BaseEntity>> entityMap;
 };

@@ -32,6 +32,7 @@ class TDScene : public TDSceneCols {
     std::string CameraPos;
     std::string CameraAngle;
     int32_t CameraFieldOfView = 0;
+    float PosProtect = 0;  // a restored position lower than this falls back to the born one
     std::string Music;
   };
   TDScene() = default;

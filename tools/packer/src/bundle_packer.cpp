@@ -43,6 +43,8 @@ constexpr Kind kKinds[] = {
     {".shadervariants.json", engine::AssetKind::ShaderVariants, ""},
     {".mat.json", engine::AssetKind::Material, ""},
     {".scene.json", engine::AssetKind::Scene, ".scene"},
+    {".controller.json", engine::AssetKind::AnimatorController, ""},
+    {".clip.json", engine::AssetKind::AnimationClip, ""},
 };
 
 // Checks what the engine will read, so a broken source fails the build rather than the game.
@@ -54,6 +56,10 @@ bool CheckJson(const std::string& name, engine::AssetKind kind, const std::strin
     if (doc.value("format", "") != "engine-scene/1" || doc.value("kind", "") != want)
       return Fail(error, name + " is not an engine-scene/1 " + want);
   }
+  if (kind == engine::AssetKind::AnimatorController && doc.value("format", "") != "engine-controller/1")
+    return Fail(error, name + " is not an engine-controller/1 text");
+  if (kind == engine::AssetKind::AnimationClip && doc.value("format", "") != "engine-clip/1")
+    return Fail(error, name + " is not an engine-clip/1 text");
   if (kind == engine::AssetKind::Data && !(doc.contains("type") && doc["type"].is_string()))
     return Fail(error, name + " has no data asset type");
   return true;

@@ -124,6 +124,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   class SwitchGuard;
   void StartLevel(int32_t sceneID) override { LoadLevel(sceneID); }
   void LoadStage(int32_t stageID) override;
+  int32_t DefaultStageSceneId() const override;
   bool IsStageRpg() const override { return isStageRpg(); }
 
   static void Start(int32_t sceneID);

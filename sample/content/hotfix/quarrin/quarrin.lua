@@ -97,7 +97,7 @@ local Events = {
 }
 
 -- What the config tables bind while they load: the entity classes of the sample world's kinds.
-LoginFlow.ENTITY_CLASSES = {[2001001] = "BaseEntity", [2001002] = "BaseEntity", [3001001] = "BaseEntity"}
+LoginFlow.ENTITY_CLASSES = {[2001001] = "NpcEntity", [2001002] = "NpcEntity", [3001001] = "NpcEntity"}
 
 -- The server list is JSON: {"servers": [{"sid": .., "name": .., "host": .., "port": ..}]}.
 function LoginFlow.ReadServer()
