@@ -15,12 +15,13 @@ class MainPlayerTest : public EntityFixture {
     EntityFixture::SetUp();
     TestKind::model = nullptr;
     TestKind::loadFrames = 0;
-    auto row = std::make_shared<Pellon::TDScene>();
-    row->Id = 12;
-    row->BornPos = "1,0,1";
-    row->Orientation = 90;
-    row->Area = 3;
-    row->PosProtect = -5;
+    Pellon::TDScene::Init init;
+    init.Id = 12;
+    init.BornPos = "1,0,1";
+    init.Orientation = 90;
+    init.Area = 3;
+    init.PosProtect = -5;
+    auto row = std::make_shared<Pellon::TDScene>(init);
     EntityManager::Instance()->SetSceneData(row);
     scene0 = std::make_shared<NetScene>(0);
     NetObjectManager::AddScene(0, scene0);
@@ -118,7 +119,7 @@ TEST_F(MainPlayerTest, StageCreationTakesTheSceneRowAndEnterSceneMakesThePlayer)
   GameEventManager::RaiseEvent(GameEventTypes::EntityStageCreate, {});
   EXPECT_TRUE(scenes.started.empty());
   EXPECT_EQ(EntityManager::Instance()->sceneData(), nullptr);
-  Pellon::TDScene row;
+  Pellon::TDScene::Init row;
   row.Id = 12;
   row.BornPos = "4,0,4";
   Pellon::TDSceneTable::AddRow(row);
