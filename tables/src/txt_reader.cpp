@@ -133,13 +133,12 @@ TxtReader::LineData TxtReader::GetARow(int32_t row) const {
     const Line& l = m_Lines[static_cast<size_t>(row)];
     const char* data = m_FileData.data();
     m_RowCells.clear();
+    // Cells are short: a plain scan beats a library search per cell.
     size_t cellStart = l.begin;
-    for (const char* p = data + l.begin;;) {
-      const char* tab = static_cast<const char*>(std::memchr(p, '\t', l.end - static_cast<size_t>(p - data)));
-      if (!tab) break;
-      m_RowCells.emplace_back(data + cellStart, static_cast<size_t>(tab - data) - cellStart);
-      cellStart = static_cast<size_t>(tab - data) + 1;
-      p = tab + 1;
+    for (size_t j = l.begin; j < l.end; ++j) {
+      if (data[j] != '\t') continue;
+      m_RowCells.emplace_back(data + cellStart, j - cellStart);
+      cellStart = j + 1;
     }
     m_RowCells.emplace_back(data + cellStart, l.end - cellStart);
     m_CachedRow = row;
