@@ -301,6 +301,9 @@ void World::Step(float dt) {
     }
   };
   using HLA = detail::HookListAccess;
+  // Who takes a hook: focus/pause go to every live component, the step hooks only to started ones.
+  auto live = [](Component& c) { return HLA::live(c); };
+  auto running = [](Component& c) { return HLA::live(c) && HLA::started(c); };
 
   // 0 Begin
   phase_ = Phase::Begin;
@@ -328,15 +331,10 @@ void World::Step(float dt) {
     for (const auto& entry : focusPause) {
       const bool isFocus = entry.first;
       const bool value = entry.second;
-      auto& list = im.lists[isFocus ? Impl::kFocus : Impl::kPause];
-      list.Prepare();
-      size_t n = list.items.size();
-      for (size_t i = 0; i < n; ++i) {
-        Component* c = list.items[i];
-        if (!c->alive() || !HLA::live(*c)) continue;
-        if (isFocus) im.Guard(*c, "OnFocusChanged", [&] { HLA::FocusChanged(*c, value); });
-        else im.Guard(*c, "OnPauseChanged", [&] { HLA::PauseChanged(*c, value); });
-      }
+      if (isFocus)
+        im.RunHooks(Impl::kFocus, "OnFocusChanged", live, [&](Component& c) { HLA::FocusChanged(c, value); });
+      else
+        im.RunHooks(Impl::kPause, "OnPauseChanged", live, [&](Component& c) { HLA::PauseChanged(c, value); });
     }
     for (auto& fn : posted) {
       try {
@@ -392,18 +390,11 @@ void World::Step(float dt) {
   if (time_.scale_ > 0 && time_.fixedStep > 0) {
     double add = std::min<double>(time_.frameTime_, time_.maxStepTime);
     time_.fixedAccumulator_ += add;
-    auto& list = im.lists[Impl::kFixed];
     while (time_.fixedAccumulator_ >= time_.fixedStep) {
       time_.fixedAccumulator_ -= time_.fixedStep;
       time_.fixedTime_ += time_.fixedStep;
       time_.inFixed_ = true;
-      list.Prepare();
-      size_t n = list.items.size();
-      for (size_t i = 0; i < n; ++i) {
-        Component* c = list.items[i];
-        if (!c->alive() || !HLA::live(*c) || !HLA::started(*c)) continue;
-        im.Guard(*c, "OnFixedStep", [&] { HLA::FixedStep(*c); });
-      }
+      im.RunHooks(Impl::kFixed, "OnFixedStep", running, [](Component& c) { HLA::FixedStep(c); });
       runSubsystems(Phase::Fixed);
       time_.inFixed_ = false;
     }
@@ -411,16 +402,7 @@ void World::Step(float dt) {
 
   // 5 Step
   phase_ = Phase::Step;
-  {
-    auto& list = im.lists[Impl::kStep];
-    list.Prepare();
-    size_t n = list.items.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = list.items[i];
-      if (!c->alive() || !HLA::live(*c) || !HLA::started(*c)) continue;
-      im.Guard(*c, "OnStep", [&] { HLA::Step(*c); });
-    }
-  }
+  im.RunHooks(Impl::kStep, "OnStep", running, [](Component& c) { HLA::Step(c); });
   runSubsystems(Phase::Step);
 
   // 6 Resume
@@ -436,16 +418,7 @@ void World::Step(float dt) {
 
   // 8 LateStep
   phase_ = Phase::LateStep;
-  {
-    auto& list = im.lists[Impl::kLate];
-    list.Prepare();
-    size_t n = list.items.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = list.items[i];
-      if (!c->alive() || !HLA::live(*c) || !HLA::started(*c)) continue;
-      im.Guard(*c, "OnLateStep", [&] { HLA::LateStep(*c); });
-    }
-  }
+  im.RunHooks(Impl::kLate, "OnLateStep", running, [](Component& c) { HLA::LateStep(c); });
   runSubsystems(Phase::LateStep);
 
   // 9 Canvas, 10 Render
@@ -475,14 +448,8 @@ void World::Step(float dt) {
   phase_ = Phase::End;
   if (options_.app.quitRequested_ && !options_.app.quitHooksRan_) {
     options_.app.quitHooksRan_ = true;
-    auto& list = im.lists[Impl::kQuit];
-    list.Prepare();
-    size_t n = list.items.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = list.items[i];
-      if (!c->alive() || !HLA::created(*c)) continue;
-      im.Guard(*c, "OnQuitting", [&] { HLA::Quitting(*c); });
-    }
+    im.RunHooks(Impl::kQuit, "OnQuitting", [](Component& c) { return HLA::created(c); },
+                [](Component& c) { HLA::Quitting(c); });
   }
   runSubsystems(Phase::End);
   phase_ = Phase::Idle;

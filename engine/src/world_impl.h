@@ -231,6 +231,20 @@ struct World::Impl {
       world.LogException(std::string(c.type().fullName) + "." + hook, &c);
     }
   }
+
+  // One walk over a hook list: components that join during the walk wait in `pending` for
+  // the next one, so the count is taken after Prepare.
+  template <class Eligible, class Call>
+  void RunHooks(ListId id, const char* hook, Eligible&& eligible, Call&& call) {
+    auto& list = lists[id];
+    list.Prepare();
+    size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = list.items[i];
+      if (!c->alive() || !eligible(*c)) continue;
+      Guard(*c, hook, [&] { call(*c); });
+    }
+  }
 };
 
 inline World::Impl& ImplOf(World& w) { return w.internals(); }

@@ -223,12 +223,18 @@ std::string ScriptClassOf(AppDomain& domain, const engine::Value& type) {
   return {};
 }
 
+// What AddComponent and GetComponent start with: a null object is the script's null
+// reference, and the class `type` names (empty for a compiled component type).
+std::string ScriptClassOn(AppDomain& domain, const engine::SceneObject* go, const engine::Value& type) {
+  if (!go) throw script::BindingError("Object reference not set to an instance of an object");
+  return ScriptClassOf(domain, type);
+}
+
 }  // namespace
 
 engine::Value Root::AddComponent(AppDomain& domain, engine::SceneObject* go, const engine::Value& type) {
   using Tolvane::Script::ComponentAdapter;
-  if (!go) throw script::BindingError("Object reference not set to an instance of an object");
-  const std::string cls = ScriptClassOf(domain, type);
+  const std::string cls = ScriptClassOn(domain, go, type);
   if (cls.empty()) {
     const std::string* name = type.TryGet<std::string>();
     if (!name) return {};
@@ -250,8 +256,7 @@ engine::Value Root::AddComponent(AppDomain& domain, engine::SceneObject* go, con
 
 engine::Value Root::GetComponent(AppDomain& domain, engine::SceneObject* go, const engine::Value& type) {
   using Tolvane::Script::ComponentAdapter;
-  if (!go) throw script::BindingError("Object reference not set to an instance of an object");
-  const std::string cls = ScriptClassOf(domain, type);
+  const std::string cls = ScriptClassOn(domain, go, type);
   if (cls.empty()) {
     const std::string* name = type.TryGet<std::string>();
     if (!name) return {};
@@ -280,18 +285,17 @@ engine::Component* Root::GetComponent(std::string_view scriptClass) const {
 void Root::SetupCLRRedirection() {
   if (!appdomain) return;
   Tolvane::Script::BindingTable t(appdomain);
-  t.Raw("engine.SceneObject.AddComponent", [](AppDomain& d, const engine::ValueList& args) -> engine::Value {
-    if (args.size() != 2) return {};  // exactly one type argument
-    engine::SceneObject* go = nullptr;
-    Tolvane::Script::detail::ReadArgument(d, args[0], 0, go);
-    return AddComponent(d, go, args[1]);
-  });
-  t.Raw("engine.SceneObject.GetComponent", [](AppDomain& d, const engine::ValueList& args) -> engine::Value {
-    if (args.size() != 2) return {};
-    engine::SceneObject* go = nullptr;
-    Tolvane::Script::detail::ReadArgument(d, args[0], 0, go);
-    return GetComponent(d, go, args[1]);
-  });
+  using Redirected = engine::Value (*)(AppDomain&, engine::SceneObject*, const engine::Value&);
+  auto redirect = [&t](const std::string& name, Redirected fn) {
+    t.Raw(name, [fn](AppDomain& d, const engine::ValueList& args) -> engine::Value {
+      if (args.size() != 2) return {};  // exactly one type argument
+      engine::SceneObject* go = nullptr;
+      Tolvane::Script::detail::ReadArgument(d, args[0], 0, go);
+      return fn(d, go, args[1]);
+    });
+  };
+  redirect("engine.SceneObject.AddComponent", &Root::AddComponent);
+  redirect("engine.SceneObject.GetComponent", &Root::GetComponent);
 }
 
 // ---- constant container ----

@@ -254,6 +254,16 @@ bool Lookup(State& s, const std::string& name, Found* found) {
   return false;
 }
 
+// Normalises a query and looks it up under the lock; false with the error set when either fails.
+bool Find(const char* filename, std::string* name, Found* found) {
+  auto& s = S();
+  if (!Normalise(filename, name)) return false;
+  std::lock_guard lock(s.mutex);
+  if (!RequireInit(s)) return false;
+  if (!Lookup(s, *name, found)) return SetError(*name + " does not exist");
+  return true;
+}
+
 char** MakeList(const std::vector<std::string>& names) {
   size_t bytes = (names.size() + 1) * sizeof(char*);
   for (const auto& n : names) bytes += n.size() + 1;
@@ -457,18 +467,9 @@ int ARCHIVEDRIVE_removeFromSearchPath(const char* oldDir, const char* alias) {
 }
 
 int32_t ARCHIVEDRIVE_getDirectFile(const char* filename, char* realFile, int32_t length, uint64_t* offset) {
-  auto& s = S();
   std::string name;
-  if (!Normalise(filename, &name)) return ARCHIVEDRIVE_NOT_EXISTS;
   Found f;
-  {
-    std::lock_guard lock(s.mutex);
-    if (!RequireInit(s)) return ARCHIVEDRIVE_NOT_EXISTS;
-    if (!Lookup(s, name, &f)) {
-      SetError(name + " does not exist");
-      return ARCHIVEDRIVE_NOT_EXISTS;
-    }
-  }
+  if (!Find(filename, &name, &f)) return ARCHIVEDRIVE_NOT_EXISTS;
   if (f.directory) {
     SetError(name + " is a directory");
     return ARCHIVEDRIVE_NOT_EXISTS;
@@ -592,15 +593,9 @@ int ARCHIVEDRIVE_setWriteDir(const char* dir) {
 }
 
 ARCHIVEDRIVE_File* ARCHIVEDRIVE_openRead(const char* filename) {
-  auto& s = S();
   std::string name;
-  if (!Normalise(filename, &name)) return nullptr;
   Found f;
-  {
-    std::lock_guard lock(s.mutex);
-    if (!RequireInit(s)) return nullptr;
-    if (!Lookup(s, name, &f)) return SetError(name + " does not exist"), nullptr;
-  }
+  if (!Find(filename, &name, &f)) return nullptr;
   if (f.directory) return SetError(name + " is a directory"), nullptr;
   auto h = std::make_shared<FileHandle>();
   if (f.entry) {
@@ -611,7 +606,7 @@ ARCHIVEDRIVE_File* ARCHIVEDRIVE_openRead(const char* filename) {
     h->fd = ::open(f.realFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (h->fd < 0) return SetError("cannot open " + name + ": " + std::strerror(errno)), nullptr;
   }
-  return Register(s, std::move(h));
+  return Register(S(), std::move(h));
 }
 
 ARCHIVEDRIVE_File* ARCHIVEDRIVE_openWrite(const char* filename) { return OpenForWriting(filename, false); }

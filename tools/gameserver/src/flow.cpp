@@ -369,21 +369,17 @@ void Flow::EnterScene(const Role& role) {
   AddString(view.mutable_objattrs(), flow::kName, "Bag");
   send_(Op(qv::STOC_CREATE_CVIEW), view);
 
-  qv::CViewAddMsg sword;
-  sword.set_cviewid(flow::kBagViewId);
-  sword.set_objindex(1);
-  sword.set_configid(5001);
-  AddString(sword.mutable_objattrs(), flow::kName, "Sword");
-  AddInt(sword.mutable_objattrs(), flow::kLevel, 3);
-  send_(Op(qv::STOC_CP_ADD_CVIEW), sword);
-
-  qv::CViewAddMsg shield;
-  shield.set_cviewid(flow::kBagViewId);
-  shield.set_objindex(2);
-  shield.set_configid(5002);
-  AddString(shield.mutable_objattrs(), flow::kName, "Shield");
-  AddInt(shield.mutable_objattrs(), flow::kLevel, 1);
-  send_(Op(qv::STOC_ADD_CVIEW), shield);
+  auto addBagItem = [&](auto op, int32_t index, int32_t configId, const char* name, int32_t level) {
+    qv::CViewAddMsg item;
+    item.set_cviewid(flow::kBagViewId);
+    item.set_objindex(index);
+    item.set_configid(configId);
+    AddString(item.mutable_objattrs(), flow::kName, name);
+    AddInt(item.mutable_objattrs(), flow::kLevel, level);
+    send_(Op(op), item);
+  };
+  addBagItem(qv::STOC_CP_ADD_CVIEW, 1, 5001, "Sword", 3);
+  addBagItem(qv::STOC_ADD_CVIEW, 2, 5002, "Shield", 1);
 
   qv::RecAddRowMsg row;
   qv::RecOpTarget* target = row.mutable_rec();

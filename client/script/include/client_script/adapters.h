@@ -40,6 +40,17 @@ inline constexpr std::string_view kEnumeratorOfAny = "System.Collections.Generic
 inline constexpr std::string_view kEnumerator = "System.Collections.IEnumerator";
 inline constexpr std::string_view kDisposable = "System.IDisposable";
 
+// The common tail of an adapter whose adaptor is made from the domain and the script object:
+// `Self::Adaptor` is complete by the time the vtable needs CreateAdaptor.
+template <class Self>
+class AdaptorMaker : public CrossDomainAdapter {
+ public:
+  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
+                                             script::ScriptObject instance) override {
+    return std::make_shared<typename Self::Adaptor>(domain, std::move(instance));
+  }
+};
+
 // ---- scene component ----
 
 class ComponentAdapter final : public CrossDomainAdapter {
@@ -75,7 +86,7 @@ class ComponentAdapter final : public CrossDomainAdapter {
 
 // ---- routine (script iterator) ----
 
-class RoutineAdapter final : public CrossDomainAdapter {
+class RoutineAdapter final : public AdaptorMaker<RoutineAdapter> {
  public:
   // A script iterator stepped by the engine's routine runner: MoveNext, then Current as the
   // thing to wait for; Dispose when it ends.
@@ -96,15 +107,11 @@ class RoutineAdapter final : public CrossDomainAdapter {
   std::string_view BaseType() const override { return {}; }
   std::vector<std::string_view> BaseInterfaces() const override { return {kEnumeratorOfAny, kEnumerator, kDisposable}; }
   std::string_view AdaptorType() const override { return "RoutineAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
 // ---- simple command ----
 
-class SimpleCommandAdapter final : public CrossDomainAdapter {
+class SimpleCommandAdapter final : public AdaptorMaker<SimpleCommandAdapter> {
  public:
   class Adaptor final : public Mevric::Patterns::SimpleCommand, public AdaptorBase {
    public:
@@ -121,15 +128,11 @@ class SimpleCommandAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kSimpleCommandBase; }
   std::string_view AdaptorType() const override { return "SimpleCommandAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
 // ---- facade, mediator, proxy ----
 
-class FacadeAdapter final : public CrossDomainAdapter {
+class FacadeAdapter final : public AdaptorMaker<FacadeAdapter> {
  public:
   class Adaptor final : public Mevric::Patterns::Facade, public AdaptorBase {
    public:
@@ -151,13 +154,9 @@ class FacadeAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kFacadeBase; }
   std::string_view AdaptorType() const override { return "FacadeAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class MediatorAdapter final : public CrossDomainAdapter {
+class MediatorAdapter final : public AdaptorMaker<MediatorAdapter> {
  public:
   class Adaptor final : public Mevric::Patterns::Mediator, public AdaptorBase {
    public:
@@ -199,13 +198,9 @@ class MediatorAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kMediatorClass; }
   std::string_view AdaptorType() const override { return "MediatorAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class ProxyAdapter final : public CrossDomainAdapter {
+class ProxyAdapter final : public AdaptorMaker<ProxyAdapter> {
  public:
   class Adaptor final : public Mevric::Patterns::Proxy, public AdaptorBase {
    public:
@@ -224,15 +219,11 @@ class ProxyAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kProxyBase; }
   std::string_view AdaptorType() const override { return "ProxyAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
 // ---- pages and widgets ----
 
-class UIPageAdapter final : public CrossDomainAdapter {
+class UIPageAdapter final : public AdaptorMaker<UIPageAdapter> {
  public:
   class Adaptor final : public Pellon::UI::UIPage, public AdaptorBase {
    public:
@@ -267,13 +258,9 @@ class UIPageAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kUIPageBase; }
   std::string_view AdaptorType() const override { return "UIPageAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class AbstractPageAdapter final : public CrossDomainAdapter {
+class AbstractPageAdapter final : public AdaptorMaker<AbstractPageAdapter> {
  public:
   // A sub-page: its hooks call the script's methods and never the compiled base.
   class Adaptor final : public Pellon::UI::AbstractPage, public AdaptorBase {
@@ -300,13 +287,9 @@ class AbstractPageAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kAbstractPageBase; }
   std::string_view AdaptorType() const override { return "AbstractPageAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class IScrollerDelegateAdapter final : public CrossDomainAdapter {
+class IScrollerDelegateAdapter final : public AdaptorMaker<IScrollerDelegateAdapter> {
  public:
   class Adaptor final : public IScrollerDelegate, public AdaptorBase {
    public:
@@ -330,13 +313,9 @@ class IScrollerDelegateAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kScrollerDelegate; }
   std::string_view AdaptorType() const override { return "IScrollerDelegateAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class ITabPanelAdapter final : public CrossDomainAdapter {
+class ITabPanelAdapter final : public AdaptorMaker<ITabPanelAdapter> {
  public:
   // Expects a bound script object; the selection hooks are not guarded.
   class Adaptor final : public Pellon::UI::ITabPanel, public AdaptorBase {
@@ -357,13 +336,9 @@ class ITabPanelAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kTabPanel; }
   std::string_view AdaptorType() const override { return "ITabPanelAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
-class ITextTranslateAdapter final : public CrossDomainAdapter {
+class ITextTranslateAdapter final : public AdaptorMaker<ITextTranslateAdapter> {
  public:
   class Adaptor final : public Tolvane::ITextTranslate, public AdaptorBase {
    public:
@@ -383,10 +358,6 @@ class ITextTranslateAdapter final : public CrossDomainAdapter {
 
   std::string_view BaseType() const override { return kTextTranslate; }
   std::string_view AdaptorType() const override { return "ITextTranslateAdapter.Adaptor"; }
-  std::shared_ptr<AdaptorBase> CreateAdaptor(const std::shared_ptr<AppDomain>& domain,
-                                             script::ScriptObject instance) override {
-    return std::make_shared<Adaptor>(domain, std::move(instance));
-  }
 };
 
 // Registers the types of this library with the live world's type registry.
