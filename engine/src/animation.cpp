@@ -84,6 +84,13 @@ bool ReadClip(const json& j, AnimationClip& clip, std::string* why) {
   return true;
 }
 
+// Whether the document is an object whose "format" is that text (any other kind reads as not).
+bool HasFormat(const json& doc, std::string_view format) {
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  auto it = doc.find("format");
+  return it != doc.end() && it->is_string() && it->get_ref<const std::string&>() == format;
+}
+
 std::optional<AnimatorController::Mode> ModeOf(const std::string& s) {
   using M = AnimatorController::Mode;
   static const std::pair<const char*, M> modes[] = {{"if", M::If},         {"ifnot", M::IfNot},  {"greater", M::Greater},
@@ -111,8 +118,16 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, st
   std::string why;
   auto clip = std::make_shared<AnimationClip>();
   clip->SetName(name);
-  if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != "engine-clip/1") why = "not an engine-clip/1 text";
-  else ReadClip(doc, *clip, &why);
+  if (!HasFormat(doc, "engine-clip/1")) {
+    why = "not an engine-clip/1 text";
+  } else {
+    // A member of the wrong kind ("length": "x") throws from the JSON library.
+    try {
+      ReadClip(doc, *clip, &why);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+  }
   if (!why.empty()) {
     Error("[Animation] clip " + name + ": " + why);
     return nullptr;
@@ -132,8 +147,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
     return nullptr;
   };
   json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != "engine-controller/1")
-    return fail("not an engine-controller/1 text");
+  if (!HasFormat(doc, "engine-controller/1")) return fail("not an engine-controller/1 text");
   auto c = std::make_shared<AnimatorController>();
   c->SetName(name);
   try {

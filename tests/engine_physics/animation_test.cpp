@@ -115,12 +115,17 @@ TEST_F(AnimationTest, MalformedControllersAreRefusedWithAReason) {
       R"({"format":"engine-controller/1","layers":[{"states":[{"name":"A","clip":"missing"}]}]})",
       R"({"format":"engine-controller/1","layers":[{"states":[{"name":"A"}],"transitions":[{"to":"B"}]}]})",
       R"({"format":"engine-controller/1","params":[{"name":"x","type":"vector"}],"layers":[{"states":[{"name":"A"}]}]})",
+      R"({"format":["engine-controller/1"],"layers":[{"states":[{"name":"A"}]}]})",  // a format of another kind
   };
   for (const char* text : bad) {
     EXPECT_EQ(AnimatorController::FromJson(text, "bad"), nullptr) << text;
   }
   EXPECT_TRUE(console().Has(Channel::Error, "[Animation] controller bad"));
   EXPECT_EQ(AnimationClip::FromJson(R"({"format":"engine-clip/1","length":0})", "c"), nullptr);
+  // Members of the wrong kind are refusals too, not exceptions.
+  EXPECT_EQ(AnimationClip::FromJson(R"({"format":7,"length":1})", "c"), nullptr);
+  EXPECT_EQ(AnimationClip::FromJson(R"({"format":"engine-clip/1","length":"long"})", "c"), nullptr);
+  EXPECT_TRUE(console().Has(Channel::Error, "[Animation] clip c"));
 }
 
 TEST_F(AnimationTest, ClipAnimationStopsAOnceClipAfterItsLength) {
