@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and
-# builds the given presets (default: normal).  Usage: scripts/setup.sh [preset...]
+# builds the given presets (default: normal).  Usage: scripts/setup.sh [--packages | preset...]
+# (--packages: install only, build nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,7 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" = --packages ] && exit 0
 presets=("$@")
 ((${#presets[@]})) || presets=(normal)
 jobs=$(nproc)
