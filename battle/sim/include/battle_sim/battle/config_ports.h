@@ -45,6 +45,16 @@ class ValueTypeMap {
     m_Entries.emplace_back(type, value);
     return true;
   }
+  // Sets the value, appending the type when it is new.
+  void Set(SkillValueType type, int32_t value) {
+    for (auto& e : m_Entries)
+      if (e.first == type) {
+        e.second = value;
+        return;
+      }
+    m_Entries.emplace_back(type, value);
+  }
+  void clear() { m_Entries.clear(); }
   const int32_t* Find(SkillValueType type) const {
     for (const auto& e : m_Entries)
       if (e.first == type) return &e.second;
