@@ -111,11 +111,6 @@ struct SkillBattle {
   Random Twin() const { return *b.manager->random; }
 };
 
-struct DefParameterScope {
-  Fix saved = Skill::DefParameter;
-  explicit DefParameterScope(Fix v) { Skill::DefParameter = v; }
-  ~DefParameterScope() { Skill::DefParameter = saved; }
-};
 
 TEST(SkillConfig, Conversions) {
   EXPECT_EQ(SkillLogic::RangeOf(-1), F(999));
@@ -309,13 +304,13 @@ TEST(SubSkills, ExecuteSkillSharesValuesAndSkipsMissingRows) {
 // ---- damage ----
 
 TEST(SkillDamage, WorkedExampleAndCritical) {
-  DefParameterScope scope(F(100));
   const struct {
     int32_t critical;
     int32_t expected;
   } cases[] = {{0, 666}, {10000, 1333}};
   for (const auto& c : cases) {
     SkillBattle t;
+    t.b.manager->defParameter = F(100);
     t.atk->critical = c.critical;
     EXPECT_EQ(t.skill->CalcDamage(*t.def), c.expected) << c.critical;
     EXPECT_EQ(t.skill->isCritical, c.critical >= 10000);
@@ -323,8 +318,8 @@ TEST(SkillDamage, WorkedExampleAndCritical) {
 }
 
 TEST(SkillDamage, DefenceCapLevelFactorAndStraightDamage) {
-  DefParameterScope scope(F(0));
   SkillBattle t;
+  EXPECT_EQ(t.b.manager->defParameter, Fix::Zero);  // the game layer set none
   // DefParameter 0: the reduction is the 0.8 cap.
   const Fix a = F(1000) * (Fix::One - Skill::drParam);
   EXPECT_EQ(t.skill->CalcDamage(*t.def), (a * Fix::FromRaw(4095)).ToInt());
@@ -343,6 +338,14 @@ TEST(SkillDamage, DefenceCapLevelFactorAndStraightDamage) {
   t.atk->realDamage = F(7);
   t.def->realDefense = F(3);
   EXPECT_EQ(t.skill->CalcDamage(*t.def), 1 + 4);
+
+  // Each battle keeps the parameter it was made with.
+  const Fix saved = Skill::DefParameter;
+  Skill::DefParameter = F(100);
+  SkillBattle later;
+  Skill::DefParameter = saved;
+  EXPECT_EQ(later.b.manager->defParameter, F(100));
+  EXPECT_EQ(t.b.manager->defParameter, Fix::Zero);
 }
 
 TEST(SkillDamage, CriticalAndMissFollowTheDraw) {

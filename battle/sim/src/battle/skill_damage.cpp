@@ -42,7 +42,7 @@ int32_t HitDamage(Fix sf, Skill& skill, Unit& target, bool callMiss) {
     }
   }
   const Fix dr =
-      Mathf::Min(target.defense / (performer.battleLevel * Skill::DefParameter + target.defense), Skill::drParam);
+      Mathf::Min(target.defense / (performer.battleLevel * skill.manager->defParameter + target.defense), Skill::drParam);
   const Fix lf = SkillLogic::LevelFactor(performer, target);
   Fix a = performer.attack * sf;
   a = a * (Fix::One - dr);
