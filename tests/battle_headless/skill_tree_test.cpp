@@ -9,6 +9,7 @@
 #include "battle_headless/tree_runtime.h"
 #include "battle_headless/unit_factory.h"
 #include "battle_sim/battle/unit.h"
+#include "../battle_sim/skill_row.h"
 
 namespace battle_headless {
 namespace {
@@ -70,48 +71,18 @@ TEST(SkillVocabulary, EveryFieldAndMethodIsRegistered) {
 }
 
 // A row whose tree is one of the sample skill trees.
-class SampleRow : public ISkillConfig {
- public:
-  SampleRow(int32_t id, std::string tree, int32_t type) : m_id(id), m_tree(std::move(tree)), m_type(type) {}
-  int32_t id() const override { return m_id; }
-  const std::string& name() const override { return m_tree; }
-  const std::string& behavior() const override { return m_tree; }
-  const std::string& subBehavior() const override { return m_none; }
-  int32_t range() const override { return 3; }
-  int32_t targetType() const override { return 0; }
-  int32_t cd() const override { return 0; }
-  const ValueTypeMap& valueTypes() const override { return values; }
-#define SLOT(name, i)                                                   \
-  const BuffConfigPtr& name() const override { return m_slots[i]; }    \
-  void name(BuffConfigPtr v) override { m_slots[i] = std::move(v); }
-  SLOT(buffConfig1, 0)
-  SLOT(buffConfig2, 1)
-  SLOT(buffConfig3, 2)
-  SLOT(buffConfig4, 3)
-  SLOT(buffConfig5, 4)
-  SLOT(hurtBuffConfig1, 5)
-  SLOT(hurtBuffConfig2, 6)
-  SLOT(hurtBuffConfig3, 7)
-  SLOT(hurtBuffConfig4, 8)
-  SLOT(hurtBuffConfig5, 9)
-#undef SLOT
-  int32_t skillType() const override { return m_type; }
-  int32_t findTarget() const override { return 1; }
-  const std::string& findValue() const override { return m_none; }
-  int32_t rangeType() const override { return 0; }
-  int32_t damamgeFrom() const override { return 0; }
-  ValueTypeMap values;
-
- private:
-  int32_t m_id;
-  std::string m_tree, m_none;
-  int32_t m_type;
-  BuffConfigPtr m_slots[10];
-};
+std::shared_ptr<skill_test::Row> SampleRow(int32_t id, std::string tree, int32_t type) {
+  auto row = std::make_shared<skill_test::Row>();
+  row->rid = id;
+  row->rbehavior = std::move(tree);
+  row->rtype = type;
+  row->rrange = 3;
+  return row;
+}
 
 class SampleTable : public ISkillTable {
  public:
-  std::map<int32_t, std::shared_ptr<SampleRow>> rows;
+  std::map<int32_t, std::shared_ptr<skill_test::Row>> rows;
   mutable std::vector<int32_t> asked;
   SkillConfigPtr GetData(int32_t key) const override {
     asked.push_back(key);
@@ -138,7 +109,7 @@ TEST(SkillTrees, SamplesLoadAndTheFactoryGivesUnitsTheirSkills) {
                  {5, "skill/hit_cancel", SkillType::Hit},
                  {6, "skill/sub_skill", SkillType::Rage}};
   for (const auto& s : samples)
-    table->rows[s.id] = std::make_shared<SampleRow>(s.id, s.tree, static_cast<int32_t>(s.type));
+    table->rows[s.id] = SampleRow(s.id, s.tree, static_cast<int32_t>(s.type));
   // Sub-skill rows that name each other are prepared once each, not forever.
   table->rows[6]->values.Add(SkillValueType::SkillID, 3);
   table->rows[3]->values.Add(SkillValueType::SkillID, 6);

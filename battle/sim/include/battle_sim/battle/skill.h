@@ -115,32 +115,8 @@ std::string_view SkillValueTypeName(SkillValueType type);
 std::string_view EnumName(SkillFindTargetType v);
 std::string_view EnumName(SkillRangeType v);
 
-// Extended parameters: a small map that enumerates in insertion order.
-class SkillParamMap {
- public:
-  using Entry = std::pair<SkillParam, int32_t>;
-  void Set(SkillParam key, int32_t value) {
-    for (auto& e : m_Entries)
-      if (e.first == key) {
-        e.second = value;
-        return;
-      }
-    m_Entries.emplace_back(key, value);
-  }
-  const int32_t* Find(SkillParam key) const {
-    for (const auto& e : m_Entries)
-      if (e.first == key) return &e.second;
-    return nullptr;
-  }
-  bool empty() const { return m_Entries.empty(); }
-  size_t size() const { return m_Entries.size(); }
-  void clear() { m_Entries.clear(); }
-  auto begin() const { return m_Entries.begin(); }
-  auto end() const { return m_Entries.end(); }
-
- private:
-  std::vector<Entry> m_Entries;
-};
+// Extended parameters, in insertion order.
+using SkillParamMap = OrderedValueMap<SkillParam>;
 
 using ValueTypeMapPtr = std::shared_ptr<ValueTypeMap>;
 
