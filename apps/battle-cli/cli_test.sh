@@ -47,6 +47,24 @@ broken bad_json 's/"format": 1,/"format": 1,,/' '(top): expected a JSON document
 broken no_seed 's/, "seed": 7//' 'battle.seed: expected a seed here or on the command line'
 broken missing_tree '0,/"squad\/idle"/s//"squad\/absent"/' '无法加载部队的行为 Figher squad/absent 11'
 
+# Units with skills from the tables folder beside the set-up: idle units never cast, so the
+# battle is the idle one; a missing row is logged and skipped, a malformed table stops the run.
+cp -r "$samples/tables" "$work/tables"
+sed 's/"trees": "trees",/"trees": "trees", "tables": "tables",/; s/"configID": 1001,/"configID": 1001, "skills": [1001, 0, 1003, 1005, 1006, 1999],/' \
+  "$samples/idle_10s.json" >"$work/skills.json"
+expect 0 '"result":"Timeout","frameCount":276,"battleTime":37125' run "$work/skills.json" --seed 7
+expect 0 "Can't find key 1999 in TDSkill" run "$work/skills.json" --seed 7
+mkdir -p "$work/bad_tables" && cp "$work/tables/"* "$work/bad_tables/"
+sed -i 's/54,1500;2,8000/54,15x0/' "$work/bad_tables/Skill.txt"
+sed 's/"tables": "tables"/"tables": "bad_tables"/' "$work/skills.json" >"$work/bad_tables.json"
+expect 2 "bad_tables/Skill.txt: Skill:5: column Damage" run "$work/bad_tables.json"
+sed -i 's/54,15x0/54,1500/; s/Strike\t\t\t\t0/Strike/' "$work/bad_tables/Skill.txt"
+expect 2 "bad_tables/Skill.txt: Skill:4: row skipped: 20 cells, column 21 (SkillDesc) missing" run "$work/bad_tables.json"
+rm "$work/bad_tables/Buff.txt"
+expect 2 "bad_tables/Buff.txt: expected a table file" run "$work/bad_tables.json"
+sed 's/"tables": "tables"/"tables": "no_tables"/' "$work/skills.json" >"$work/no_tables.json"
+expect 2 "no_tables.json: tables: expected a folder of table files" run "$work/no_tables.json"
+
 # The trace: one "frame hash" line per tick, the last hash chained into the printed one.
 expect 0 '"frameCount":276' run "$samples/idle_10s.json" --trace "$work/trace.txt"
 lines=$(wc -l <"$work/trace.txt")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle_headless/skill_source.h"
 #include "battle_headless/unit_factory.h"
 #include "battle_sim/battle/logic_main.h"
 #include "platform_astar/bind.h"
@@ -26,6 +27,8 @@ int64_t TickCap(const Setup& setup) {
 
 Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {
   UnitFactory factory(setup, m_runtime);
+  SkillSource skills = SkillSourceFor(setup);
+  factory.SetSkillSource(std::move(skills.table), std::move(skills.initBuff));
   m_pathFinder = std::make_unique<PathFinder>(astar::Bind<AstarLibrary>());
   const BattleDef& b = setup.battle;
   const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),

@@ -212,6 +212,12 @@ UnitTypeDef ReadUnitType(const Setup& setup, const std::string& name, const json
   t.haveCorpse = r.Bool("haveCorpse", true);
   t.canKnockback = r.Bool("canKnockback", false);
   t.canKnockfly = r.Bool("canKnockfly", false);
+  if (const json* skills = r.Take("skills", false)) {
+    const std::string path = r.PathOf("skills");
+    if (!skills->is_array()) r.Fail(path, "expected an array of skill ids, got " + Quote(*skills));
+    for (size_t i = 0; i < skills->size(); ++i)
+      t.skills.push_back(r.IntValue((*skills)[i], path + "[" + std::to_string(i) + "]"));
+  }
   r.Done();
   return t;
 }
@@ -278,6 +284,13 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     if (!std::filesystem::is_directory(setup.trees, ec)) {
       top.Fail("trees", "expected a folder of tree files, got " + Quote(trees) + " (" + setup.trees.string() + ")");
     }
+  }
+
+  if (const std::string tables = top.String("tables", false); !tables.empty()) {
+    setup.tables = baseDir / tables;
+    std::error_code ec;
+    if (checkTrees && !std::filesystem::is_directory(setup.tables, ec))
+      top.Fail("tables", "expected a folder of table files, got " + Quote(tables) + " (" + setup.tables.string() + ")");
   }
 
   const json& heroes = top.Array("heroes", false);

@@ -3,6 +3,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/unit.h"
+#include "skill_vocabulary.h"
 
 namespace battle_headless {
 
@@ -45,10 +46,26 @@ bt::Registry* BuildRegistry() {
       .Getter("hp", [](UnitProxy& p) { return p.sim.hp; })
       .Method("IsAlive", [](UnitProxy& p) { return p.sim.IsAlive(); });
   reg->Type<AgentProxy>("Agent");
+  RegisterSkillVocabulary(*reg);
   return reg;
 }
 
 }  // namespace
+
+bt::Agent* TreeProxyOf(TreeAgent* agent) {
+  if (!agent || !agent->treeState) return nullptr;
+  auto* state = dynamic_cast<ProxyState*>(agent->treeState.get());
+  return state ? state->agent.get() : nullptr;
+}
+
+TreeAgent* SimOf(bt::Agent* agent) {
+  if (auto* m = dynamic_cast<ManagerProxy*>(agent)) return &m->sim;
+  if (auto* a = dynamic_cast<ActorProxy*>(agent)) return &a->sim;
+  if (auto* u = dynamic_cast<UnitProxy*>(agent)) return &u->sim;
+  if (auto* sk = dynamic_cast<SkillProxy*>(agent)) return &sk->sim;
+  if (auto* g = dynamic_cast<AgentProxy*>(agent)) return &g->sim;
+  return nullptr;
+}
 
 const bt::Registry& BattleRegistry() {
   static const bt::Registry* registry = BuildRegistry();
@@ -69,6 +86,8 @@ bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
       state->agent = std::make_unique<ActorProxy>(&m_workspace, *a);
     } else if (auto* u = dynamic_cast<Unit*>(&agent)) {
       state->agent = std::make_unique<UnitProxy>(&m_workspace, *u);
+    } else if (auto* sk = dynamic_cast<Skill*>(&agent)) {
+      state->agent = std::make_unique<SkillProxy>(&m_workspace, *sk);
     } else {
       state->agent = std::make_unique<AgentProxy>(&m_workspace, agent);
     }

@@ -1,5 +1,7 @@
 #include "battle_headless/unit_factory.h"
 
+#include "battle_sim/battle/battle_manager.h"
+
 namespace battle_headless {
 
 using namespace Quarrin;
@@ -49,6 +51,42 @@ void UnitFactory::ConfigureHero(HeroUnit& unit, const UnitTypeDef& t) const {
   unit.timeAddRage = Fix::FromFraction(t.timePower, 1000);
 }
 
+void UnitFactory::LoadUnitSkill(Unit& unit, const std::vector<int32_t>& skills) const {
+  if (!m_skillTable) return;
+  for (int32_t id : skills) {
+    if (id == 0) continue;
+    SkillConfigPtr row = m_skillTable->GetData(id);
+    if (!row) continue;
+    SkillInit(std::make_shared<Skill>(&m_workspace), row, &unit);
+  }
+}
+
+void UnitFactory::SkillInit(const std::shared_ptr<Skill>& skill, const SkillConfigPtr& config,
+                            Unit* performer) const {
+  std::set<int32_t> prepared;
+  SkillInit(skill, config, performer, prepared);
+}
+
+void UnitFactory::SkillInit(const std::shared_ptr<Skill>& skill, const SkillConfigPtr& config, Unit* performer,
+                            std::set<int32_t>& prepared) const {
+  prepared.insert(config->id());
+  skill->performer = performer;
+  if (m_initBuff) m_initBuff(*config, performer);
+  skill->SetConfig(config);
+  // Sub-skill rows name each other freely; a chain that comes back to a row is prepared once.
+  int32_t subId = 0;
+  if (m_skillTable && config->valueTypes().TryGetValue(SkillValueType::SkillID, subId) && !prepared.count(subId)) {
+    if (SkillConfigPtr sub = m_skillTable->GetData(subId))
+      SkillInit(std::make_shared<Skill>(&m_workspace), sub, nullptr, prepared);
+  }
+  if (!config->subBehavior().empty()) {
+    Skill scratch(&m_workspace);
+    if (!scratch.LoadTree(config->subBehavior()) || !scratch.SetCurrentTree(config->subBehavior()))
+      BattleManager::Log("技能" + std::to_string(config->id()) + " 子行为树无法加载 " + config->subBehavior());
+  }
+  if (performer) performer->AddOwnedSkill(skill);
+}
+
 template <class U>
 std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroop) const {
   const UnitTypeDef* type = m_setup.FindUnitType(def.type);
@@ -68,6 +106,7 @@ std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroo
   unit->index = def.index;
   unit->camp = camp;
   unit->pos = def.pos;
+  LoadUnitSkill(*unit, type->skills);
   return unit;
 }
 

@@ -59,6 +59,8 @@ struct UnitTypeDef {
   bool haveCorpse = true;
   bool canKnockback = false;
   bool canKnockfly = false;
+  // Skill row ids, in the order the unit gets them (0 is skipped).
+  std::vector<int32_t> skills;
 };
 
 // A cell block the scripts put down before the battle (AddBlockByPos).
@@ -113,6 +115,9 @@ struct Setup {
   std::string fileName;  // as given, for error texts
   BattleDef battle;
   std::filesystem::path trees;  // resolved against the file's folder
+  // The folder of the skill and buff tables (Skill.txt, Buff.txt, SkillValueType.txt), resolved
+  // the same way; empty when the set-up names none.
+  std::filesystem::path tables;
   std::vector<UnitTypeDef> unitTypes;
   std::vector<HeroDef> heroes;
   std::vector<SquadDef> squads;

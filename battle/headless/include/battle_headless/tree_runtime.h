@@ -15,6 +15,11 @@ namespace battle_headless {
 // The battle vocabulary (built once, then only read; shared by every battle and thread).
 const bt::Registry& BattleRegistry();
 
+// The runtime agent standing for a battle agent (null before its first tree load), and the
+// battle agent a runtime agent stands for (null for none).
+bt::Agent* TreeProxyOf(Quarrin::TreeAgent* agent);
+Quarrin::TreeAgent* SimOf(bt::Agent* agent);
+
 // Trees of one folder, loaded once and shared by every battle reading that folder.
 class TreeLibrary {
  public:

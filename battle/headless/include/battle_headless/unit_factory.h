@@ -3,9 +3,14 @@
 // (the stats a troop or hero row would give, their trees loaded and current) and the set-up
 // record that LogicMain::BeginBattle turns into a battle.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "battle_headless/setup.h"
+#include "battle_sim/battle/config_ports.h"
+#include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/battle/unit.h"
@@ -28,6 +33,22 @@ class UnitFactory {
     m_h = h;
   }
 
+  // Where skill rows come from (null: units get no skills), and how a row builds its buffs for
+  // one performer before the skill takes it (may be empty).
+  using BuffInit = std::function<void(Quarrin::ISkillConfig& row, Quarrin::Unit* performer)>;
+  void SetSkillSource(std::shared_ptr<const Quarrin::ISkillTable> table, BuffInit initBuff) {
+    m_skillTable = std::move(table);
+    m_initBuff = std::move(initBuff);
+  }
+
+  // A skill for each non-zero id of the list, in order, configured from its row and added to
+  // the unit. A missing row is skipped (the table logs it).
+  void LoadUnitSkill(Quarrin::Unit& unit, const std::vector<int32_t>& skills) const;
+  // Configures one skill from its row for the performer (null: trees prepared only) and adds
+  // it to the performer. The rows a sub-skill chain names are prepared once each.
+  void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
+                 Quarrin::Unit* performer) const;
+
   // The set-up record of the whole file, with every unit made; the workspace rides along.
   std::unique_ptr<Quarrin::BattleInfo> BuildBattleInfo(int32_t seed) const;
 
@@ -37,6 +58,11 @@ class UnitFactory {
 
   const Setup& m_setup;
   Quarrin::TreeWorkspace& m_workspace;
+  void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
+                 Quarrin::Unit* performer, std::set<int32_t>& prepared) const;
+
+  std::shared_ptr<const Quarrin::ISkillTable> m_skillTable;
+  BuffInit m_initBuff;
   Quarrin::IPathFinder* m_pf = nullptr;
   int32_t m_h = 0;
 };

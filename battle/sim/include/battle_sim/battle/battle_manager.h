@@ -153,6 +153,9 @@ class BattleManager : public TreeAgent {
   ActorList atkActors;
   ActorList defActors;
   RequestQueue<HeroUnit> rageRequests;
+  // The damage rule's defence parameter of this battle: the game layer's Skill::DefParameter
+  // when the battle was made, so battles on other threads never see a later change.
+  Fix defParameter = Skill::DefParameter;
 
  private:
   void ActiveSummonActors();

@@ -33,26 +33,37 @@ enum class SkillValueType : int32_t {
   StraightDamage = 93, StraightDamagePer = 94, StraightDefence = 95, StraightDefencePer = 96,
 };
 
-// Parameter values by value type, enumerated in the order of the configuration text. Keys are
-// unique; a small flat list, since a row holds a handful of them.
-class ValueTypeMap {
+// Integer values by key, enumerated in the order the keys were first added (the order of the
+// configuration text). Keys are unique; a small flat list, since a row holds a handful of them.
+template <class Key>
+class OrderedValueMap {
  public:
-  using Entry = std::pair<SkillValueType, int32_t>;
+  using Entry = std::pair<Key, int32_t>;
 
-  // False (and nothing changed) when the type is already present.
-  bool Add(SkillValueType type, int32_t value) {
-    if (Find(type)) return false;
-    m_Entries.emplace_back(type, value);
+  // False (and nothing changed) when the key is already present.
+  bool Add(Key key, int32_t value) {
+    if (Find(key)) return false;
+    m_Entries.emplace_back(key, value);
     return true;
   }
-  const int32_t* Find(SkillValueType type) const {
+  // Sets the value, appending the key when it is new.
+  void Set(Key key, int32_t value) {
+    for (auto& e : m_Entries)
+      if (e.first == key) {
+        e.second = value;
+        return;
+      }
+    m_Entries.emplace_back(key, value);
+  }
+  void clear() { m_Entries.clear(); }
+  const int32_t* Find(Key key) const {
     for (const auto& e : m_Entries)
-      if (e.first == type) return &e.second;
+      if (e.first == key) return &e.second;
     return nullptr;
   }
-  bool ContainsKey(SkillValueType type) const { return Find(type) != nullptr; }
-  bool TryGetValue(SkillValueType type, int32_t& value) const {
-    const int32_t* v = Find(type);
+  bool ContainsKey(Key key) const { return Find(key) != nullptr; }
+  bool TryGetValue(Key key, int32_t& value) const {
+    const int32_t* v = Find(key);
     if (v) value = *v;
     return v != nullptr;
   }
@@ -60,11 +71,14 @@ class ValueTypeMap {
   bool empty() const { return m_Entries.empty(); }
   auto begin() const { return m_Entries.begin(); }
   auto end() const { return m_Entries.end(); }
-  bool operator==(const ValueTypeMap&) const = default;
+  bool operator==(const OrderedValueMap&) const = default;
 
  private:
   std::vector<Entry> m_Entries;
 };
+
+// Parameter values by value type.
+using ValueTypeMap = OrderedValueMap<SkillValueType>;
 
 class IBuffConfig;
 using BuffConfigPtr = std::shared_ptr<IBuffConfig>;

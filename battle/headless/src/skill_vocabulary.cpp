@@ -1,0 +1,233 @@
+// The skill's tree vocabulary. Fixed-point fields cross as their raw value (1/4096 units), so
+// a tree compares and writes them without any floating point.
+#include "skill_vocabulary.h"
+
+#include <cstdint>
+#include <string>
+
+#include "battle_headless/tree_runtime.h"
+#include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/ports.h"
+#include "battle_sim/battle/unit.h"
+
+namespace battle_headless {
+
+using namespace Quarrin;
+
+namespace {
+
+bt::Status ToBt(TreeStatus s) { return static_cast<bt::Status>(s); }
+
+// The battle's effect factory, or null.
+IEffectObjectFactory* Effects(const Skill& s) { return s.manager ? s.manager->effectObjectFactory : nullptr; }
+ISoundPlayer* Sounds(const Skill& s) { return s.manager ? s.manager->soundPlayer : nullptr; }
+
+void RegisterEnums(bt::Registry& reg) {
+  reg.Enum<SkillType>("SkillType", {{"NormalAttack", SkillType::NormalAttack}, {"Enter", SkillType::Enter},
+                                    {"Rage", SkillType::Rage}, {"Second", SkillType::Second},
+                                    {"Hit", SkillType::Hit}, {"EnemyArmyDie", SkillType::EnemyArmyDie},
+                                    {"OnRushEnemy", SkillType::OnRushEnemy}, {"BeKnock", SkillType::BeKnock},
+                                    {"SelfArmyDie", SkillType::SelfArmyDie},
+                                    {"OnArmyNumChange", SkillType::OnArmyNumChange},
+                                    {"Special", SkillType::Special}, {"KillTarget", SkillType::KillTarget},
+                                    {"AirStrike", SkillType::AirStrike}, {"Dive", SkillType::Dive},
+                                    {"AttackStation", SkillType::AttackStation},
+                                    {"EnemyHeroDie", SkillType::EnemyHeroDie}, {"SelfDie", SkillType::SelfDie},
+                                    {"BeginRush", SkillType::BeginRush}, {"Passive", SkillType::Passive}});
+  reg.Enum<SkillParam>("SkillParam", {{"SpecialAttack", SkillParam::SpecialAttack}, {"IsNtkAoe", SkillParam::IsNtkAoe},
+                                      {"Roar", SkillParam::Roar}, {"NormalAtkExecute", SkillParam::NormalAtkExecute},
+                                      {"CheckHpUnderConfig", SkillParam::CheckHpUnderConfig},
+                                      {"NormalAtkArea", SkillParam::NormalAtkArea}});
+  reg.Enum<TargetType>("TargetType",
+                       {{"EnemyAll", TargetType::EnemyAll}, {"EnemyHero", TargetType::EnemyHero},
+                        {"EnemyArmy", TargetType::EnemyArmy}, {"FriendlyAll", TargetType::FriendlyAll},
+                        {"FriendlyHero", TargetType::FriendlyHero},
+                        {"FriendlyHeroBufSelf", TargetType::FriendlyHeroBufSelf},
+                        {"FriendlyArmy", TargetType::FriendlyArmy},
+                        {"NormalAttackTarget", TargetType::NormalAttackTarget}, {"Self", TargetType::Self},
+                        {"FriendlyButSelf", TargetType::FriendlyButSelf}, {"Random", TargetType::Random}});
+  reg.Enum<UnitStatus>("UnitStatus", {{"Normal", UnitStatus::Normal}, {"Freeze", UnitStatus::Freeze},
+                                      {"Dizzy", UnitStatus::Dizzy}, {"Stone", UnitStatus::Stone},
+                                      {"Twine", UnitStatus::Twine}, {"KnockFly", UnitStatus::KnockFly},
+                                      {"KnockBack", UnitStatus::KnockBack}});
+  reg.Enum<SkillAttributeSourceType>("SkillAttributeSourceType", {{"Performer", SkillAttributeSourceType::Performer},
+                                                                  {"Target", SkillAttributeSourceType::Target}});
+  reg.Enum<SkillStatus>("SkillStatus", {{"Running", SkillStatus::Running}, {"Wait", SkillStatus::Wait}});
+}
+
+// A raw fixed-point field as an Int property.
+template <Fix Skill::*Field>
+int64_t GetRaw(SkillProxy& p) {
+  return (p.sim.*Field).RawValue();
+}
+template <Fix Skill::*Field>
+void SetRaw(SkillProxy& p, int64_t raw) {
+  p.sim.*Field = Fix::FromRaw(raw);
+}
+
+}  // namespace
+
+void RegisterSkillVocabulary(bt::Registry& reg) {
+  RegisterEnums(reg);
+  using P = SkillProxy;
+  auto t = reg.Type<P>("Skill");
+  // Fields.
+  t.Prop("range", &GetRaw<&Skill::range>, &SetRaw<&Skill::range>)
+      .Prop("cd", &GetRaw<&Skill::cd>, &SetRaw<&Skill::cd>)
+      .Prop("delayTime", &GetRaw<&Skill::delayTime>, &SetRaw<&Skill::delayTime>)
+      .Prop("attackCount", [](P& p) { return p.sim.attackCount; }, [](P& p, int32_t v) { p.sim.attackCount = v; })
+      .Prop("targetType", [](P& p) { return p.sim.targetType; }, [](P& p, TargetType v) { p.sim.targetType = v; })
+      .Prop("ntkTime", [](P& p) { return p.sim.ntkTime; }, [](P& p, int32_t v) { p.sim.ntkTime = v; })
+      .Prop("castCount", [](P& p) { return p.sim.castCount; }, [](P& p, int32_t v) { p.sim.castCount = v; })
+      .Prop(
+          "performer", [](P& p) { return TreeProxyOf(p.sim.performer); },
+          [](P& p, bt::Agent* a) { p.sim.performer = dynamic_cast<Unit*>(SimOf(a)); });
+
+  // Damage, chances and counters.
+  t.Method("AoeDamage", [](P& p) { p.sim.AoeDamage(); })
+      .Method("AoeDamage2", [](P& p) { p.sim.AoeDamage2(); })
+      .Method("AoeDamageFromPerformer", [](P& p) { p.sim.AoeDamageFromPerformer(); })
+      .Method("DeathByHP", [](P& p, int32_t effect) { return p.sim.DeathByHP(effect); })
+      .Method("CalcBuffDamage", [](P& p) { p.sim.CalcBuffDamage(); })
+      .Method("calcSkillDamage", [](P& p, int32_t hitEffect) { p.sim.calcSkillDamage(hitEffect); })
+      .Method("CalcNormalAttackDamage", [](P& p, int32_t hitEffect) { p.sim.CalcNormalAttackDamage(hitEffect); })
+      .Method("CalcPropertyDamage", [](P& p) { p.sim.CalcPropertyDamage(); })
+      .Method("CalcDamage1", [](P& p, bool isSkill) { p.sim.CalcDamage1(isSkill); })
+      .Method("CalcDamage2", [](P& p, bool isSkill) { p.sim.CalcDamage2(isSkill); })
+      .Method("CalcDamage3", [](P& p, bool isSkill) { p.sim.CalcDamage3(isSkill); })
+      .Method("CheckProbability", [](P& p) { return ToBt(p.sim.CheckProbability()); })
+      .Method("CheckAOEProb", [](P& p) { return ToBt(p.sim.CheckAOEProb()); })
+      .Method("CheckAoeSwitch", [](P& p) { return ToBt(p.sim.CheckAoeSwitch()); })
+      .Method("CheckAOERate", [](P& p) { return ToBt(p.sim.CheckAOERate()); });
+
+  // Targets.
+  t.Method("FindTargets", [](P& p) { p.sim.FindTargets(); })
+      .Method("HaveTargets", [](P& p) { return ToBt(p.sim.HaveTargets()); })
+      .Method("HaveRefTargets", [](P& p) { return ToBt(p.sim.HaveRefTargets()); })
+      .Method("IsTargetsDie", [](P& p) { return ToBt(p.sim.IsTargetsDie()); })
+      .Method("IsNormalTargetInAtkRange", [](P& p) { return ToBt(p.sim.IsNormalTargetInAtkRange()); });
+
+  // Cooldown, delays, casts, sub-skills and parameters.
+  t.Method("isCoolDown", [](P& p) { return ToBt(p.sim.isCoolDown()); })
+      .Method("addCD", [](P& p) { p.sim.addCD(); })
+      .Method("SetDelayTime", [](P& p, int32_t time) { p.sim.SetDelayTime(time); })
+      .Method("BeginWaitDelay", [](P& p) { p.sim.BeginWaitDelay(); })
+      .Method("SetAttackDeply", [](P& p, int32_t factor) { p.sim.SetAttackDeply(factor); })
+      .Method("playAction", [](P& p, std::string anim, int32_t delay) { p.sim.playAction(anim, delay); })
+      .Method("WaitDelay", [](P& p) { return ToBt(p.sim.WaitDelay()); })
+      .Method("GetCastCount", [](P& p) { p.sim.GetCastCount(); })
+      .Method("DeductCastCount", [](P& p) { p.sim.DeductCastCount(); })
+      .Method("DeductRage", [](P& p, int32_t num) { p.sim.DeductRage(num); })
+      .Method("ExecuteSkill", [](P& p) { p.sim.ExecuteSkill(); })
+      .Method("ExecuteSubTree", [](P& p) { p.sim.ExecuteSubTree(); })
+      .Method("ReadExtraCriticalFactor", [](P& p) { p.sim.ReadExtraCriticalFactor(); })
+      .Method("ResetExtraCriticalFactor", [](P& p) { p.sim.ResetExtraCriticalFactor(); })
+      .Method("GetExtendParam", [](P& p, SkillParam type) { return p.sim.GetExtendParam(type); })
+      .Method("ChangeSkillParamItSelf", [](P& p, SkillParam type, int32_t v) { p.sim.ChangeSkillParamItSelf(type, v); })
+      .Method("ChangeDamageParam", [](P& p, SkillType type) { p.sim.ChangeDamageParam(type); })
+      .Method("ChangeSkillParam",
+              [](P& p, SkillType type, SkillParam param, int32_t v) { p.sim.ChangeSkillParam(type, param, v); })
+      .Method("ChangeSubSkillParam", [](P& p, SkillType type, int32_t id, SkillParam param,
+                                        int32_t v) { p.sim.ChangeSubSkillParam(type, id, param, v); })
+      .Method("ChangeSubSkillDamageParam", [](P& p, SkillType type) { p.sim.ChangeSubSkillDamageParam(type); });
+
+  // Conditions and small actions on the performer.
+  t.Method("IsSkilling", [](P& p) { return ToBt(p.sim.IsSkilling()); })
+      .Method("IsDieHit", [](P& p) { return ToBt(p.sim.IsDieHit()); })
+      .Method("ClearHitDamage", [](P& p) { p.sim.ClearHitDamage(); })
+      .Method("CheckHpUnderConfig", [](P& p) { return ToBt(p.sim.CheckHpUnderConfig()); })
+      .Method("SetKiteAI", [](P& p, bool on) { p.sim.SetKiteAI(on); })
+      .Method("SetInvincible", [](P& p, bool on) { p.sim.SetInvincible(on); })
+      .Method("OpenPierce", [](P& p) { p.sim.OpenPierce(); })
+      .Method("SetDamageMultiplyStatus",
+              [](P& p, UnitStatus status, int32_t time) { p.sim.SetDamageMultiplyStatus(status, time); })
+      .Method("Log", [](P& p, std::string msg) { p.sim.Log(msg); });
+
+  // Presentation: through the battle's ports when it has them; never battle state.
+  t.Method("PlaySound",
+           [](P& p, std::string sound) {
+             if (ISoundPlayer* s = Sounds(p.sim)) s->PlaySound(sound);
+           })
+      .Method("PlayHeroSound",
+              [](P& p, std::string sound) {
+                if (ISoundPlayer* s = Sounds(p.sim)) s->PlayHeroSound(sound);
+              })
+      .Method("PlayAttackAnimation",
+              [](P& p, std::string anim, int32_t delayFactor) {
+                (void)delayFactor;
+                if (p.sim.performer) p.sim.performer->PlayAttackAnimation(anim);
+              })
+      .Method("ShakeCamera",
+              [](P& p, int32_t level, float seconds) {
+                if (IEffectObjectFactory* f = Effects(p.sim)) f->ShakeCamera(level, seconds);
+              })
+      .Method("FaceToCameraEffect",
+              [](P& p, int32_t effect) {
+                if (p.sim.effectFactory) p.sim.effectFactory->SpawnFaceToCameraEffect(effect);
+              })
+      .Method("SpawnFloatImageToPerfromer",
+              [](P& p, std::string sprite) {
+                if (IEffectObjectFactory* f = Effects(p.sim)) f->SpanFloatImage(p.sim.performer, sprite);
+              })
+      .Method("SpawnFloatTextToPerfromer",
+              [](P& p, std::string msg) {
+                if (IEffectObjectFactory* f = Effects(p.sim)) f->SpanFloatText(p.sim.performer, msg);
+              })
+      .Method("Show",
+              [](P& p) {
+                if (p.sim.performer) p.sim.performer->ShowAction();
+              })
+      .Method("Hide",
+              [](P& p) {
+                if (p.sim.performer) p.sim.performer->HideAction();
+              })
+      .Method("PlayEffectToReferTarget", [](P&, int32_t, bool, bool, int32_t, int32_t) {})
+      .Method("PlayEffectToTargets", [](P&, int32_t, int32_t, bool, bool, int32_t) {})
+      .Method("PlayEffectToPerformer", [](P&, int32_t, bool, bool, int32_t, int32_t) {})
+      .Method("StopManualEffect", [](P&, int32_t, bool) {});
+
+  // Deliveries: projectiles, areas, summons, knocks, movement, heals and buffs. Registered so
+  // that every tree of the game loads; they act once the delivery and buff rules are in.
+  t.Method("MakeAreaToTarget", [](P&) {})
+      .Method("MakeAreaToRefTargets", [](P&) {})
+      .Method("MakeAreaToSkillTargets", [](P&) {})
+      .Method("MakeAreaFromPerformer", [](P&, int32_t, int32_t) {})
+      .Method("FaceToAttakcer", [](P&) {})
+      .Method("FaceToTarget", [](P&) {})
+      .Method("FaceToWhoKnockMe", [](P&) {})
+      .Method("TauntEnemy", [](P&) {})
+      .Method("RushDamage", [](P&, int32_t) {})
+      .Method("SingleTargetMultiBezierBallistic", [](P&, int32_t, bool, int32_t, int32_t, bool, int32_t, bool, bool) {})
+      .Method("BallisticArea", [](P&, int32_t, bool, bool, int32_t, int32_t, float) {})
+      .Method("BallisticAOE", [](P&, int32_t, bool, int32_t, int32_t, float) {})
+      .Method("Ballistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float) { return bt::Status::Failure; })
+      .Method("Ballistic2",
+              [](P&, int32_t, bool, bool, int32_t, int32_t, bool, float) { return bt::Status::Failure; })
+      .Method("ReboundBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float, int32_t, int32_t) {})
+      .Method("MultiBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float) {})
+      .Method("MultiBallistic2", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, float) {})
+      .Method("MultiBezierBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, int32_t, float) {})
+      .Method("BezierBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, int32_t, float) {})
+      .Method("NewBallistic", [](P&, int32_t, int32_t, int32_t, float, bool, bool, bool, bool) {})
+      .Method("ShuttleBallistic", [](P&, int32_t, int32_t) {})
+      .Method("LaserEffect", [](P&, int32_t, int32_t) {})
+      .Method("WaitDiveComplete", [](P&) { return bt::Status::Success; })
+      .Method("DiveToTarget", [](P&, int32_t) {})
+      .Method("Landfall", [](P&, int32_t) {})
+      .Method("TakeOff", [](P&, int32_t, int32_t) {})
+      .Method("RemoveKnockStatus", [](P&) {})
+      .Method("KnockFlyTargets", [](P&, bool, int32_t) {})
+      .Method("KnockBackTargets", [](P&, bool, int32_t) {})
+      .Method("KnockbackTarget", [](P&) {})
+      .Method("TeleportToRefTarget", [](P&) {})
+      .Method("TeleportToTarget", [](P&) {})
+      .Method("HpRecoveryToPerformer", [](P&) {})
+      .Method("HpRecovery", [](P&) {})
+      .Method("LimitNumSummon", [](P&, int32_t, bool, int32_t) {})
+      .Method("Summon", [](P&, int32_t) {})
+      .Method("AttachBuff", [](P&, int32_t, bool, int32_t) {})
+      .Method("AttachBuffToTargets", [](P&) {})
+      .Method("ChangeSkillBuff", [](P&, SkillType) {});
+}
+
+}  // namespace battle_headless
