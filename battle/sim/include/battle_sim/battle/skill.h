@@ -3,10 +3,12 @@
 // their delay down, effects update and complete. The skills' own rules (trees, targets, damage,
 // buff attachment) come with the skill work; the unit reads and writes only what is declared
 // here.
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "battle_sim/battle/config_ports.h"
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/math/fix.h"
 
@@ -74,6 +76,30 @@ class Skill : public TreeAgent {
   virtual void Destroy() { DropWorkspace(); }
   // Battle end.
   virtual void Cleanup() { DropWorkspace(); }
+
+  // Buff attachment (skill side)
+  BuffConfigPtr buffConfig1;
+  BuffConfigPtr buffConfig2;
+  BuffConfigPtr buffConfig3;
+  BuffConfigPtr buffConfig4;
+  BuffConfigPtr buffConfig5;
+  BuffConfigPtr hurtBuffConfig1;
+  BuffConfigPtr hurtBuffConfig2;
+  BuffConfigPtr hurtBuffConfig3;
+  BuffConfigPtr hurtBuffConfig4;
+  BuffConfigPtr hurtBuffConfig5;
+  // The five skill-buff slots and the five hit-buff slots, in slot order.
+  std::array<const BuffConfigPtr*, 5> SkillBuffSlots() const;
+  std::array<const BuffConfigPtr*, 5> HurtBuffSlots() const;
+  // Tree action: the five skill buffs by their chances; an effect on the performer when any
+  // was attached.
+  void AttachBuff(int32_t effectToPerformer, bool isBind, int32_t rotateType);
+  // Tree action: the five skill buffs on every unit of `targets`.
+  void AttachBuffToTargets();
+  // Tree action: the performer's skill of that kind takes this skill's ten buff slots.
+  void ChangeSkillBuff(SkillType skillType);
+  // The skill buffs of one attach type, in slot order (areas carry them).
+  BuffConfigList GetBuffConfigsByAttachType(int32_t attachType) const;
 };
 
 class BattleEffect {
