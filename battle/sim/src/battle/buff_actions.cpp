@@ -27,6 +27,8 @@ using T = SkillValueType;
 namespace {
 
 int32_t Signed(bool isAdd, int32_t v) { return isAdd ? v : WrapNeg(v); }
+// Counts come from config limits too; their differences wrap rather than overflow.
+int32_t Sub(int32_t a, int32_t b) { return WrapAdd(a, WrapNeg(b)); }
 Fix Signed(bool isAdd, Fix v) { return isAdd ? v : -v; }
 
 IEffectObjectFactory* FactoryOf(const Unit* u) { return u && u->manager ? u->manager->effectObjectFactory : nullptr; }
@@ -76,7 +78,7 @@ void Buff::FindInRange(bool ownCamp, Fix range) {
 // ---- attribute changes by value type ----
 
 template <class Flat, class Per>
-void Buff::ChangeByKeys(bool isAdd, SkillValueType flatKey, SkillValueType perKey, Flat flat, Per per) {
+void Buff::ChangeByKeys(bool, SkillValueType flatKey, SkillValueType perKey, Flat flat, Per per) {
   Unit* s = GetAttribuSource();
   if (!s || !s->attribute) return;
   if (const int32_t* v = Param(flatKey)) {
@@ -84,7 +86,6 @@ void Buff::ChangeByKeys(bool isAdd, SkillValueType flatKey, SkillValueType perKe
   } else if (const int32_t* p = Param(perKey)) {
     per(*s, *p);
   }
-  (void)isAdd;
 }
 
 namespace {
@@ -252,7 +253,7 @@ void Buff::ChangeAttributeByBuffCount() {
     if (u->HasBuff(*id)) ++count;
   if (const int32_t* max = Param(T::MaxCount); max && *max < count) count = *max;
   if (count == m_LastBuffCount) return;
-  const int32_t d = count - m_LastBuffCount;
+  const int32_t d = Sub(count, m_LastBuffCount);
   m_LastBuffCount = count;
   WriteAll(*s, d);
 }
@@ -264,11 +265,11 @@ void Buff::ChangeAttributeByUnitDieNum(int32_t type) {
   if (max && m_TotalDieCount >= *max) return;
   const int32_t count = owner->manager->statistics->GetUnitDieNum(*owner, type);
   if (count == m_LastUnitDieCount) return;
-  int32_t d = count - m_LastUnitDieCount;
+  int32_t d = Sub(count, m_LastUnitDieCount);
   m_LastUnitDieCount = count;
   if (max && *max > 0) {
-    d = std::min(d, *max - m_TotalDieCount);
-    m_TotalDieCount += d;
+    d = std::min(d, Sub(*max, m_TotalDieCount));
+    m_TotalDieCount = WrapAdd(m_TotalDieCount, d);
   }
   WriteAll(*s, d);
 }
@@ -298,11 +299,11 @@ void Buff::CalcArmyProNumChangeAttribute() {
     }
   }
   if (c == 0) return;
-  int32_t d = c - m_LastArmyProCount;
+  int32_t d = Sub(c, m_LastArmyProCount);
   m_LastArmyProCount = c;
   if (max && *max > 0) {
-    d = std::min(d, *max - m_TotalArmyProCount);
-    m_TotalArmyProCount += d;
+    d = std::min(d, Sub(*max, m_TotalArmyProCount));
+    m_TotalArmyProCount = WrapAdd(m_TotalArmyProCount, d);
   }
   WriteAll(*s, d);
 }
