@@ -17,6 +17,7 @@
 #include "battle_sim/battle/unit_attribute_access.h"
 #include "battle_sim/path_finder.h"
 #include "platform_astar/bind.h"
+#include "../../tests/battle_sim/test_buff_config.h"
 
 namespace {
 
@@ -53,49 +54,13 @@ class BuffTrees : public TreeWorkspace {
   void Cleanup() override {}
 };
 
-class Config : public IBuffConfig {
- public:
-#define F_(type, name, init)                      \
-  type m_##name = init;                           \
-  type name() const override { return m_##name; } \
-  void name(type v) override { m_##name = v; }
-#define T_(name)                                                 \
-  std::string m_##name;                                          \
-  const std::string& name() const override { return m_##name; } \
-  void name(std::string v) override { m_##name = std::move(v); }
-  F_(int32_t, id, 1)
-  T_(behavior)
-  T_(name)
-  F_(int32_t, status, 0)
-  F_(int32_t, effect, 0)
-  F_(int32_t, probability, 10000)
-  F_(int32_t, triggerType, 4)
-  F_(int32_t, interval, 500)
-  F_(int32_t, attachType, 1)
-  F_(int32_t, attachTargetType, -1)
-  F_(Fix, attachRange, Fix())
-  F_(int32_t, phyle, 0)
-  F_(int32_t, armyType, 0)
-  F_(int32_t, armyQuality, 0)
-  F_(Fix, affectRange, Fix())
-  F_(int32_t, valueSource, 1)
-  F_(int32_t, limitType, 0)
-  F_(int32_t, limitNum, 0)
-  F_(int32_t, time, 3600000)
-  F_(int32_t, superposition, 1)
-  F_(int32_t, mutexGroup, 0)
-  F_(int32_t, priority, 0)
-  T_(triggerDesc)
-  T_(floatImage)
-  T_(triggerFloatImage)
-#undef F_
-#undef T_
-  ValueTypeMap values;
-  const ValueTypeMap& valueTypes() const override { return values; }
-  const BuffConfigList* seriesBuffs() const override { return nullptr; }
-  void seriesBuffs(std::optional<BuffConfigList>) override {}
-  void AddSeriesBuff(BuffConfigPtr) override {}
-};
+// The tests' plain config, with a tick trigger and a long duration.
+std::shared_ptr<buff_test::TestConfig> NewConfig() {
+  auto c = std::make_shared<buff_test::TestConfig>();
+  c->m_triggerType = 4;
+  c->m_time = 3600000;
+  return c;
+}
 
 struct Field {
   BuffTrees trees;
@@ -144,7 +109,7 @@ struct Field {
     manager->Begin();
     const char* names[] = {"dot", "shield", "atk"};
     for (int i = 0; i < 3; ++i) {
-      auto c = std::make_shared<Config>();
+      auto c = NewConfig();
       c->m_id = 10 + i;
       c->m_behavior = names[i];
       c->m_interval = 0;  // every tick
