@@ -229,7 +229,7 @@ TEST(UnitLife, BuffTickAndRemoval) {
   d.def->LogicUpdate();
   EXPECT_EQ(killer->runs, 1);
   EXPECT_EQ(later->runs, 0);
-  EXPECT_TRUE(expiring->destroyed);
+  EXPECT_TRUE(expiring->destroyed());
   EXPECT_FALSE(d.def->HasBuff(3));
   EXPECT_TRUE(d.def->HasBuff(2));
 }

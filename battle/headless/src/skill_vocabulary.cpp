@@ -225,9 +225,10 @@ void RegisterSkillVocabulary(bt::Registry& reg) {
       .Method("HpRecovery", [](P&) {})
       .Method("LimitNumSummon", [](P&, int32_t, bool, int32_t) {})
       .Method("Summon", [](P&, int32_t) {})
-      .Method("AttachBuff", [](P&, int32_t, bool, int32_t) {})
-      .Method("AttachBuffToTargets", [](P&) {})
-      .Method("ChangeSkillBuff", [](P&, SkillType) {});
+      .Method("AttachBuff", [](P& p, int32_t effect, bool isBind,
+                               int32_t rotateType) { p.sim.AttachBuff(effect, isBind, rotateType); })
+      .Method("AttachBuffToTargets", [](P& p) { p.sim.AttachBuffToTargets(); })
+      .Method("ChangeSkillBuff", [](P& p, SkillType skill) { p.sim.ChangeSkillBuff(skill); });
 }
 
 }  // namespace battle_headless

@@ -7,6 +7,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
@@ -177,19 +178,7 @@ void Unit::AttachBuff(std::shared_ptr<Buff> buff, int32_t triggerType) {
   }
 }
 
-void Unit::RemoveBuff(Buff* buff) {
-  if (isClear || !buff || buff->destroyed) return;
-  auto it = std::find_if(allBuffs.begin(), allBuffs.end(), [&](const auto& b) { return b.get() == buff; });
-  if (it == allBuffs.end()) return;
-  for (auto* list : {&attackTriggerBuffs, &hitTriggerBuffs, &dieTriggerBuffs, &tickTriggerBuffs,
-                     &killTargetTriggerBuffs, &normalAtkTriggerBuffs, &onRushHitTriggerBuffs, &exitRushTriggerBuffs}) {
-    EraseFirst(*list, buff);
-  }
-  if (buff->performer) EraseFirst(buff->performer->performerDieTriggerBuffs, buff);
-  buff->isRemoving = true;
-  buff->Destroy();
-  allBuffs.erase(it);
-}
+void Unit::RemoveBuff(Buff* buff) { BuffLogic::RemoveBuffFromUnit(this, buff); }
 
 // ---- hit points, damage, death ----
 
@@ -289,7 +278,7 @@ void Unit::Die(Unit* attacker) {
   moving = false;
   for (size_t i = 0; i < performerDieTriggerBuffs.size(); ++i) {
     Buff* b = performerDieTriggerBuffs[i];
-    if (b && !b->isRemoving && !b->isOver && !b->destroyed) b->RunWith(BuffStatus::PerformerDie);
+    if (b) b->OnPerformetDie();
   }
   performerDieTriggerBuffs.clear();
   // The buffs on the unit stay until the battle's clean-up.

@@ -4,6 +4,7 @@
 // delay, cast count, critical state, buff slots) and the actions the tree calls. SkillLogic
 // holds the static rules shared with projectiles and buffs: configuration, target finders and
 // damage. Battle thread only.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -275,10 +276,21 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
 
   // Attaches the skill's hurt buffs to the unit it hit: all five on a critical hit, otherwise
   // those whose attach type is not Critical. Without buff configs there is nothing to attach.
-  virtual void AttachHurtBuffs(Unit& target, bool criticalHit) {
-    (void)target;
-    (void)criticalHit;
-  }
+  virtual void AttachHurtBuffs(Unit& target, bool criticalHit);
+
+  // Buff attachment (skill side)
+  // The five skill-buff slots and the five hit-buff slots, in slot order.
+  std::array<const BuffConfigPtr*, 5> SkillBuffSlots() const;
+  std::array<const BuffConfigPtr*, 5> HurtBuffSlots() const;
+  // Tree action: the five skill buffs by their chances; an effect on the performer when any
+  // was attached.
+  void AttachBuff(int32_t effectToPerformer, bool isBind, int32_t rotateType);
+  // Tree action: the five skill buffs on every unit of `targets`.
+  void AttachBuffToTargets();
+  // Tree action: the performer's skill of that kind takes this skill's ten buff slots.
+  void ChangeSkillBuff(SkillType skillType);
+  // The skill buffs of one attach type, in slot order (areas carry them).
+  BuffConfigList GetBuffConfigsByAttachType(int32_t attachType) const;
 
  protected:
   // The log line prefix of configuration errors: row id and tree name.

@@ -1,0 +1,138 @@
+// A buff-heavy battle: 2 x 100 units standing, three tick buffs on each (a damage over time, a
+// shield refresh and an attack change with its undo), every buff's tree run as a direct call.
+//   tick: us per LogicUpdate of the whole battle; the p99 counter is the 99th percentile of the
+//   ticks of one run. Report only (target: p99 at most 0.5 ms); the melee battle it is compared
+//   with comes with the skills.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/buff_logic.h"
+#include "battle_sim/battle/logic_main.h"
+#include "battle_sim/battle/unit_attribute_access.h"
+#include "battle_sim/path_finder.h"
+#include "platform_astar/bind.h"
+#include "../../tests/battle_sim/test_buff_config.h"
+
+namespace {
+
+using namespace Quarrin;
+
+class BuffTrees : public TreeWorkspace {
+ public:
+  struct State : TreeState {
+    std::string tree;
+  };
+  bool LoadTree(TreeAgent& a, std::string_view name) override {
+    if (!a.treeState) a.treeState = std::make_unique<State>();
+    static_cast<State&>(*a.treeState).tree = name;
+    return true;
+  }
+  bool SetCurrentTree(TreeAgent&, std::string_view) override { return true; }
+  TreeStatus Exec(TreeAgent& a) override {
+    auto* b = dynamic_cast<Buff*>(&a);
+    if (!b) return TreeStatus::Success;
+    const std::string& tree = static_cast<State&>(*a.treeState).tree;
+    if (b->status != BuffStatus::OnTick) return TreeStatus::Success;
+    if (tree == "dot") {
+      b->ReduceHpFromProperty();
+    } else if (tree == "shield") {
+      b->CalcBuffHp();
+    } else {
+      b->ChangeAtk(true);
+      b->ChangeAtk(false);
+    }
+    return TreeStatus::Success;
+  }
+  void ResetTree(TreeAgent&) override {}
+  void SetRandom(Random*) override {}
+  void Cleanup() override {}
+};
+
+// The tests' plain config, with a tick trigger and a long duration.
+std::shared_ptr<buff_test::TestConfig> NewConfig() {
+  auto c = std::make_shared<buff_test::TestConfig>();
+  c->m_triggerType = 4;
+  c->m_time = 3600000;
+  return c;
+}
+
+struct Field {
+  BuffTrees trees;
+  PathFinder finder{astar::Bind<AstarLibrary>()};
+  std::unique_ptr<BattleManager> manager;
+  std::vector<BuffConfigPtr> configs;
+
+  Field() {
+    UnitAttributeGetter::Init();
+    UnitAttributeSetter::Init();
+    auto info = std::make_unique<BattleInfo>();
+    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(100), Fix::FromInt(100));
+    info->battleTime = Fix::FromInt(100000);
+    info->battleType = BattleType::Monster;
+    info->randomSeed = 3;
+    info->pf = &finder;
+    info->h = finder.Create(1, 100, 100, 0, 0);
+    info->workspace = &trees;
+    for (int s = 0; s < 8; ++s) {  // 4 squads of 25 a side
+      const bool atk = s < 4;
+      ArmyGroupData g;
+      g.index = s + 1;
+      g.id = 100 + s;
+      g.camp = atk ? Camp::Attacker : Camp::Defender;
+      g.ai = "idle";
+      for (int k = 0; k < 25; ++k) {
+        auto u = std::make_shared<Unit>(&trees);
+        u->index = s * 25 + k + 1;
+        u->camp = g.camp;
+        u->hp = 1000000;
+        u->attribute->baseHp = 1000000;
+        u->attack = Fix::FromInt(50);
+        u->attribute->baseAttack = Fix::FromInt(50);
+        u->radius = Fix::FromFraction(4, 10);
+        u->unitSpace = Fix::FromInt(1);
+        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
+        u->pos = Vector2(Fix::FromInt((s % 4) * 20 + (k % 5) * 2 + 5), Fix::FromInt((atk ? 10 : 60) + (k / 5) * 2));
+        ArmyData d;
+        d.unit = u;
+        g.datas.push_back(d);
+      }
+      info->armyGroups.push_back(std::move(g));
+    }
+    manager = LogicMain::BeginBattle(std::move(info));
+    manager->BeginBattle();
+    manager->Begin();
+    const char* names[] = {"dot", "shield", "atk"};
+    for (int i = 0; i < 3; ++i) {
+      auto c = NewConfig();
+      c->m_id = 10 + i;
+      c->m_behavior = names[i];
+      c->m_interval = 0;  // every tick
+      c->values.Add(i == 2 ? SkillValueType::AtkPer : SkillValueType::MaxHpPer, i == 0 ? 1 : 500);
+      configs.push_back(c);
+    }
+    for (const UnitPtr& u : manager->logicUnits)
+      for (const auto& c : configs) BuffLogic::AttachBuff(u.get(), u.get(), c, nullptr, false);
+  }
+};
+
+void BM_BuffHeavyTick(benchmark::State& state) {
+  Field field;
+  std::vector<double> ticks;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    field.manager->LogicUpdate();
+    ticks.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ticks.begin(), ticks.end());
+  if (!ticks.empty()) state.counters["p99_us"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuffHeavyTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

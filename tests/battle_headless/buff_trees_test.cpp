@@ -1,0 +1,127 @@
+// The sample buff and skill trees load against the battle vocabulary and do what they say on
+// units of a real set-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../battle_sim/test_buff_config.h"
+#include "battle_headless/battle_run.h"
+#include "battle_headless/setup.h"
+#include "battle_sim/battle/buff_logic.h"
+#include "battle_sim/battle/unit_attribute_access.h"
+
+namespace battle_headless {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Quarrin;
+using buff_test::TestConfig;
+
+const fs::path kSamples = GC_SAMPLE_BATTLES;
+
+struct Fixture {
+  std::vector<std::string> log;
+  Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  TreeLibrary trees{setup.trees, [this](std::string_view l) { log.emplace_back(l); }};
+  Battle battle{setup, trees, 7};
+  Unit& atk() { return *battle.manager().atkActors.at(0)->units.at(0); }
+  Unit& def() { return *battle.manager().defActors.at(0)->units.at(0); }
+
+  Fixture() {
+    UnitAttributeGetter::Init();
+    UnitAttributeSetter::Init();
+  }
+  std::shared_ptr<TestConfig> Config(const std::string& tree, int32_t trigger = 0) {
+    auto c = std::make_shared<TestConfig>();
+    c->m_id = static_cast<int32_t>(tree.size());
+    c->m_behavior = tree;
+    c->m_triggerType = trigger;
+    return c;
+  }
+  Buff* Attach(Unit& on, const std::shared_ptr<TestConfig>& c) {
+    EXPECT_TRUE(BuffLogic::AttachBuff(&atk(), &on, c, nullptr, false));
+    return on.allBuffs.empty() ? nullptr : on.allBuffs.back().get();
+  }
+};
+
+TEST(BuffTrees, EverySampleLoads) {
+  Fixture f;
+  for (const char* folder : {"buff", "skill"}) {
+    for (const auto& e : fs::directory_iterator(kSamples / "trees" / folder)) {
+      const std::string name = std::string(folder) + "/" + e.path().stem().string();
+      std::unique_ptr<TreeAgent> agent;
+      if (std::string(folder) == "buff") {
+        agent = std::make_unique<Buff>(f.battle.manager().workspace());
+      } else {
+        agent = std::make_unique<Skill>(f.battle.manager().workspace());
+      }
+      EXPECT_TRUE(agent->LoadTree(name)) << name;
+    }
+  }
+  EXPECT_TRUE(f.log.empty()) << f.log.front();
+}
+
+TEST(BuffTrees, SampleEffects) {
+  Fixture f;
+  Unit& d = f.def();
+  {  // stat_atk: attack up at attach, back at removal
+    const Fix before = d.attack;
+    auto c = f.Config("buff/stat_atk");
+    c->values.Add(SkillValueType::Atk, 30);
+    Buff* b = f.Attach(d, c);
+    EXPECT_EQ(d.attack, before + Fix::FromInt(30));
+    BuffLogic::RemoveBuffFromUnit(&d, b);
+    EXPECT_EQ(d.attack, before);
+  }
+  {  // freeze: the state while the buff lasts
+    Buff* b = f.Attach(d, f.Config("buff/freeze"));
+    EXPECT_TRUE(d.attribute->HasStatus(UnitStatus::Freeze));
+    BuffLogic::RemoveBuffFromUnit(&d, b);
+    EXPECT_FALSE(d.attribute->HasStatus(UnitStatus::Freeze));
+  }
+  {  // shield of half the maximum hit points absorbs a hit and is queued for removal when used up
+    auto c = f.Config("buff/shield", 2);
+    c->values.Add(SkillValueType::MaxHpPer, 5000);
+    Buff* b = f.Attach(d, c);
+    EXPECT_EQ(b->hp, 40);  // 80 x 0.5 (5000 / 10000 is exact)
+    int32_t dmg = 30;
+    d.HitAction(dmg, false, false, &f.atk(), false);
+    EXPECT_EQ(dmg, 0);
+    EXPECT_EQ(b->hp, 10);
+    dmg = 30;
+    d.HitAction(dmg, false, false, &f.atk(), false);
+    EXPECT_EQ(dmg, 20);
+    EXPECT_TRUE(b->isOver);
+  }
+  {  // dot: the owner loses the parameter's share each interval
+    auto c = f.Config("buff/dot", 4);
+    c->m_valueSource = 0;                           // read on the performer (a spearman, 120)
+    c->values.Add(SkillValueType::MaxHpPer, 1000);  // a tenth of its maximum
+    Buff* b = f.Attach(d, c);
+    const int32_t hp = d.hp;
+    b->OnInterval();
+    EXPECT_EQ(d.hp, hp - 11);  // 120 x 0.0998...
+  }
+  {  // heal_on_death keeps the owner alive once
+    auto c = f.Config("buff/heal_on_death", 3);
+    c->values.Add(SkillValueType::Hp, 0);  // the performer's hit points
+    c->m_valueSource = 0;
+    f.Attach(d, c);
+    int32_t dmg = 10000;
+    d.Hurt(dmg, &f.atk(), nullptr);
+    EXPECT_TRUE(d.isAlive);
+    EXPECT_EQ(d.hp, d.attribute->baseHp);
+  }
+}
+
+TEST(BuffTrees, AMissingTreeRunsAsFailure) {
+  Fixture f;
+  Buff* b = f.Attach(f.def(), f.Config("buff/none_such"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->treeMissing);
+  EXPECT_EQ(b->Run(), TreeStatus::Failure);
+  EXPECT_EQ(b->Run(), TreeStatus::Failure);
+}
+
+}  // namespace
+}  // namespace battle_headless
