@@ -61,6 +61,13 @@ class Skill : public TreeAgent {
   Unit* attacker = nullptr;
   Unit* whoKnockMe = nullptr;
   std::vector<Unit*> targets;
+  // Reach in world units; cooldown in seconds, and the battle time of the last use.
+  Fix range;
+  Fix cd;
+  Fix m_LastUseTime = Fix::FromInt(-100);
+
+  // Failure while the performer waits for rage or less than `cd` has passed since the last use.
+  TreeStatus isCoolDown() const;
 
   // Runs the skill's tree once its delay is over.
   virtual TreeStatus OnDelayOver() { return Exec(); }
