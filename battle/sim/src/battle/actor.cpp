@@ -1,37 +1,17 @@
 #include "battle_sim/battle/actor.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
+#include "nearest.h"
 
 namespace Quarrin {
 
 namespace {
 
-// Searches for the nearest start from the largest value.
-constexpr Fix kFar = Fix::FromRaw((int64_t{1} << 43) - 1);  // Fix::MaxValue
-
-// The unit of the list nearest to `from`, first of equals; `usable` filters.
-template <class Pred>
-Unit* NearestOf(const UnitList& list, Vector2 from, Pred usable) {
-  Unit* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const UnitPtr& u : list) {
-    if (!usable(*u)) continue;
-    const Fix d = Vector2::SqrMagnitude(u->pos - from);
-    if (d < bestDistance) {
-      best = u.get();
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-bool Any(const Unit&) { return true; }
 bool Attackable(const Unit& u) { return u.IsAlive(); }
 
 }  // namespace
@@ -212,44 +192,23 @@ void Actor::SelectUnitTarget(Unit& unit) {
 Unit* Actor::FindSingleTarget(Unit& unit) {
   if (!target || target->IsDieOff()) target = FindNearestEnemy();
   if (!target || target->units.empty()) return nullptr;
-  return NearestOf(target->units, unit.pos, Attackable);
+  return nearest::OfUnits(target->units, unit.pos, Attackable);
 }
 
 Actor* Actor::FindNearestEnemy() const { return manager ? manager->FindNearestEnemy(*this) : nullptr; }
 
 Actor* Actor::FindNearestTarget(ArmyType excludeType) const {
   const ActorList* enemies = EnemyList();
-  if (!enemies) return nullptr;
-  Actor* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const ActorPtr& a : *enemies) {
-    if (a->armyType == excludeType) continue;
-    const Fix d = Vector2::SqrMagnitude(a->Center() - m_Center);
-    if (d < bestDistance) {
-      best = a.get();
-      bestDistance = d;
-    }
-  }
-  return best;
+  return enemies ? nearest::Squad(*enemies, m_Center, [&](const Actor& a) { return a.armyType != excludeType; })
+                 : nullptr;
 }
 
 Actor* Actor::FindNearestTargetOnlyType(ArmyType type) const {
   const ActorList* enemies = EnemyList();
-  if (!enemies) return nullptr;
-  Actor* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const ActorPtr& a : *enemies) {
-    if (a->armyType != type) continue;
-    const Fix d = Vector2::SqrMagnitude(a->Center() - m_Center);
-    if (d < bestDistance) {
-      best = a.get();
-      bestDistance = d;
-    }
-  }
-  return best;
+  return enemies ? nearest::Squad(*enemies, m_Center, [&](const Actor& a) { return a.armyType == type; }) : nullptr;
 }
 
-Unit* Actor::FindNearestUnit(const Unit& from, const Actor& actor) { return NearestOf(actor.units, from.pos, Any); }
+Unit* Actor::FindNearestUnit(const Unit& from, const Actor& actor) { return nearest::OfUnits(actor.units, from.pos, nearest::Any); }
 
 Unit* Actor::FindNoneShooterTarget(const Unit& from) {
   if (target && target->armyType == ArmyType::Shooter) target = nullptr;
@@ -264,17 +223,7 @@ Unit* Actor::FindShooterTarget(const Unit& from) {
 }
 
 Actor* Actor::FindStationTarget() const {
-  if (!manager) return nullptr;
-  Actor* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const ActorPtr& a : manager->wallStationActors) {
-    const Fix d = Vector2::SqrMagnitude(a->Center() - m_Center);
-    if (d < bestDistance) {
-      best = a.get();
-      bestDistance = d;
-    }
-  }
-  return best;
+  return manager ? nearest::Squad(manager->wallStationActors, m_Center, nearest::AnyActor) : nullptr;
 }
 
 Unit* Actor::FindStationTarget(const Unit& from) {
@@ -283,7 +232,7 @@ Unit* Actor::FindStationTarget(const Unit& from) {
 }
 
 Unit* Actor::GetNearestOne(const Unit& from) {
-  Unit* best = NearestOf(units, from.pos, Attackable);
+  Unit* best = nearest::OfUnits(units, from.pos, Attackable);
   return best ? best->GetAttackUnit() : nullptr;
 }
 

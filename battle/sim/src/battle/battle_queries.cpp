@@ -9,45 +9,25 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/unit.h"
+#include "nearest.h"
 
 namespace Quarrin {
 
 namespace {
 
-constexpr Fix kFar = Fix::FromRaw((int64_t{1} << 43) - 1);  // Fix::MaxValue
+using nearest::kFar;
 
 bool InRange(const Unit& u, Vector2 point, Fix range) {
   const Fix r = range + u.radius;
   return r * r >= Vector2::SqrMagnitude(point - u.pos);
 }
 
+// The squad's unit nearest to the point, living or not.
+Unit* NearestUnit(const Actor& squad, Vector2 from) { return nearest::OfUnits(squad.units, from, nearest::Any); }
+
 template <class Pred>
 Actor* NearestActor(const ActorList& list, Vector2 from, Pred keep) {
-  Actor* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const ActorPtr& a : list) {
-    if (!keep(*a)) continue;
-    const Fix d = Vector2::SqrMagnitude(a->Center() - from);
-    if (d < bestDistance) {
-      best = a.get();
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-// The squad's unit nearest to the point, living or not.
-Unit* NearestUnit(const Actor& squad, Vector2 from) {
-  Unit* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const UnitPtr& u : squad.units) {
-    const Fix d = Vector2::SqrMagnitude(u->pos - from);
-    if (d < bestDistance) {
-      best = u.get();
-      bestDistance = d;
-    }
-  }
-  return best;
+  return nearest::Squad(list, from, keep);
 }
 
 template <class Pred>
@@ -65,7 +45,7 @@ Actor* LargestActor(const ActorList& list, Pred keep) {
   return best;
 }
 
-bool AnyActor(const Actor&) { return true; }
+using nearest::AnyActor;
 
 }  // namespace
 

@@ -6,26 +6,16 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/unit.h"
+#include "nearest.h"
 
 namespace Quarrin {
 
 namespace {
 
-constexpr Fix kFar = Fix::FromRaw((int64_t{1} << 43) - 1);  // Fix::MaxValue
-
 // Among the usable units of the list, the nearest to `from` (first of equals), as the unit to
 // aim at.
 Unit* GetAttackTarget(const UnitList& list, const Unit& from) {
-  Unit* best = nullptr;
-  Fix bestDistance = kFar;
-  for (const UnitPtr& u : list) {
-    if (!u->IsAlive()) continue;
-    const Fix d = Vector2::SqrMagnitude(u->pos - from.pos);
-    if (d < bestDistance) {
-      best = u.get();
-      bestDistance = d;
-    }
-  }
+  Unit* best = nearest::OfUnits(list, from.pos, [](const Unit& u) { return u.IsAlive(); });
   return best ? best->GetAttackUnit() : nullptr;
 }
 
@@ -112,15 +102,7 @@ TreeStatus AirForce::IsFlying() const {
 TreeStatus AirForce::FindNearestAirForce() {
   // The previous target is kept when no flying enemy is found.
   if (const ActorList* enemies = EnemyList()) {
-    Fix best = kFar;
-    for (const ActorPtr& a : *enemies) {
-      if (!a->isAirForce) continue;
-      const Fix d = Vector2::SqrMagnitude(a->Center() - m_Center);
-      if (d < best) {
-        target = a.get();
-        best = d;
-      }
-    }
+    if (Actor* flyer = nearest::Squad(*enemies, m_Center, [](const Actor& a) { return a.isAirForce; })) target = flyer;
   }
   return target ? TreeStatus::Success : TreeStatus::Failure;
 }
