@@ -71,7 +71,7 @@ void BattleManager::FindSecondaryTargetsByRange(Fix range, TargetList& targets, 
       for (const UnitPtr& u : a->units) {
         if (u.get() == &mainTarget || !u->isAlive || !InRange(*u, mainTarget.pos, range)) continue;
         targets.push_back(u.get());
-        if (targets.size() == static_cast<size_t>(std::max(n, 0)) && n > 0) return;
+        if (n > 0 && targets.size() == static_cast<size_t>(n)) return;
       }
     }
   }
