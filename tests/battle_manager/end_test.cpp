@@ -93,7 +93,7 @@ TEST(BattleEnd, TimeOutRulesByBattleType) {
     f.AddSquad(1, Camp::Attacker, {1});
     f.AddSquad(2, Camp::Defender, {2});
     BattleManager& m = f.Begin();
-    if (!c.defenderAlive) m.defActors[0]->units[0]->isAlive = false;
+    if (!c.defenderAlive) m.defActors[0]->units.clear();  // a squad has died off once its last unit left
     for (int i = 0; i < 2; ++i) m.LogicUpdate();  // 270 raw: under one second left
     EXPECT_EQ(m.IsGameOver(), TreeStatus::Success);
     EXPECT_EQ(m.result, c.result) << static_cast<int>(c.type);

@@ -3,6 +3,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff.h"
+#include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
 #include "skill_vocabulary.h"
 
@@ -10,36 +11,238 @@ namespace battle_headless {
 
 using namespace Quarrin;
 
+}  // namespace battle_headless
+
+// Battle values as tree values: a fixed-point number as its raw int, a point as the text "x,y",
+// a tree status as a status.
+template <>
+struct bt::ValueTraits<Quarrin::Fix> {
+  static ValueType Type(const Registry&) { return {Kind::Int}; }
+  static Value To(Quarrin::Fix v) { return v.RawValue(); }
+  static Quarrin::Fix From(const Value& v) { return Quarrin::Fix::FromRaw(std::get<int64_t>(v)); }
+};
+
+template <>
+struct bt::ValueTraits<Quarrin::Vector2> {
+  static ValueType Type(const Registry&) { return {Kind::String}; }
+  static Value To(Quarrin::Vector2 v) { return v.x.ToString() + "," + v.y.ToString(); }
+  // Text that is no point gives (0, 0).
+  static Quarrin::Vector2 From(const Value& v) {
+    const std::string& text = std::get<std::string>(v);
+    const size_t comma = text.find(',');
+    Quarrin::Fix x, y;
+    if (comma == std::string::npos || !Quarrin::Fix::TryParse(std::string_view(text).substr(0, comma), x) ||
+        !Quarrin::Fix::TryParse(std::string_view(text).substr(comma + 1), y)) {
+      return Quarrin::Vector2::Zero;
+    }
+    return Quarrin::Vector2(x, y);
+  }
+};
+
+template <>
+struct bt::ValueTraits<Quarrin::TreeStatus> {
+  static ValueType Type(const Registry&) { return {Kind::Status}; }
+  static Value To(Quarrin::TreeStatus v) { return static_cast<int64_t>(v); }
+  static Quarrin::TreeStatus From(const Value& v) { return static_cast<Quarrin::TreeStatus>(std::get<int64_t>(v)); }
+};
+
+namespace battle_headless {
+
 namespace {
 
 // The runtime agent standing for a battle agent of type T.
 template <class T>
 class Proxy : public bt::Agent {
  public:
-  Proxy(bt::Workspace* ws, T& target) : bt::Agent(ws), sim(target) {}
+  Proxy(TreeRuntime* rt, bt::Workspace* ws, T& target) : bt::Agent(ws), sim(target), runtime(rt) {}
   T& sim;
+  TreeRuntime* runtime;
+
+  // The runtime agent of another battle agent, as a tree value of proxy type P.
+  template <class P, class S>
+  P* Of(S* other) const {
+    return other ? dynamic_cast<P*>(&runtime->RuntimeAgent(*other)) : nullptr;
+  }
 };
 
-using ManagerProxy = Proxy<BattleManager>;
-using ActorProxy = Proxy<Actor>;
-using UnitProxy = Proxy<Unit>;
+// Lists of agents are read by element; their views are refreshed before each run of the tree.
+class ManagerProxy : public Proxy<BattleManager> {
+ public:
+  using Proxy::Proxy;
+  std::vector<bt::Agent*> actors, atkActors, defActors;
+};
+
+class ActorProxy : public Proxy<Actor> {
+ public:
+  using Proxy::Proxy;
+  std::vector<bt::Agent*> units;
+};
+
+// A squad kind: the same vocabulary plus the kind's own members.
+template <class K>
+class ActorKindProxy : public ActorProxy {
+ public:
+  using ActorProxy::ActorProxy;
+  K& kind() { return static_cast<K&>(sim); }
+};
+
+class UnitProxy : public Proxy<Unit> {
+ public:
+  using Proxy::Proxy;
+};
+
+template <class K>
+class UnitKindProxy : public UnitProxy {
+ public:
+  using UnitProxy::UnitProxy;
+};
+
+using BuffProxy = Proxy<Buff>;
 using AgentProxy = Proxy<TreeAgent>;
 
 struct ProxyState : TreeState {
   std::unique_ptr<bt::Agent> agent;
 };
 
-bt::Status ToBt(TreeStatus s) { return static_cast<bt::Status>(s); }
+void RegisterEnums(bt::Registry& reg) {
+  reg.Enum<ArmyType>("ArmyType", {{"Hero", ArmyType::Hero},
+                                  {"Fighter", ArmyType::Fighter},
+                                  {"Shooter", ArmyType::Shooter},
+                                  {"Rider", ArmyType::Rider},
+                                  {"Master", ArmyType::Master},
+                                  {"Vehicles", ArmyType::Vehicles},
+                                  {"AirForce", ArmyType::AirForce},
+                                  {"Summon", ArmyType::Summon},
+                                  {"None", ArmyType::None},
+                                  {"Wall", ArmyType::Wall},
+                                  {"Turret", ArmyType::Turret}});
+  reg.Enum<BattlePhase>("BattlePhase", {{"AirForceTakOff", BattlePhase::AirForceTakOff},
+                                        {"AirBattle", BattlePhase::AirBattle},
+                                        {"AirStrike", BattlePhase::AirStrike},
+                                        {"LandBattle", BattlePhase::LandBattle}});
+}
 
-// ---- buff vocabulary ----
+void RegisterManager(bt::Registry& reg) {
+  reg.Type<ManagerProxy>("BattleManager")
+      .Method("IsGameOver", [](ManagerProxy& p) { return p.sim.IsGameOver(); })
+      .Method("NotifyResult", [](ManagerProxy& p) { p.sim.NotifyResult(); })
+      .Getter("frame", [](ManagerProxy& p) { return p.sim.frame; })
+      .List("actors", &ManagerProxy::actors)
+      .List("atkActors", &ManagerProxy::atkActors)
+      .List("defActors", &ManagerProxy::defActors)
+      .Method("FindNearest3Column",
+              [](ManagerProxy& p, ActorProxy* a) {
+                return a ? p.Of<ActorProxy>(p.sim.FindNearest3Column(a->sim)) : nullptr;
+              })
+      .Method("FindSameColumnEnemy",
+              [](ManagerProxy& p, ActorProxy* a) {
+                return a ? p.Of<ActorProxy>(p.sim.FindSameColumnEnemy(a->sim)) : nullptr;
+              })
+      .Method("FindNearestEnemy", [](ManagerProxy& p, ActorProxy* a) {
+        return a ? p.Of<ActorProxy>(p.sim.FindNearestEnemy(a->sim)) : nullptr;
+      });
+}
 
-using BuffProxy = Proxy<Buff>;
+void RegisterActors(bt::Registry& reg) {
+  reg.Type<ActorProxy>("Actor")
+      .Getter("index", [](ActorProxy& p) { return p.sim.index; })
+      .Getter("id", [](ActorProxy& p) { return p.sim.id; })
+      .Method("IsDieOff", [](ActorProxy& p) { return p.sim.IsDieOff(); })
+      .Prop("column", [](ActorProxy& p) { return p.sim.column; }, [](ActorProxy& p, int32_t v) { p.sim.column = v; })
+      .Prop("row", [](ActorProxy& p) { return p.sim.row; }, [](ActorProxy& p, int32_t v) { p.sim.row = v; })
+      .Prop(
+          "manager", [](ActorProxy& p) { return p.Of<ManagerProxy>(p.sim.manager); },
+          [](ActorProxy& p, ManagerProxy* m) { p.sim.manager = m ? &m->sim : nullptr; })
+      .List("units", &ActorProxy::units)
+      .Prop(
+          "target", [](ActorProxy& p) { return p.Of<ActorProxy>(p.sim.target); },
+          [](ActorProxy& p, ActorProxy* t) { p.sim.target = t ? &t->sim : nullptr; })
+      .Method("FindNearestEnemy", [](ActorProxy& p) { return p.Of<ActorProxy>(p.sim.FindNearestEnemy()); })
+      .Method("RuleMove", [](ActorProxy& p) { return p.sim.RuleMove(); })
+      .Method("CalcLinearMotionPos", [](ActorProxy& p) { p.sim.CalcLinearMotionPos(); })
+      .Method("BeginUnitBehavior", [](ActorProxy& p) { p.sim.BeginUnitBehavior(); })
+      .Method("IsTargetDieOff", [](ActorProxy& p) { return p.sim.IsTargetDieOff(); })
+      .Method("AverageDistribution", [](ActorProxy& p) { p.sim.AverageDistribution(); })
+      .Method("StopBehavior", [](ActorProxy& p) { p.sim.StopBehavior(); })
+      .Method("GetBattlePhase", [](ActorProxy& p) { return p.sim.GetBattlePhase(); })
+      .Method("LinearMotion", [](ActorProxy& p) { return p.sim.LinearMotion(); });
+  reg.Type<ActorKindProxy<Hero>>("Hero").Base("Actor");
+  reg.Type<ActorKindProxy<WallActor>>("WallActor").Base("Actor");
+  reg.Type<ActorKindProxy<WallStationActor>>("WallStationActor").Base("Actor");
+  reg.Type<ActorKindProxy<Fighter>>("Fighter")
+      .Base("Actor")
+      .Method("FindSameColumnEnemy",
+              [](ActorKindProxy<Fighter>& p) { return p.Of<ActorProxy>(p.kind().FindSameColumnEnemy()); });
+  reg.Type<ActorKindProxy<Shooter>>("Shooter")
+      .Base("Actor")
+      .Method("FindNearest3Column",
+              [](ActorKindProxy<Shooter>& p) { return p.Of<ActorProxy>(p.kind().FindNearest3Column()); });
+  using AirProxy = ActorKindProxy<AirForce>;
+  reg.Type<AirProxy>("AirForce")
+      .Base("Actor")
+      .Method("FindNearestEnemyActor", [](AirProxy& p) { p.kind().FindNearestEnemyActor(); })
+      .Method("FindNearestAirForce", [](AirProxy& p) { return p.kind().FindNearestAirForce(); })
+      .Method("IsFlying", [](AirProxy& p) { return p.kind().IsFlying(); })
+      .Method("IsDiving", [](AirProxy& p) { return p.kind().IsDiving(); });
+}
 
-// The runtime agent of a unit that has one (every unit with a tree).
-UnitProxy* UnitAgent(Unit* u) {
-  if (!u || !u->treeState) return nullptr;
-  auto* state = dynamic_cast<ProxyState*>(u->treeState.get());
-  return state ? dynamic_cast<UnitProxy*>(state->agent.get()) : nullptr;
+void RegisterUnits(bt::Registry& reg) {
+  reg.Type<UnitProxy>("Unit")
+      .Getter("index", [](UnitProxy& p) { return p.sim.index; })
+      .Getter("hp", [](UnitProxy& p) { return p.sim.hp; })
+      .Method("IsAlive", [](UnitProxy& p) { return p.sim.IsAlive(); })
+      .Prop("pos", [](UnitProxy& p) { return p.sim.pos; }, [](UnitProxy& p, Vector2 v) { p.sim.pos = v; })
+      .Prop(
+          "target", [](UnitProxy& p) { return p.Of<UnitProxy>(p.sim.target); },
+          [](UnitProxy& p, UnitProxy* t) { p.sim.target = t ? &t->sim : nullptr; })
+      .Prop("rage", [](UnitProxy& p) { return p.sim.rage; }, [](UnitProxy& p, Fix v) { p.sim.rage = v; })
+      .Prop(
+          "normalAttack", [](UnitProxy& p) { return p.Of<SkillProxy>(p.sim.normalAttack); },
+          [](UnitProxy& p, SkillProxy* s) { p.sim.normalAttack = s ? &s->sim : nullptr; })
+      .Prop(
+          "leader", [](UnitProxy& p) { return p.Of<ActorProxy>(p.sim.leader); },
+          [](UnitProxy& p, ActorProxy* a) { p.sim.leader = a ? &a->sim : nullptr; })
+      // The 32 operations, in the loader's order.
+      .Method("FindSingeTarget", [](UnitProxy& p) { p.sim.FindSingeTarget(); })
+      .Method("FindTargetInAtkRange", [](UnitProxy& p) { p.sim.FindTargetInAtkRange(); })
+      .Method("FindTagetByType", [](UnitProxy& p, ArmyType t) { p.sim.FindTagetByType(t); })
+      .Method("FindNearestSingeTarget", [](UnitProxy& p) { p.sim.FindNearestSingeTarget(); })
+      .Method("FaceToTarget", [](UnitProxy& p) { p.sim.FaceToTarget(); })
+      .Method("Rush", [](UnitProxy& p) { return p.sim.Rush(); })
+      .Method("Navigate", [](UnitProxy& p) { return p.sim.Navigate(); })
+      .Method("IsKiteOn", [](UnitProxy& p) { return p.sim.IsKiteOn(); })
+      .Method("Fire", [](UnitProxy& p) { return p.sim.Fire(); })
+      .Method("GetNearestUnit", [](UnitProxy& p) { p.sim.GetNearestUnit(); })
+      .Method("ContinueLinearMotion", [](UnitProxy& p) { p.sim.ContinueLinearMotion(); })
+      .Method("EnterRush", [](UnitProxy& p, int32_t speedFactor, int32_t rushEffect,
+                              int32_t targetNum) { p.sim.EnterRush(speedFactor, rushEffect, targetNum); })
+      .Method("CloseToTarget", [](UnitProxy& p) { p.sim.CloseToTarget(); })
+      .Method("IsTargetAlive", [](UnitProxy& p) { return p.sim.IsTargetAlive(); })
+      .Method("TargetIsPriorType", [](UnitProxy& p, ArmyType t) { return p.sim.TargetIsPriorType(t); })
+      .Method("IsTargetInRange", [](UnitProxy& p, int32_t range) { return p.sim.IsTargetInRange(range); })
+      .Method("GetPathDistance", [](UnitProxy& p) { return p.sim.GetPathDistance(); })
+      .Method("Log", [](UnitProxy& p, std::string msg) { p.sim.Log(std::string_view(msg)); })
+      .Method("ExecuteEnterSkill", [](UnitProxy& p) { return p.sim.ExecuteEnterSkill(); })
+      .Method("IsAtkCooldown", [](UnitProxy& p) { return p.sim.IsAtkCooldown(); })
+      .Method("IsInAttackRange", [](UnitProxy& p) { return p.sim.IsInAttackRange(); })
+      .Method("Flee", [](UnitProxy& p) { p.sim.Flee(); })
+      .Method("FindTargetInSpecialRange", [](UnitProxy& p) { p.sim.FindTargetInSpecialRange(); })
+      .Method("Show", [](UnitProxy& p) { p.sim.Show(); })
+      .Method("FindPath", [](UnitProxy& p) { p.sim.FindPath(); })
+      .Method("Hide", [](UnitProxy& p) { p.sim.Hide(); })
+      .Method("FindPriorTargetInAtkRange",
+              [](UnitProxy& p, ArmyType t, bool isContinue, int32_t rangeFactor) {
+                return p.sim.FindPriorTargetInAtkRange(t, isContinue, rangeFactor);
+              })
+      .Method("GetBattlePhase", [](UnitProxy& p) { return p.sim.GetBattlePhase(); })
+      .Method("Stand", [](UnitProxy& p) { p.sim.Stand(); })
+      .Method("ExecuteSpecialSkill", [](UnitProxy& p) { return p.sim.ExecuteSpecialSkill(); })
+      .Method("LinearMotion", [](UnitProxy& p) { return p.sim.LinearMotion(); })
+      .Method("FindTargetInRange", [](UnitProxy& p, int32_t range) { p.sim.FindTargetInRange(range); });
+  reg.Type<UnitKindProxy<HeroUnit>>("HeroUnit").Base("Unit");
+  reg.Type<UnitKindProxy<AirForceUnit>>("AirForceUnit").Base("Unit");
+  reg.Type<UnitKindProxy<WallUnit>>("WallUnit").Base("Unit");
+  reg.Type<UnitKindProxy<TurretUnit>>("TurretUnit").Base("Unit");
 }
 
 void RegisterBuff(bt::Registry& reg) {
@@ -64,7 +267,7 @@ void RegisterBuff(bt::Registry& reg) {
           "time", [](BuffProxy& p) { return p.sim.time.RawValue(); },
           [](BuffProxy& p, int64_t v) { p.sim.time = Fix::FromRaw(v); })
       .Prop(
-          "owner", [](BuffProxy& p) { return UnitAgent(p.sim.owner); },
+          "owner", [](BuffProxy& p) { return p.Of<UnitProxy>(p.sim.owner); },
           [](BuffProxy& p, UnitProxy* u) { p.sim.owner = u ? &u->sim : nullptr; })
       .Prop(
           "isReachCondition", [](BuffProxy& p) { return p.sim.isReachCondition; },
@@ -150,23 +353,44 @@ void RegisterBuff(bt::Registry& reg) {
 
 bt::Registry* BuildRegistry() {
   auto* reg = new bt::Registry();
-  reg->Type<ManagerProxy>("BattleManager")
-      .Method("IsGameOver", [](ManagerProxy& p) { return ToBt(p.sim.IsGameOver()); })
-      .Method("NotifyResult", [](ManagerProxy& p) { p.sim.NotifyResult(); })
-      .Getter("frame", [](ManagerProxy& p) { return p.sim.frame; });
-  reg->Type<ActorProxy>("Actor")
-      .Getter("index", [](ActorProxy& p) { return p.sim.index; })
-      .Getter("id", [](ActorProxy& p) { return p.sim.id; })
-      .Method("IsDieOff", [](ActorProxy& p) { return p.sim.IsDieOff(); })
-      .Method("BeginUnitBehavior", [](ActorProxy& p) { p.sim.BeginUnitBehavior(); });
-  reg->Type<UnitProxy>("Unit")
-      .Getter("index", [](UnitProxy& p) { return p.sim.index; })
-      .Getter("hp", [](UnitProxy& p) { return p.sim.hp; })
-      .Method("IsAlive", [](UnitProxy& p) { return p.sim.IsAlive(); });
-  reg->Type<AgentProxy>("Agent");
-  RegisterBuff(*reg);
+  RegisterEnums(*reg);
+  RegisterManager(*reg);
+  RegisterActors(*reg);
+  // Skills first: the units' fields name the skill type.
   RegisterSkillVocabulary(*reg);
+  RegisterUnits(*reg);
+  RegisterBuff(*reg);
+  reg->Type<AgentProxy>("Agent");
   return reg;
+}
+
+template <class P, class S>
+std::unique_ptr<bt::Agent> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
+  return std::make_unique<P>(rt, ws, sim);
+}
+
+// The proxy of the most derived registered kind.
+std::unique_ptr<bt::Agent> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
+  if (auto* m = dynamic_cast<BattleManager*>(&agent)) return Make<ManagerProxy>(rt, ws, *m);
+  if (auto* a = dynamic_cast<Actor*>(&agent)) {
+    if (dynamic_cast<Hero*>(a)) return Make<ActorKindProxy<Hero>>(rt, ws, *a);
+    if (dynamic_cast<Fighter*>(a)) return Make<ActorKindProxy<Fighter>>(rt, ws, *a);
+    if (dynamic_cast<Shooter*>(a)) return Make<ActorKindProxy<Shooter>>(rt, ws, *a);
+    if (dynamic_cast<AirForce*>(a)) return Make<ActorKindProxy<AirForce>>(rt, ws, *a);
+    if (dynamic_cast<WallActor*>(a)) return Make<ActorKindProxy<WallActor>>(rt, ws, *a);
+    if (dynamic_cast<WallStationActor*>(a)) return Make<ActorKindProxy<WallStationActor>>(rt, ws, *a);
+    return Make<ActorProxy>(rt, ws, *a);
+  }
+  if (auto* u = dynamic_cast<Unit*>(&agent)) {
+    if (dynamic_cast<HeroUnit*>(u)) return Make<UnitKindProxy<HeroUnit>>(rt, ws, *u);
+    if (dynamic_cast<AirForceUnit*>(u)) return Make<UnitKindProxy<AirForceUnit>>(rt, ws, *u);
+    if (dynamic_cast<WallUnit*>(u)) return Make<UnitKindProxy<WallUnit>>(rt, ws, *u);
+    if (dynamic_cast<TurretUnit*>(u)) return Make<UnitKindProxy<TurretUnit>>(rt, ws, *u);
+    return Make<UnitProxy>(rt, ws, *u);
+  }
+  if (auto* s = dynamic_cast<Skill*>(&agent)) return std::make_unique<SkillProxy>(ws, *s);
+  if (auto* b = dynamic_cast<Buff*>(&agent)) return Make<BuffProxy>(rt, ws, *b);
+  return Make<AgentProxy>(rt, ws, agent);
 }
 
 }  // namespace
@@ -182,6 +406,7 @@ TreeAgent* SimOf(bt::Agent* agent) {
   if (auto* a = dynamic_cast<ActorProxy*>(agent)) return &a->sim;
   if (auto* u = dynamic_cast<UnitProxy*>(agent)) return &u->sim;
   if (auto* sk = dynamic_cast<SkillProxy*>(agent)) return &sk->sim;
+  if (auto* b = dynamic_cast<BuffProxy*>(agent)) return &b->sim;
   if (auto* g = dynamic_cast<AgentProxy*>(agent)) return &g->sim;
   return nullptr;
 }
@@ -199,22 +424,25 @@ TreeRuntime::TreeRuntime(const TreeLibrary& library) : m_workspace(library.cache
 bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
   if (!agent.treeState) {
     auto state = std::make_unique<ProxyState>();
-    if (auto* m = dynamic_cast<BattleManager*>(&agent)) {
-      state->agent = std::make_unique<ManagerProxy>(&m_workspace, *m);
-    } else if (auto* a = dynamic_cast<Actor*>(&agent)) {
-      state->agent = std::make_unique<ActorProxy>(&m_workspace, *a);
-    } else if (auto* u = dynamic_cast<Unit*>(&agent)) {
-      state->agent = std::make_unique<UnitProxy>(&m_workspace, *u);
-    } else if (auto* b = dynamic_cast<Buff*>(&agent)) {
-      state->agent = std::make_unique<BuffProxy>(&m_workspace, *b);
-    } else if (auto* sk = dynamic_cast<Skill*>(&agent)) {
-      state->agent = std::make_unique<SkillProxy>(&m_workspace, *sk);
-    } else {
-      state->agent = std::make_unique<AgentProxy>(&m_workspace, agent);
-    }
+    state->agent = MakeProxy(this, &m_workspace, agent);
     agent.treeState = std::move(state);
   }
   return *static_cast<ProxyState&>(*agent.treeState).agent;
+}
+
+void TreeRuntime::RefreshLists(bt::Agent& proxy) {
+  const auto view = [this](std::vector<bt::Agent*>& out, const auto& list) {
+    out.clear();
+    // Units whose tree was let go (dead and destroyed) read as null; the places keep the order.
+    for (const auto& item : list) out.push_back(item && item->workspace() ? &Proxy(*item) : nullptr);
+  };
+  if (auto* m = dynamic_cast<ManagerProxy*>(&proxy)) {
+    view(m->actors, m->sim.actors);
+    view(m->atkActors, m->sim.atkActors);
+    view(m->defActors, m->sim.defActors);
+  } else if (auto* a = dynamic_cast<ActorProxy*>(&proxy)) {
+    view(a->units, a->sim.units);
+  }
 }
 
 bool TreeRuntime::LoadTree(TreeAgent& agent, std::string_view name) { return Proxy(agent).LoadTree(name); }
@@ -223,7 +451,11 @@ bool TreeRuntime::SetCurrentTree(TreeAgent& agent, std::string_view name) {
   return Proxy(agent).SetCurrentTree(name);
 }
 
-TreeStatus TreeRuntime::Exec(TreeAgent& agent) { return static_cast<TreeStatus>(Proxy(agent).Exec()); }
+TreeStatus TreeRuntime::Exec(TreeAgent& agent) {
+  bt::Agent& proxy = Proxy(agent);
+  RefreshLists(proxy);
+  return static_cast<TreeStatus>(proxy.Exec());
+}
 
 void TreeRuntime::ResetTree(TreeAgent& agent) { Proxy(agent).ResetTree(); }
 

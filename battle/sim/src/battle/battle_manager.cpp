@@ -132,6 +132,7 @@ void BattleManager::LogicUpdate() {
   rageRequests.TakeAll(m_rageScratch);
   for (HeroUnit* hero : m_rageScratch) hero->BeginRageSkill();
   m_rageScratch.clear();
+  scriptCalls.RunAll(*this);
 
   // 2.
   ++frame;
@@ -363,29 +364,6 @@ Vector2 BattleManager::GetRushPos(Vector2 point, bool isPlayer) const {
   const Fix d = half - half * Fix::FromFraction(3, 10);
   const Fix cy = battleArea.center().y;
   return Vector2(point.x, isPlayer ? cy + d : cy - d);
-}
-
-Actor* BattleManager::FindNearestActor(const Actor& from, const ActorList& list, bool findAir) const {
-  Actor* best = nullptr;
-  Fix bestDistance;
-  const Vector2 origin = from.GetCenter();
-  for (const ActorPtr& a : list) {
-    if (!a || a->IsDieOff() || (a->isAirForce && !findAir)) continue;
-    const Fix d = Vector2::DistanceSquared(origin, a->GetCenter());
-    if (!best || d < bestDistance) {
-      best = a.get();
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-const ActorList& BattleManager::GetAliveWallActors() {
-  m_AliveWallActors.clear();
-  for (const ActorPtr& w : wallActors) {
-    if (!w->units.empty() && w->units.front()->hp >= 1) m_AliveWallActors.push_back(w);
-  }
-  return m_AliveWallActors;
 }
 
 void BattleManager::Cleanup() {

@@ -1,6 +1,7 @@
 #pragma once
-// Squads: the agents whose trees choose targets and lead their units. The kinds the set-up
-// creates are told apart here; their own rules come with the squad issue work.
+// Squads: the agents whose trees choose enemy squads and targets, move their units in formation,
+// share targets out and walk them forward. Every search walks a list in stored order, compares
+// squared distances with a strict "less than" and so keeps the first of equal candidates.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -39,16 +40,25 @@ class Actor : public TreeAgent {
   ArmyType armyType = ArmyType::Fighter;
   bool isHero = false;
   bool isAirForce = false;
-  // Summoned squads are not counted in the statistics.
+  bool isLongRangeAtk = false;
+  // Summoned squads are not counted in the statistics (they share the summoner's line).
   bool isSummon = false;
   // Set by the first-row rule; a piercing rush passes through first-row squads.
   bool isFirstRow = false;
   bool isAlive = true;
+  bool isSecondLife = false;
+  int32_t attackCount = 0;
+  int32_t totalHp = 0;
+  // The presentation's: texts floating above the squad.
+  int32_t buffInfoCount = 0;
+  std::vector<int32_t> floatBuffs;
   Fix summonDelay = DEFAULT_SUMMON_DELAY;
   UnitList units;
   BattleManager* manager = nullptr;
   IHpBar* hpBar = nullptr;
   Statistics::GroupInfo* info = nullptr;
+  // The enemy squad this squad has chosen.
+  Actor* target = nullptr;
 
   // Copies the group record's id, camp, cell and extent.
   void InitArmyData(const ArmyGroupData& data);
@@ -58,37 +68,88 @@ class Actor : public TreeAgent {
   virtual void Init(UnitList newUnits, BattleManager* battle, bool unitsActive);
   virtual void SetSummonUnits(UnitList newUnits);
 
-  virtual void UpdateInfo() {}
-  virtual void CalcIsFirstRow() {}
+  // Centre and total hit points; an empty squad keeps its last values.
+  virtual void UpdateInfo();
+  virtual bool IsDieOff() const;
+  virtual void SetSecoundLife() { isSecondLife = true; }
+  // This squad's nearest unit that can be attacked, as the unit to aim at.
+  virtual Unit* GetNearestOne(const Unit& from);
+  virtual void CalcIsFirstRow();
+  virtual void Destory();
+
   // Puts every unit that is not stationed on the ground and gives it an avoidance agent.
   virtual void InitRVO();
   // Hands the units to the manager's behaviour list (appends on every call).
   virtual void BeginUnitBehavior();
-  virtual bool IsDieOff() const;
   // A dying unit leaves the squad; the last one takes the squad with it.
   virtual void RemoveUnit(Unit& unit, Unit* attacker);
-  // The mean position of the units ((0, 0) without units).
-  Vector2 GetCenter() const;
-  virtual void Destory();
+
+  // ---- state ----
+  Vector2 Center() const { return m_Center; }
+  Vector2 GetCenter() const { return m_Center; }
+  Camp enemyCamp() const { return camp == Camp::Attacker ? Camp::Defender : Camp::Attacker; }
+  int32_t GetStar() const;
+  // At least one unit alive and not invincible.
+  bool CanAttack() const;
+  // Every unit flies (true for an empty squad).
+  bool IsAllFlying() const;
   BattlePhase GetBattlePhase() const;
+
+  // ---- targets ----
+  void SelectUnitTarget(Unit& unit);
+  Unit* FindSingleTarget(Unit& unit);
+  Actor* FindNearestEnemy() const;
+  Actor* FindNearestTarget(ArmyType excludeType) const;
+  Actor* FindNearestTargetOnlyType(ArmyType type) const;
+  static Unit* FindNearestUnit(const Unit& from, const Actor& actor);
+  Unit* FindNoneShooterTarget(const Unit& from);
+  Unit* FindShooterTarget(const Unit& from);
+  Actor* FindStationTarget() const;
+  Unit* FindStationTarget(const Unit& from);
+  Unit* GetNearestUnitTarget(const Unit& unit);
+  Unit* FindMinAttackerUnit();
+  Unit* GetMinAttackerTarget();
+  int32_t GetTargetMaxAttackerCount() const;
+
+  // ---- formation and movement (tree actions) ----
+  TreeStatus RuleMove();
+  TreeStatus IsTargetDieOff() const;
+  void AverageDistribution();
+  void CalcLinearMotionPos();
+  TreeStatus LinearMotion();
+  void StopBehavior();
+
+ protected:
+  // The enemy squads of this squad's side.
+  const std::vector<std::shared_ptr<Actor>>* EnemyList() const;
+  // Takes the units, sorted by index, into the squad without switching their agents.
+  void AdoptUnits(UnitList newUnits, BattleManager* battle);
+
+  Vector2 m_Center;
 };
 
 class Hero : public Actor {
  public:
   using Actor::Actor;
+  Hero(UnitList units, BattleManager* manager, TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "Hero"; }
+  void InitData(const HeroData& data);
 };
 
 class Fighter : public Actor {
  public:
   using Actor::Actor;
   std::string_view AgentType() const override { return "Fighter"; }
+  Actor* FindSameColumnEnemy() const;
 };
 
 class Shooter : public Actor {
  public:
   using Actor::Actor;
+  // In a siege the units search their paths over the whole grid.
+  Shooter(UnitList units, BattleManager* manager, TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "Shooter"; }
+  Actor* FindNearest3Column() const;
 };
 
 class AirForce : public Actor {
@@ -96,13 +157,28 @@ class AirForce : public Actor {
   explicit AirForce(TreeWorkspace* workspace);
   AirForce(UnitList units, BattleManager* manager, TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "AirForce"; }
-  virtual void TakeOff() {}
+
+  bool isDiving = false;
+
+  void SetSummonUnits(UnitList newUnits) override;
+  virtual void TakeOff();
+  void CheckIsFly();
+  TreeStatus FindNearestAirForce();
+  void FindNearestEnemyActor();
+  void FindNearestLandTarget();
+  void FindNearestStationTarget();
+  void FindNearestWall();
+  TreeStatus IsFlying() const;
+  TreeStatus IsDiving() const { return isDiving ? TreeStatus::Success : TreeStatus::Failure; }
 };
 
 class WallActor : public Actor {
  public:
   using Actor::Actor;
   std::string_view AgentType() const override { return "WallActor"; }
+  // Down as soon as its wall unit is dead or invincible.
+  bool IsDieOff() const override;
+  void CalcIsFirstRow() override { isFirstRow = false; }
   // A copy of the wall's first unit record, with its sub-unit points.
   ArmyData firstData;
 };
@@ -111,6 +187,7 @@ class WallStationActor : public Actor {
  public:
   using Actor::Actor;
   std::string_view AgentType() const override { return "WallStationActor"; }
+  void CalcIsFirstRow() override { isFirstRow = false; }
 };
 
 // Groups every wall unit of a siege for target searches.
@@ -119,6 +196,10 @@ class VirtualWallActor : public Actor {
   VirtualWallActor(BattleManager* battle, TreeWorkspace* workspace) : Actor(workspace) { manager = battle; }
   std::string_view AgentType() const override { return "VirtualWallActor"; }
   void AddWall(WallActor& wall);
+  // The least-attacked nearest wall sub-unit.
+  Unit* GetNearestOne(const Unit& from) override;
+
+  UnitList m_PriorityList;
 };
 
 using ActorPtr = std::shared_ptr<Actor>;

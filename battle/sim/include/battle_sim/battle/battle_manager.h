@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "battle_sim/battle/collision_detection.h"
 #include "battle_sim/battle/enums.h"
 #include "battle_sim/battle/rage_queue.h"
+#include "battle_sim/battle/script_calls.h"
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/statistics.h"
@@ -92,11 +94,45 @@ class BattleManager : public TreeAgent {
   void NotifyResult();
   void IsPlunderOver();
   Vector2 GetRushPos(Vector2 point, bool isPlayer) const;
-  // The nearest living squad of the list to `from` (squad centres), flyers only with findAir;
-  // the first of equally near ones.
+
+  // ---- battle-wide target queries (battle thread; first of equals wins) ----
+  using TargetList = std::vector<Unit*>;
+  const ActorList& GetActorsByCamp(Camp camp) const { return camp == Camp::Defender ? defActors : atkActors; }
+  const ActorList& GetEnemyActors(Camp camp) const { return camp == Camp::Defender ? atkActors : defActors; }
+  static void FindActorsUnitsInRange(const ActorList& list, Fix range, Vector2 point, TargetList& targets);
+  void FindTargetsByRange(Camp camp, Vector2 point, Fix range, TargetList& targets) const;
+  // Stops as soon as the list holds n entries (entries from before the call count).
+  void FindSecondaryTargetsByRange(Fix range, TargetList& targets, const Unit& mainTarget, int32_t n) const;
+  // The nearest squad of the list to `from` (centres) that is alive and can fight; air squads
+  // and all-flying squads only with findAir.
   Actor* FindNearestActor(const Actor& from, const ActorList& list, bool findAir) const;
-  // The walls still standing (reused list).
+  Actor* FindNearestEnemy(const Actor& actor);
+  Actor* FindNearest3Column(const Actor& actor) const;
+  Actor* FindSameColumnEnemy(const Actor& actor) const;
+  Unit* GetNearestSingleTarget(const Unit& from, const ActorList& list) const;
+  Unit* FindSingeTarget(Unit& from);
+  Unit* FindATargetInAtkRangeByArmyType(ArmyType armyType, const Unit& from, Fix range) const;
+  Unit* FindTagetByType(ArmyType armyType, const Unit& from) const;
+  Unit* FindMaximumGroup(Camp camp) const;
+  Unit* FindMaximumGroup(Camp camp, ArmyType armyType) const;
+  Unit* FindHpLowestHero(Camp camp) const;
+  Unit* FindHeroByTypePriority(const std::vector<int32_t>& heroTypes, Unit& from);
+  ActorList FindActorsByPhyle(Camp camp, int32_t phyle) const;
+  // The walls still standing (reused list); in a Siege battle with none left every wall gets
+  // its second life and the full list is returned.
   const ActorList& GetAliveWallActors();
+  static Actor* GetMinAttackerWall(const ActorList& list);
+  bool HasAirforce(Camp camp) const;
+  static int32_t SortActorsByUnitNum(const Actor& a, const Actor& b);
+  // Reorders logicUnits in place when 1 < n < count: battle thread only.
+  void FindRandomTargets(TargetList& targets, int32_t n);
+  void RandomSortUnits(UnitList& list);
+
+  // Scripts on other threads reach a running battle only through this queue, which the
+  // battle thread runs at the start of the next tick.
+  std::future<Unit*> RequestMaximumGroup(Camp camp);
+  std::future<Unit*> RequestHeroByTypePriority(std::vector<int32_t> heroTypes, Unit* from);
+  ScriptCallQueue scriptCalls;
 
   // Main thread, after the battle thread has ended; a second call does nothing.
   void Cleanup();

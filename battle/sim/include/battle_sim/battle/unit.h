@@ -273,9 +273,35 @@ class Unit : public TreeAgent, public PlunderAmounts {
   void FindPath();
   TreeStatus Navigate();
   int32_t GetPathDistance() const { return pathLen; }
-  // The tree's nearest-target choice; the squads' target rules fill it in.
-  virtual void FindNearestSingeTarget() {}
+  // The battle's single-target choice for this unit, through SetTarget.
+  virtual void FindNearestSingeTarget();
   bool IsInAttackRange() const;
+
+  // ---- tree actions (the unit's vocabulary toward its tree files) ----
+  void FindSingeTarget();
+  void FindTargetInAtkRange();
+  void FindTagetByType(ArmyType type);
+  void FaceToTarget();
+  TreeStatus IsKiteOn() const;
+  TreeStatus Fire();
+  void GetNearestUnit();
+  void CloseToTarget();
+  TreeStatus IsTargetAlive() const;
+  TreeStatus TargetIsPriorType(ArmyType priorType) const;
+  TreeStatus IsTargetInRange(int32_t range) const;
+  void Log(std::string_view msg);
+  TreeStatus ExecuteEnterSkill();
+  TreeStatus IsAtkCooldown() const;
+  void Flee();
+  void FindTargetInSpecialRange();
+  void Show() { ShowAction(); }
+  void Hide() { HideAction(); }
+  TreeStatus FindPriorTargetInAtkRange(ArmyType armyType, bool isContinue, int32_t rangeFactor);
+  BattlePhase GetBattlePhase() const;
+  void Stand();
+  TreeStatus ExecuteSpecialSkill();
+  TreeStatus LinearMotion();
+  void FindTargetInRange(int32_t range);
 
   // ---- rush and knocks ----
   void EnterRush(int32_t speedFactor, int32_t rushEffect, int32_t targetNum);
