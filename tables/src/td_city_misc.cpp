@@ -1,5 +1,7 @@
 #include "tables/td_city_misc.h"
 
+#include "tables/city_cells.h"
+
 #include "core/helper_parse.h"
 #include "engine/console.h"
 #include "engine/format.h"
@@ -7,12 +9,6 @@
 namespace Pellon {
 
 namespace {
-std::vector<std::vector<int32_t>> ListsOf(std::string_view cell) {
-  std::vector<std::vector<int32_t>> out;
-  for (const std::string& piece : Helper::StringSplit(cell, ';')) out.push_back(Helper::String2ListInt(piece, ","));
-  return out;
-}
-
 // Entries of two strict numbers; a bad entry is left out with one line per cell, so the array
 // never holds an empty slot.
 template <class T, class Make>
@@ -121,10 +117,10 @@ const std::vector<int32_t>& TDExchange::condList() const {
   return m_condList.Get([&] { return Helper::String2ListInt(m_CondID, ","); });
 }
 const std::vector<std::vector<int32_t>>& TDExchange::consumeList() const {
-  return m_consumeList.Get([&] { return ListsOf(m_ItemConsume); });
+  return m_consumeList.Get([&] { return IntListsOf(m_ItemConsume); });
 }
 const std::vector<std::vector<int32_t>>& TDExchange::getList() const {
-  return m_getList.Get([&] { return ListsOf(m_ItemGet); });
+  return m_getList.Get([&] { return IntListsOf(m_ItemGet); });
 }
 
 std::vector<int32_t> TDSellItemTable::GetGiftIdListByType(int32_t type) {
@@ -147,14 +143,11 @@ const std::vector<TDItem::ItemParam>& TDRankReward::rewardList() const {
 }
 
 std::shared_ptr<const TDRankRewardTable::RowList> TDRankRewardTable::GetRewardListById(int32_t id) {
-  auto it = map_data.find(id);
-  return it == map_data.end() ? nullptr : it->second;
+  return FindGroup(map_data, id);
 }
 
 void TDRankRewardTable::CompleteRowAdd(const RowPtr& row) {
-  auto& list = map_data[row->groupId()];
-  if (!list) list = std::make_shared<RowList>();
-  list->push_back(row);
+  AppendToGroup(map_data, row->groupId(), row);
 }
 
 // ---- speed-ups and materials ----

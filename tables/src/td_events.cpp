@@ -1,5 +1,7 @@
 #include "tables/td_events.h"
 
+#include "tables/city_cells.h"
+
 #include <algorithm>
 
 #include "core/helper_parse.h"
@@ -126,14 +128,11 @@ std::shared_ptr<const TDScorePhaseTable::RowList> TDScorePhaseTable::GetListByPo
         engine::Format("TDScorePhaseTable.GetListByPoolType: '{0}' is not a pool type", std::string(str)));
     return nullptr;
   }
-  auto it = map_data.find(type);
-  return it == map_data.end() ? nullptr : it->second;
+  return FindGroup(map_data, type);
 }
 
 void TDScorePhaseTable::CompleteRowAdd(const RowPtr& row) {
-  auto& list = map_data[row->poolType()];
-  if (!list) list = std::make_shared<RowList>();
-  list->push_back(row);
+  AppendToGroup(map_data, row->poolType(), row);
 }
 
 std::vector<TDStronggestLordPhaseTable::RowPtr> TDStronggestLordPhaseTable::GetListByPoolList(
@@ -153,11 +152,7 @@ std::string TDScoreCondTxt::GetDescript() const {
 // ---- completion conditions ----
 
 const std::vector<std::vector<int32_t>>& TDCondComplete::getList() const {
-  return m_getList.Get([&] {
-    std::vector<std::vector<int32_t>> out;
-    for (const std::string& piece : Helper::StringSplit(m_Reward, ';')) out.push_back(Helper::String2ListInt(piece, ","));
-    return out;
-  });
+  return m_getList.Get([&] { return IntListsOf(m_Reward); });
 }
 
 const std::vector<int32_t>& TDCondComplete::finishParams() const {

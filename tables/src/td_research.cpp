@@ -1,5 +1,7 @@
 #include "tables/td_research.h"
 
+#include "tables/city_cells.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -257,8 +259,7 @@ void TDBooksTable::CompleteRowAdd(const RowPtr& row) {
 // ---- law secrets ----
 
 std::shared_ptr<const TDLawSecretTable::RowList> TDLawSecretTable::GetLawSecretList(int32_t lawSecretId) {
-  auto it = lawSecretTypeDic.find(lawSecretId);
-  return it == lawSecretTypeDic.end() ? nullptr : it->second;
+  return FindGroup(lawSecretTypeDic, lawSecretId);
 }
 
 int32_t TDLawSecretTable::GetMaxLevel(int32_t lawSecretId) {
@@ -273,14 +274,11 @@ void TDLawSecretTable::ClearExtend() {
 }
 
 void TDLawSecretTable::CompleteRowAdd(const RowPtr& row) {
-  auto& list = lawSecretTypeDic[row->lawSecretId()];
-  if (!list) list = std::make_shared<RowList>();
-  list->push_back(row);
+  AppendToGroup(lawSecretTypeDic, row->lawSecretId(), row);
 }
 
 std::shared_ptr<const TDLawSecretRelationTable::RowList> TDLawSecretRelationTable::GetLawSecretList(int32_t typeId) {
-  auto it = m_SecretRelationTypeDic.find(typeId);
-  return it == m_SecretRelationTypeDic.end() ? nullptr : it->second;
+  return FindGroup(m_SecretRelationTypeDic, typeId);
 }
 
 int32_t TDLawSecretRelationTable::GetSecretTypeMaxLevel(int32_t secretType) {
@@ -309,9 +307,7 @@ void TDLawSecretRelationTable::ClearExtend() {
 void TDLawSecretRelationTable::CompleteRowAdd(const RowPtr& row) {
   // A repeated law secret keeps its earlier row and stays out of the type list too.
   if (!m_SecretRelationData.Add(row->lawSecretId(), row, "TDLawSecretRelationTable", "LawSecretId")) return;
-  auto& list = m_SecretRelationTypeDic[row->lawSecretTypeId()];
-  if (!list) list = std::make_shared<RowList>();
-  list->push_back(row);
+  AppendToGroup(m_SecretRelationTypeDic, row->lawSecretTypeId(), row);
 }
 
 }  // namespace Pellon

@@ -1,5 +1,7 @@
 #include "tables/td_store.h"
 
+#include "tables/city_cells.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,12 +14,6 @@ namespace Pellon {
 namespace {
 constexpr int32_t kDefaultCostItem = 107108001;
 
-IntLists ListsOf(std::string_view cell) {
-  IntLists out;
-  for (const std::string& piece : Helper::StringSplit(cell, ';')) out.push_back(Helper::String2ListInt(piece, ","));
-  return out;
-}
-
 bool Blank(std::string_view text) { return Helper::TrimBlanks(text).empty(); }
 
 void Warn(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
@@ -26,13 +22,13 @@ void Warn(const std::string& text) { engine::Console::Current().Write(engine::Ch
 std::shared_ptr<const IntLists> TDStore::resetExpendList() const {
   if (m_reset_list) return m_reset_list;
   if (Blank(m_ResetExpend)) return nullptr;
-  m_reset_list = std::make_shared<const IntLists>(ListsOf(m_ResetExpend));
+  m_reset_list = std::make_shared<const IntLists>(IntListsOf(m_ResetExpend));
   return m_reset_list;
 }
 
 std::shared_ptr<const IntLists> TDStoreItem::unlockList() const {
   if (m_Unlock.empty()) return nullptr;
-  if (!m_unlock_list) m_unlock_list = std::make_shared<const IntLists>(ListsOf(m_Unlock));
+  if (!m_unlock_list) m_unlock_list = std::make_shared<const IntLists>(IntListsOf(m_Unlock));
   return m_unlock_list;
 }
 
@@ -162,13 +158,12 @@ void TDStoreDrop::Reset() {
 }
 
 const IntLists& TDRechargeGifts::Rewards() const {
-  return m_rewards.Get([&] { return ListsOf(m_GiftsItem); });
+  return m_rewards.Get([&] { return IntListsOf(m_GiftsItem); });
 }
 
 std::shared_ptr<const TDRechargePlatformTable::RowList> TDRechargePlatformTable::GetShopListByPlatform(
     const std::string& platform) {
-  auto it = platform_map.find(platform);
-  return it == platform_map.end() ? nullptr : it->second;
+  return FindGroup(platform_map, platform);
 }
 
 TDRechargePlatformTable::RowPtr TDRechargePlatformTable::GetShopByItemId(const std::string& platform, int32_t item_id) {
@@ -182,9 +177,7 @@ void TDRechargePlatformTable::ClearExtend() {
 }
 
 void TDRechargePlatformTable::CompleteRowAdd(const RowPtr& row) {
-  auto& list = platform_map[row->platform()];
-  if (!list) list = std::make_shared<RowList>();
-  list->push_back(row);
+  AppendToGroup(platform_map, row->platform(), row);
   shop_map.Add(row->shopId(), row, "TDRechargePlatformTable", "ShopId");
 }
 

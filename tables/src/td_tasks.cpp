@@ -1,5 +1,7 @@
 #include "tables/td_tasks.h"
 
+#include "tables/city_cells.h"
+
 #include <algorithm>
 
 #include "engine/console.h"
@@ -42,11 +44,7 @@ TDSignMakeupTable::RowPtr TDSignMakeupTable::GetSignMakeupByNum(int32_t count) {
 
 const std::vector<int32_t>& TDSignRuler::GetSignMakeUpItem(int32_t day) const {
   static const std::vector<int32_t> kNone;
-  const auto& entries = m_signMakeUpList.Get([&] {
-    std::vector<std::vector<int32_t>> out;
-    for (const std::string& piece : Helper::StringSplit(m_SignMakeup, ';')) out.push_back(Helper::String2ListInt(piece, ","));
-    return out;
-  });
+  const auto& entries = m_signMakeUpList.Get([&] { return IntListsOf(m_SignMakeup); });
   if (entries.empty()) return kNone;
   const size_t n = entries.size();
   const size_t index = day < 1 ? 0 : std::min(static_cast<size_t>(day), n) - 1;

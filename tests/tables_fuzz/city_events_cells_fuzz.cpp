@@ -8,26 +8,14 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "fuzz_cells.h"
 #include "tables/td_city_misc.h"
 #include "tables/td_events.h"
 #include "tables/td_research.h"
 #include "tables/td_store.h"
 #include "tables/td_tasks.h"
 
-namespace {
-
-// One table text with an int key column (first cell) and string columns.
-std::string Table(std::string_view key, const std::vector<std::string>& names, const std::vector<std::string>& cells) {
-  std::string n(key), t = "int", row = "1";
-  for (size_t i = 0; i < names.size(); ++i) {
-    n += "\t" + names[i];
-    t += "\tstring";
-    row += "\t" + (i < cells.size() ? cells[i] : std::string());
-  }
-  return n + "\n" + t + "\n" + n + "\n" + row + "\n";
-}
-
-}  // namespace
+using tables_fuzz::OneRowTable;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Pellon;
@@ -37,22 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> cells(1);
-  for (char c : bytes) {
-    if (c == '\n') cells.emplace_back();
-    else if (c != '\t' && c != '\r') cells.back() += c;
-  }
+  const std::vector<std::string> cells = tables_fuzz::CellsOf(bytes);
   auto cell = [&](size_t i) { return cells[i % cells.size()]; };
 
-  TDSpellsTable::ParseText(Table("Id", {"Condition", "Resources"}, {cell(0), cell(1)}));
+  TDSpellsTable::ParseText(OneRowTable("Id", {"Condition", "Resources"}, {cell(0), cell(1)}));
   for (auto& r : TDSpellsTable::dataList()) r->SortCondition();
   auto map = TDSpellsTable::GetSpellBasicDicList(0);
   for (auto& [group, nodes] : map)
     for (auto& n : nodes) n->InitNodes(map);
-  TDBooksTable::ParseText(Table("Id", {"Unlock"}, {cell(2)}));
+  TDBooksTable::ParseText(OneRowTable("Id", {"Unlock"}, {cell(2)}));
   for (auto& r : TDBooksTable::dataList()) (void)r->Condition();
 
-  TDStoreDropTable::ParseText(Table("Id", {"OriginalPrice", "Price", "StateType", "Condition", "Bounus"},
+  TDStoreDropTable::ParseText(OneRowTable("Id", {"OriginalPrice", "Price", "StateType", "Condition", "Bounus"},
                                     {cell(0), cell(1), cell(2), cell(3), cell(4)}));
   for (auto& r : TDStoreDropTable::dataList()) {
     (void)r->originalPriceNum();
@@ -63,34 +47,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)r->rebate();
     (void)r->GetBounusData();
   }
-  TDStoreTable::ParseText(Table("Id", {"ResetExpend"}, {cell(5)}));
+  TDStoreTable::ParseText(OneRowTable("Id", {"ResetExpend"}, {cell(5)}));
   for (auto& r : TDStoreTable::dataList()) (void)r->resetExpendList();
 
-  TDActiveTaskTable::ParseText(Table("TaskId", {"TaskType", "FinishTheTask", "ItemId"}, {cell(0), cell(1), cell(2)}));
+  TDActiveTaskTable::ParseText(OneRowTable("TaskId", {"TaskType", "FinishTheTask", "ItemId"}, {cell(0), cell(1), cell(2)}));
   for (auto& r : TDActiveTaskTable::dataList()) {
     (void)r->MainType();
     (void)r->SubType();
     (void)r->RewardItems();
   }
-  TDSignRulerTable::ParseText(Table("Id", {"SignMakeup"}, {cell(3)}));
+  TDSignRulerTable::ParseText(OneRowTable("Id", {"SignMakeup"}, {cell(3)}));
   for (auto& r : TDSignRulerTable::dataList())
     for (int32_t d : {-1, 0, 1, 2, 100}) (void)r->GetSignMakeUpItem(d);
-  TDReputationLevelTable::ParseText(Table("Id", {"Item", "Unlock"}, {cell(4), cell(5)}));
+  TDReputationLevelTable::ParseText(OneRowTable("Id", {"Item", "Unlock"}, {cell(4), cell(5)}));
   for (auto& r : TDReputationLevelTable::dataList()) (void)r->UnlockData();
 
-  TDDecorateTable::ParseText(Table("Id", {"ServiceLife", "UseAttribute"}, {cell(0), cell(1)}));
+  TDDecorateTable::ParseText(OneRowTable("Id", {"ServiceLife", "UseAttribute"}, {cell(0), cell(1)}));
   for (auto& r : TDDecorateTable::dataList()) {
     (void)r->ArrayServiceLife();
     (void)r->ArrayUseAttribute();
   }
-  TDMysteryBoxTable::ParseText(Table("BoxId", {"RewardSection1", "RewardSection6"}, {cell(2), cell(3)}));
+  TDMysteryBoxTable::ParseText(OneRowTable("BoxId", {"RewardSection1", "RewardSection6"}, {cell(2), cell(3)}));
   for (auto& r : TDMysteryBoxTable::dataList()) (void)r->RewardSelections();
-  TDRankRewardTable::ParseText(Table("Id", {"Reward"}, {cell(4)}));
+  TDRankRewardTable::ParseText(OneRowTable("Id", {"Reward"}, {cell(4)}));
   for (auto& r : TDRankRewardTable::dataList()) (void)r->rewardList();
-  TDMaterialQualityTable::ParseText(Table("QualityId", {"Quality"}, {cell(5)}));
+  TDMaterialQualityTable::ParseText(OneRowTable("QualityId", {"Quality"}, {cell(5)}));
   for (auto& r : TDMaterialQualityTable::dataList()) (void)r->qualityItemIds();
 
-  TDCondCompleteTable::ParseText(Table("Id", {"CompleteCond", "Reward", "RewardMore"}, {cell(0), cell(1), cell(2)}));
+  TDCondCompleteTable::ParseText(OneRowTable("Id", {"CompleteCond", "Reward", "RewardMore"}, {cell(0), cell(1), cell(2)}));
   for (auto& r : TDCondCompleteTable::dataList()) {
     (void)r->getList();
     (void)r->finishParams();
