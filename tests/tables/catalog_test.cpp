@@ -38,6 +38,7 @@ std::optional<std::string> StrictCell(std::string_view file, std::string_view co
       {{"Chat", "CharacterUpperLimit"}, [](int) { return std::string("1,2"); }},
       {{"Chat", "ChannelType"}, [](int r) { return std::to_string(r); }},  // indexed uniquely
       {{"Audio", "EventID"}, [](int) { return std::string("7"); }},
+      {{"RechargePlatform", "ShopId"}, [](int r) { return "s" + std::to_string(r); }},  // indexed uniquely
   };
   auto it = k.find({file, column});
   if (it == k.end()) return std::nullopt;

@@ -4,7 +4,7 @@
 #include "../resources_bundles/fixture.h"
 #include "fixture.h"
 #include "tables/td_interface.h"
-#include "tables/gen/completion-conditions-and-rewards.h"
+#include "tables/td_events.h"
 #include "tables/table_mgr.h"
 #include "tables/td_const_table.h"
 #include "tables/td_language_table.h"

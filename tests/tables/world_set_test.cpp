@@ -9,6 +9,7 @@
 
 #include "../resources_bundles/fixture.h"
 #include "fixture.h"
+#include "tables/table_config.h"
 #include "tables/table_mgr.h"
 #include "tables/td_battle_scene.h"
 #include "tables/td_chat_mail.h"
@@ -54,13 +55,49 @@ const std::set<std::string> kWorldTables = {
     // items, buildings and city functions, drops
     "Item", "Building", "BuildingLevel", "WallFunction", "Drop",
     // equipment and guides
-    "Equip", "Guide"};
+    "Equip", "Guide",
+    // stage objects, dungeons, kingdom cities, alliance and arena
+    "AirWallNpc", "GodStone", "GodSpring", "Fortress", "Dungeon", "DefeatPromoteMethod", "Explore", "Collider",
+    "CityBuilding", "CityBattleDialogue", "CityBattleJoinReward", "Expression", "AllianceFlag", "AllianceGrade",
+    "AllianceLevel", "AlliancePurview", "AllianceTech", "AllianceTreasureLevel", "AllianceValue", "ArenaReward",
+    // city: building levels, unlocks, decorations, queues, function tables
+    "ArmyCure", "BuildingCg", "BuildingFunctionUnlock", "HallAnimation", "Decorate", "DecorateLevel", "Queue",
+    "CurrencyUnlock", "Function", "FruitTree", "WarehouseFunction", "CastleFunction", "HospitalFunction",
+    "CommandHallFunction", "ExchangeFunction", "SageBookFunction", "LawSecretCollegeFunction", "GoldRoomFunction",
+    "CourierStationFunction", "InvestigationTower", "InvestigationTowerFunction",
+    // research, law secrets, training
+    "Spells", "SpellsSkill", "Books", "LawSecret", "LawSecretRelation", "LawSecretScheme", "LawSecretSkin",
+    "LawSecretType", "Barracks", "BarracksFunction", "BulletManufacture",
+    // activities, score events, tasks, sign-in, reputation, seven-day, power purchase
+    "ActivityCenter", "ActivityCenterTabs", "ActivityExchangeItemExp", "ActivityRuleCondComplete",
+    "ActivityRuleDaySeven", "ActivityRuleExchange", "ActivityRuleKingdom", "ActivityRuleScore", "ActivityRuleSign",
+    "ActivityRuleStrongestLord", "ScorePhase", "StronggestLordPhase", "ScoreCondTxt", "ScoreGetWay", "MainTask",
+    "ActiveTask", "ActiveTaskBox", "ReputationTask", "Task", "Sign", "SignHoliday", "SignMakeup", "SignRuler",
+    "ReputationLevel", "DaySevenCond", "DaySevenDays", "DaySevenScoreReward", "PowerTimes", "Proactive",
+    // store, recharge, VIP, boxes, exchanges, ranks, item side tables, speed-ups, materials, plunder
+    "Store", "StoreItem", "StoreGifts", "StoreDrop", "Recharge", "RechargeGifts", "RechargePlatform", "Vip",
+    "VipLevel", "VipPoint", "MysteryBox", "Exchange", "SellItem", "Rank", "RankReward", "ItemChannels", "ItemRes",
+    "AccelerateItem", "AcceleratedValue", "MaterialChannels", "MaterialQuality", "ResourcePlundering"};
+// The city-and-event and stage-and-world share of the set: every one of its table files, and
+// the ones of them that no load list names.
+const std::set<std::string> kCityAndWorldFamilies = {
+    "stage-object-tables", "dungeon-and-exploration-tables", "kingdom-city-city-battle-and-expression-tables",
+    "alliance-and-arena-tables", "building-levels-and-upgrade-conditions",
+    "buildings-building-animations-and-function-unlocks", "decorations", "queues-and-minor-city-tables",
+    "building-function-tables", "economy-and-research-building-function-tables", "investigation-tower-tables",
+    "research-tree", "law-secrets", "training-and-ammunition-slots", "activity-centre-tables",
+    "activity-rule-tables", "score-event-phase-tables", "task-tables", "sign-in-tables",
+    "reputation-seven-day-and-power-purchase-tables", "store-and-recharge-tables", "vip-tables",
+    "mystery-box-exchange-sell-and-rank-tables", "items", "speed-ups-materials-and-plunder",
+    "completion-conditions-and-rewards"};
+const std::set<std::string> kCityAndWorldUnlisted = {"Function",     "FruitTree", "ScoreGetWay",
+                                                     "ItemChannels", "ItemRes",   "ResourcePlundering"};
 // TableComplete events of one start-up: Language plus every delay entry whose file is in the
 // set (CondComplete stands in the delay list twice); const, and the set's tables outside the
 // lists (Audio, marchNpcArmys, ResourceCircle, PositionName, WallArmyBlood), raise none.
-constexpr int32_t kTableCompleteEvents = 89;
+constexpr int32_t kTableCompleteEvents = 186;
 // Delay entries whose file the set lacks: one failed-load line each.
-constexpr int32_t kFailedLoads = 132;
+constexpr int32_t kFailedLoads = 35;
 // Error lines the set makes on purpose: the duplicate Trigger row.
 constexpr int32_t kDeliberateErrorLines = 1;
 // ----
@@ -142,6 +179,22 @@ TEST_F(WorldSetTest, TheWholeSetLoadsThroughTheRegistry) {
                                                    {502, EntityClass::TriggerEntity},
                                                    {401, EntityClass::TransferEntity}}));
 
+  // The city-and-event and stage-and-world tables: all 110 in the set, the listed ones loaded
+  // (CondComplete twice), the unlisted ones empty.
+  int32_t share = 0, delay = 0;
+  for (const auto& e : TableCatalog()) {
+    if (!kCityAndWorldFamilies.count(std::string(e.family))) continue;
+    ++share;
+    const bool unlisted = kCityAndWorldUnlisted.count(std::string(e.file)) != 0;
+    EXPECT_EQ(e.list, unlisted ? "none" : "delay") << e.file;
+    delay += !unlisted;
+    EXPECT_TRUE(kWorldTables.count(std::string(e.file))) << e.file;
+    if (unlisted) EXPECT_EQ(e.count(), 0) << e.file;
+    else EXPECT_GT(e.count(), 0) << e.file;
+  }
+  EXPECT_EQ(share, 110);
+  EXPECT_EQ(delay, 104);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "TableComplete:CondComplete"), 2);
   // The tables outside the lists stay empty.
   EXPECT_EQ(TDWallArmyBloodTable::count(), 0);
   EXPECT_EQ(TDMarchNpcArmysTable::count(), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "fuzz_cells.h"
 #include "tables/td_building_functions.h"
 #include "tables/td_building_levels.h"
 #include "tables/td_buildings.h"
@@ -17,15 +18,8 @@
 
 namespace {
 
-// One table text with the given string columns and one row of cells.
 std::string Table(const std::vector<std::string>& names, const std::vector<std::string>& cells) {
-  std::string n = "Id", t = "int", row = "1";
-  for (size_t i = 0; i < names.size(); ++i) {
-    n += "\t" + names[i];
-    t += "\tstring";
-    row += "\t" + (i < cells.size() ? cells[i] : std::string());
-  }
-  return n + "\n" + t + "\n" + n + "\n" + row + "\n";
+  return tables_fuzz::OneRowTable("Id", names, cells);
 }
 
 }  // namespace
@@ -38,12 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // Cells are the input's lines; tabs and carriage returns would change the table's shape.
-  std::vector<std::string> cells(1);
-  for (char c : bytes) {
-    if (c == '\n') cells.emplace_back();
-    else if (c != '\t' && c != '\r') cells.back() += c;
-  }
+  const std::vector<std::string> cells = tables_fuzz::CellsOf(bytes);
   auto cell = [&](size_t i) { return cells[i % cells.size()]; };
 
   TDItemTable::ParseText(Table({"Parameter", "Channels", "AwardExhibition"}, {cell(0), cell(1), cell(2)}));
