@@ -40,6 +40,10 @@ inline constexpr const char* kGateModel = R"({"format":"engine-scene/1","kind":"
      {"type":"engine.Renderer"},
      {"type":"engine.Animator","fields":{"controller":{"asset":"props_anim","kind":"controller"}}}]},
   {"id":3,"parent":1,"name":"bars","active":false,"components":[{"type":"engine.Renderer"}]}]})";
+inline constexpr const char* kMarkerModel = R"({"format":"engine-scene/1","kind":"template","objects":[
+  {"id":1,"parent":0,"name":"marker","components":[{"type":"engine.BoxCollider","fields":{"size":[2,2,2]}},
+     {"type":"TriggerComp","fields":{"obj":{"obj":2}}}]},
+  {"id":2,"parent":1,"name":"fog","components":[{"type":"engine.Renderer"}]}]})";
 inline constexpr const char* kStoneModel = R"({"format":"engine-scene/1","kind":"template","objects":[
   {"id":1,"parent":0,"name":"stone","components":[{"type":"engine.Renderer"}]}]})";
 inline constexpr const char* kPropsController = R"({"format":"engine-controller/1",
@@ -65,7 +69,8 @@ class KindsFixture : public EntityFixture {
     ARCHIVEDRIVE_resetForTests();
     Tolvane::RegisterResourcesTypes(world().types());
     std::vector<std::pair<std::string, const char*>> models = {
-        {"box", kBoxModel}, {"capsule", kCapsuleModel}, {"chest", kChestModel}, {"gate", kGateModel}, {"stone", kStoneModel}};
+        {"box", kBoxModel}, {"capsule", kCapsuleModel}, {"chest", kChestModel}, {"gate", kGateModel}, {"stone", kStoneModel},
+        {"marker", kMarkerModel}};
     packer::ZipWriter w;
     std::string error;
     const std::filesystem::path pkg = dataDir() / "main.pkg";

@@ -376,3 +376,93 @@ TEST_F(KindsTest, TheMainPlayerAnswersPathfindingAndStopEvents) {
 
 }  // namespace
 }  // namespace entities_test
+
+namespace entities_test {
+namespace {
+
+// A fog sequence that only counts its starts.
+class CountingFog final : public TriggerFogSequence {
+  ENGINE_COMPONENT(CountingFog, "TriggerDenseFog", TriggerFogSequence)
+ public:
+  CountingFog() = default;
+  static inline int starts = 0;
+  static inline int64_t lastId = 0;
+  void PlayBeginEffect() override { ++starts, lastId = id; }
+};
+
+class FogTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    EntryTest::SetUp();
+    world().types().Add<CountingFog>();
+    CountingFog::starts = 0;
+    Pellon::TDTriggerTable::ParseText(
+        Table("Id\tObjectId\tType\tShowType\tCompleteEffect\tIsOnClickShow", "int\tint\tint\tint\tint\tint",
+              "11\t730\t1\t1\t1\t0\n12\t730\t1\t2\t1\t0\n13\t730\t1\t2\t1\t1\n14\t730\t1\t1\t9\t0\n"));
+  }
+  TriggerEntity& Fog(int64_t id, int32_t row, int32_t unlock, const std::string& model = "box") {
+    return Ready<TriggerEntity>(
+        KindObject(id, 730, model, {{"RpgFuncId", engine::Value(row)}, {"Unlock", engine::Value(unlock)}}));
+  }
+};
+
+TEST_F(FogTest, AnAutomaticFogStartsOnceWhenUnlocked) {
+  Fog(1, 11, 1);
+  EXPECT_EQ(CountingFog::starts, 1) << "set up unlocked outside loading";
+  EXPECT_EQ(CountingFog::lastId, 1);
+  Fog(2, 11, 0);
+  Fog(3, 14, 1);  // an unknown complete effect plays nothing
+  EXPECT_EQ(CountingFog::starts, 1);
+
+  // Set up while loading: it listens to "Unlock" and to the loading screen's close, and one
+  // sequence runs however often both come.
+  stages.loading = true;
+  auto o = KindObject(4, 730, "box", {{"RpgFuncId", engine::Value(11)}, {"Unlock", engine::Value(0)}});
+  Ready<TriggerEntity>(o);
+  stages.loading = false;
+  GameEventManager::RaiseEvent(E::OnCloseLoading, {});
+  EXPECT_EQ(CountingFog::starts, 1) << "still locked";
+  o->SetProperty("Unlock", engine::Value(1));
+  EXPECT_EQ(CountingFog::starts, 2);
+  GameEventManager::RaiseEvent(E::OnCloseLoading, {});
+  GameEventManager::RaiseEvent(E::OnCloseLoading, {});
+  EXPECT_EQ(CountingFog::starts, 2);
+}
+
+TEST_F(FogTest, AManualFogWaitsForTheScripts) {
+  stages.loading = true;
+  auto o = KindObject(1, 730, "box", {{"RpgFuncId", engine::Value(12)}, {"Unlock", engine::Value(0)}});
+  auto& fog = Ready<TriggerEntity>(o);
+  stages.loading = false;
+  o->SetProperty("Unlock", engine::Value(1));
+  GameEventManager::RaiseEvent(E::OnCloseLoading, {});
+  EXPECT_EQ(CountingFog::starts, 0);
+  fog.PlayEffect();
+  EXPECT_EQ(CountingFog::starts, 1);
+}
+
+TEST_F(FogTest, ATappedFogReportsTapsOnlyWhileThePlayerIsInsideAndItIsNotPlaying) {
+  auto& fog = Fog(1, 13, 0, "marker");
+  TriggerComp* marker = fog.triggerComp();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(&marker->owner(), &fog.owner()) << "the marker moves to the entity's object";
+  EXPECT_EQ(marker->triggerId, 13);
+  EXPECT_EQ(fog.AvatarModel()->owner().GetComponent<TriggerComp>(), nullptr);
+  auto& body = PlayerBody({40, 0, 0});
+  Step(2);
+  fog.OnTap({false, &fog.owner()});
+  EXPECT_EQ(Clicks(&fog), 0u) << "the player is outside";
+  Move(body, {0, 0, 0});
+  EXPECT_EQ(Clicks(&fog), 1u) << "the entry";
+  fog.OnTap({true, &fog.owner()});
+  fog.OnTap({false, nullptr});
+  EXPECT_EQ(Clicks(&fog), 1u);
+  fog.OnTap({false, &fog.owner()});
+  EXPECT_EQ(Clicks(&fog), 2u);
+  marker->isPlay = true;
+  fog.OnTap({false, &fog.owner()});
+  EXPECT_EQ(Clicks(&fog), 2u);
+}
+
+}  // namespace
+}  // namespace entities_test
