@@ -190,8 +190,8 @@ engine::Routine BaseEntity::LoadAvatarModel(std::string bundleName, std::string 
   SetAvatar(*model);
 }
 
-engine::Routine BaseEntity::LoadModelByName() {
-  const std::string name = m_NetObject ? PropertyText(*m_NetObject, "ModelName") : std::string();
+engine::Routine BaseEntity::LoadModelByName(bool load) {
+  const std::string name = load && m_NetObject ? PropertyText(*m_NetObject, "ModelName") : std::string();
   if (name.empty()) co_return;
   co_await StartRoutine(LoadAvatarModel("characters/" + name, name));
 }

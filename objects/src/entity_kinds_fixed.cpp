@@ -30,11 +30,8 @@ engine::Routine BlockEntity::OnSetupController() {
 }
 
 engine::Routine GodStoneEntity::OnSetupAvatar() {
-  NetObject* o = GetNetObject();
-  if (!o) co_return;
-  m_TdData = Pellon::TDGodStoneTable::GetData(PropertyInt32(*o, "RpgFuncId"));
-  if (!m_TdData) co_return;
-  co_await StartRoutine(LoadModelByName());
+  if (GetNetObject()) m_TdData = Pellon::TDGodStoneTable::GetData(PropertyInt32(*GetNetObject(), "RpgFuncId"));
+  return LoadModelByName(m_TdData != nullptr);
 }
 
 void GodStoneEntity::OnRemove() {

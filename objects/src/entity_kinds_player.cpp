@@ -81,6 +81,11 @@ void GodStoneEntity::OnSetupLayer() { SetLayer(LayerByState(GetNetObject())); }
 engine::Routine PlayerEntity::OnSetupAvatar() {
   NetObject* o = GetNetObject();
   if (!o) co_return;
+  // A player object that names no role at all has no looks to show (and no row to miss).
+  if (!o->HasProperty("RoleKey") && !o->HasProperty("RoleIcon")) {
+    objects_log::Info("[PlayerEntity] " + owner().name() + " names no role: no model");
+    co_return;
+  }
   std::string modelName;
   const int32_t roleKey = PropertyInt32(*o, "RoleKey");
   const int32_t roleIcon = PropertyInt32(*o, "RoleIcon");

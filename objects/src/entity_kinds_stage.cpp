@@ -62,11 +62,8 @@ void TriggerComp::PlayAnimator() {
 // ---- item ----
 
 engine::Routine ItemEntity::OnSetupAvatar() {
-  NetObject* o = GetNetObject();
-  if (!o) co_return;
-  m_TdData = Pellon::TDDropTable::GetData(PropertyInt32(*o, "DropItemId"));
-  if (!m_TdData) co_return;
-  co_await StartRoutine(LoadModelByName());
+  if (GetNetObject()) m_TdData = Pellon::TDDropTable::GetData(PropertyInt32(*GetNetObject(), "DropItemId"));
+  return LoadModelByName(m_TdData != nullptr);
 }
 
 void ItemEntity::OnRemove() {
@@ -107,8 +104,9 @@ void TrapEntity::PlayOpen(std::function<void()> openCallBack) {
   m_OpenCallBacks.push_back(std::move(openCallBack));
   m_Animator = engine::Ref<AnimatorAirWall>(ModelComponent<AnimatorAirWall>(*this));
   AnimatorAirWall* group = m_Animator.get();
-  // With nothing to wait on the trap counts as open at once.
-  if (!group || !group->GetFristAnimator()) return OnDelayOpen();
+  // With nothing to wait on the trap counts as open at once (a group without animators would
+  // otherwise leave the script waiting for good).
+  if (!group || !group->GetFristAnimator()) return CallOpenCallbacks();
   group->Play("show");
   CancelCalls("OnDelayOpen");
   StartRoutine(WaitNextFrame());
@@ -119,7 +117,7 @@ engine::Routine TrapEntity::WaitNextFrame() {
   AnimatorAirWall* group = m_Animator.get();
   engine::Animator* first = group ? group->GetFristAnimator() : nullptr;
   if (!first) {
-    OnDelayOpen();
+    CallOpenCallbacks();
     co_return;
   }
   CallLater("OnDelayOpen", CurrentStateLength(first));
@@ -127,6 +125,10 @@ engine::Routine TrapEntity::WaitNextFrame() {
 
 void TrapEntity::OnDelayOpen() {
   if (auto* list = ModelComponent<ArrayObj>(*this)) list->Show();
+  CallOpenCallbacks();
+}
+
+void TrapEntity::CallOpenCallbacks() {
   auto callbacks = std::move(m_OpenCallBacks);
   m_OpenCallBacks.clear();
   for (auto& cb : callbacks)

@@ -3,6 +3,7 @@
 #include "core/const_define.h"
 #include "core/transform_util.h"
 #include "engine/physics.h"
+#include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "kinds_fixture.h"
 #include "tables/td_lord.h"
@@ -217,6 +218,14 @@ TEST_F(KindsTest, ATrapOpensWithItsShowStateAndTellsEveryWaitingCallback) {
   EXPECT_EQ(open.owner().layer(), 13);
 }
 
+TEST_F(KindsTest, ABlockWithoutAControllerNameSaysSo) {
+  ServerEngineDataManager::BindEntityType(750, EntityClasses::BlockEntity);
+  auto& block = Ready<BlockEntity>(KindObject(1, 750, "stone"));
+  EXPECT_EQ(block.owner().layer(), 11);
+  block.StartRoutine(block.SetupController());
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "Block config 750 does not have a controller name"));
+}
+
 // ---- triggers and transfer points ----
 
 class EntryTest : public KindsFixture {
@@ -324,6 +333,8 @@ TEST_F(KindsTest, TheMainPlayerAnswersPathfindingAndStopEvents) {
   EXPECT_FLOAT_EQ(player.AvatarModel()->localScale().x, 1.5f);
   EXPECT_EQ(o->GetProperty<std::string>("Music", ""), "m7");
   EXPECT_EQ(player.CurMovementMode(), MovementMode::AStarAuto);
+  EXPECT_EQ(Tolvane::Audio::AudioManager::ListenerTransform(), player.AvatarModel()) << "the listener follows it";
+  EXPECT_EQ(player.followerEffect(), nullptr) << "no follower transform on the model";
 
   // Before SetMainPlayer the events reach nobody.
   GameEventManager::RaiseEvent(E::RpgStopMove, {});

@@ -254,8 +254,8 @@ class BaseEntity : public engine::Component {
   engine::Routine LoadAvatarModel(std::string bundleName, std::string assetName);
   void SetAnimatorController(std::shared_ptr<engine::AnimatorController> controller);
   // The model step most kinds share: the model of the object's "ModelName" from the bundle
-  // "characters/{name}"; no model for an empty name.
-  engine::Routine LoadModelByName();
+  // "characters/{name}"; no model for an empty name or when the kind says no (`load` false).
+  engine::Routine LoadModelByName(bool load = true);
   bool removed() const { return m_Removed; }
 
   void OnStep() override;

@@ -213,6 +213,7 @@ class TrapEntity final : public BaseEntity {
 
  private:
   engine::Routine WaitNextFrame();
+  void CallOpenCallbacks();
   std::vector<std::function<void()>> m_OpenCallBacks;
   engine::Ref<AnimatorAirWall> m_Animator;
 };
