@@ -60,6 +60,13 @@ void AudioManager::ResetClassState() {
   s_Intialized = false;
   s_GlobalAudioSources.reset();
   s_Engine.reset();
+  s_ListenerTransform = {};
 }
+
+void AudioManager::SetListenerTransform(engine::Transform* transform) {
+  s_ListenerTransform = engine::Ref<engine::Transform>(transform);
+}
+
+engine::Transform* AudioManager::ListenerTransform() { return s_ListenerTransform.get(); }
 
 }  // namespace Tolvane::Audio

@@ -19,6 +19,7 @@
 #include "objects/entity_manager.h"
 #include "objects/net_object.h"
 #include "objects/selection_define.h"
+#include "entity_props.h"
 #include "objects_log.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
@@ -27,6 +28,7 @@
 
 using engine::Vector3;
 using E = GameEventTypes;
+using namespace entity_props;
 
 namespace {
 
@@ -40,51 +42,6 @@ constexpr int32_t kFuncTypeUnlock = 2;
 constexpr int32_t kFuncTypeAirWall = 10;
 constexpr int32_t kActSelf = 1;
 constexpr int32_t kActLast = 3;
-
-// A decimal number anywhere in the text's start; 0 when unreadable.
-float ParseFloat(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  float v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && std::isfinite(v) ? v : 0;
-}
-
-bool ParseInt(std::string_view s, int32_t* out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-// A property read as a float whatever it is stored as: numbers converted, text parsed; absent
-// or unreadable gives 0.
-float PropertyFloat(NetObject& o, std::string_view name) {
-  NetValue v = o.GetProperty(name);
-  if (v.IsNone()) return 0;
-  if (auto* f = v.TryGet<float>()) return *f;
-  if (auto* d = v.TryGet<double>()) return static_cast<float>(*d);
-  if (auto* i = v.TryGet<int32_t>()) return static_cast<float>(*i);
-  if (auto* l = v.TryGet<int64_t>()) return static_cast<float>(*l);
-  if (auto* s = v.TryGet<std::string>()) return ParseFloat(*s);
-  return 0;
-}
-
-int64_t PropertyInt(NetObject& o, std::string_view name) {
-  NetValue v = o.GetProperty(name);
-  if (v.IsNone()) return 0;
-  if (auto* b = v.TryGet<bool>()) return *b ? 1 : 0;
-  if (auto* i = v.TryGet<int32_t>()) return *i;
-  if (auto* l = v.TryGet<int64_t>()) return *l;
-  if (auto* f = v.TryGet<float>()) return std::isfinite(*f) ? static_cast<int64_t>(std::clamp(*f, -1e9f, 1e9f)) : 0;
-  return 0;
-}
-
-bool PropertyBool(NetObject& o, std::string_view name) { return PropertyInt(o, name) != 0; }
-
-std::string PropertyText(NetObject& o, std::string_view name) {
-  NetValue v = o.GetProperty(name);
-  if (v.IsNone()) return {};
-  if (auto* s = v.TryGet<std::string>()) return *s;
-  return v.ToString();
-}
 
 void ResetLocal(engine::Transform& t) {
   t.SetLocalPosition(Vector3::zero);
@@ -231,6 +188,12 @@ engine::Routine BaseEntity::LoadAvatarModel(std::string bundleName, std::string 
   if (!model) co_return;
   model->SetName(assetName);
   SetAvatar(*model);
+}
+
+engine::Routine BaseEntity::LoadModelByName(bool load) {
+  const std::string name = load && m_NetObject ? PropertyText(*m_NetObject, "ModelName") : std::string();
+  if (name.empty()) co_return;
+  co_await StartRoutine(LoadAvatarModel("characters/" + name, name));
 }
 
 void BaseEntity::SetAvatar(engine::SceneObject& model) {
@@ -629,39 +592,3 @@ void BaseEntity::MoveTo(BaseEntity* target) {
 void BaseEntity::StopMove() {
   if (m_MovementController) m_MovementController->StopMove();
 }
-
-// ---- the least-form kinds ----
-
-std::string ModelEntity::DefaultModelName() const {
-  return GetNetObject() ? std::to_string(GetNetObject()->ConfigID()) : std::string();
-}
-
-void ModelEntity::OnSetupLayer() {
-  const int64_t state = GetNetObject() ? PropertyInt(*GetNetObject(), "State") : 0;
-  SetLayer(state == 2 ? 13 : state == 1 ? 18 : 11);
-}
-
-engine::Routine ModelEntity::OnSetupAvatar() {
-  std::string name = GetNetObject() ? PropertyText(*GetNetObject(), "ModelName") : std::string();
-  if (name.empty()) name = DefaultModelName();
-  if (name.empty()) co_return;
-  co_await StartRoutine(LoadAvatarModel("model/" + name, name));
-}
-
-engine::Routine ModelEntity::OnSetupController() { co_return; }
-
-void ModelEntity::OnSetupMovementMode() {
-  EnableMovementMode(MovementMode::Run);
-  SetMovementMode(MovementMode::Run);
-}
-
-void PlayerEntity::OnSetupLayer() {
-  if (EntityManager::IsMainPlayer(this)) {
-    SetLayer(16);
-    SetTag("MainPlayer");
-  } else {
-    SetLayer(12);
-  }
-}
-
-void PlayerEntity::CancelSelectEffect() { EntityManager::CancelSelectEffect(); }

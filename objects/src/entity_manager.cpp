@@ -162,15 +162,6 @@ void EntityManager::CancelSelectEffect() {
   if (m && m->m_SelectBaseEntity) m->m_SelectBaseEntity->SetSelectEffect(true);
 }
 
-bool EntityManager::IsRemoveStageObj(NetObject* /*object*/) { return true; }
-
-bool EntityManager::IsExitsDelayNetObject(const NetObject* object) {
-  EntityManager* m = Instance();
-  if (!m || !object) return false;
-  for (auto& o : m->delayNetObjectList)
-    if (o.get() == object) return true;
-  return false;
-}
 
 // ---- the main player ----
 
@@ -251,7 +242,9 @@ engine::Routine EntityManager::WaitForMainPlayer() {
 void EntityManager::OnExitScene(GameEventTypes, const engine::ValueList&) { RemoveAll(); }
 
 void EntityManager::OnEnterSceneHandler(GameEventTypes, const engine::ValueList&) {
-  if (s_sceneSwitch && s_sceneSwitch->IsStageRpg()) CreateMainPlayer();
+  if (!s_sceneSwitch || !s_sceneSwitch->IsStageRpg()) return;
+  CreateMainPlayer();
+  CheckStageViewID();
 }
 
 void EntityManager::OnCreateMediatorHandler(GameEventTypes, const engine::ValueList&) {

@@ -1,7 +1,7 @@
 #include "objects/scene_components.h"
 
 #include "objects/animation_blender.h"
-
+#include "objects/entity_kinds.h"
 #include "objects/entity_manager.h"
 #include "objects/server_engine_data_manager.h"
 #include "objects_log.h"
@@ -34,9 +34,7 @@ void RegisterObjectsTypes(engine::TypeRegistry& registry) {
   registry.Add<NetObjectManager>();
   registry.Add<ServerEngineDataManager>();
   registry.Add<BaseEntity>();
-  registry.Add<ModelEntity>();
-  registry.Add<PlayerEntity>();
-  registry.Add<NpcEntity>();
+  RegisterEntityKinds(registry);
   registry.Add<AnimatorAirWall>();
   registry.Add<SelfFuncAct>();
   registry.Add<EntityManager>();

@@ -1,6 +1,7 @@
 #include "objects/server_engine_data_manager.h"
 
 #include "engine/world.h"
+#include "objects/entity_kinds.h"
 #include "objects_log.h"
 
 ENGINE_RESET_HOOK(&ServerEngineDataManager::ResetClassState);
@@ -16,7 +17,11 @@ void ServerEngineDataManager::ResetClassState() {
   recordTables.clear();
 }
 
-void ServerEngineDataManager::InitManager() { BindEntityType(0, EntityClasses::PlayerEntity); }
+void ServerEngineDataManager::InitManager() {
+  BindEntityType(0, EntityClasses::PlayerEntity);
+  // The config tables bind the kinds of their rows while they load.
+  InstallEntityBindings();
+}
 
 void ServerEngineDataManager::BindEntityType(int32_t configId, EntityClass entityClass) {
   if (!entityClass) return;

@@ -25,6 +25,29 @@ constexpr const char* kController = R"({"format":"engine-controller/1","params":
   "layers":[{"default":"Idle","states":[{"name":"Idle"},{"name":"Run"}]}]})";
 constexpr const char* kClip = R"({"format":"engine-clip/1","length":0.6})";
 
+// A kind that shows the model its object names and walks (the stage kinds stand still).
+class WalkingKind final : public BaseEntity {
+  ENGINE_COMPONENT(WalkingKind, "Test.WalkingKind", BaseEntity)
+ public:
+  WalkingKind() = default;
+
+ protected:
+  void OnSetupLayer() override { SetLayer(11); }
+  void OnSetType() override {}
+  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
+  engine::Routine OnSetupController() override { co_return; }
+  void OnSetupMovementMode() override {
+    EnableMovementMode(MovementMode::Run);
+    SetMovementMode(MovementMode::Run);
+  }
+};
+constexpr EntityClass kWalking{"Test.WalkingKind"};
+
+NetObjectPtr Named(NetObjectPtr o) {
+  o->SetProperty("ModelName", engine::Value(std::to_string(o->ConfigID())));
+  return o;
+}
+
 std::string Text(const std::vector<std::byte>& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 class BundleEntityTest : public EntityFixture {
@@ -33,14 +56,15 @@ class BundleEntityTest : public EntityFixture {
     EntityFixture::SetUp();
     ARCHIVEDRIVE_resetForTests();
     Tolvane::RegisterResourcesTypes(world().types());
-    ServerEngineDataManager::BindEntityType(2001001, EntityClasses::NpcEntity);
+    world().types().Add<WalkingKind>();
+    ServerEngineDataManager::BindEntityType(2001001, kWalking);
     std::vector<std::pair<std::string, std::string>> bundles = {
-        {"model/2001001", Text(engine::BundleWriter("model/2001001")
+        {"characters/2001001", Text(engine::BundleWriter("characters/2001001")
                                    .Add("2001001", AssetKind::Template, kModel)
                                    .Add("guard_anim", AssetKind::AnimatorController, kController)
                                    .Finish())},
         {"anims/slash.bundle", Text(engine::BundleWriter("anims/slash.bundle").Add("slash", AssetKind::AnimationClip, kClip).Finish())},
-        {"main", Text(engine::testing::ManifestBundle({{"model/2001001", "", {}}, {"anims/slash.bundle", "", {}}}))},
+        {"main", Text(engine::testing::ManifestBundle({{"characters/2001001", "", {}}, {"anims/slash.bundle", "", {}}}))},
     };
     std::filesystem::path pkg = dataDir() / "main.pkg";
     packer::ZipWriter w;
@@ -59,7 +83,7 @@ class BundleEntityTest : public EntityFixture {
 };
 
 TEST_F(BundleEntityTest, TheModelComesFromItsBundleBeforeEntityCreated) {
-  auto object = Object(9001, 2001001);
+  auto object = Named(Object(9001, 2001001));
   BaseEntity* e = EntityManager::CreateEntityFromNetObject(object);
   ASSERT_NE(e, nullptr);
   EntityManager::AddEntity(e);
@@ -103,13 +127,13 @@ TEST_F(BundleEntityTest, TheModelComesFromItsBundleBeforeEntityCreated) {
 }
 
 TEST_F(BundleEntityTest, AMissingModelBundleLeavesTheEntityWithoutAModel) {
-  ServerEngineDataManager::BindEntityType(2001002, EntityClasses::NpcEntity);
-  BaseEntity* e = EntityManager::CreateEntityFromNetObject(Object(9002, 2001002));
+  ServerEngineDataManager::BindEntityType(2001002, kWalking);
+  BaseEntity* e = EntityManager::CreateEntityFromNetObject(Named(Object(9002, 2001002)));
   EntityManager::AddEntity(e);
   ASSERT_TRUE(StepUntil([&] { return e->Ready(); }, 30));
   EXPECT_EQ(e->AvatarModel(), nullptr);
   EXPECT_EQ(Count(GameEventTypes::EntityCreated), 1u);
-  EXPECT_TRUE(console().Has(engine::Channel::Warning, "no model 2001002 in bundle model/2001002"));
+  EXPECT_TRUE(console().Has(engine::Channel::Warning, "no model 2001002 in bundle characters/2001002"));
 }
 
 }  // namespace

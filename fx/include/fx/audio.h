@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ref.h"
+#include "engine/transform.h"
+
 namespace Tolvane::Audio {
 
 enum class GlobalAudioSourceType : int32_t { UI_MUSIC = 0, UI_SFX = 1, UI_VOICE = 2, SCENE_MUSIC = 3 };
@@ -77,7 +80,12 @@ class AudioManager {
 
   static void ResetClassState();
 
+  // The transform whose pose the sound listener follows (null: none).
+  static void SetListenerTransform(engine::Transform* transform);
+  static engine::Transform* ListenerTransform();
+
  private:
+  static inline engine::Ref<engine::Transform> s_ListenerTransform;
   static inline bool s_Intialized = false;
   static inline uint64_t s_TopSceneObjectID = 1;
   static constexpr uint64_t VIRTUAL_SCENEOBJECT_ID_MASK = 0x8000000000000000ull;

@@ -44,6 +44,13 @@ struct StageActFuncData {
   int32_t actType = 0;  // RpgFuncActType: 1 self act, 3 last act
 };
 
+// What a stage object's index says of a refreshed object.
+struct StageIndexData {
+  int32_t funcType = 0;
+  int32_t funcID = 0;
+  int32_t isRefresh = 0;  // 1: a refreshed object
+};
+
 // One stage object's description, as far as the entities read it.
 struct BaseStage {
   int32_t funcType = 0;
@@ -53,6 +60,17 @@ struct BaseStage {
   int32_t orientation = 0;  // yaw in degrees
   std::vector<StageActFuncData> actFuncDataGroup;
   const StageActFuncData* GetStageActFuncData(int32_t actType) const;
+  bool IsExits(int32_t actType) const { return GetStageActFuncData(actType) != nullptr; }
+  std::string npcName;
+  int32_t npcNameType = 0;
+  std::string die;
+  engine::Vector3 pos;
+  int32_t select = 0;
+  std::string rotation;
+  std::string scale;
+  std::string animator;
+  bool isNotEqualRatioScale = false;
+  StageIndexData stageIndexData;
 };
 using BaseStagePtr = std::shared_ptr<const BaseStage>;
 
@@ -235,6 +253,10 @@ class BaseEntity : public engine::Component {
   // avatar root, or nothing after a warning when the bundle or asset is missing.
   engine::Routine LoadAvatarModel(std::string bundleName, std::string assetName);
   void SetAnimatorController(std::shared_ptr<engine::AnimatorController> controller);
+  // The model step most kinds share: the model of the object's "ModelName" from the bundle
+  // "characters/{name}"; no model for an empty name or when the kind says no (`load` false).
+  engine::Routine LoadModelByName(bool load = true);
+  bool removed() const { return m_Removed; }
 
   void OnStep() override;
   void OnFixedStep() override;
@@ -291,46 +313,4 @@ class BaseEntity : public engine::Component {
   int32_t m_UpdateCount = 0;
 
   static inline IEntityStages* s_stages = nullptr;
-};
-
-// The least form of the object kinds: each loads the model of its object's "ModelName" text
-// (or of its default name) from the bundle "model/{name}" and runs the Run mode. The kinds'
-// own behaviour comes with them.
-class ModelEntity : public BaseEntity {
-  ENGINE_COMPONENT(ModelEntity, "ModelEntity", BaseEntity)
-
- protected:
-  ModelEntity() = default;
-  virtual std::string DefaultModelName() const;
-  void OnSetupLayer() override;
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override;
-  engine::Routine OnSetupController() override;
-  void OnSetupMovementMode() override;
-};
-
-class PlayerEntity : public ModelEntity {
-  ENGINE_COMPONENT(PlayerEntity, "PlayerEntity", ModelEntity)
-
- public:
-  PlayerEntity() = default;
-  // Makes this entity the controlled main player (the player kind attaches the player
-  // controller and the follow camera here).
-  virtual void SetMainPlayer() { m_IsMainPlayerSet = true; }
-  bool IsMainPlayerSet() const { return m_IsMainPlayerSet; }
-  void CancelSelectEffect();
-
- protected:
-  std::string DefaultModelName() const override { return "player"; }
-  void OnSetupLayer() override;
-
- private:
-  bool m_IsMainPlayerSet = false;
-};
-
-class NpcEntity : public ModelEntity {
-  ENGINE_COMPONENT(NpcEntity, "NpcEntity", ModelEntity)
-
- public:
-  NpcEntity() = default;
 };

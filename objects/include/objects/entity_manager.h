@@ -18,6 +18,8 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "objects/base_entity.h"
+#include "objects/entity_kinds.h"
+#include "objects/net_object.h"
 
 namespace Pellon {
 class TDScene;
@@ -123,8 +125,22 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   static void SwitchMainPlayerEntity(engine::Vector3 position, float orient);
   // Whether a stage object leaving view 1 goes at once; false keeps it for its last act.
   static bool IsRemoveStageObj(NetObject* object);
-  // A stage view object whose removal waits for its entity's last act.
+  // A stage view object whose removal waits for its entity's last act (same object id).
   static bool IsExitsDelayNetObject(const NetObject* object);
+
+  // ---- stage view mirroring ----
+  // The object of the stage index plays its last act when the loading screen closes.
+  void BattleResultSaveData(const std::string& stageIndex);
+  // A trigger entered during loading, reported when the loading screen closes.
+  static void AddDelayBaseEntity(BaseEntity* entity);
+  // First stage view object whose stage description has the stage's id; null without view 1.
+  NetObjectPtr GetNetObject(const BaseStage* stage) const;
+  // First stage view object whose "StageIndex" is the text; null for an empty text.
+  NetObjectPtr GetNetObject(const std::string& stageIndex) const;
+  bool CreateNetViewEnumCallback(int32_t index, NetObject* object);
+  const std::vector<NetObjectPtr>& delayNetObjects() const { return delayNetObjectList; }
+  const NetObjectPtr& delayLastObject() const { return delayLastNetObject; }
+  size_t delayBaseEntityCount() const { return delayBaseEntityList.size(); }
 
   // The main player of the walk-around stage, placed by the born-position rules.
   void CreateMainPlayer();
@@ -163,9 +179,20 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   void OnSelectEffect(GameEventTypes, const engine::ValueList& args);
   void OnEntityStageCreateHandler(GameEventTypes, const engine::ValueList&);
   void MainPlayerCreatedHandler(GameEventTypes, const engine::ValueList& args);
-  void OnViewEventHandler(GameEventTypes, const engine::ValueList&) {}
-  void OnCloseLoadingHandler(GameEventTypes, const engine::ValueList&) {}
-  void OnRpgRemoveStageObj(GameEventTypes, const engine::ValueList&) {}
+  void OnViewEventHandler(GameEventTypes, const engine::ValueList& args);
+  void OnCloseLoadingHandler(GameEventTypes, const engine::ValueList&);
+  void OnRpgRemoveStageObj(GameEventTypes, const engine::ValueList& args);
+  void OnNetViewChangeCallback(NetView* view, NetViewChangeTypes change, int32_t index0, int32_t index1,
+                               NetObject* object);
+  void OnPropertyChange(NetObject* object, const std::string& name, const NetValue& oldValue, const NetValue& newValue);
+  void CheckStageViewID();
+  void CreateStageEntity(NetObject* object);
+  static void RemoveStageEntity(NetObject* object);
+  static void SetModelData(const BaseStage* stage, NetObject* object);
+  static void SetRefreshModelData(const BaseStage* stage, NetObject* object);
+  static bool InStageRpg();
+  // The entity of the held-back object plays its last act (when it exists).
+  static void PlayLastAct(const NetObject* object);
   engine::Routine WaitForSwitchMainPlayer() { return WaitForMainPlayer(); }
 
   engine::Ref<PlayerEntity> m_MainPlayer;

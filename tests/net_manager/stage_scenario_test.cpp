@@ -1,0 +1,113 @@
+// The stage scenario of the local game server: view 1's objects become stage entities of their
+// kinds while their "Show" is 1, and a stage object with a last act leaves only once its act
+// has played.
+#include "gameserver/catalogue.h"
+#include "gameserver/stage_scenario.h"
+#include "net_manager_test_util.h"
+#include "objects/stage_object_index.h"
+#include "tables/td_stage_objects.h"
+#include "tables/td_walk_stage_objects.h"
+
+namespace {
+
+using E = GameEventTypes;
+namespace stage = gameserver::stage;
+
+std::string Table(const std::string& names, const std::string& types, const std::string& rows) {
+  return names + "\n" + types + "\n" + names + "\n" + rows;
+}
+
+class StageScenarioTest : public NetManagerFixture {
+ protected:
+  void SetUp() override {
+    NetManagerFixture::SetUp();
+    Pellon::TDDropTable::ParseText(Table("Id\tObjectId", "int\tint", "5\t601\n"));
+    Pellon::TDBuildNpcTable::ParseText(Table("Id\tType", "int\tint", "501\t2\n"));
+    Pellon::TDTriggerTable::ParseText(Table("Id\tObjectId", "int\tint", "1\t602\n"));
+    Pellon::TDTransferTable::ParseText(Table("Id\tObjectId", "int\tint", "1\t603\n"));
+    ServerEngineDataManager::BindEntityType(2001, EntityClasses::NpcEntity);
+    for (auto [index, funcType, id, lastAct] :
+         {std::tuple{"3_2_17", 2, 17, false}, {"3_11_18", 11, 18, false}, {"3_17_19", 17, 19, false},
+          {"3_15_20", 15, 20, false}, {"3_6_21", 6, 21, false}, {"3_3_22", 3, 22, true}}) {
+      auto s = std::make_shared<BaseStage>();
+      s->funcType = funcType;
+      s->id = id;
+      s->pos = engine::Vector3(static_cast<float>(id), 0, 0);
+      if (lastAct) s->actFuncDataGroup.push_back({3});
+      stages.Add(index, s);
+    }
+    BaseEntity::SetStages(&stages);
+    std::string error;
+    auto scenario = gameserver::Scenario::Load(GC_SCENARIO_DIR "/stage.json", &error);
+    ASSERT_TRUE(scenario) << error;
+    gameserver::GameServer::Options o;
+    o.scenario = std::move(*scenario);
+    server = std::make_unique<gameserver::GameServer>(std::move(o));
+    ASSERT_TRUE(server->Start());
+    StartNetwork();
+    GameEventManager::RegisterEvent(E::ConnectedToServer, [](GameEventTypes, const engine::ValueList&) {
+      NetworkManager::SendLoginWithSessionRequest("ayla", 1, "s", "", 0);
+    });
+    NetworkManager::Connect("127.0.0.1", server->Port());
+  }
+  void TearDown() override {
+    BaseEntity::SetStages(nullptr);
+    NetManagerFixture::TearDown();
+  }
+  template <class M>
+  void Send(const M& m) {
+    auto opcode = gameserver::ServerOpcode(m.GetDescriptor()->name(), false);
+    ASSERT_TRUE(opcode) << m.GetDescriptor()->name();
+    server->Broadcast(*opcode, m);
+  }
+  StageObjectIndex stages;
+};
+
+TEST_F(StageScenarioTest, ViewObjectsBecomeStageEntitiesOfTheirKinds) {
+  ASSERT_TRUE(Pump([] { return EntityManager::EntityCount() == 5; })) << ServerLog();
+  EXPECT_NE(EntityManager::GetEntity<ItemEntity>(stage::StageId(stage::kItem)), nullptr);
+  EXPECT_NE(EntityManager::GetEntity<TrapEntity>(stage::StageId(stage::kTrap)), nullptr);
+  EXPECT_NE(EntityManager::GetEntity<TriggerEntity>(stage::StageId(stage::kTrigger)), nullptr);
+  EXPECT_NE(EntityManager::GetEntity<TransferEntity>(stage::StageId(stage::kTransfer)), nullptr);
+  BaseEntity* item = EntityManager::GetEntity(stage::StageId(stage::kItem));
+  EXPECT_EQ(item->GetNetObject()->GetProperty<int32_t>("DropItemId", 0), 5);
+  EXPECT_FLOAT_EQ(item->Position().x, 18);
+
+  // "Show" 0 -> 1 -> 0 creates and removes the NPC.
+  const int64_t npc = stage::StageId(stage::kNpc);
+  EXPECT_FALSE(EntityManager::IsExits(npc));
+  Send(stage::SetShow(stage::kNpc, 1));
+  ASSERT_TRUE(Pump([&] { return EntityManager::IsExits(npc); })) << ServerLog();
+  NpcEntity* shown = EntityManager::GetEntity<NpcEntity>(npc);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetNetObject()->GetProperty<int32_t>("NpcId", 0), 17);
+  EXPECT_EQ(shown->GetNetObject()->GetProperty<int32_t>("RpgFuncType", 0), 2);
+  Send(stage::SetShow(stage::kNpc, 0));
+  ASSERT_TRUE(Pump([&] { return !EntityManager::IsExits(npc); })) << ServerLog();
+  EXPECT_NE(NetObjectManager::GetView(int64_t{1})->GetViewObject(stage::kNpc), nullptr) << "the object stays in the view";
+}
+
+TEST_F(StageScenarioTest, ALastActHoldsTheRemovalUntilTheScriptsReportIt) {
+  const int64_t id = stage::StageId(stage::kLastAct);
+  ASSERT_TRUE(Pump([&] { return EntityManager::IsExits(id); })) << ServerLog();
+  auto view = NetObjectManager::GetView(int64_t{1});
+  NetObjectPtr held = view->GetViewObject(stage::kLastAct);
+  ASSERT_TRUE(held->GetProperty<bool>("IsLastFuncAct", false));
+
+  Send(stage::Remove(stage::kLastAct));
+  ASSERT_TRUE(Pump([&] { return held->GetProperty<bool>("IsDie", false); })) << ServerLog();
+  Send(stage::Remove(stage::kLastAct));  // asked again: still one entry
+  Send(stage::Remove(stage::kItem));     // a plain object goes at once
+  ASSERT_TRUE(Pump([&] { return !EntityManager::IsExits(stage::StageId(stage::kItem)); })) << ServerLog();
+  EXPECT_TRUE(EntityManager::IsExits(id));
+  EXPECT_EQ(view->GetViewObject(stage::kLastAct), held);
+  EXPECT_EQ(EntityManager::Instance()->delayNetObjects().size(), 1u);
+
+  BaseEntity* entity = EntityManager::GetEntity(id);
+  GameEventManager::RaiseEvent(E::RpgRemoveStageObj, {engine::Value(entity)});
+  EXPECT_FALSE(EntityManager::IsExits(id));
+  EXPECT_EQ(view->GetViewObject(stage::kLastAct), nullptr);
+  EXPECT_TRUE(EntityManager::Instance()->delayNetObjects().empty());
+}
+
+}  // namespace
