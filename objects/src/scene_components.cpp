@@ -1,6 +1,7 @@
 #include "objects/scene_components.h"
 
 #include "objects/animation_blender.h"
+#include "objects/main_player_control.h"
 
 #include "objects/entity_manager.h"
 #include "objects/server_engine_data_manager.h"
@@ -40,4 +41,7 @@ void RegisterObjectsTypes(engine::TypeRegistry& registry) {
   registry.Add<AnimatorAirWall>();
   registry.Add<SelfFuncAct>();
   registry.Add<EntityManager>();
+  registry.Add<MainPlayerController>();
+  registry.Add<MainPlayerPath>();
+  registry.Add<MovementObserver>();
 }
