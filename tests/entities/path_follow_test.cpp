@@ -127,6 +127,13 @@ TEST_F(PathFollowTest, TeleportingMovesEntityAndMarkerWhileTheModeIsCurrent) {
   EXPECT_FALSE(marker);
   GameEventManager::RaiseEvent(E::Teleporting, {engine::Value(Vector3(9, 0, 9))});
   EXPECT_EQ(player.Position(), Vector3(3, 0, 4));
+
+  // An entity that goes while the mode is current leaves no handler behind.
+  player.SetMovementMode(MovementMode::AStarAuto);
+  EntityManager::RemoveAll();
+  engine::DestroyNow(player.owner());
+  Step();
+  GameEventManager::RaiseEvent(E::Teleporting, {engine::Value(Vector3(9, 0, 9))});
 }
 
 TEST_F(PathFollowTest, AStarWalksAroundTheWallShowingAndPassingItsMarkers) {

@@ -155,8 +155,9 @@ TEST_F(GestureTest, TheRayCasterSelectsWhatIsUnderTheGestureAndMessagesGoByName)
   box.SetLayer(3);
 
   EXPECT_EQ(gestures::ScreenRaycaster::FindFirst(), nullptr);
+  gestures::RegisterGestureTypes(world().types());
   auto& casterObj = engine::SceneObject::Create("caster");
-  auto& caster = casterObj.AddComponent<gestures::ScreenRaycaster>();
+  auto& caster = *dynamic_cast<gestures::ScreenRaycaster*>(casterObj.AddComponentByName("gestures.ScreenRaycaster"));
   EXPECT_EQ(gestures::ScreenRaycaster::FindFirst(), &caster);
 
   Run run;

@@ -90,6 +90,11 @@ TEST_F(PathingTest, WithoutAGraphPathsAreStraightAndAGraphGoesWithItsObject) {
   Step();
   EXPECT_EQ(calls, 0);
 
+  // Scene files make the components by name.
+  pathing::RegisterPathingTypes(world().types());
+  auto& named = engine::SceneObject::Create("named");
+  EXPECT_NE(dynamic_cast<pathing::FollowerAgent*>(named.AddComponentByName("pathing.FollowerAgent")), nullptr);
+
   auto& bad = engine::SceneObject::Create("bad").AddComponent<pathing::GridGraph>();
   bad.columns = 0;
   EXPECT_FALSE(bad.UpdateGraphs());

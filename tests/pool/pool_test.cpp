@@ -115,6 +115,7 @@ TEST_F(PoolTest, TheRegistryKnowsPoolsByNameAndDestroyTakesEveryInstance) {
   EXPECT_FALSE(PoolManager::Destroy("Markers"));
 
   // A group object destroyed by other means leaves the registry too.
+  pool::RegisterPoolTypes(world().types());
   SpawnPool& again = PoolManager::Create("Other");
   engine::DestroyNow(again.owner());
   EXPECT_FALSE(PoolManager::Contains("Other"));

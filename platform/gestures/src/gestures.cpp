@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "engine/console.h"
 #include "engine/input.h"
+#include "engine/type_registry.h"
 #include "engine/world.h"
 
 namespace gestures {
@@ -266,6 +267,14 @@ void PinchRecognizer::Process(const engine::Input& input) {
   gesture_.gap = gap;
   gesture_.position = (touches[0].position + touches[1].position) * 0.5f;
   if (gesture_.pinchDelta != 0) Enter(GestureState::InProgress);
+}
+
+void RegisterGestureTypes(engine::TypeRegistry& registry) {
+  registry.Add<ScreenRaycaster>();
+  registry.Add<GestureRecognizer>();
+  registry.Add<TapRecognizer>();
+  registry.Add<DragRecognizer>();
+  registry.Add<PinchRecognizer>();
 }
 
 }  // namespace gestures

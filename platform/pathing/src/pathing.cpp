@@ -9,6 +9,7 @@
 #include "engine/physics.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/type_registry.h"
 #include "engine/world.h"
 #include "platform_astar/astar.h"
 
@@ -247,6 +248,14 @@ void FollowerAgent::OnStep() {
   sinceRepath_ += dt;
   if (canSearch && sinceRepath_ >= repathRate) Replan();
   if (canMove) Follow(dt);
+}
+
+void RegisterPathingTypes(engine::TypeRegistry& registry) {
+  registry.Add<GridGraph>();
+  registry.Add<FunnelModifier>();
+  registry.Add<Seeker>();
+  registry.Add<DestinationSetter>();
+  registry.Add<FollowerAgent>();
 }
 
 }  // namespace pathing

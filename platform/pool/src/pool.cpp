@@ -5,6 +5,7 @@
 
 #include "engine/console.h"
 #include "engine/transform.h"
+#include "engine/type_registry.h"
 #include "engine/world.h"
 
 namespace pool {
@@ -184,5 +185,9 @@ void PoolManager::DestroyAll() {
 }
 
 void PoolManager::ResetClassState() { pools_.clear(); }
+
+void RegisterPoolTypes(engine::TypeRegistry& registry) {
+  registry.Add<SpawnPool>();
+}
 
 }  // namespace pool

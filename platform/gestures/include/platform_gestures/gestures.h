@@ -20,6 +20,7 @@
 namespace engine {
 class Camera;
 class Input;
+class TypeRegistry;
 }  // namespace engine
 
 namespace gestures {
@@ -162,5 +163,8 @@ class PinchRecognizer final : public GestureRecognizer {
   bool tracking_ = false;
   float startGap_ = 0;
 };
+
+// The component types of this library, for making them by name.
+void RegisterGestureTypes(engine::TypeRegistry& registry);
 
 }  // namespace gestures

@@ -14,6 +14,10 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 
+namespace engine {
+class TypeRegistry;
+}
+
 namespace pathing {
 
 // The answer to a path request; on success the way points run from start to end.
@@ -142,5 +146,8 @@ class FollowerAgent final : public engine::Component {
   float speed_ = 0;
   bool reached_ = false;
 };
+
+// The component types of this library, for making them by name.
+void RegisterPathingTypes(engine::TypeRegistry& registry);
 
 }  // namespace pathing

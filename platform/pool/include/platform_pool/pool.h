@@ -14,6 +14,10 @@
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 
+namespace engine {
+class TypeRegistry;
+}
+
 namespace pool {
 
 // How one template is pooled.
@@ -89,5 +93,8 @@ class PoolManager {
   friend class SpawnPool;
   static inline std::map<std::string, engine::Ref<SpawnPool>, std::less<>> pools_;
 };
+
+// The component types of this library, for making them by name.
+void RegisterPoolTypes(engine::TypeRegistry& registry);
 
 }  // namespace pool
