@@ -21,6 +21,26 @@ float SqrHorizontal(engine::Vector3 a, engine::Vector3 b) {
 
 }  // namespace
 
+// ---- move forms ----
+
+void PathMovementBase::MoveTo(engine::Vector3 dest) {
+  CancelSelect();
+  StartMove(dest);
+}
+
+void PathMovementBase::MoveTo(engine::Vector3 dest, std::function<void()> cb) {
+  targetNpc = {};
+  onStopCallBack = std::move(cb);
+  StartMove(dest);
+}
+
+void PathMovementBase::MoveTo(BaseEntity* target) {
+  targetNpc = target;
+  if (!target) return;
+  OnTargetChosen(*target);
+  StartMove(target->transform().localPosition());
+}
+
 // ---- AStar ----
 
 float EntityAStarMovement::GetMoveSpeed() const { return owner->MoveSpeed(); }
@@ -51,24 +71,6 @@ void EntityAStarMovement::StartMove(engine::Vector3 dest) {
   isClickPos_ = false;
   if (pathing::Seeker* s = seeker_.get()) s->StartPath(ownerTransform->position(), dest);
   owner->SetAnimationBool(ControllerParameterName::RUN(), true);
-}
-
-void EntityAStarMovement::MoveTo(engine::Vector3 dest) {
-  targetNpc = {};
-  onStopCallBack = nullptr;
-  StartMove(dest);
-}
-
-void EntityAStarMovement::MoveTo(engine::Vector3 dest, std::function<void()> cb) {
-  targetNpc = {};
-  onStopCallBack = std::move(cb);
-  StartMove(dest);
-}
-
-void EntityAStarMovement::MoveTo(BaseEntity* target) {
-  targetNpc = target;
-  if (!target) return;
-  StartMove(target->transform().localPosition());
 }
 
 void EntityAStarMovement::OnPathComplete(const pathing::PathPtr& p) {
@@ -203,24 +205,7 @@ void EntityAStarAutoMovement::StartMove(engine::Vector3 dest) {
   }
 }
 
-void EntityAStarAutoMovement::MoveTo(engine::Vector3 dest) {
-  targetNpc = {};
-  onStopCallBack = nullptr;
-  StartMove(dest);
-}
-
-void EntityAStarAutoMovement::MoveTo(engine::Vector3 dest, std::function<void()> cb) {
-  targetNpc = {};
-  onStopCallBack = std::move(cb);
-  StartMove(dest);
-}
-
-void EntityAStarAutoMovement::MoveTo(BaseEntity* target) {
-  targetNpc = target;
-  if (!target) return;
-  m_ReachTarget = target->SizeScale() + 3;
-  StartMove(target->transform().localPosition());
-}
+void EntityAStarAutoMovement::OnTargetChosen(BaseEntity& target) { m_ReachTarget = target.SizeScale() + 3; }
 
 void EntityAStarAutoMovement::StopMove() {
   m_StopMove = true;

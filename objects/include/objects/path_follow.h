@@ -12,14 +12,23 @@
 #include "objects/main_player_control.h"
 #include "platform_pathing/pathing.h"
 
-class EntityAStarMovement final : public EntityMovementBase {
+// The move forms both path-following modes share: record the target and callback, then start.
+class PathMovementBase : public EntityMovementBase {
+ public:
+  void MoveTo(engine::Vector3 dest) override;
+  void MoveTo(BaseEntity* target) override;  // a null target starts nothing
+  void MoveTo(engine::Vector3 dest, std::function<void()> onStopCallBack) override;
+
+ protected:
+  virtual void StartMove(engine::Vector3 dest) = 0;
+  virtual void OnTargetChosen(BaseEntity& target) { (void)target; }
+};
+
+class EntityAStarMovement final : public PathMovementBase {
  public:
   static constexpr float REACH_TRHESHOLD = 0.1f;
   static constexpr float REACH_TARGET = 3.0f;
 
-  void MoveTo(engine::Vector3 dest) override;
-  void MoveTo(BaseEntity* target) override;
-  void MoveTo(engine::Vector3 dest, std::function<void()> onStopCallBack) override;
   void StopMove() override;
   void Update() override;
   void OnEnter() override;
@@ -35,7 +44,7 @@ class EntityAStarMovement final : public EntityMovementBase {
   pathing::Seeker* seeker() const { return seeker_.get(); }
 
  private:
-  void StartMove(engine::Vector3 dest);
+  void StartMove(engine::Vector3 dest) override;
   void Advance();
 
   engine::Ref<pathing::Seeker> seeker_;
@@ -48,15 +57,12 @@ class EntityAStarMovement final : public EntityMovementBase {
   bool isClickPos_ = true;
 };
 
-class EntityAStarAutoMovement final : public EntityMovementBase {
+class EntityAStarAutoMovement final : public PathMovementBase {
  public:
   static constexpr float kStartDelay = 0.2f;
   static constexpr float kPlanningDelay = 0.1f;
 
   ~EntityAStarAutoMovement() override;
-  void MoveTo(engine::Vector3 dest) override;
-  void MoveTo(BaseEntity* target) override;
-  void MoveTo(engine::Vector3 dest, std::function<void()> onStopCallBack) override;
   void StopMove() override;
   void Update() override;
   void OnEnter() override;
@@ -71,7 +77,8 @@ class EntityAStarAutoMovement final : public EntityMovementBase {
   engine::SceneObject* marker() const { return m_FollowObject.get(); }
 
  private:
-  void StartMove(engine::Vector3 dest);
+  void StartMove(engine::Vector3 dest) override;
+  void OnTargetChosen(BaseEntity& target) override;
   void OnTeleporting(GameEventTypes type, const engine::ValueList& args);
   void PlaceMarkerAndOwner(engine::Vector3 position);
 
