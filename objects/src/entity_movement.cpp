@@ -11,6 +11,7 @@
 #include "engine/world.h"
 #include "objects/base_entity.h"
 #include "objects/net_object.h"
+#include "objects/path_follow.h"
 
 namespace {
 struct MovementReset {
@@ -139,9 +140,8 @@ void EntityMovementController::EnableMode(MovementMode mode) {
   switch (mode) {
     case MovementMode::Run: slot = std::make_unique<EntityRunMovement>(); break;
     case MovementMode::Rush: slot = std::make_unique<EntityRushMovement>(); break;
-    // The path-following modes need the grid path finder; until it exists they run straight.
-    case MovementMode::AStar:
-    case MovementMode::AStarAuto: slot = std::make_unique<EntityRunMovement>(); break;
+    case MovementMode::AStar: slot = std::make_unique<EntityAStarMovement>(); break;
+    case MovementMode::AStarAuto: slot = std::make_unique<EntityAStarAutoMovement>(); break;
     default: return;
   }
   slot->Init(this);

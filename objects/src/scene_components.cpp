@@ -3,6 +3,7 @@
 #include "objects/animation_blender.h"
 #include "objects/entity_kinds.h"
 #include "objects/entity_manager.h"
+#include "objects/main_player_control.h"
 #include "objects/server_engine_data_manager.h"
 #include "objects_log.h"
 
@@ -38,4 +39,7 @@ void RegisterObjectsTypes(engine::TypeRegistry& registry) {
   registry.Add<AnimatorAirWall>();
   registry.Add<SelfFuncAct>();
   registry.Add<EntityManager>();
+  registry.Add<MainPlayerController>();
+  registry.Add<MainPlayerPath>();
+  registry.Add<MovementObserver>();
 }
