@@ -45,8 +45,19 @@ std::string DataStreamReader::Unescape(std::string_view cell) {
   return out;
 }
 
-DataStreamReader::DataStreamReader(std::string_view bytes) {
-  m_TxtReader.ParseData(DecodeUtf8(bytes), 0, FIELDNAME_ROW);
+DataStreamReader::DataStreamReader(std::string_view bytes) { Init(bytes); }
+
+DataStreamReader::DataStreamReader(std::string&& bytes) {
+  m_Owned = std::move(bytes);
+  Init(m_Owned);
+}
+
+void DataStreamReader::Init(std::string_view bytes) {
+  // Valid text (nearly every file) is read where it is; else its decoded copy.
+  if (!m_TxtReader.ParseView(bytes, 0, FIELDNAME_ROW, true)) {
+    m_Owned = DecodeUtf8(bytes);
+    m_TxtReader.ParseView(m_Owned, 0, FIELDNAME_ROW);
+  }
   m_Col = m_TxtReader.GetCols();
   m_SchemeNames = m_TxtReader.GetColName();
   // No complete line reads as no rows; one or two lines lack the column-name line.
@@ -60,33 +71,17 @@ DataStreamReader::DataStreamReader(std::string_view bytes) {
   }
 }
 
-int32_t DataStreamReader::MoreFieldOnRow() {
-  if (m_CurCol < m_Col) {
-    if (m_CurCol == 0) m_RowFault = -1;  // a new row starts clean
-    return m_CurCol;
-  }
-  ++m_CurRow;
-  m_CurCol = 0;
-  return -1;
-}
-
 DataStreamReader::FieldType DataStreamReader::NextFiledType() const {
   if (m_CurCol < 0 || m_CurCol >= m_Col) return FieldType::Unkown;
   return m_FieldTypes[m_CurCol];
 }
 
-const std::string_view* DataStreamReader::Cell() {
-  int32_t col = m_CurCol++;
-  const std::string_view* cell = nullptr;
-  if (col >= 0 && col < m_Col && m_FirstOfName[col] >= 0) cell = m_TxtReader.GetField(m_CurRow, m_FirstOfName[col]);
-  if (!cell && m_RowFault < 0) m_RowFault = col;
-  return cell;
+void DataStreamReader::SplitRow() {
+  m_TxtReader.SplitLine(m_CurRow, m_Cells);
+  m_CellsRow = m_CurRow;
 }
 
-int32_t DataStreamReader::ReadInt() {
-  auto* c = Cell();
-  return c ? Helper::String2Int(*c) : 0;
-}
+int32_t DataStreamReader::SlowInt(std::string_view s) { return Helper::String2Int(s); }
 float DataStreamReader::ReadFloat() {
   auto* c = Cell();
   return c ? Helper::String2Float(*c) : 0.0f;

@@ -1,6 +1,7 @@
 #include "tables/txt_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -54,12 +55,17 @@ std::vector<T> SplitConvert(const std::string_view* cell, char split, Conv conv)
   return out;
 }
 
-}  // namespace
-
-std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
+// Length of the longest valid UTF-8 prefix.
+size_t ValidPrefix(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size(), i = 0;
-  // Fast path: most table files are valid, and mostly ASCII, taken eight bytes at a time.
+  // Most table files are valid, and mostly ASCII, taken 32 bytes at a time, then eight.
+  while (n - i >= 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) break;
+    i += 32;
+  }
   while (i < n) {
     uint64_t word;
     if (n - i >= 8 && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
@@ -70,6 +76,17 @@ std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
     if (len == 0) break;
     i += len;
   }
+  return i;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) { return ValidPrefix(bytes) == bytes.size(); }
+
+std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = ValidPrefix(bytes);
   if (replaced) *replaced = 0;
   if (i == n) return std::string(bytes);
   std::string out(bytes.substr(0, i));
@@ -91,6 +108,13 @@ std::string DecodeUtf8(std::string_view bytes, int32_t* replaced) {
 bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine) {
   if (!fileData) return false;
   m_FileData = std::move(*fileData);
+  ParseView(m_FileData, start_line, colNameLine);
+  return true;
+}
+
+bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t colNameLine, bool checkUtf8) {
+  if (text.data() != m_FileData.data()) m_FileData.clear();
+  m_Text = text;
   m_Lines.clear();
   m_ColName.clear();
   m_ColCount = 0;
@@ -98,18 +122,22 @@ bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_lin
   m_CachedRow = -1;
   m_RowCells.clear();
 
-  const char* data = m_FileData.data();
-  const size_t size = m_FileData.size();
-  m_Lines.reserve(static_cast<size_t>(std::count(data, data + size, '\n')));
+  const char* data = m_Text.data();
+  const size_t size = m_Text.size();
+  // No counting pass ahead: growing the index costs less than a second scan of the text.
   int32_t line = 0;
+  // A line feed never ends inside a valid sequence: the text is valid when each line and the
+  // tail are, checked while the line is at hand rather than in a pass of its own.
   for (size_t i = 0; i < size;) {
     const char* hit = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
     if (!hit) {
+      if (checkUtf8 && !IsValidUtf8(m_Text.substr(i))) return false;
       m_HasTail = true;
       m_TailLine = line;
       break;
     }
     const size_t lineEnd = static_cast<size_t>(hit - data);
+    if (checkUtf8 && !IsValidUtf8(m_Text.substr(i, lineEnd - i))) return false;
     if (line >= start_line) {
       // A CR before the LF is not part of the last cell.
       m_Lines.push_back({i, lineEnd > i && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd});
@@ -130,20 +158,42 @@ TxtReader::LineData TxtReader::GetARow(int32_t row) const {
   if (row != m_CachedRow) {
     // Lines are split when asked for, one at a time: readers walk them in order, and an index
     // of every cell of a large file would cost more than the split itself.
-    const Line& l = m_Lines[static_cast<size_t>(row)];
-    const char* data = m_FileData.data();
-    m_RowCells.clear();
-    // Cells are short: a plain scan beats a library search per cell.
-    size_t cellStart = l.begin;
-    for (size_t j = l.begin; j < l.end; ++j) {
-      if (data[j] != '\t') continue;
-      m_RowCells.emplace_back(data + cellStart, j - cellStart);
-      cellStart = j + 1;
-    }
-    m_RowCells.emplace_back(data + cellStart, l.end - cellStart);
+    SplitLine(row, m_RowCells);
     m_CachedRow = row;
   }
   return LineData(m_RowCells.data(), m_RowCells.size());
+}
+
+void TxtReader::SplitLine(int32_t row, std::vector<std::string_view>& cells) const {
+  cells.clear();
+  if (row < 0 || static_cast<size_t>(row) >= m_Lines.size()) return;
+  const Line& l = m_Lines[static_cast<size_t>(row)];
+  const char* data = m_Text.data();
+  // Cells are short (a tab every few bytes): eight bytes at a time, each tab found from a mask
+  // of the tab bytes, beats a library search per cell.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+  size_t cellStart = l.begin;
+  size_t j = l.begin;
+  for (; j + 8 <= l.end; j += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + j, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t x = word ^ (kOnes * '\t');
+    // The high bit of each byte of x that is zero, exactly (no carry between bytes).
+    uint64_t tabs = ~(((x & kLow7) + kLow7) | x | kLow7);
+    while (tabs != 0) {
+      const size_t at = j + static_cast<size_t>(std::countr_zero(tabs)) / 8;
+      cells.emplace_back(data + cellStart, at - cellStart);
+      cellStart = at + 1;
+      tabs &= tabs - 1;
+    }
+  }
+  for (; j < l.end; ++j) {
+    if (data[j] != '\t') continue;
+    cells.emplace_back(data + cellStart, j - cellStart);
+    cellStart = j + 1;
+  }
+  cells.emplace_back(data + cellStart, l.end - cellStart);
 }
 
 const std::string_view* TxtReader::GetField(int32_t row, int32_t colomu) const {

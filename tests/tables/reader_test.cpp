@@ -1,8 +1,12 @@
 // The table text format: splitting, header lines, typed cells and the lenient conversions.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "core/helper_parse.h"
 #include "tables/data_stream_reader.h"
 #include "tables/txt_reader.h"
 
@@ -22,6 +26,34 @@ TEST(TxtReader, SplitsLinesAndCells) {
   EXPECT_EQ(r.CellCount(2), 1);          // an empty line is one empty cell
   EXPECT_EQ(r.GetField(2, 1), nullptr);
   EXPECT_FALSE(r.ParseData(std::nullopt, 0, 0));
+}
+
+// Lines long enough for the word-at-a-time split: tabs at every offset within a word, empty
+// cells, runs of tabs, a CR at the end; each split as a plain scan would.
+TEST(TxtReader, LongLinesSplitAsAPlainScan) {
+  const std::string lines[] = {
+      "abcdefgh\tijklmnop\tq",
+      "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
+      "a\tbb\tccc\tdddd\teeeee\tffffff\tggggggg\thhhhhhhh\tiiiiiiiii\t",
+      "0123456\t01234567\t012345678\t0\t\t1\r",
+      "no tabs in this line at all, though it is long",
+  };
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  TxtReader r;
+  ASSERT_TRUE(r.ParseData(text, 0, 0));
+  ASSERT_EQ(r.GetRows(), static_cast<int32_t>(std::size(lines)));
+  for (int32_t row = 0; row < r.GetRows(); ++row) {
+    std::string line = lines[row];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> want{""};
+    for (char ch : line) {
+      if (ch == '\t') want.emplace_back();
+      else want.back().push_back(ch);
+    }
+    auto cells = r.GetARow(row);
+    EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.end()), want) << "line " << row;
+  }
 }
 
 TEST(TxtReader, ArraysSkipNoneMarkersAndKeepEmptyPieces) {
@@ -67,6 +99,43 @@ TEST(DataStreamReader, LenientCellConversions) {
     EXPECT_EQ(r.ReadBool(), c.b) << c.cell;
     EXPECT_EQ(r.MoreFieldOnRow(), -1);
   }
+}
+
+// Short digit cells take a quick conversion, the rest the full one: both give the same values
+// at the edges between them.
+TEST(DataStreamReader, IntegerCellsAtTheEdgesOfTheQuickConversion) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"999999999", 999999999},    {"-999999999", -999999999}, {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},  {"2147483648", 0},          {"-", 0},
+      {"-0", 0},                   {"0012", 12},               {"1a", 0},
+      {"--1", 0},                  {"+5", Helper::String2Int("+5")}, {"0000000001", 1},
+  };
+  std::string names, types, row;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    names += (i ? "\t" : "") + std::string("C") + std::to_string(i);
+    types += i ? "\tint" : "int";
+    row += (i ? "\t" : "") + cases[i].first;
+  }
+  DataStreamReader r(File(types, names, row + "\n"));
+  r.MoreFieldOnRow();
+  for (const auto& [cell, want] : cases) EXPECT_EQ(r.ReadInt(), want) << cell;
+}
+
+// Invalid UTF-8 in a row is decoded (the reader keeps its own copy then), valid text is read
+// where it lies and its cells point into it.
+TEST(DataStreamReader, InvalidTextIsDecodedAndValidTextReadInPlace) {
+  const std::string bad = File("string\tint", "S\tN", "a\xFFz\t7\n");
+  DataStreamReader r(std::string_view{bad});
+  r.MoreFieldOnRow();
+  EXPECT_EQ(r.ReadString(), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(r.ReadInt(), 7);
+
+  const std::string good = File("string", "S", "text\n");
+  DataStreamReader g(std::string_view{good});
+  const std::string_view* cell = g.txt().GetField(3, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_GE(cell->data(), good.data());
+  EXPECT_LT(cell->data(), good.data() + good.size());
 }
 
 TEST(DataStreamReader, EscapesAndVectors) {

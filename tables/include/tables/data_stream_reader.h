@@ -28,8 +28,12 @@ class DataStreamReader {
   static constexpr int32_t SCHEME_ROW_LEN = 3;
 
   // Decodes the bytes as UTF-8 and splits them. `valid()` is false for a text without a
-  // column-name line.
+  // column-name line. Valid UTF-8 is read in place: the bytes must stay unchanged while the
+  // reader lives. A temporary string is kept by the reader instead.
   explicit DataStreamReader(std::string_view bytes);
+  explicit DataStreamReader(std::string&& bytes);
+  template <size_t N>
+  explicit DataStreamReader(const char (&literal)[N]) : DataStreamReader(std::string_view(literal, N - 1)) {}
 
   bool valid() const { return m_Valid; }
   const std::vector<FieldType>& fieldTypes() const { return m_FieldTypes; }
@@ -49,11 +53,24 @@ class DataStreamReader {
   }
 
   // The current column while the row has cells left; at the end moves to the next row, -1.
-  int32_t MoreFieldOnRow();
+  int32_t MoreFieldOnRow() {
+    if (m_CurCol < m_Col) {
+      if (m_CurCol == 0) m_RowFault = -1;  // a new row starts clean
+      return m_CurCol;
+    }
+    ++m_CurRow;
+    m_CurCol = 0;
+    return -1;
+  }
   FieldType NextFiledType() const;
   void SkipField() { ++m_CurCol; }
 
-  int32_t ReadInt();
+  int32_t ReadInt() {
+    const std::string_view* c = Cell();
+    if (!c) return 0;
+    int32_t v;
+    return ShortInt(*c, v) ? v : SlowInt(*c);
+  }
   float ReadFloat();
   bool ReadBool();
   std::string ReadString();
@@ -73,7 +90,40 @@ class DataStreamReader {
 
  private:
   // The current cell, or null (and the row marked faulty) when the line lacks it.
-  const std::string_view* Cell();
+  const std::string_view* Cell() {
+    const int32_t col = m_CurCol++;
+    if (m_CellsRow != m_CurRow) [[unlikely]] SplitRow();
+    const std::string_view* cell = nullptr;
+    if (col >= 0 && col < m_Col) {
+      const int32_t at = m_FirstOfName[static_cast<size_t>(col)];
+      if (at >= 0 && static_cast<size_t>(at) < m_Cells.size()) cell = &m_Cells[static_cast<size_t>(at)];
+    }
+    if (!cell && m_RowFault < 0) m_RowFault = col;
+    return cell;
+  }
+  void SplitRow();
+  void Init(std::string_view text);
+
+  // Up to nine digits with an optional minus: always in range, the value the full conversion
+  // gives. Anything else takes the full conversion.
+  static bool ShortInt(std::string_view s, int32_t& out) {
+    const char* p = s.data();
+    size_t n = s.size();
+    const bool neg = n != 0 && p[0] == '-';
+    if (neg) ++p, --n;
+    if (n == 0 || n > 9) return false;
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const auto d = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - '0';
+      if (d > 9) return false;
+      v = v * 10 + d;
+    }
+    out = neg ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    return true;
+  }
+  static int32_t SlowInt(std::string_view s);
+
+  std::string m_Owned;  // the text when it had to be decoded or was handed over
 
   TxtReader m_TxtReader;
   std::vector<std::string_view> m_SchemeNames;
@@ -84,6 +134,9 @@ class DataStreamReader {
   int32_t m_RowFault = -1;
   bool m_Valid = false;
   std::vector<FieldType> m_FieldTypes;
+  // The cells of the current row, split once per row.
+  std::vector<std::string_view> m_Cells;
+  int32_t m_CellsRow = -1;
 };
 
 }  // namespace Pellon

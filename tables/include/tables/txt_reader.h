@@ -2,8 +2,9 @@
 // Splits a whole table text into lines and tab-separated cells.
 //
 // The text is validated as UTF-8 once (invalid sequences become U+FFFD) and kept in one
-// buffer; every cell is a view into it. Only line bounds are indexed: a line's cells are split
-// when the line is asked for, and stay valid until another line is.
+// buffer, or read in place where the caller keeps it; every cell is a view into it. Only line
+// bounds are indexed: a line's cells are split when the line is asked for, and stay valid until
+// another line is.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +22,14 @@ class TxtReader {
   // Splits `fileData`; lines before `start_line` are not stored. The cells of line
   // `colNameLine` become the column names. False (nothing stored) for no text.
   bool ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine);
+  // As ParseData over text the caller keeps unchanged for the reader's life (not copied).
+  // With `checkUtf8`, false (nothing usable stored) when the text is not valid UTF-8.
+  bool ParseView(std::string_view text, int32_t start_line, int32_t colNameLine, bool checkUtf8 = false);
+
+  TxtReader() = default;
+  // Cells are views into the reader's own buffer: a copy would point into the original's.
+  TxtReader(const TxtReader&) = delete;
+  TxtReader& operator=(const TxtReader&) = delete;
 
   const std::vector<std::string_view>& GetColName() const { return m_ColName; }
   int32_t GetCols() const { return m_ColCount; }
@@ -29,6 +38,8 @@ class TxtReader {
   // Null when the line or the cell does not exist.
   const std::string_view* GetField(int32_t row, int32_t colomu) const;
   LineData GetARow(int32_t row) const;
+  // Splits line `row` into `cells` (cleared first; left empty for a line that is not stored).
+  void SplitLine(int32_t row, std::vector<std::string_view>& cells) const;
   // Cells on the line (0 for a line that is not stored).
   int32_t CellCount(int32_t row) const { return static_cast<int32_t>(GetARow(row).size()); }
 
@@ -55,7 +66,8 @@ class TxtReader {
   int32_t ReplacedSequences() const { return m_Replaced; }
 
  private:
-  std::string m_FileData;
+  std::string m_FileData;  // the text when the reader owns it
+  std::string_view m_Text;  // the text split, owned or the caller's
   int32_t m_ColCount = 0;
   std::vector<std::string_view> m_ColName;
   struct Line {
@@ -73,5 +85,7 @@ class TxtReader {
 
 // Decodes bytes as UTF-8: valid text comes back unchanged, each invalid sequence becomes U+FFFD.
 std::string DecodeUtf8(std::string_view bytes, int32_t* replaced = nullptr);
+// True when the bytes are valid UTF-8 (DecodeUtf8 would give them back unchanged).
+bool IsValidUtf8(std::string_view bytes);
 
 }  // namespace Pellon
