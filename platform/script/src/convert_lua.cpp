@@ -273,7 +273,9 @@ bool PushCachedBox(lua_State* L, const State&, const Value& v) {
     const engine::ValuePayload* cached = static_cast<const Value*>(lua_touserdata(L, -1))->payload();
     // The same object seen as the same type: a payload of another type at that address (a
     // member, a base part) gets a box of its own.
-    if (cached && cached->ptr == p->ptr && cached->type && p->type && *cached->type == *p->type) {
+    // Pointer equality first: type_info's operator== may compare names.
+    if (cached && cached->ptr == p->ptr && cached->type && p->type &&
+        (cached->type == p->type || *cached->type == *p->type)) {
       lua_replace(L, -2);
       return true;
     }
