@@ -17,6 +17,7 @@
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
+#include "battle_sim/battle/unit_attribute_access.h"
 
 namespace {
 
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
   if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
 
   try {
+    // The attribute tables (and the property getter with them) are built once, before any
+    // battle thread starts, and only read afterwards.
+    Quarrin::UnitAttributeGetter::Init();
+    Quarrin::UnitAttributeSetter::Init();
     const Setup setup = ReadSetup(args.setup);
     const int32_t seed = SeedFor(setup, args.seed);
     Log("set-up " + args.setup + ": " + std::to_string(setup.heroes.size()) + " heroes, " +

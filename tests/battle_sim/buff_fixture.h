@@ -9,6 +9,7 @@
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/unit_attribute_access.h"
+#include "skill_row.h"
 #include "test_buff_config.h"
 #include "unit_fixture.h"
 
@@ -20,11 +21,7 @@ using unit_test::TestUnit;
 using unit_test::UnitBattle;
 
 
-// A skill that keeps the facts the buff rules read.
-class FactSkill : public unit_test::TestSkill, public SkillBuffFacts {
- public:
-  using unit_test::TestSkill::TestSkill;
-};
+using unit_test::TestSkill;
 
 class RecordingFactory : public IEffectObjectFactory {
  public:
@@ -103,8 +100,8 @@ struct BuffBattle {
     if (!b.trees.trees.count(tree)) Tree(tree);
     return c;
   }
-  std::shared_ptr<FactSkill> Skill(Unit& performer, int32_t configId = 7, SkillType type = SkillType::Rage) {
-    auto s = std::make_shared<FactSkill>(&b.trees);
+  std::shared_ptr<TestSkill> Skill(Unit& performer, int32_t configId = 7, SkillType type = SkillType::Rage) {
+    auto s = std::make_shared<TestSkill>(&b.trees);
     s->skillType = type;
     s->configId = configId;
     s->performer = &performer;
@@ -117,7 +114,7 @@ struct BuffBattle {
     for (const auto& [t, st] : runs) n += (t == tree && st == s);
     return n;
   }
-  std::vector<std::shared_ptr<FactSkill>> skills;
+  std::vector<std::shared_ptr<TestSkill>> skills;
 };
 
 }  // namespace buff_test

@@ -331,8 +331,10 @@ TEST(SkillBuffAttach, TargetPickAndFilters) {
   auto s = t.Skill(*t.a1);
   auto c = t.Config(42, "pick");
   c->m_attachTargetType = 0;
+  auto row = std::make_shared<skill_test::Row>();
+  s->config = row;
   {  // code 0 with the row's normal-attack target: the performer's current target
-    s->factRowTargetType = 7;
+    row->rtarget = 7;
     t.a1->target = t.d2.get();
     SkillBuffLogic::AttachBuff(*s, c, nullptr);
     EXPECT_EQ(Count(*t.d2, 42), 1);
@@ -340,7 +342,7 @@ TEST(SkillBuffAttach, TargetPickAndFilters) {
     EXPECT_FALSE(SkillBuffLogic::AttachBuff(*s, c, nullptr));
   }
   {  // otherwise the skill's targets; a hit target takes precedence
-    s->factRowTargetType = 0;
+    row->rtarget = 0;
     s->targets = {t.d1.get(), t.a2.get()};
     SkillBuffLogic::AttachBuff(*s, c, nullptr);
     EXPECT_EQ(Count(*t.d1, 42), 1);
@@ -386,8 +388,8 @@ TEST(SkillBuffAttach, LeaderTexts) {
     TestConfig cfg;
     cfg.m_attachTargetType = c.code;
     cfg.m_phyle = c.phyle;
-    FactSkill s(nullptr);
-    s.factTargetType = c.skillTargetType;
+    TestSkill s(nullptr);
+    s.targetType = static_cast<TargetType>(c.skillTargetType);
     EXPECT_EQ(BuffLogic::IsShowBuffTextToLeader(cfg, c.withSkill ? &s : nullptr), c.leaders) << c.code;
   }
 
@@ -411,7 +413,7 @@ TEST(SkillBuffAttach, LeaderTexts) {
   cfg->m_attachTargetType = 1;
   cfg->m_attachRange = F(10);
   cfg->m_phyle = 0;
-  auto s = std::make_shared<FactSkill>(&b.trees);
+  auto s = std::make_shared<TestSkill>(&b.trees);
   s->performer = p.get();
   s->manager = b.manager.get();
   EXPECT_TRUE(SkillBuffLogic::AttachBuff(*s, cfg, nullptr));
@@ -545,6 +547,34 @@ TEST(BuffActions, DamageShieldsAndReturns) {
   EXPECT_EQ(t.a2->hp, hp2 - (Fix::FromRaw(409) * hp2).ToInt());
 }
 
+// The skill changes land on the skill's own members: a parameter override, and the buff's
+// values merged into the skill's value map (replaced in place, new keys after the old ones).
+TEST(BuffActions, SkillChangesReachTheSkill) {
+  BuffBattle t;
+  auto rage = t.Skill(*t.a1, 6, SkillType::Rage);
+  t.a1->AddOwnedSkill(rage);
+  rage->valueTypes = std::make_shared<ValueTypeMap>();
+  rage->valueTypes->Add(T::AttackTime, 1);
+  rage->valueTypes->Add(T::AtkPer, 2);
+  auto c = t.Config(92, "none");
+  c->values.Add(T::AtkPer, 7);
+  c->values.Add(T::HpPer, 9);
+  BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
+  Buff& b = *Only(*t.a1, 92);
+  b.ChangeSkillParam(SkillType::Rage, static_cast<int32_t>(SkillParam::Roar), 42);
+  EXPECT_EQ(rage->GetExtendParam(SkillParam::Roar), 42);
+  b.ChangeSkillDamageParam(SkillType::Rage);
+  ValueTypeMap want;
+  want.Add(T::AttackTime, 1);
+  want.Add(T::AtkPer, 7);
+  want.Add(T::HpPer, 9);
+  EXPECT_EQ(*rage->valueTypes, want);
+  b.ChangeSkillParam(SkillType::Hit, 1, 1);  // no such skill: nothing happens
+  rage->valueTypes = nullptr;
+  b.ChangeSkillDamageParam(SkillType::Rage);  // a skill keeping no map stays without one
+  EXPECT_EQ(rage->valueTypes, nullptr);
+}
+
 TEST(BuffActions, CountersAndCriticalCycle) {
   BuffBattle t;
   auto normal = t.Skill(*t.a1, 5, SkillType::NormalAttack);
@@ -557,10 +587,10 @@ TEST(BuffActions, CountersAndCriticalCycle) {
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
   Buff& b = *Only(*t.a1, 90);
   for (int i = 0; i < 3; ++i) b.CheckNormalAtkCritical();
-  EXPECT_EQ(normal->factExtraCriticalFactor, 10000);  // the next normal attack is critical
+  EXPECT_EQ(normal->extraCriticalFactor, 10000);  // the next normal attack is critical
   normal->isCritical = true;
   b.CheckNormalAtkCritical();
-  EXPECT_EQ(normal->factExtraCriticalFactor, 0);
+  EXPECT_EQ(normal->extraCriticalFactor, 0);
   EXPECT_EQ(b.m_CheckCriticalNum, 0);
   EXPECT_EQ(Count(*t.a1, 91), 1);  // the follow-up came with the critical attack
 

@@ -135,4 +135,9 @@ BuffConfigList Skill::GetBuffConfigsByAttachType(int32_t attachType) const {
   return out;
 }
 
+// A hit on the target gives it the skill's hurt buffs.
+void Skill::AttachHurtBuffs(Unit& target, bool criticalHit) {
+  SkillBuffLogic::AttachHurtBuffs(*this, target, criticalHit);
+}
+
 }  // namespace Quarrin

@@ -9,7 +9,6 @@
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/math/mathf.h"
 #include "battle_sim/math/random.h"
-#include "skill_queries.h"
 
 namespace Quarrin {
 
@@ -126,7 +125,7 @@ void SkillLogic::CalcNormalAtkDamage(Skill& skill, Unit* target, bool isBallisti
 void Skill::AoeDamageFromPerformer() {
   targets.clear();
   if (!performer || !manager) return;
-  SkillQueries::FindTargetsByRange(*manager, performer->enemyCamp(), performer->pos, range, targets);
+  manager->FindTargetsByRange(performer->enemyCamp(), performer->pos, range, targets);
   const size_t n = targets.size();
   for (size_t i = 0; i < n && i < targets.size(); ++i) {
     Unit* u = targets[i];
@@ -154,7 +153,7 @@ void SkillLogic::CalcAOEDamage(Skill& skill) {
     Unit* entry = skill.targets[i];
     if (!entry) continue;
     std::vector<Unit*> around;
-    SkillQueries::FindTargetsByRange(*skill.manager, entry->camp, entry->pos, skill.range, around);
+    skill.manager->FindTargetsByRange(entry->camp, entry->pos, skill.range, around);
     AoeDamage(skill, around);
   }
 }
@@ -177,7 +176,7 @@ void Skill::AoeDamage2() {
 void Skill::CalcBuffDamage() {
   if (!performer || !manager) return;
   std::vector<Unit*> around;
-  SkillQueries::FindTargetsByRange(*manager, performer->enemyCamp(), performer->pos, range, around);
+  manager->FindTargetsByRange(performer->enemyCamp(), performer->pos, range, around);
   for (Unit* u : around) {
     int32_t d = buffDamage.ToInt();
     u->SkillHitAction(d, false, performer);

@@ -12,54 +12,10 @@
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
-#include "skill_queries.h"
 
 namespace Quarrin {
 
 namespace {
-
-const ActorList& ActorsOf(const BattleManager& battle, Camp camp) {
-  return camp == Camp::Defender ? battle.defActors : battle.atkActors;
-}
-
-bool IsSiegeDefender(const BattleManager& battle, Camp camp) {
-  return camp == Camp::Defender && battle.subBattleType == SubBattleType::Siege;
-}
-
-void UnitsInRange(const ActorList& list, Vector2 point, Fix range, std::vector<Unit*>& out) {
-  for (const ActorPtr& a : list) {
-    if (!a) continue;
-    for (const UnitPtr& u : a->units)
-      if (u && u->isAlive && Helper::IsUnitInRange(point, *u, range + u->radius)) out.push_back(u.get());
-  }
-}
-
-Unit* NearestUnitTo(const Actor& actor, Vector2 point) {
-  Unit* best = nullptr;
-  Fix bestDist = Fix::MaxValue;
-  for (const UnitPtr& u : actor.units) {
-    if (!u) continue;
-    const Fix d = Vector2::SqrMagnitude(point - u->pos);
-    if (d < bestDist) {
-      bestDist = d;
-      best = u.get();
-    }
-  }
-  return best;
-}
-
-Unit* LargestGroupUnit(const ActorList& list, const ArmyType* armyType) {
-  const Actor* best = nullptr;
-  int64_t most = INT32_MIN;
-  for (const ActorPtr& a : list) {
-    if (!a || (armyType && a->armyType != *armyType)) continue;
-    if (static_cast<int64_t>(a->units.size()) > most) {
-      most = static_cast<int64_t>(a->units.size());
-      best = a.get();
-    }
-  }
-  return best ? NearestUnitTo(*best, best->GetCenter()) : nullptr;
-}
 
 // A decimal integer filling the whole piece.
 bool ParseInt(std::string_view text, int32_t& value) {
@@ -84,86 +40,6 @@ std::string ParseErrorText(std::string_view piece) { return "\"" + std::string(p
 
 }  // namespace
 
-// ---- battle-wide queries ----
-
-void SkillQueries::FindTargetsByRange(const BattleManager& battle, Camp camp, Vector2 point, Fix range,
-                                      std::vector<Unit*>& out) {
-  UnitsInRange(ActorsOf(battle, camp), point, range, out);
-  if (IsSiegeDefender(battle, camp)) UnitsInRange(battle.wallStationActors, point, range, out);
-}
-
-void SkillQueries::FindSecondaryTargetsByRange(const BattleManager& battle, Fix range, std::vector<Unit*>& out,
-                                               const Unit& main, int32_t n) {
-  for (const ActorList* list : {&ActorsOf(battle, main.camp), &battle.wallStationActors}) {
-    for (const ActorPtr& a : *list) {
-      if (!a) continue;
-      for (const UnitPtr& u : a->units) {
-        if (!u || u.get() == &main || !u->isAlive || !Helper::IsUnitInRange(main.pos, *u, range + u->radius)) continue;
-        out.push_back(u.get());
-        if (static_cast<int64_t>(out.size()) == n) return;
-      }
-    }
-  }
-}
-
-Unit* SkillQueries::FindMaximumGroup(const BattleManager& battle, Camp camp) {
-  const ActorList& list = ActorsOf(battle, camp);
-  if (!list.empty()) return LargestGroupUnit(list, nullptr);
-  if (battle.subBattleType != SubBattleType::Siege) return nullptr;
-  if (!battle.wallStationActors.empty()) return LargestGroupUnit(battle.wallStationActors, nullptr);
-  return battle.virtualWallActor ? NearestUnitTo(*battle.virtualWallActor, battle.virtualWallActor->GetCenter())
-                                 : nullptr;
-}
-
-Unit* SkillQueries::FindMaximumGroup(const BattleManager& battle, Camp camp, ArmyType armyType) {
-  return LargestGroupUnit(ActorsOf(battle, camp), &armyType);
-}
-
-Unit* SkillQueries::FindHpLowestHero(const BattleManager& battle, Camp camp) {
-  Unit* best = nullptr;
-  int32_t lowest = INT32_MAX;
-  for (const ActorPtr& a : ActorsOf(battle, camp)) {
-    if (!a || !a->isHero) continue;
-    for (const UnitPtr& u : a->units) {
-      if (u && u->isAlive && u->hp < lowest) {
-        lowest = u->hp;
-        best = u.get();
-      }
-    }
-  }
-  return best;
-}
-
-Unit* SkillQueries::FindHeroByTypePriority(const BattleManager& battle, const std::vector<HeroType>& priority,
-                                           const Unit& from) {
-  std::vector<HeroUnit*> heroes;
-  const ActorList& enemies = ActorsOf(battle, from.enemyCamp());
-  for (const ActorPtr& a : enemies) {
-    if (!a || !a->isHero || a->units.empty()) continue;
-    const UnitPtr& first = a->units.front();
-    if (first && first->isAlive)
-      if (auto* h = dynamic_cast<HeroUnit*>(first.get())) heroes.push_back(h);
-  }
-  for (HeroType t : priority)
-    for (HeroUnit* h : heroes)
-      if (h->heroType == static_cast<int32_t>(t)) return h;
-  // No hero of a wanted kind: the nearest living enemy.
-  Unit* best = nullptr;
-  Fix bestDist = Fix::MaxValue;
-  for (const ActorPtr& a : enemies) {
-    if (!a) continue;
-    for (const UnitPtr& u : a->units) {
-      if (!u || !u->isAlive) continue;
-      const Fix d = Vector2::SqrMagnitude(from.pos - u->pos);
-      if (d < bestDist) {
-        bestDist = d;
-        best = u.get();
-      }
-    }
-  }
-  return best;
-}
-
 // ---- static finders ----
 
 namespace {
@@ -175,7 +51,7 @@ void FindIn(const Unit& from, std::vector<Unit*>& targets, Camp camp, SquadKind 
             bool showBuffTextToLeader = false, std::vector<Actor*>* leaders = nullptr) {
   const BattleManager* battle = from.manager;
   if (!battle) return;
-  for (const ActorPtr& a : ActorsOf(*battle, camp)) {
+  for (const ActorPtr& a : battle->GetActorsByCamp(camp)) {
     if (!a) continue;
     if (kind == SquadKind::Hero && !a->isHero) continue;
     if (kind == SquadKind::Army && a->isHero) continue;
@@ -304,7 +180,10 @@ void Skill::FindFromAttakcer(std::vector<Unit*>& findResult) {
 
 void Skill::FindHeroByTypePriority(std::vector<Unit*>& findResult, std::vector<Unit*>& refs) {
   if (!manager) return;
-  Unit* h = SkillQueries::FindHeroByTypePriority(*manager, PriorityHeroList(), *performer);
+  std::vector<int32_t> types;
+  for (HeroType t : PriorityHeroList()) types.push_back(static_cast<int32_t>(t));
+  // Without a hero of a wanted kind the search falls back to the nearest single target.
+  Unit* h = manager->FindHeroByTypePriority(types, *performer);
   if (!h) return;
   refs.push_back(h);
   Take(h, findResult);
@@ -338,7 +217,7 @@ void Skill::FindMultiNormalTarget(std::vector<Unit*>& findResult) {
     }
   }
   if (m_MultiNormalNum != 1 && manager) {
-    SkillQueries::FindSecondaryTargetsByRange(*manager, performer->attackRange, findResult, *target,
+    manager->FindSecondaryTargetsByRange(performer->attackRange, findResult, *target,
                                               m_MultiNormalNum);
     if (m_MultiNormalFront) {
       for (size_t i = findResult.size(); i-- > 0;)
@@ -380,20 +259,20 @@ void Skill::FindMaximumGroupCenter(std::vector<Unit*>& findResult, std::vector<U
     }
     if (parsed) {
       for (int32_t t : types) {
-        if (Unit* c = SkillQueries::FindMaximumGroup(*manager, camp, static_cast<ArmyType>(t))) {
+        if (Unit* c = manager->FindMaximumGroup(camp, static_cast<ArmyType>(t))) {
           use(c);
           return;
         }
       }
-      if (Unit* c = SkillQueries::FindHpLowestHero(*manager, camp)) use(c);
+      if (Unit* c = manager->FindHpLowestHero(camp)) use(c);
       return;
     }
   }
-  Unit* c = SkillQueries::FindMaximumGroup(*manager, camp);
+  Unit* c = manager->FindMaximumGroup(camp);
   if (!c) return;
   use(c);
   if (findResult.empty())
-    if (Unit* c2 = SkillQueries::FindHpLowestHero(*manager, camp)) use(c2);
+    if (Unit* c2 = manager->FindHpLowestHero(camp)) use(c2);
 }
 
 void Skill::FindFromUnit(Unit& from, std::vector<Unit*>& findResult) {
@@ -477,7 +356,7 @@ void Skill::FindInRectangle(Fix findRange, std::vector<Unit*>& findResult) {
   const Fix h = Fix::FromInt(width) / Fix::Two;
   const Vector2 L = d * findRange;
   if (!manager) return;
-  for (const ActorPtr& a : ActorsOf(*manager, target->camp)) {
+  for (const ActorPtr& a : manager->GetActorsByCamp(target->camp)) {
     if (!a) continue;
     for (const UnitPtr& u : a->units) {
       if (!u || !u->isAlive) continue;
@@ -527,7 +406,7 @@ const std::vector<HeroType>& Skill::PriorityHeroList() {
 void Skill::CalcAoeTargetsByPos(Vector2 from) {
   targets.clear();
   if (!performer || !manager) return;
-  SkillQueries::FindTargetsByRange(*manager, performer->enemyCamp(), from, range, targets);
+  manager->FindTargetsByRange(performer->enemyCamp(), from, range, targets);
 }
 
 }  // namespace Quarrin

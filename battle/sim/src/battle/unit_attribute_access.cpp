@@ -1,6 +1,8 @@
 // The reader and writer tables by parameter kind.
 #include "battle_sim/battle/unit_attribute_access.h"
 
+#include "battle_sim/battle/skill.h"
+
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/unit.h"
 #include "buff_math.h"
@@ -61,6 +63,8 @@ Fix UnitAttributeGetter::GetRealDefensePer(const Unit& u, int32_t v) { return u.
 
 void UnitAttributeGetter::Init() {
   if (s_readFuncs) return;
+  // Property damage reads its stats through the same table; installed once, with it.
+  SkillLogic::propertyGetter = &UnitAttributeGetter::GetAttributeValue;
   using T = SkillValueType;
   // Built whole, then published: a reader never sees a half-filled table.
   s_readFuncs = new const std::map<SkillValueType, Reader>{

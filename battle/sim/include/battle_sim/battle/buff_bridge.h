@@ -1,9 +1,8 @@
 #pragma once
 // What the buff rules need of skills, target searches and area units that those parts of the
-// battle own. Each is one narrow function here, so the buff code does not depend on how the
-// skill class or the searches are laid out; buff_bridge.cpp holds their present bodies.
+// battle own. Each is one narrow function over the skill's own members and the skill searches,
+// so the buff code does not depend on how the skill class or the searches are laid out.
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "battle_sim/battle/config_ports.h"
@@ -17,17 +16,6 @@ class Buff;
 class Skill;
 class Unit;
 enum class Camp : int32_t;
-
-// The skill facts the buff rules read and change. A skill class that keeps them derives from
-// this (the skill's own fields take over at integration).
-struct SkillBuffFacts {
-  virtual ~SkillBuffFacts() = default;
-  int32_t factTargetType = 8;     // the skill's target kind (Self)
-  int32_t factRowTargetType = 8;  // the row's target kind
-  int32_t factExtraCriticalFactor = 0;
-  ValueTypeMap factValueTypes;
-  std::map<int32_t, int32_t> factExtendParams;
-};
 
 namespace buffbridge {
 
