@@ -10,7 +10,7 @@ using E = GameEventTypes;
 
 class ControlTest : public ControlFixture {
  protected:
-  MainPlayerController& Controlled(StandPlayer& player) {
+  MainPlayerController& Controlled(PlayerEntity& player) {
     auto& c = player.owner().AddComponent<MainPlayerController>();
     c.Initialize(camera, &player);
     return c;

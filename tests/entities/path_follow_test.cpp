@@ -84,12 +84,12 @@ TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
   EntityAStarAutoMovement& m = Auto(player);
   ASSERT_NE(m.marker(), nullptr);
   EXPECT_EQ(m.marker()->name(), "AStarTarget");
-  player.switchBubbleId = 7;
+  player.SetSwitchBubbleId(7);
 
   int arrived = 0;
   controller.PlayEffect({6, 0, 0});
   player.MoveTo(Vector3(6, 0, 0), [&] { ++arrived; });
-  EXPECT_EQ(player.switchBubbleId, 0);  // handed over with the move
+  EXPECT_EQ(player.switchBubbleId(), 0);  // handed over with the move
   EXPECT_FALSE(player.GetNetObject()->GetProperty<bool>("IsSwitch", true));
   EXPECT_EQ(m.marker()->transform().position(), Vector3(6, 0, 0));
   ASSERT_TRUE(StepUntil([&] { return arrived > 0; }, 100));

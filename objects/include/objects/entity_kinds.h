@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math/vector3.h"
@@ -110,7 +112,11 @@ class PlayerEntity final : public BaseEntity {
 
   float scale() const { return m_Scale; }
   const std::shared_ptr<const Pellon::TDHeroPro>& heroPro() const { return m_TDHeroPro; }
+  // The bubble the player takes over at its next move (0: none).
   int32_t switchBubbleId() const { return m_SwitchBubbleId; }
+  void SetSwitchBubbleId(int32_t id) { m_SwitchBubbleId = id; }
+  // The bubble id, cleared: it is shown once.
+  int32_t TakeSwitchBubbleId() { return std::exchange(m_SwitchBubbleId, 0); }
   EffectObject* followerEffect() const { return m_EffectObj.get(); }
   IMainPlayerInput* input() const;
   engine::Component* playerController() const { return m_PlayerController.get(); }
