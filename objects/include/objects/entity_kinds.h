@@ -18,6 +18,7 @@
 #include "engine/routine.h"
 #include "objects/animation_blender.h"
 #include "objects/base_entity.h"
+#include "platform_gestures/gestures.h"
 
 namespace engine {
 class Camera;
@@ -86,12 +87,6 @@ class TriggerFogSequence : public engine::Component {
 
  protected:
   TriggerFogSequence() = default;
-};
-
-// A tap the trigger's recognizer saw.
-struct TriggerTap {
-  bool overGui = false;
-  engine::SceneObject* selection = nullptr;
 };
 
 class PlayerEntity final : public BaseEntity {
@@ -235,7 +230,9 @@ class TriggerEntity final : public BaseEntity {
   TriggerEntity() = default;
   // The fog sequence, when the object's "Unlock" is 1.
   void PlayEffect();
-  void OnTap(const TriggerTap& tap);
+  // A tap its recognizer saw (click-to-show fog triggers only).
+  void OnTap(const gestures::Gesture& gesture);
+  gestures::TapRecognizer* tapRecognizer() const { return m_TapRecognizer.get(); }
   bool isEnterBox() const { return m_IsEnterBox; }
   const std::shared_ptr<const Pellon::TDTrigger>& triggerRow() const { return m_TDTrigger; }
   TriggerComp* triggerComp() const { return m_TriggerComp.get(); }
@@ -264,6 +261,8 @@ class TriggerEntity final : public BaseEntity {
 
   std::shared_ptr<const Pellon::TDTrigger> m_TDTrigger;
   engine::Ref<TriggerComp> m_TriggerComp;
+  engine::Ref<gestures::TapRecognizer> m_TapRecognizer;
+  gestures::GestureRecognizer::ListenerId m_TapListener = 0;
   bool m_IsEnterBox = false;
   bool m_PropListening = false;
   bool m_LoadingListening = false;
