@@ -11,9 +11,10 @@ using E = GameEventTypes;
 class ControlTest : public ControlFixture {
  protected:
   MainPlayerController& Controlled(PlayerEntity& player) {
-    auto& c = player.owner().AddComponent<MainPlayerController>();
-    c.Initialize(camera, &player);
-    return c;
+    player.SetMainPlayer();
+    auto* c = dynamic_cast<MainPlayerController*>(player.playerController());
+    if (!c) throw std::runtime_error("no controller");
+    return *c;
   }
   static EntityRunMovement& Run(BaseEntity& e) {
     return *static_cast<EntityRunMovement*>(e.movementController()->Mode(MovementMode::Run));

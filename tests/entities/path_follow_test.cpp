@@ -110,6 +110,37 @@ TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
   EXPECT_EQ(m.marker()->transform().position(), player.Position());
 }
 
+TEST_F(PathFollowTest, SetMainPlayerGivesAControllerThatWalksOnAGroundTapAndLocksOnRequest) {
+  auto& player = Player({MovementMode::AStarAuto, MovementMode::Run});
+  player.SetMainPlayer();
+  auto* c = dynamic_cast<MainPlayerController*>(player.playerController());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->target(), &player);
+  EXPECT_EQ(player.input(), c);
+  Step(10);  // past the ground-tap interval
+
+  engine::testing::InputScript in(world());
+  in.After(0).TouchDown(0, Screen({6, 0, 0})).After(1).TouchUp(0);
+  ASSERT_TRUE(StepUntil([&] { return Count(E::RpgStopped) > 0; }, 100));
+  EXPECT_EQ(Count(E::OnClickFloor), 1u);
+  EXPECT_LT((player.Position() - Vector3(6, 0, 0)).magnitude(), 0.25f);
+
+  // A stop with the lock refuses input moves for a second; without it, input stays on.
+  GameEventManager::RaiseEvent(E::RpgStopMove, {engine::Value(false)});
+  EXPECT_TRUE(c->inputEnabled());
+  player.MoveTo(Vector3(-6, 0, 0));
+  Step(5);
+  GameEventManager::RaiseEvent(E::RpgStopMove, {engine::Value(true)});
+  EXPECT_FALSE(c->inputEnabled());
+  EXPECT_FALSE(Auto(player).agent()->canMove) << "stopped";
+  Step(3);
+  in.After(0).TouchDown(0, Screen({0, 0, 6})).After(1).TouchUp(0);
+  Step(3);
+  EXPECT_EQ(Count(E::OnClickFloor), 1u) << "locked";
+  Step(20, 0.0625f);
+  EXPECT_TRUE(c->inputEnabled());
+}
+
 TEST_F(PathFollowTest, TeleportingMovesEntityAndMarkerWhileTheModeIsCurrent) {
   auto& player = Player({MovementMode::AStarAuto, MovementMode::Run});
   EntityAStarAutoMovement& m = Auto(player);
