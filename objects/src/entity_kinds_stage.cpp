@@ -3,6 +3,7 @@
 #include "core/helper_parse.h"
 #include "core/helper_scene.h"
 #include "engine/animation.h"
+#include "engine/event_system.h"
 #include "engine/physics.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -165,6 +166,13 @@ void TriggerEntity::OnReadyFog() {
       marker.triggerId = funcId;
       m_TriggerComp = engine::Ref<TriggerComp>(&marker);
       engine::DestroyNow(*modelMarker);
+      auto& tap = owner().AddComponent<gestures::TapRecognizer>();
+      tap.raycaster = engine::Ref<gestures::ScreenRaycaster>(gestures::ScreenRaycaster::FindFirst());
+      tap.sendMessage = false;
+      m_TapRecognizer = engine::Ref<gestures::TapRecognizer>(&tap);
+      m_TapListener = tap.Subscribe([self = engine::Ref<TriggerEntity>(this)](const gestures::Gesture& g) {
+        if (self) self->OnTap(g);
+      });
     }
   }
   if (IsLoading()) {
@@ -226,9 +234,14 @@ void TriggerEntity::OnPlayEffect() {
   fog->PlayBeginEffect();
 }
 
-void TriggerEntity::OnTap(const TriggerTap& tap) {
-  if (tap.overGui || !tap.selection) return;
-  TriggerComp* selected = tap.selection->GetComponent<TriggerComp>();
+void TriggerEntity::OnTap(const gestures::Gesture& gesture) {
+  engine::SceneObject* selection = gesture.selection.get();
+  if (!selection) return;
+  if (engine::EventSystem* es = engine::EventSystem::current(); es && Helper::IsOnGui()) return;
+  // The ray may hit the model's collider below the entity's object that carries the marker.
+  TriggerComp* selected = nullptr;
+  for (engine::Transform* t = &selection->transform(); t && !selected; t = t->parent())
+    selected = t->owner().GetComponent<TriggerComp>();
   TriggerComp* own = m_TriggerComp.get();
   if (!selected || !own) return;
   if (selected->triggerId != 0 && m_IsEnterBox && selected->triggerId == own->triggerId && !own->isPlay)
@@ -247,6 +260,8 @@ void TriggerEntity::OnContactEnd(engine::Collider& other) {
 }
 
 void TriggerEntity::Unhook() {
+  if (gestures::TapRecognizer* tap = m_TapRecognizer.get(); tap && m_TapListener) tap->Unsubscribe(m_TapListener);
+  m_TapListener = 0;
   if (m_PropListening && GetNetObject())
     GetNetObject()->UnregisterPropertyChange(
         NetObjectPropChangeCallback::Bind(this, &TriggerEntity::OnPropertyChangeHandler));

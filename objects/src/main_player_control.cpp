@@ -46,6 +46,7 @@ std::optional<engine::RayHit> CastFromMain(engine::Vector2 screen, int32_t mask)
 void MainPlayerController::Initialize(engine::Camera* camera, BaseEntity* entity) {
   SetCamera(camera);
   SetTarget(entity);
+  if (m_Pinch) return;  // a second Initialize only retargets
   auto& pinch = owner().AddComponent<gestures::PinchRecognizer>();
   pinch.raycaster = gestures::ScreenRaycaster::FindFirst();
   m_Pinch = &pinch;

@@ -8,6 +8,7 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "objects/base_entity.h"
+#include "objects/entity_kinds.h"
 #include "objects/main_player_control.h"
 #include "objects/net_object.h"
 #include "tables/td_const_table.h"
@@ -198,10 +199,10 @@ void EntityAStarAutoMovement::StartMove(engine::Vector3 dest) {
   if (engine::Transform* marker = m_FollowTransform.get()) marker->SetPosition(dest);
   m_TimeDelay = kStartDelay;
   owner->SetAnimationBool(ControllerParameterName::RUN(), true);
-  if (owner->switchBubbleId != 0) {
-    Mevric::Patterns::Facade::BroadcastNotification("CreateBubbleMainPlayer", engine::Value(owner->switchBubbleId));
+  auto* player = dynamic_cast<PlayerEntity*>(owner);
+  if (player && player->switchBubbleId() != 0) {
+    Mevric::Patterns::Facade::BroadcastNotification("CreateBubbleMainPlayer", engine::Value(player->TakeSwitchBubbleId()));
     if (NetObject* o = owner->GetNetObject()) o->SetProperty("IsSwitch", engine::Value(false));
-    owner->switchBubbleId = 0;
   }
 }
 

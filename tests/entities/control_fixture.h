@@ -1,30 +1,19 @@
 #pragma once
-// A main player with chosen movement modes in a scene with a top-down main camera, a floor on
+// A main player kind with chosen movement modes in a scene with a top-down main camera, a floor on
 // layer 8 and helpers to tap screen points over world points.
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine_testing/testing.h"
 #include "fixture.h"
 #include "fx/effect_manager.h"
+#include "objects/entity_kinds.h"
 #include "objects/main_player_control.h"
 #include "objects/path_follow.h"
 
 namespace entities_test {
-
-// A player kind without a model whose modes the test picks.
-class StandPlayer final : public PlayerEntity {
-  ENGINE_COMPONENT(StandPlayer, "Test.StandPlayer", PlayerEntity)
-
- public:
-  StandPlayer() = default;
-  static inline std::vector<MovementMode> modes{MovementMode::Run};
-
- protected:
-  engine::Routine OnSetupAvatar() override { co_return; }
-  void OnSetupMovementMode() override {
-    for (MovementMode m : modes) EnableMovementMode(m);
-    SetMovementMode(modes.front());
-  }
-};
 
 constexpr int32_t kPlayerConfig = 7002;
 
@@ -32,10 +21,9 @@ class ControlFixture : public EntityFixture {
  protected:
   void SetUp() override {
     EntityFixture::SetUp();
-    world().types().Add<StandPlayer>();
-    ServerEngineDataManager::BindEntityType(kPlayerConfig, EntityClass{"Test.StandPlayer"});
+    RegisterEntityKinds(world().types());
+    ServerEngineDataManager::BindEntityType(kPlayerConfig, EntityClasses::PlayerEntity);
     EffectManager::CreateInstance();
-    StandPlayer::modes = {MovementMode::Run};
     auto& cam = engine::SceneObject::Create("camera");
     cam.SetTag("MainCamera");
     camera = &cam.AddComponent<engine::Camera>();
@@ -51,18 +39,18 @@ class ControlFixture : public EntityFixture {
         events[t].push_back(args);
       });
   }
-  void TearDown() override {
-    StandPlayer::modes = {MovementMode::Run};
-    EntityFixture::TearDown();
-  }
-
-  StandPlayer& Player(std::vector<MovementMode> modes, engine::Vector3 at = {}) {
-    StandPlayer::modes = std::move(modes);
-    auto* e = dynamic_cast<StandPlayer*>(EntityManager::CreateEntityFromNetObject(Object(500, kPlayerConfig)));
-    EXPECT_NE(e, nullptr);
+  // A ready player kind without a model (its object names no role), as the entity manager's
+  // main player, with only the given movement modes (the first current).
+  PlayerEntity& Player(std::vector<MovementMode> modes, engine::Vector3 at = {}) {
+    auto* e = dynamic_cast<PlayerEntity*>(EntityManager::CreateEntityFromNetObject(Object(500, kPlayerConfig)));
+    if (!e) throw std::runtime_error("no player entity");
     e->SetPosition(at);
     EntityManager::AddEntity(e);
     EXPECT_TRUE(StepUntil([&] { return e->Ready(); }, 10));
+    for (MovementMode m : modes) e->EnableMovementMode(m);
+    e->SetMovementMode(modes.front());
+    for (MovementMode m : {MovementMode::AStarAuto, MovementMode::Run, MovementMode::ServerAction})
+      if (std::find(modes.begin(), modes.end(), m) == modes.end()) e->DisableMovementMode(m);
     EntityManager::Instance()->SetMainPlayer(e);
     return *e;
   }

@@ -10,10 +10,11 @@ using E = GameEventTypes;
 
 class ControlTest : public ControlFixture {
  protected:
-  MainPlayerController& Controlled(StandPlayer& player) {
-    auto& c = player.owner().AddComponent<MainPlayerController>();
-    c.Initialize(camera, &player);
-    return c;
+  MainPlayerController& Controlled(PlayerEntity& player) {
+    player.SetMainPlayer();
+    auto* c = dynamic_cast<MainPlayerController*>(player.playerController());
+    if (!c) throw std::runtime_error("no controller");
+    return *c;
   }
   static EntityRunMovement& Run(BaseEntity& e) {
     return *static_cast<EntityRunMovement*>(e.movementController()->Mode(MovementMode::Run));

@@ -2,7 +2,9 @@
 // sounds and timing, trap opening, trigger and transfer entries, and the main player's events.
 #include "core/const_define.h"
 #include "core/transform_util.h"
+#include "engine/camera.h"
 #include "engine/physics.h"
+#include "engine_testing/testing.h"
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "kinds_fixture.h"
@@ -452,27 +454,43 @@ TEST_F(FogTest, AManualFogWaitsForTheScripts) {
   EXPECT_EQ(CountingFog::starts, 1);
 }
 
-TEST_F(FogTest, ATappedFogReportsTapsOnlyWhileThePlayerIsInsideAndItIsNotPlaying) {
+TEST_F(FogTest, ATappedFogReportsTapsThroughItsRecognizerOnlyWhileThePlayerIsInsideAndItIsNotPlaying) {
+  // A top-down main camera and the scene's ray caster, which the trigger's recognizer picks with.
+  auto& cam = engine::SceneObject::Create("camera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  cam.transform().SetPosition({0, 30, 0});
+  cam.transform().SetEulerAngles({90, 0, 0});
+  cam.AddComponent<gestures::ScreenRaycaster>();
+
   auto& fog = Fog(1, 13, 0, "marker");
   TriggerComp* marker = fog.triggerComp();
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(&marker->owner(), &fog.owner()) << "the marker moves to the entity's object";
   EXPECT_EQ(marker->triggerId, 13);
   EXPECT_EQ(fog.AvatarModel()->owner().GetComponent<TriggerComp>(), nullptr);
+  ASSERT_NE(fog.tapRecognizer(), nullptr);
+  EXPECT_FALSE(fog.tapRecognizer()->sendMessage);
+
+  engine::testing::InputScript in(world());
+  auto tap = [&](engine::Vector3 at) {
+    const engine::Vector3 p = camera.WorldToScreen(at);
+    in.After(0).TouchDown(0, {p.x, p.y}).After(1).TouchUp(0);
+    Step(4);
+  };
   auto& body = PlayerBody({40, 0, 0});
   Step(2);
-  fog.OnTap({false, &fog.owner()});
+  tap({0, 0, 0});
   EXPECT_EQ(Clicks(&fog), 0u) << "the player is outside";
   Move(body, {0, 0, 0});
   EXPECT_EQ(Clicks(&fog), 1u) << "the entry";
-  fog.OnTap({true, &fog.owner()});
-  fog.OnTap({false, nullptr});
+  tap({20, 0, 20});  // nothing under the finger
   EXPECT_EQ(Clicks(&fog), 1u);
-  fog.OnTap({false, &fog.owner()});
+  tap({0, 0, 0});
   EXPECT_EQ(Clicks(&fog), 2u);
   marker->isPlay = true;
-  fog.OnTap({false, &fog.owner()});
-  EXPECT_EQ(Clicks(&fog), 2u);
+  tap({0, 0, 0});
+  EXPECT_EQ(Clicks(&fog), 2u) << "playing";
 }
 
 }  // namespace

@@ -84,12 +84,12 @@ TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
   EntityAStarAutoMovement& m = Auto(player);
   ASSERT_NE(m.marker(), nullptr);
   EXPECT_EQ(m.marker()->name(), "AStarTarget");
-  player.switchBubbleId = 7;
+  player.SetSwitchBubbleId(7);
 
   int arrived = 0;
   controller.PlayEffect({6, 0, 0});
   player.MoveTo(Vector3(6, 0, 0), [&] { ++arrived; });
-  EXPECT_EQ(player.switchBubbleId, 0);  // handed over with the move
+  EXPECT_EQ(player.switchBubbleId(), 0);  // handed over with the move
   EXPECT_FALSE(player.GetNetObject()->GetProperty<bool>("IsSwitch", true));
   EXPECT_EQ(m.marker()->transform().position(), Vector3(6, 0, 0));
   ASSERT_TRUE(StepUntil([&] { return arrived > 0; }, 100));
@@ -108,6 +108,37 @@ TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
   EXPECT_EQ(Count(E::RpgStopped), 2u);
   EXPECT_FALSE(m.agent()->canMove);
   EXPECT_EQ(m.marker()->transform().position(), player.Position());
+}
+
+TEST_F(PathFollowTest, SetMainPlayerGivesAControllerThatWalksOnAGroundTapAndLocksOnRequest) {
+  auto& player = Player({MovementMode::AStarAuto, MovementMode::Run});
+  player.SetMainPlayer();
+  auto* c = dynamic_cast<MainPlayerController*>(player.playerController());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->target(), &player);
+  EXPECT_EQ(player.input(), c);
+  Step(10);  // past the ground-tap interval
+
+  engine::testing::InputScript in(world());
+  in.After(0).TouchDown(0, Screen({6, 0, 0})).After(1).TouchUp(0);
+  ASSERT_TRUE(StepUntil([&] { return Count(E::RpgStopped) > 0; }, 100));
+  EXPECT_EQ(Count(E::OnClickFloor), 1u);
+  EXPECT_LT((player.Position() - Vector3(6, 0, 0)).magnitude(), 0.25f);
+
+  // A stop with the lock refuses input moves for a second; without it, input stays on.
+  GameEventManager::RaiseEvent(E::RpgStopMove, {engine::Value(false)});
+  EXPECT_TRUE(c->inputEnabled());
+  player.MoveTo(Vector3(-6, 0, 0));
+  Step(5);
+  GameEventManager::RaiseEvent(E::RpgStopMove, {engine::Value(true)});
+  EXPECT_FALSE(c->inputEnabled());
+  EXPECT_FALSE(Auto(player).agent()->canMove) << "stopped";
+  Step(3);
+  in.After(0).TouchDown(0, Screen({0, 0, 6})).After(1).TouchUp(0);
+  Step(3);
+  EXPECT_EQ(Count(E::OnClickFloor), 1u) << "locked";
+  Step(20, 0.0625f);
+  EXPECT_TRUE(c->inputEnabled());
 }
 
 TEST_F(PathFollowTest, TeleportingMovesEntityAndMarkerWhileTheModeIsCurrent) {

@@ -140,8 +140,6 @@ class BaseEntity : public engine::Component {
   engine::Transform* AvatarRoot() const;
   engine::Transform* AvatarModel() const;
   float SizeScale() const { return m_ColliderScale; }
-  // The bubble the main player takes over at its next move (0: none).
-  int32_t switchBubbleId = 0;
   float SelectScale() const;
   MovementMode CurMovementMode() const;
   bool IsMoving() { return GetAnimationBool(ControllerParameterName::RUN()); }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math/vector3.h"
@@ -16,6 +18,7 @@
 #include "engine/routine.h"
 #include "objects/animation_blender.h"
 #include "objects/base_entity.h"
+#include "platform_gestures/gestures.h"
 
 namespace engine {
 class Camera;
@@ -86,12 +89,6 @@ class TriggerFogSequence : public engine::Component {
   TriggerFogSequence() = default;
 };
 
-// A tap the trigger's recognizer saw.
-struct TriggerTap {
-  bool overGui = false;
-  engine::SceneObject* selection = nullptr;
-};
-
 class PlayerEntity final : public BaseEntity {
   ENGINE_COMPONENT(PlayerEntity, "PlayerEntity", BaseEntity)
 
@@ -110,7 +107,11 @@ class PlayerEntity final : public BaseEntity {
 
   float scale() const { return m_Scale; }
   const std::shared_ptr<const Pellon::TDHeroPro>& heroPro() const { return m_TDHeroPro; }
+  // The bubble the player takes over at its next move (0: none).
   int32_t switchBubbleId() const { return m_SwitchBubbleId; }
+  void SetSwitchBubbleId(int32_t id) { m_SwitchBubbleId = id; }
+  // The bubble id, cleared: it is shown once.
+  int32_t TakeSwitchBubbleId() { return std::exchange(m_SwitchBubbleId, 0); }
   EffectObject* followerEffect() const { return m_EffectObj.get(); }
   IMainPlayerInput* input() const;
   engine::Component* playerController() const { return m_PlayerController.get(); }
@@ -229,7 +230,9 @@ class TriggerEntity final : public BaseEntity {
   TriggerEntity() = default;
   // The fog sequence, when the object's "Unlock" is 1.
   void PlayEffect();
-  void OnTap(const TriggerTap& tap);
+  // A tap its recognizer saw (click-to-show fog triggers only).
+  void OnTap(const gestures::Gesture& gesture);
+  gestures::TapRecognizer* tapRecognizer() const { return m_TapRecognizer.get(); }
   bool isEnterBox() const { return m_IsEnterBox; }
   const std::shared_ptr<const Pellon::TDTrigger>& triggerRow() const { return m_TDTrigger; }
   TriggerComp* triggerComp() const { return m_TriggerComp.get(); }
@@ -258,6 +261,8 @@ class TriggerEntity final : public BaseEntity {
 
   std::shared_ptr<const Pellon::TDTrigger> m_TDTrigger;
   engine::Ref<TriggerComp> m_TriggerComp;
+  engine::Ref<gestures::TapRecognizer> m_TapRecognizer;
+  gestures::GestureRecognizer::ListenerId m_TapListener = 0;
   bool m_IsEnterBox = false;
   bool m_PropListening = false;
   bool m_LoadingListening = false;

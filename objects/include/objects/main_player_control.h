@@ -17,6 +17,7 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "net/quick_list.h"
+#include "objects/entity_kinds.h"
 #include "objects/entity_movement.h"
 #include "platform_gestures/gestures.h"
 #include "platform_pathing/pathing.h"
@@ -25,7 +26,7 @@
 class BaseEntity;
 class EffectObject;
 
-class MainPlayerController final : public engine::Component {
+class MainPlayerController final : public engine::Component, public IMainPlayerInput {
   ENGINE_COMPONENT(MainPlayerController, "MainPlayerController", engine::Component)
 
  public:
@@ -47,15 +48,18 @@ class MainPlayerController final : public engine::Component {
   static inline float PinchValue = 0;
 
   void Initialize(engine::Camera* camera, BaseEntity* entity);
+  void Initialize(engine::Camera* camera, PlayerEntity* player) override {
+    Initialize(camera, static_cast<BaseEntity*>(player));
+  }
   void SetCamera(engine::Camera* camera);
   void SetTarget(BaseEntity* entity);
   void ShowEffect(bool isShow);
-  void ShowSelectEffect(bool isShow);
+  void ShowSelectEffect(bool isShow) override;
   void OnMouseClickDown(engine::SceneObject* obj, engine::Vector3 floorPos);
-  void ClickObjectDown(BaseEntity* selectTarget);
-  void ClickObjectDown(engine::Vector3 floorPos, std::function<void()> onStopCallBack);
-  void LockMove();
-  void StopMove();
+  void ClickObjectDown(BaseEntity* selectTarget) override;
+  void ClickObjectDown(engine::Vector3 floorPos, std::function<void()> onStopCallBack) override;
+  void LockMove() override;
+  void StopMove() override;
   // Puts the destination marker at the point and shows it (made on first use).
   void PlayEffect(engine::Vector3 dest);
 
