@@ -84,8 +84,6 @@ void SkillBuffLogic::AttachHurtBuffs(Skill& skill, Unit& target, bool criticalHi
 
 // ---- Skill members ----
 
-void Skill::AttachHurtBuffs(Unit& target, bool criticalHit) { SkillBuffLogic::AttachHurtBuffs(*this, target, criticalHit); }
-
 std::array<const BuffConfigPtr*, 5> Skill::SkillBuffSlots() const {
   return {&buffConfig1, &buffConfig2, &buffConfig3, &buffConfig4, &buffConfig5};
 }
