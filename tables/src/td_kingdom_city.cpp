@@ -5,9 +5,9 @@
 #include "core/helper_parse.h"
 #include "engine/console.h"
 #include "engine/format.h"
+#include "row_cells.h"
 #include "tables/td_kingdom.h"  // KingdomBuild
 #include "tables/query_helpers.h"
-#include "tables/row_cells.h"
 
 namespace Pellon {
 

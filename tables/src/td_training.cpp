@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "row_cells.h"
 #include "tables/td_battle_scene.h"
-#include "tables/row_cells.h"
 
 namespace Pellon {
 

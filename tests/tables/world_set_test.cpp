@@ -77,7 +77,13 @@ const std::set<std::string> kWorldTables = {
     // store, recharge, VIP, boxes, exchanges, ranks, item side tables, speed-ups, materials, plunder
     "Store", "StoreItem", "StoreGifts", "StoreDrop", "Recharge", "RechargeGifts", "RechargePlatform", "Vip",
     "VipLevel", "VipPoint", "MysteryBox", "Exchange", "SellItem", "Rank", "RankReward", "ItemChannels", "ItemRes",
-    "AccelerateItem", "AcceleratedValue", "MaterialChannels", "MaterialQuality", "ResourcePlundering"};
+    "AccelerateItem", "AcceleratedValue", "MaterialChannels", "MaterialQuality", "ResourcePlundering",
+    // effects, lord, talents, equipment, dialogues and cutscenes, quick buffs, reminders
+    "Effect", "BindPos", "Role", "RoleName", "Dialogue", "RoleLevelUp", "RoleHeadIcon", "RoleValue", "RoleInfo",
+    "Talent", "TalentSlot", "RaceMystic", "GraceSkill", "EquipMenu", "EquipDeComp", "RoleEquip", "RoleEquipFormula",
+    "RoleEquipScheme", "RoleEquipSlot", "RoleSuit", "RoleEquipQuality", "RoleEquipValue", "RoleEquipAttribute",
+    "EventParser", "Cutscene", "CutsceneDialog", "RoleBuff", "ResetTime", "TalentType", "TreasureEquip",
+    "TreasureEquipPro", "TreasureEquipSuit", "QuickEffect", "QuickBuffBehavior", "Reminder"};
 // The city-and-event and stage-and-world share of the set: every one of its table files, and
 // the ones of them that no load list names.
 const std::set<std::string> kCityAndWorldFamilies = {
@@ -95,9 +101,9 @@ const std::set<std::string> kCityAndWorldUnlisted = {"Function",     "FruitTree"
 // TableComplete events of one start-up: Language plus every delay entry whose file is in the
 // set (CondComplete stands in the delay list twice); const, and the set's tables outside the
 // lists (Audio, marchNpcArmys, ResourceCircle, PositionName, WallArmyBlood), raise none.
-constexpr int32_t kTableCompleteEvents = 186;
-// Delay entries whose file the set lacks: one failed-load line each.
-constexpr int32_t kFailedLoads = 35;
+constexpr int32_t kTableCompleteEvents = 221;
+// Delay entries whose file the set lacks: one failed-load line each (none: every one is there).
+constexpr int32_t kFailedLoads = 0;
 // Error lines the set makes on purpose: the duplicate Trigger row.
 constexpr int32_t kDeliberateErrorLines = 1;
 // ----
