@@ -9,6 +9,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
+#include "bench/no_trees.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/path_finder.h"
 #include "platform_astar/bind.h"
@@ -17,19 +18,7 @@ namespace {
 
 using namespace Quarrin;
 
-class NoTrees : public TreeWorkspace {
- public:
-  struct State : TreeState {};
-  bool LoadTree(TreeAgent& a, std::string_view) override {
-    if (!a.treeState) a.treeState = std::make_unique<State>();
-    return true;
-  }
-  bool SetCurrentTree(TreeAgent&, std::string_view) override { return true; }
-  TreeStatus Exec(TreeAgent&) override { return TreeStatus::Success; }
-  void ResetTree(TreeAgent&) override {}
-  void SetRandom(Random*) override {}
-  void Cleanup() override {}
-};
+using bench::NoTrees;
 
 struct Field {
   static constexpr int kUnits = 1000;
