@@ -21,8 +21,24 @@ class IBuffConfig;
 class Unit;
 struct SummonData;
 
-// The kinds of projectile view.
-enum class EffectType : int32_t { BALLISTIC = 0, BEZIRE = 1, REBOUND_BALLISTIC = 2 };
+// The kinds of effect view. The simulation asks SpawnEffect only for the first three (the
+// projectiles); the others name the views the factory's other operations hand out.
+enum class EffectType : int32_t {
+  BALLISTIC = 0,
+  BEZIRE = 1,
+  REBOUND_BALLISTIC = 2,
+  SHUTTLE_BALLISTIC = 3,
+  BUFF = 4,
+  WORLD = 5,
+  BIND = 6,
+  MATERIAL = 7,
+  CHANGE_METARIAL_ALPHA = 8,
+  FLOAT_TEXT = 9,
+  FLOAT_IMAGE = 10,
+  FACE_TO_CAMERA = 11,
+  LASER = 12,
+  HIT = 13,
+};
 
 class IEffectObjectFactory;
 
