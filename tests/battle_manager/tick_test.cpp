@@ -109,7 +109,7 @@ class DelayedEffect : public BattleEffect {
  public:
   int left;
   explicit DelayedEffect(int ticks) : left(ticks) {}
-  void Update(Fix) override { complete = --left <= 0; }
+  void Update(Fix) override { isComplete = --left <= 0; }
 };
 
 TEST(BattleTick, EffectsCompleteAndLeaveInTheirTick) {

@@ -197,20 +197,6 @@ void RegisterSkillVocabulary(bt::Registry& reg) {
       .Method("FaceToWhoKnockMe", [](P&) {})
       .Method("TauntEnemy", [](P&) {})
       .Method("RushDamage", [](P&, int32_t) {})
-      .Method("SingleTargetMultiBezierBallistic", [](P&, int32_t, bool, int32_t, int32_t, bool, int32_t, bool, bool) {})
-      .Method("BallisticArea", [](P&, int32_t, bool, bool, int32_t, int32_t, float) {})
-      .Method("BallisticAOE", [](P&, int32_t, bool, int32_t, int32_t, float) {})
-      .Method("Ballistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float) { return bt::Status::Failure; })
-      .Method("Ballistic2",
-              [](P&, int32_t, bool, bool, int32_t, int32_t, bool, float) { return bt::Status::Failure; })
-      .Method("ReboundBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float, int32_t, int32_t) {})
-      .Method("MultiBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, float) {})
-      .Method("MultiBallistic2", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, float) {})
-      .Method("MultiBezierBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, int32_t, float) {})
-      .Method("BezierBallistic", [](P&, int32_t, bool, bool, int32_t, int32_t, bool, int32_t, float) {})
-      .Method("NewBallistic", [](P&, int32_t, int32_t, int32_t, float, bool, bool, bool, bool) {})
-      .Method("ShuttleBallistic", [](P&, int32_t, int32_t) {})
-      .Method("LaserEffect", [](P&, int32_t, int32_t) {})
       .Method("WaitDiveComplete", [](P&) { return bt::Status::Success; })
       .Method("DiveToTarget", [](P&, int32_t) {})
       .Method("Landfall", [](P&, int32_t) {})
@@ -229,6 +215,63 @@ void RegisterSkillVocabulary(bt::Registry& reg) {
                                int32_t rotateType) { p.sim.AttachBuff(effect, isBind, rotateType); })
       .Method("AttachBuffToTargets", [](P& p) { p.sim.AttachBuffToTargets(); })
       .Method("ChangeSkillBuff", [](P& p, SkillType skill) { p.sim.ChangeSkillBuff(skill); });
+
+  // Projectiles. Gravity and shake time arrive as raw fixed-point (1/4096 units).
+  using Raw = int64_t;
+  auto fx = [](Raw raw) { return Fix::FromRaw(raw); };
+  t.Method("Ballistic",
+           [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Raw gravity) {
+             return ToBt(p.sim.Ballistic(effect, isSkill, isAoe, speed, hitEffect, fx(gravity)));
+           })
+      .Method("Ballistic2",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool attachBuff,
+                   Raw gravity) {
+                return ToBt(p.sim.Ballistic2(effect, isSkill, isAoe, speed, hitEffect, attachBuff, fx(gravity)));
+              })
+      .Method("MultiBallistic",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Raw gravity) {
+                p.sim.MultiBallistic(effect, isSkill, isAoe, speed, hitEffect, fx(gravity));
+              })
+      .Method("MultiBallistic2",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool attachBuff,
+                   Raw gravity) {
+                p.sim.MultiBallistic2(effect, isSkill, isAoe, speed, hitEffect, attachBuff, fx(gravity));
+              })
+      .Method("BallisticArea",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Raw gravity) {
+                p.sim.BallisticArea(effect, isSkill, isAoe, speed, hitEffect, fx(gravity));
+              })
+      .Method("BallisticAOE",
+              [fx](P& p, int32_t effect, bool isSkill, int32_t speed, int32_t effectToMainTarget, Raw gravity) {
+                p.sim.BallisticAOE(effect, isSkill, speed, effectToMainTarget, fx(gravity));
+              })
+      .Method("NewBallistic",
+              [fx](P& p, int32_t effect, int32_t speed, int32_t hitEffect, Raw gravity, bool aoe, bool attachBuff,
+                   bool area, bool critical) {
+                p.sim.NewBallistic(effect, speed, hitEffect, fx(gravity), aoe, attachBuff, area, critical);
+              })
+      .Method("BezierBallistic",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool shake,
+                   int32_t shakeLev, Raw shakeTime) {
+                p.sim.BezierBallistic(effect, isSkill, isAoe, speed, hitEffect, shake, shakeLev, fx(shakeTime));
+              })
+      .Method("MultiBezierBallistic",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool shake,
+                   int32_t shakeLev, Raw shakeTime) {
+                p.sim.MultiBezierBallistic(effect, isSkill, isAoe, speed, hitEffect, shake, shakeLev, fx(shakeTime));
+              })
+      .Method("SingleTargetMultiBezierBallistic",
+              [](P& p, int32_t effect, bool isAoe, int32_t speed, int32_t hitEffect, bool shake, int32_t num,
+                 bool area, bool attachBuff) {
+                p.sim.SingleTargetMultiBezierBallistic(effect, isAoe, speed, hitEffect, shake, num, area, attachBuff);
+              })
+      .Method("ReboundBallistic",
+              [fx](P& p, int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Raw gravity,
+                   int32_t reboundRang, int32_t decayFactor) {
+                p.sim.ReboundBallistic(effect, isSkill, isAoe, speed, hitEffect, fx(gravity), reboundRang, decayFactor);
+              })
+      .Method("ShuttleBallistic", [](P& p, int32_t effect, int32_t speed) { p.sim.ShuttleBallistic(effect, speed); })
+      .Method("LaserEffect", [](P& p, int32_t effect, int32_t hitEffect) { p.sim.LaserEffect(effect, hitEffect); });
 }
 
 }  // namespace battle_headless

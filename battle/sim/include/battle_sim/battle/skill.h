@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle_sim/battle/battle_effect.h"
 #include "battle_sim/battle/config_ports.h"
 #include "battle_sim/battle/enums.h"
 #include "battle_sim/battle/tree_agent.h"
@@ -292,6 +293,29 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
   // The skill buffs of one attach type, in slot order (areas carry them).
   BuffConfigList GetBuffConfigsByAttachType(int32_t attachType) const;
 
+  // Projectiles (tree actions). `gravity` and `shakeTime` arrive as raw fixed-point; the view
+  // alone reads them.
+  TreeStatus Ballistic(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Fix gravity);
+  TreeStatus Ballistic2(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool attachBuff,
+                        Fix gravity);
+  void MultiBallistic(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Fix gravity);
+  void MultiBallistic2(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool attachBuff,
+                       Fix gravity);
+  void BallisticArea(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Fix gravity);
+  void BallisticAOE(int32_t effect, bool isSkill, int32_t speed, int32_t effectToMainTarget, Fix gravity);
+  void NewBallistic(int32_t effect, int32_t speed, int32_t hitEffect, Fix gravity, bool aoe, bool attachBuff,
+                    bool area, bool critical);
+  void BezierBallistic(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, bool shakeCamera,
+                       int32_t shakeLev, Fix shakeTime);
+  void MultiBezierBallistic(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect,
+                            bool shakeCamera, int32_t shakeLev, Fix shakeTime);
+  void SingleTargetMultiBezierBallistic(int32_t effect, bool isAoe, int32_t speed, int32_t hitEffect,
+                                        bool shakeCamera, int32_t num, bool area, bool attachBuff);
+  void ReboundBallistic(int32_t effect, bool isSkill, bool isAoe, int32_t speed, int32_t hitEffect, Fix gravity,
+                        int32_t reboundRang, int32_t decayFactor);
+  void ShuttleBallistic(int32_t effect, int32_t speed);
+  void LaserEffect(int32_t effect, int32_t hitEffect);
+
  protected:
   // The log line prefix of configuration errors: row id and tree name.
   std::string RowText() const;
@@ -365,14 +389,15 @@ class SkillLogic {
                                    bool showBuffTextToLeader, std::vector<Actor*>& leaders);
   static void FindArmyForBuffAttach(const Unit& from, std::vector<Unit*>& targets, Fix range, Camp camp,
                                     bool showBuffTextToLeader, std::vector<Actor*>& leaders);
-};
 
-class BattleEffect {
- public:
-  virtual ~BattleEffect() = default;
-  virtual void Update(Fix deltaTime) { (void)deltaTime; }
-  virtual bool IsComplete() const { return complete; }
-  bool complete = false;
+  // Projectile builders: the record made, set up and started.
+  static std::shared_ptr<BallisticEffect> InstanceBallistic(Skill& skill, Unit& target, int32_t asset, bool damage,
+                                                            bool isAoe, int32_t speed, int32_t hitEffect, Fix gravity);
+  static void InstanceBallisticAOEEffect(Skill& skill, Unit& target, int32_t asset, bool isSkill, int32_t speed,
+                                         int32_t hitEffect, Fix gravity);
+  static std::shared_ptr<BezierBallisticEffect> InstanceBezierBallsticEffect(Skill& skill, Unit& target, int32_t asset,
+                                                                             bool isSkill, bool isAoe, int32_t speed,
+                                                                             int32_t hitEffect, bool shakeCamera);
 };
 
 }  // namespace Quarrin
