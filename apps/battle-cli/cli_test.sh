@@ -74,4 +74,21 @@ if [ "$lines" != 276 ] || ! head -1 "$work/trace.txt" | grep -qE '^1 [0-9a-f]{16
 fi
 expect 2 "cannot write the trace file" run "$samples/idle_10s.json" --trace "$work/no/such/dir/t.txt"
 
+# Effects: a battle runs the same with recording ports as without; the record file holds one
+# "frame call" line per port call.
+expect 2 "--effects expects none, record or record=FILE" run "$samples/idle_10s.json" --effects film
+plain=$("$cli" run "$samples/ranged_5v5.json" --seed 7 --effects none 2>/dev/null)
+recorded=$("$cli" run "$samples/ranged_5v5.json" --seed 7 --effects record="$work/effects.txt" 2>/dev/null)
+if [ -z "$plain" ] || [ "$plain" != "$recorded" ]; then
+  echo "FAIL: ranged_5v5 differs with recorded effects:"
+  echo "  none:   $plain" | cut -c1-200
+  echo "  record: $recorded" | cut -c1-200
+  failed=1
+fi
+if ! grep -qE '^[0-9]+ SpawnEffect 0 2001 -> view 1$' "$work/effects.txt" || ! grep -qE '^[0-9]+ view [0-9]+ Over false$' "$work/effects.txt"; then
+  echo "FAIL: the effects file lacks the projectile calls: $(head -3 "$work/effects.txt")"
+  failed=1
+fi
+expect 1 "writing the effects file" run "$samples/idle_10s.json" --effects record="$work/no/such/dir/e.txt"
+
 exit $failed

@@ -15,6 +15,7 @@
 
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
+#include "battle_headless/effect_recorder.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/unit_attribute_access.h"
@@ -25,11 +26,14 @@ using namespace battle_headless;
 
 constexpr const char* kUsage =
     "usage: battle-cli run SETUP.json [--seed S] [--threads N] [--fps 30|60] [--trace FILE]\n"
+    "                  [--effects none|record[=FILE]]\n"
     "  runs the battle of SETUP.json and prints its outcome as one JSON object\n"
     "  --seed S     the battle's random seed (default: the set-up's battle.seed)\n"
     "  --threads N  also run N copies on battle threads; they must agree with the first run\n"
     "  --fps F      pace the threaded copies in real time, the main thread looping at F (30 or 60)\n"
     "  --trace FILE write one \"frame hash\" line per tick of the first run\n"
+    "  --effects none|record[=FILE]  no presentation ports (default), or recording effect\n"
+    "               factory and sound player; FILE gets one \"frame call\" line per call of the first run\n"
     "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line or set-up\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
@@ -60,6 +64,9 @@ struct Args {
   int32_t threads = 0;
   int32_t fps = 0;
   std::string trace;
+  // Effects: recording ports instead of none, and where the first run's calls go.
+  bool recordEffects = false;
+  std::string effectsFile;
 };
 
 // 0 to go on, otherwise the exit code.
@@ -77,7 +84,20 @@ int ParseArgs(int argc, char** argv, Args& args) {
     const std::string_view opt = a[i];
     const bool hasValue = i + 1 < a.size();
     int64_t n = 0;
-    if (opt == "--seed" || opt == "--threads" || opt == "--fps" || opt == "--trace") {
+    if (opt == "--effects") {
+      if (!hasValue) return BadUsage("option --effects needs a value");
+      const std::string_view value = a[++i];
+      if (value == "none") {
+        args.recordEffects = false;
+      } else if (value == "record") {
+        args.recordEffects = true;
+      } else if (value.starts_with("record=") && value.size() > 7) {
+        args.recordEffects = true;
+        args.effectsFile = value.substr(7);
+      } else {
+        return BadUsage("--effects expects none, record or record=FILE");
+      }
+    } else if (opt == "--seed" || opt == "--threads" || opt == "--fps" || opt == "--trace") {
       if (!hasValue) return BadUsage("option " + std::string(opt) + " needs a value");
       const std::string_view value = a[++i];
       if (opt == "--trace") {
@@ -110,8 +130,10 @@ bool RunCopies(const Setup& setup, const TreeLibrary& trees, int32_t seed, const
                const nlohmann::ordered_json& expected) {
   std::vector<std::unique_ptr<Battle>> battles;
   std::vector<std::unique_ptr<ThreadedDriver>> drivers;
+  std::vector<std::unique_ptr<RecordingPorts>> ports;
   for (int32_t i = 0; i < args.threads; ++i) {
     battles.push_back(std::make_unique<Battle>(setup, trees, seed));
+    if (args.recordEffects) ports.emplace_back(std::make_unique<RecordingPorts>())->Attach(battles.back()->manager());
     DriverOptions o = battles.back()->Options();
     o.logicIntervalMs = args.fps ? 32 : 0;
     o.log = [i](std::string_view line) { Log("copy " + std::to_string(i + 1) + ": " + std::string(line)); };
@@ -172,7 +194,9 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json outcome;
     bool failed = false;
     {
+      RecordingPorts ports;  // outlives the battle that calls it
       Battle battle(setup, trees, seed);
+      if (args.recordEffects) ports.Attach(battle.manager());
       DriverOptions o = battle.Options();
       o.log = [](std::string_view line) { Log(line); };
       if (trace.is_open()) {
@@ -183,6 +207,21 @@ int main(int argc, char** argv) {
       failed = r.failed;
       Log("battle over: " + outcome["result"].get<std::string>() + " after " + std::to_string(r.frameCount) +
           " frames, hash " + outcome["hash"].get<std::string>());
+      if (args.recordEffects) {
+        Log("effects recorded: " + std::to_string(ports.log.calls().size()) + " calls, " +
+            std::to_string(ports.effects.views().size()) + " views");
+        if (!args.effectsFile.empty()) {
+          std::ofstream out(args.effectsFile, std::ios::binary | std::ios::trunc);
+          ports.log.Write(out);
+          out.close();
+          if (!out) {
+            Log("writing the effects file " + args.effectsFile + " failed");
+            failed = true;
+          } else {
+            Log("effects written to " + args.effectsFile);
+          }
+        }
+      }
     }
     if (trace.is_open()) {
       trace.close();
