@@ -1,0 +1,110 @@
+// Projectiles at scale: two ranged squads of 200 shoot arrows (one per 1.5 s each, staggered)
+// at two melee squads of 100 standing 8 units away, in one battle.
+//   ticks/s:          LogicUpdate calls per second with the shooting in each tick;
+//   effects_per_tick: live projectile records per tick, on average.
+// Report only; the driver's tick budget is 32 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/logic_main.h"
+#include "battle_sim/battle/skill.h"
+#include "battle_sim/path_finder.h"
+#include "bench/no_trees.h"
+#include "platform_astar/bind.h"
+
+namespace {
+
+using namespace Quarrin;
+
+using bench::NoTrees;
+
+struct Range {
+  NoTrees trees;
+  PathFinder finder{astar::Bind<AstarLibrary>()};
+  std::unique_ptr<BattleManager> manager;
+  std::vector<std::shared_ptr<Skill>> bows;  // one per shooter
+  std::vector<Unit*> melee;
+
+  Range() {
+    auto info = std::make_unique<BattleInfo>();
+    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(120), Fix::FromInt(60));
+    info->battleTime = Fix::FromInt(3600);
+    info->battleType = BattleType::Monster;
+    info->randomSeed = 5;
+    info->pf = &finder;
+    info->h = finder.Create(1, 120, 60, 0, 0);
+    info->workspace = &trees;
+    // Squads 1, 2: 200 shooters each in 20 x 10 blocks; squads 3, 4: 100 melee each in 10 x 10.
+    int index = 1;
+    for (int s = 0; s < 4; ++s) {
+      const bool ranged = s < 2;
+      ArmyGroupData g;
+      g.index = s + 1;
+      g.id = 100 + s;
+      g.camp = ranged ? Camp::Attacker : Camp::Defender;
+      g.ai = "idle";
+      const int n = ranged ? 200 : 100, cols = ranged ? 20 : 10;
+      for (int k = 0; k < n; ++k) {
+        auto u = std::make_shared<Unit>(&trees);
+        u->index = index++;
+        u->camp = g.camp;
+        u->hp = 1000000;
+        u->attack = Fix::FromInt(10);
+        u->speed = Fix::FromInt(3);
+        u->radius = Fix::FromFraction(4, 10);
+        u->unitSpace = Fix::FromInt(1);
+        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
+        const int x = 10 + (s % 2) * 50 + (k % cols) * 2;
+        const int y = ranged ? 5 + (k / cols) * 2 : 33 + (k / cols) * 2;
+        u->pos = Vector2(Fix::FromInt(x), Fix::FromInt(y));
+        ArmyData d;
+        d.unit = u;
+        g.datas.push_back(d);
+      }
+      info->armyGroups.push_back(std::move(g));
+    }
+    manager = LogicMain::BeginBattle(std::move(info));
+    manager->BeginBattle();
+    manager->Begin();
+    for (const UnitPtr& u : manager->logicUnits) {
+      if (u->camp == Camp::Defender) melee.push_back(u.get());
+    }
+    size_t next = 0;
+    for (const UnitPtr& u : manager->logicUnits) {
+      if (u->camp != Camp::Attacker) continue;
+      auto bow = std::make_shared<Skill>(&trees);
+      bow->performer = u.get();
+      bow->manager = manager.get();
+      bow->range = Fix::FromInt(1);
+      u->target = melee[next++ % melee.size()];
+      bows.push_back(bow);
+    }
+  }
+
+  // Every shooter fires every 45 ticks (1.5 s), shooter i in tick i mod 45.
+  void Shoot(int32_t tick) {
+    for (size_t i = 0; i < bows.size(); ++i) {
+      if ((static_cast<int32_t>(i) + tick) % 45 == 0) bows[i]->Ballistic(2001, false, false, 12, 3001, Fix::One);
+    }
+  }
+};
+
+void RangedAgainstMelee(benchmark::State& state) {
+  Range r;
+  int32_t tick = 0;
+  int64_t live = 0;
+  for (auto _ : state) {
+    r.Shoot(tick++);
+    r.manager->LogicUpdate();
+    live += static_cast<int64_t>(r.manager->effects.size());
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["effects_per_tick"] = static_cast<double>(live) / static_cast<double>(state.iterations());
+  r.manager->Cleanup();
+}
+BENCHMARK(RangedAgainstMelee)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
