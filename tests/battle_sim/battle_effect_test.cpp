@@ -63,12 +63,23 @@ class FlightRecorder : public buff_test::RecordingFactory {
   void SpawnLaserEffect(Unit*, Unit*, int32_t, int32_t) override { ++lasers; }
 };
 
+// A unit that notes how it was hit: "normal", "normal ballistic" or "skill".
+class Probe : public TestUnit {
+ public:
+  using TestUnit::TestUnit;
+  std::vector<std::string> hitsTaken;
+  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Unit* attacker, bool isBallistic) override {
+    hitsTaken.push_back(!isNormalAttack ? "skill" : isBallistic ? "normal ballistic" : "normal");
+    TestUnit::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
+  }
+};
+
 // One shooter (1, at (5, 5), facing +x) against a row of defenders; no one crits or dodges.
 struct Range {
   UnitBattle b;
   FlightRecorder fx;
   std::shared_ptr<TestUnit> shooter;
-  std::vector<std::shared_ptr<TestUnit>> enemies;
+  std::vector<std::shared_ptr<Probe>> enemies;
   std::shared_ptr<TestSkill> skill;
 
   explicit Range(std::vector<Vector2> enemyAt, bool withFactory = true) {
@@ -77,7 +88,7 @@ struct Range {
     shooter->dir = Vector2(F(1), F(0));
     int32_t i = 10;
     for (Vector2 p : enemyAt) {
-      auto e = b.Add(i++, Camp::Defender, p);
+      auto e = b.Add<Probe>(i++, Camp::Defender, p);
       e->hp = 10000;
       enemies.push_back(e);
     }
@@ -170,6 +181,71 @@ TEST(Projectile, FliesTheSameWithoutViewOrFactory) {
   for (const Run& other : {nullViews, noFactory}) {
     EXPECT_EQ(other.ticks, withViews.ticks);
     EXPECT_EQ(other.hp, withViews.hp);
+  }
+}
+
+TEST(Projectile, ArrivalHurtsByItsDamageKindAndArea) {
+  struct Case {
+    bool isSkill, isAoe;
+    std::vector<std::string> target, neighbour, effects;
+  };
+  const Case cases[] = {
+      {false, false, {"normal ballistic"}, {}, {"hit 10 31"}},
+      {false, true, {"normal ballistic"}, {"normal ballistic"}, {"world 10 31"}},
+      {true, false, {"skill"}, {}, {"hit 10 31"}},
+      {true, true, {"skill"}, {"skill"}, {"world 10 31"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.isSkill ? "skill" : "normal") + (c.isAoe ? " area" : " single"));
+    Range r({{F(10), F(5)}, {F(10), F(5) + Fix::FromFraction(1, 2)}, {F(20), F(5)}});
+    auto e = Launch<BallisticEffect>(&r.m(), r.shooter.get(), nullptr, r.enemies[0].get(), AimPoint(*r.enemies[0]),
+                                     r.skill.get(), c.isSkill, true, c.isAoe, 10);
+    e->InitSkillParam(31, Fix::Zero);
+    e->Start();
+    r.Fly();
+    EXPECT_EQ(r.enemies[0]->hitsTaken, c.target);
+    EXPECT_EQ(r.enemies[1]->hitsTaken, c.neighbour);
+    EXPECT_TRUE(r.enemies[2]->hitsTaken.empty());
+    EXPECT_EQ(r.fx.hits, c.effects);
+  }
+  // The launch actions: Ballistic ignores isSkill (always the normal-attack rule), BallisticAOE
+  // always hits the area.
+  Range r({{F(10), F(5)}, {F(10), F(5) + Fix::FromFraction(1, 2)}});
+  r.skill->Ballistic(7, true, false, 10, 0, Fix::Zero);
+  r.Fly();
+  EXPECT_EQ(r.enemies[0]->hitsTaken, std::vector<std::string>{"normal ballistic"});
+  r.skill->BallisticAOE(7, true, 10, 31, Fix::Zero);
+  r.Fly();
+  EXPECT_EQ(r.enemies[0]->hitsTaken, (std::vector<std::string>{"normal ballistic", "skill"}));
+  EXPECT_EQ(r.enemies[1]->hitsTaken, std::vector<std::string>{"skill"});
+}
+
+TEST(Projectile, RectilinearLandsThroughTheSkillsOwnDamageRules) {
+  struct Case {
+    bool isSkill, isAoe;
+    std::vector<std::string> target, neighbour;
+  };
+  // Skill damage hurts the skill's targets (none until the area search fills them); the
+  // normal rule hurts the performer's target, not as a ballistic hit.
+  const Case cases[] = {
+      {true, false, {}, {}},
+      {true, true, {"skill"}, {"skill"}},
+      {false, false, {"normal"}, {}},
+      {false, true, {"normal"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.isSkill ? "skill" : "normal") + (c.isAoe ? " area" : " single"));
+    Range r({{F(10), F(5)}, {F(10), F(5) + Fix::FromFraction(1, 2)}});
+    IEffectObject* view = r.fx.SpawnEffect(EffectType::BALLISTIC, 7);
+    auto e = Launch<RectilinearEffect>(&r.m(), r.shooter.get(), view, r.enemies[0].get(), AimPoint(*r.enemies[0]),
+                                       r.skill.get(), c.isSkill, true, c.isAoe, 10);
+    e->InitSkillParam(0, Fix::Zero);
+    e->Start();
+    EXPECT_EQ(r.fx.flights[0]->time, Fix::Zero);  // the straight kind keeps its time to itself
+    r.Fly();
+    EXPECT_EQ(r.enemies[0]->hitsTaken, c.target);
+    EXPECT_EQ(r.enemies[1]->hitsTaken, c.neighbour);
+    EXPECT_EQ(r.fx.flights[0]->overs, 1);
   }
 }
 
