@@ -16,6 +16,7 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/unit_attribute_access.h"
 #include "battle_sim/path_finder.h"
+#include "bench/battle_field.h"
 #include "platform_astar/bind.h"
 #include "../../tests/battle_sim/test_buff_config.h"
 
@@ -71,36 +72,17 @@ struct Field {
   Field() {
     UnitAttributeGetter::Init();
     UnitAttributeSetter::Init();
-    auto info = std::make_unique<BattleInfo>();
-    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(100), Fix::FromInt(100));
-    info->battleTime = Fix::FromInt(100000);
-    info->battleType = BattleType::Monster;
-    info->randomSeed = 3;
-    info->pf = &finder;
-    info->h = finder.Create(1, 100, 100, 0, 0);
-    info->workspace = &trees;
+    auto info = bench::FieldInfo(trees, finder, 100, 100, 3, 100000);
     for (int s = 0; s < 8; ++s) {  // 4 squads of 25 a side
       const bool atk = s < 4;
-      ArmyGroupData g;
-      g.index = s + 1;
-      g.id = 100 + s;
-      g.camp = atk ? Camp::Attacker : Camp::Defender;
-      g.ai = "idle";
+      ArmyGroupData g = bench::Squad(s + 1, atk ? Camp::Attacker : Camp::Defender);
       for (int k = 0; k < 25; ++k) {
-        auto u = std::make_shared<Unit>(&trees);
-        u->index = s * 25 + k + 1;
-        u->camp = g.camp;
-        u->hp = 1000000;
+        auto u = bench::AddUnit(trees, g, s * 25 + k + 1, 1000000, (s % 4) * 20 + (k % 5) * 2 + 5,
+                                (atk ? 10 : 60) + (k / 5) * 2);
+        u->speed = Fix::Zero;
         u->attribute->baseHp = 1000000;
         u->attack = Fix::FromInt(50);
         u->attribute->baseAttack = Fix::FromInt(50);
-        u->radius = Fix::FromFraction(4, 10);
-        u->unitSpace = Fix::FromInt(1);
-        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
-        u->pos = Vector2(Fix::FromInt((s % 4) * 20 + (k % 5) * 2 + 5), Fix::FromInt((atk ? 10 : 60) + (k / 5) * 2));
-        ArmyData d;
-        d.unit = u;
-        g.datas.push_back(d);
       }
       info->armyGroups.push_back(std::move(g));
     }

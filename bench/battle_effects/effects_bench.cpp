@@ -12,6 +12,7 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/path_finder.h"
+#include "bench/battle_field.h"
 #include "bench/no_trees.h"
 #include "platform_astar/bind.h"
 
@@ -29,40 +30,17 @@ struct Range {
   std::vector<Unit*> melee;
 
   Range() {
-    auto info = std::make_unique<BattleInfo>();
-    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(120), Fix::FromInt(60));
-    info->battleTime = Fix::FromInt(3600);
-    info->battleType = BattleType::Monster;
-    info->randomSeed = 5;
-    info->pf = &finder;
-    info->h = finder.Create(1, 120, 60, 0, 0);
-    info->workspace = &trees;
+    auto info = bench::FieldInfo(trees, finder, 120, 60, 5, 3600);
     // Squads 1, 2: 200 shooters each in 20 x 10 blocks; squads 3, 4: 100 melee each in 10 x 10.
     int index = 1;
     for (int s = 0; s < 4; ++s) {
       const bool ranged = s < 2;
-      ArmyGroupData g;
-      g.index = s + 1;
-      g.id = 100 + s;
-      g.camp = ranged ? Camp::Attacker : Camp::Defender;
-      g.ai = "idle";
+      ArmyGroupData g = bench::Squad(s + 1, ranged ? Camp::Attacker : Camp::Defender);
       const int n = ranged ? 200 : 100, cols = ranged ? 20 : 10;
       for (int k = 0; k < n; ++k) {
-        auto u = std::make_shared<Unit>(&trees);
-        u->index = index++;
-        u->camp = g.camp;
-        u->hp = 1000000;
-        u->attack = Fix::FromInt(10);
-        u->speed = Fix::FromInt(3);
-        u->radius = Fix::FromFraction(4, 10);
-        u->unitSpace = Fix::FromInt(1);
-        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
         const int x = 10 + (s % 2) * 50 + (k % cols) * 2;
         const int y = ranged ? 5 + (k / cols) * 2 : 33 + (k / cols) * 2;
-        u->pos = Vector2(Fix::FromInt(x), Fix::FromInt(y));
-        ArmyData d;
-        d.unit = u;
-        g.datas.push_back(d);
+        bench::AddUnit(trees, g, index++, 1000000, x, y)->attack = Fix::FromInt(10);
       }
       info->armyGroups.push_back(std::move(g));
     }

@@ -9,6 +9,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
+#include "bench/battle_field.h"
 #include "bench/no_trees.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/path_finder.h"
@@ -29,37 +30,15 @@ struct Field {
   std::vector<Unit*> rushers;
 
   Field() {
-    auto info = std::make_unique<BattleInfo>();
-    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(200), Fix::FromInt(100));
-    info->battleTime = Fix::FromInt(600);
-    info->battleType = BattleType::Monster;
-    info->randomSeed = 3;
-    info->pf = &finder;
-    info->h = finder.Create(1, 200, 100, 0, 0);
-    info->workspace = &trees;
+    auto info = bench::FieldInfo(trees, finder, 200, 100, 3, 600);
     // 20 squads a side of 25 units, in 5 x 5 blocks.
     for (int s = 0; s < 40; ++s) {
       const bool atk = s < 20;
-      ArmyGroupData g;
-      g.index = s + 1;
-      g.id = 100 + s;
-      g.camp = atk ? Camp::Attacker : Camp::Defender;
-      g.ai = "idle";
+      ArmyGroupData g = bench::Squad(s + 1, atk ? Camp::Attacker : Camp::Defender);
       for (int k = 0; k < 25; ++k) {
-        auto u = std::make_shared<Unit>(&trees);
-        u->index = s * 25 + k + 1;
-        u->camp = g.camp;
-        u->hp = 100;
-        u->speed = Fix::FromInt(3);
-        u->radius = Fix::FromFraction(4, 10);
-        u->unitSpace = Fix::FromInt(1);
-        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
         const int col = (s % 20) * 10 + (k % 5) * 2;
         const int row = (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12;
-        u->pos = Vector2(Fix::FromInt(col), Fix::FromInt(row));
-        ArmyData d;
-        d.unit = u;
-        g.datas.push_back(d);
+        bench::AddUnit(trees, g, s * 25 + k + 1, 100, col, row);
       }
       info->armyGroups.push_back(std::move(g));
     }
