@@ -353,12 +353,10 @@ TEST(MultiBezier, EveryTargetGetsAVolleyOfWhichOnlyTheFirstCurveHits) {
   std::vector<int32_t> indexes;
   for (const auto& e : r.m().effects) indexes.push_back(static_cast<BezierBallisticEffect&>(*e).index);
   EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 2, 0, 1, 2}));
-  const std::vector<int32_t> hpBefore{r.enemies[0]->hp, r.enemies[1]->hp};
   r.Fly();
-  // One hit each: the loss equals one curve's damage, and one shake per volley.
-  for (size_t i = 0; i < 2; ++i) EXPECT_LT(r.enemies[i]->hp, hpBefore[i]);
+  // One hit each (skill damage off: the normal rule, as a ballistic hit), one shake per volley.
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(r.enemies[i]->hitsTaken, std::vector<std::string>{"normal ballistic"});
   EXPECT_EQ(r.fx.shakes.size(), 2u);
-  EXPECT_EQ(r.Losses()[0], r.Losses()[1]);
 
   Range none({{F(10), F(5)}});
   none.skill->targets = {none.enemies[0].get()};
