@@ -8,6 +8,7 @@
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "kinds_fixture.h"
+#include "platform_pathing/pathing.h"
 #include "tables/td_lord.h"
 
 namespace entities_test {
@@ -81,6 +82,32 @@ TEST_F(KindsTest, ABuildingFollowsItsState) {
   EXPECT_EQ(n.owner().layer(), 11) << "an NPC does not listen to its object";
   ASSERT_EQ(Count(E::OnEntityStateChange), 1u);
   EXPECT_EQ(events[E::OnEntityStateChange][0][0], engine::Value(44));
+}
+
+TEST_F(KindsTest, ABuildingKeepsThePathGraphInStepWithItsColliderAndLayer) {
+  // Layers 11 and 13 are obstacles, 18 is not; the box model is 2 x 2 round the building.
+  auto& g = engine::SceneObject::Create("graph").AddComponent<pathing::GridGraph>();
+  g.columns = 10, g.rows = 10, g.cellSize = 1, g.obstacleMask = (1 << 11) | (1 << 13);
+  ASSERT_TRUE(g.UpdateGraphs());
+  ServerEngineDataManager::BindEntityType(900, EntityClasses::BuildEntity);
+  auto building = KindObject(1, 900, "box");
+  const engine::Vector3 inside(4.5f, 0, 5.5f), beside(6.5f, 0, 5.5f);
+  Ready<BuildEntity>(building, {5, 0, 5});
+  EXPECT_TRUE(g.IsBlocked(inside));
+  EXPECT_FALSE(g.IsBlocked(beside));
+  for (auto [state, blocked] : {std::pair{1, false}, {2, true}, {0, true}, {1, false}, {2, true}}) {
+    building->SetProperty("State", engine::Value(state));
+    EXPECT_EQ(g.IsBlocked(inside), blocked) << "state " << state;
+  }
+  // Removal takes the collider and frees its cells.
+  EntityManager::RemoveEntity(1);
+  EXPECT_FALSE(g.IsBlocked(inside));
+
+  // Without a graph nothing is asked; the entity still sets up and goes.
+  engine::DestroyNow(g.owner());
+  auto& later = Ready<BuildEntity>(KindObject(2, 900, "box"), {5, 0, 5});
+  EXPECT_NE(later.boxCollider(), nullptr);
+  EntityManager::RemoveEntity(2);
 }
 
 // ---- pick-ups ----
