@@ -247,12 +247,38 @@ TEST_F(KindsTest, ATrapOpensWithItsShowStateAndTellsEveryWaitingCallback) {
   EXPECT_EQ(open.owner().layer(), 13);
 }
 
-TEST_F(KindsTest, ABlockWithoutAControllerNameSaysSo) {
+TEST_F(KindsTest, ABlockLoadsItsOwnControllerOnceReady) {
   ServerEngineDataManager::BindEntityType(750, EntityClasses::BlockEntity);
-  auto& block = Ready<BlockEntity>(KindObject(1, 750, "stone"));
-  EXPECT_EQ(block.owner().layer(), 11);
-  block.StartRoutine(block.SetupController());
-  EXPECT_TRUE(console().Has(engine::Channel::Error, "Block config 750 does not have a controller name"));
+  struct Case {
+    const char* controller;  // null: no "Controller" property
+    const char* state;       // the default state the model's animator ends in
+    bool error;
+  };
+  int64_t id = 1;
+  for (const Case& c : {Case{"doors", "Shut", false}, Case{nullptr, "Idle", true}, Case{"", "Idle", true},
+                        Case{"missing", "Idle", false}}) {
+    SCOPED_TRACE(c.controller ? c.controller : "(none)");
+    console().Clear();
+    auto o = KindObject(id++, 750, "chest");
+    if (c.controller) o->SetProperty("Controller", engine::Value(std::string(c.controller)));
+    auto& block = Ready<BlockEntity>(o);
+    EXPECT_EQ(block.owner().layer(), 11);
+    ASSERT_NE(block.animator(), nullptr);
+    Step(3);
+    EXPECT_TRUE(block.animator()->CurrentState(0).IsName(c.state));
+    EXPECT_EQ(console().Has(engine::Channel::Error, "Block config 750 does not have a controller name"), c.error);
+  }
+  // Removed while its controller loads: the load is given back with the model's, and nothing
+  // fails.
+  Step(3);
+  const int32_t active = Tolvane::ResourceManager::ActiveAsyncLoadOperationsCount();
+  auto o = KindObject(id, 750, "chest", {{"Controller", engine::Value(std::string("doors"))}});
+  Ready<BlockEntity>(o);
+  console().Clear();
+  EntityManager::RemoveEntity(id);
+  Step(3);
+  EXPECT_EQ(Tolvane::ResourceManager::ActiveAsyncLoadOperationsCount(), active);
+  EXPECT_FALSE(console().Has(engine::Channel::Error, ""));
 }
 
 // ---- triggers and transfer points ----
