@@ -21,6 +21,7 @@
 #include "objects/selection_define.h"
 #include "entity_props.h"
 #include "objects_log.h"
+#include "platform_pathing/pathing.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
 #include "tables/const_type.h"
@@ -268,14 +269,23 @@ void BaseEntity::OnCollider() {
   AddGraphs();
 }
 
+engine::Collider* BaseEntity::GraphCollider() const {
+  if (engine::Collider* c = m_CapsuleCollider.get()) return c;
+  return m_BoxCollider.get();
+}
+
 void BaseEntity::AddGraphs() {
-  // The grid path finder has no active instance yet: nothing to update around the collider.
+  engine::Collider* c = GraphCollider();
+  if (!c) return;
+  if (pathing::GridGraph* graph = pathing::GridGraph::Active()) graph->UpdateGraphs(c->bounds());
 }
 
 void BaseEntity::RemoveGraphs() {
-  engine::Collider* c = m_CapsuleCollider.get();
-  if (!c) c = m_BoxCollider.get();
-  if (c) engine::DestroyNow(*c);
+  engine::Collider* c = GraphCollider();
+  if (!c) return;
+  const engine::Bounds bounds = c->bounds();
+  engine::DestroyNow(*c);
+  if (pathing::GridGraph* graph = pathing::GridGraph::Active()) graph->UpdateGraphs(bounds);
 }
 
 void BaseEntity::AnimatorStep() {

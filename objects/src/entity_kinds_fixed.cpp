@@ -24,8 +24,10 @@ engine::Routine BlockEntity::OnSetupController() {
   }
   auto op = Tolvane::ResourceManager::LoadAssetAsync("controllers/" + name + ".bundle", name,
                                                      engine::AssetKind::AnimatorController);
-  co_await *op;
+  // Handed over before the wait, as the model load does: a block removed while its controller
+  // loads still gives the bundle back.
   AutoUnloadAsset(op);
+  co_await *op;
   if (auto controller = op->GetAsset<engine::AnimatorController>()) SetAnimatorController(controller);
 }
 

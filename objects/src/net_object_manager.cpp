@@ -2,7 +2,7 @@
 #include "core/game_event_manager.h"
 #include "engine/world.h"
 #include "objects/net_object.h"
-#include "objects/net_object_messages.h"
+#include "net_object_messages.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;

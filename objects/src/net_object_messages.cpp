@@ -1,4 +1,4 @@
-#include "objects/net_object_messages.h"
+#include "net_object_messages.h"
 
 #include <exception>
 #include <map>

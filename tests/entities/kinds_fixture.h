@@ -1,5 +1,6 @@
 #pragma once
-// The entity fixture with real model bundles ("characters/{name}") in a built-in package, the
+// The entity fixture with real model bundles ("characters/{name}") and a block controller
+// ("controllers/doors.bundle") in a built-in package, the
 // stage tables the kinds read, and a stage index for stage view objects.
 #include <filesystem>
 #include <string>
@@ -52,6 +53,10 @@ inline constexpr const char* kPropsController = R"({"format":"engine-controller/
   "layers":[{"default":"Idle","states":[{"name":"Idle","clip":"idle"},{"name":"open","clip":"open"},
             {"name":"show","clip":"show"},{"name":"end","clip":"end"}]}]})";
 
+inline constexpr const char* kDoorsController = R"({"format":"engine-controller/1",
+  "clips":[{"name":"shut","length":1,"loop":true}],
+  "layers":[{"default":"Shut","states":[{"name":"Shut","clip":"shut"}]}]})";
+
 // A walk-around stage as the current scene.
 struct StageScene final : ISceneSwitch {
   bool stage = true;
@@ -82,6 +87,13 @@ class KindsFixture : public EntityFixture {
                        .Add(name, engine::AssetKind::Template, json)
                        .Add("props_anim", engine::AssetKind::AnimatorController, kPropsController)
                        .Finish();
+      ASSERT_TRUE(w.Add(bundle, Text(bytes), archivedrive::Method::Stored, &error)) << error;
+      manifest.push_back({bundle, "", {}});
+    }
+    {
+      // A block's own controller, whose default state tells it from the models' one.
+      const std::string bundle = "controllers/doors.bundle";
+      auto bytes = engine::BundleWriter(bundle).Add("doors", engine::AssetKind::AnimatorController, kDoorsController).Finish();
       ASSERT_TRUE(w.Add(bundle, Text(bytes), archivedrive::Method::Stored, &error)) << error;
       manifest.push_back({bundle, "", {}});
     }

@@ -8,6 +8,7 @@
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "kinds_fixture.h"
+#include "platform_pathing/pathing.h"
 #include "tables/td_lord.h"
 
 namespace entities_test {
@@ -81,6 +82,32 @@ TEST_F(KindsTest, ABuildingFollowsItsState) {
   EXPECT_EQ(n.owner().layer(), 11) << "an NPC does not listen to its object";
   ASSERT_EQ(Count(E::OnEntityStateChange), 1u);
   EXPECT_EQ(events[E::OnEntityStateChange][0][0], engine::Value(44));
+}
+
+TEST_F(KindsTest, ABuildingKeepsThePathGraphInStepWithItsColliderAndLayer) {
+  // Layers 11 and 13 are obstacles, 18 is not; the box model is 2 x 2 round the building.
+  auto& g = engine::SceneObject::Create("graph").AddComponent<pathing::GridGraph>();
+  g.columns = 10, g.rows = 10, g.cellSize = 1, g.obstacleMask = (1 << 11) | (1 << 13);
+  ASSERT_TRUE(g.UpdateGraphs());
+  ServerEngineDataManager::BindEntityType(900, EntityClasses::BuildEntity);
+  auto building = KindObject(1, 900, "box");
+  const engine::Vector3 inside(4.5f, 0, 5.5f), beside(6.5f, 0, 5.5f);
+  Ready<BuildEntity>(building, {5, 0, 5});
+  EXPECT_TRUE(g.IsBlocked(inside));
+  EXPECT_FALSE(g.IsBlocked(beside));
+  for (auto [state, blocked] : {std::pair{1, false}, {2, true}, {0, true}, {1, false}, {2, true}}) {
+    building->SetProperty("State", engine::Value(state));
+    EXPECT_EQ(g.IsBlocked(inside), blocked) << "state " << state;
+  }
+  // Removal takes the collider and frees its cells.
+  EntityManager::RemoveEntity(1);
+  EXPECT_FALSE(g.IsBlocked(inside));
+
+  // Without a graph nothing is asked; the entity still sets up and goes.
+  engine::DestroyNow(g.owner());
+  auto& later = Ready<BuildEntity>(KindObject(2, 900, "box"), {5, 0, 5});
+  EXPECT_NE(later.boxCollider(), nullptr);
+  EntityManager::RemoveEntity(2);
 }
 
 // ---- pick-ups ----
@@ -220,12 +247,38 @@ TEST_F(KindsTest, ATrapOpensWithItsShowStateAndTellsEveryWaitingCallback) {
   EXPECT_EQ(open.owner().layer(), 13);
 }
 
-TEST_F(KindsTest, ABlockWithoutAControllerNameSaysSo) {
+TEST_F(KindsTest, ABlockLoadsItsOwnControllerOnceReady) {
   ServerEngineDataManager::BindEntityType(750, EntityClasses::BlockEntity);
-  auto& block = Ready<BlockEntity>(KindObject(1, 750, "stone"));
-  EXPECT_EQ(block.owner().layer(), 11);
-  block.StartRoutine(block.SetupController());
-  EXPECT_TRUE(console().Has(engine::Channel::Error, "Block config 750 does not have a controller name"));
+  struct Case {
+    const char* controller;  // null: no "Controller" property
+    const char* state;       // the default state the model's animator ends in
+    bool error;
+  };
+  int64_t id = 1;
+  for (const Case& c : {Case{"doors", "Shut", false}, Case{nullptr, "Idle", true}, Case{"", "Idle", true},
+                        Case{"missing", "Idle", false}}) {
+    SCOPED_TRACE(c.controller ? c.controller : "(none)");
+    console().Clear();
+    auto o = KindObject(id++, 750, "chest");
+    if (c.controller) o->SetProperty("Controller", engine::Value(std::string(c.controller)));
+    auto& block = Ready<BlockEntity>(o);
+    EXPECT_EQ(block.owner().layer(), 11);
+    ASSERT_NE(block.animator(), nullptr);
+    Step(3);
+    EXPECT_TRUE(block.animator()->CurrentState(0).IsName(c.state));
+    EXPECT_EQ(console().Has(engine::Channel::Error, "Block config 750 does not have a controller name"), c.error);
+  }
+  // Removed while its controller loads: the load is given back with the model's, and nothing
+  // fails.
+  Step(3);
+  const int32_t active = Tolvane::ResourceManager::ActiveAsyncLoadOperationsCount();
+  auto o = KindObject(id, 750, "chest", {{"Controller", engine::Value(std::string("doors"))}});
+  Ready<BlockEntity>(o);
+  console().Clear();
+  EntityManager::RemoveEntity(id);
+  Step(3);
+  EXPECT_EQ(Tolvane::ResourceManager::ActiveAsyncLoadOperationsCount(), active);
+  EXPECT_FALSE(console().Has(engine::Channel::Error, ""));
 }
 
 // ---- triggers and transfer points ----

@@ -75,9 +75,14 @@ TEST_F(DefaultFlow, LoginRolesSceneClockAndEcho) {
   EXPECT_NE(c->last()->wireBodySize, c->last()->body.size());  // a QuickLZ block on the wire
   EXPECT_EQ(player->objid(), guid);
   EXPECT_EQ(player->objcfgid(), 0);
-  ASSERT_EQ(player->objattrs_size(), 10);
+  ASSERT_EQ(player->objattrs_size(), 12);
   EXPECT_EQ(player->objattrs(flow::kName).attrdata().stringval(), "Bram");
   EXPECT_EQ(player->objattrs(flow::kRoleConfigId).attrdata().intval(), 5);
+  // Its own looks: role key and icon are the role's config id.
+  EXPECT_EQ(player->objattrs(10).attridx(), flow::kRoleKey);
+  EXPECT_EQ(player->objattrs(10).attrdata().intval(), 5);
+  EXPECT_EQ(player->objattrs(11).attridx(), flow::kRoleIcon);
+  EXPECT_EQ(player->objattrs(11).attrdata().intval(), 5);
   EXPECT_EQ(player->objattrs(flow::kGold).attrdata().int64val(), 5000);
   ASSERT_EQ(player->objrecs_size(), 1);
   EXPECT_EQ(player->objrecs(0).recindex(), flow::kItems);
@@ -90,6 +95,9 @@ TEST_F(DefaultFlow, LoginRolesSceneClockAndEcho) {
   auto wolf = c->Read<qv::AddSceneObjectMsg>(106);
   ASSERT_TRUE(wolf);
   EXPECT_EQ(wolf->objcfgid(), 3001001);
+  ASSERT_EQ(wolf->objattrs_size(), 3);
+  EXPECT_EQ(wolf->objattrs(2).attridx(), flow::kModelName);
+  EXPECT_EQ(wolf->objattrs(2).attrdata().stringval(), "3001001");
 
   auto view = c->Read<qv::CreateCViewMsg>(110);
   ASSERT_TRUE(view);

@@ -41,6 +41,7 @@ TEST(ScenarioFormat, ReportsWhatIsWrong) {
       {"{\"world\": {\"max_roles\": 100}}", "max_roles takes 0 to 64"},
       {"{\"world\": {\"roles\": [{\"index\": \"0\"}]}}", "world role 1: index has the wrong type"},
       {"{\"world\": {\"scene\": 1}}", "world: unknown key \"scene\""},
+      {"{\"world\": {\"objects\": [{\"model\": 5}]}}", "world object 1: model has the wrong type"},
       {"{\"steps\": [] /* comments are fine */, \"x\": 1}", "unknown key \"x\""},
       {"{", "not valid JSON"},
   };
@@ -50,11 +51,16 @@ TEST(ScenarioFormat, ReportsWhatIsWrong) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n  gave: " << error;
   }
   std::string error;
-  auto world = gameserver::Scenario::Parse(R"({"world": {"scene_cfg_id": 101, "roles": []}, "comment": "x"})", &error);
+  auto world = gameserver::Scenario::Parse(R"({"world": {"scene_cfg_id": 101, "roles": [],
+      "objects": [{"id": 7, "config_id": 2001001, "model": "2001001"}, {"id": 8, "config_id": 2}]}, "comment": "x"})",
+                                           &error);
   ASSERT_TRUE(world) << error;
   EXPECT_TRUE(world->IsDefault());  // no scripts: the standard flow, in another world
   EXPECT_EQ(world->world().sceneCfgId, 101);
   EXPECT_TRUE(world->world().roles.empty());
+  ASSERT_EQ(world->world().objects.size(), 2u);
+  EXPECT_EQ(world->world().objects[0].model, "2001001");
+  EXPECT_EQ(world->world().objects[1].model, "") << "no model: no ModelName sent";
 }
 
 TEST(ScenarioFormat, ShippedScenariosLoad) {

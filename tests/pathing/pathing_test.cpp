@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/physics.h"
 #include "engine/scene_object.h"
@@ -69,6 +70,42 @@ TEST_F(PathingTest, ASeekerPathGoesAroundABlockedCellAndArrivesAtTheNextFrame) {
   ASSERT_EQ(calls, 2);
   EXPECT_TRUE(got->error);
   EXPECT_TRUE(got->vectorPath.empty());
+}
+
+TEST_F(PathingTest, AnUpdateInsideBoundsRereadsOnlyTheCellsTheyReach) {
+  pathing::GridGraph& g = WalledGrid();
+  auto* wall = engine::SceneObject::FindByName("wall");
+  ASSERT_NE(wall, nullptr);
+  const engine::Bounds before = wall->GetComponent<engine::BoxCollider>()->bounds();
+  g.SetBlocked(4, 4, true);  // by hand, away from the wall
+
+  // The wall moves to column 0: until an update reads a cell, it keeps what it had.
+  wall->transform().SetPosition({0.5f, 0.5f, 2.0f});
+  EXPECT_TRUE(g.IsBlocked({2.5f, 0, 1.5f}));
+  EXPECT_FALSE(g.IsBlocked({0.5f, 0, 1.5f}));
+  EXPECT_TRUE(g.UpdateGraphs(before));
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_FALSE(g.IsBlocked({2.5f, 0, row + 0.5f})) << "freed where it stood, row " << row;
+    EXPECT_FALSE(g.IsBlocked({0.5f, 0, row + 0.5f})) << "not read yet outside the bounds, row " << row;
+  }
+  EXPECT_TRUE(g.UpdateGraphs(wall->GetComponent<engine::BoxCollider>()->bounds()));
+  for (int row = 0; row < 4; ++row) EXPECT_TRUE(g.IsBlocked({0.5f, 0, row + 0.5f})) << row;
+  EXPECT_TRUE(g.IsBlocked({4.5f, 0, 4.5f})) << "a hand-set cell outside the bounds stays";
+
+  // Bounds that miss the grid, or are not finite, change nothing.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const engine::Bounds& b : {engine::Bounds({40, 0, 40}, {2, 2, 2}), engine::Bounds({-40, 0, 2}, {2, 2, 2}),
+                                  engine::Bounds({nan, 0, 2}, {1, 1, 1}), engine::Bounds({2, 0, 2}, {inf, 1, 1})}) {
+    EXPECT_TRUE(g.UpdateGraphs(b)) << b.ToString();
+    EXPECT_TRUE(g.IsBlocked({0.5f, 0, 0.5f})) << b.ToString();
+    EXPECT_TRUE(g.IsBlocked({4.5f, 0, 4.5f})) << b.ToString();
+  }
+
+  // Bounds over the whole grid read every cell: the hand-set block goes, the wall stays.
+  engine::DestroyNow(*wall->GetComponent<engine::BoxCollider>());
+  EXPECT_TRUE(g.UpdateGraphs(engine::Bounds({2, 0, 2}, {1e30f, 1, 1e30f})));
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 5; ++col) EXPECT_FALSE(g.IsBlocked({col + 0.5f, 0, row + 0.5f})) << col << "," << row;
 }
 
 TEST_F(PathingTest, WithoutAGraphPathsAreStraightAndAGraphGoesWithItsObject) {

@@ -21,6 +21,7 @@
 #include "engine_testing/testing.h"
 #include "fixture.h"
 #include "net/network_manager.h"
+#include "objects/main_player_control.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
 
@@ -139,6 +140,19 @@ TEST_F(RootTest, ConstantContainerMakesItsFourRootsInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"SelectionRoot", "PathRoot", "AvatarRoot", "SceneEffectRoot"}));
   EXPECT_EQ(ConstantContainer::pathRoot()->owner().name(), "PathRoot");
   EXPECT_EQ(ConstantContainer::avatarRoot()->owner().name(), "AvatarRoot");
+  // The main player's path markers go under the same root, also when it is set again.
+  EXPECT_EQ(MainPlayerPath::pathRoot(), ConstantContainer::pathRoot());
+  auto& other = engine::SceneObject::Create("OtherPathRoot");
+  ConstantContainer::SetPathRoot(&other.transform());
+  EXPECT_EQ(MainPlayerPath::pathRoot(), &other.transform());
+}
+
+TEST_F(RootTest, TheGameTypesMakeThePathGestureAndPoolComponentsByName) {
+  auto& go = engine::SceneObject::Create("named");
+  for (const char* name : {"pathing.GridGraph", "pathing.Seeker", "pathing.FunnelModifier", "pathing.FollowerAgent",
+                           "pathing.DestinationSetter", "gestures.ScreenRaycaster", "gestures.TapRecognizer",
+                           "gestures.DragRecognizer", "gestures.PinchRecognizer", "pool.SpawnPool"})
+    EXPECT_NE(go.AddComponentByName(name), nullptr) << name;
 }
 
 TEST_F(RootTest, RestartClearsInOrderAndReloadsIntoANewDomain) {

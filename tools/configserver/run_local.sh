@@ -102,8 +102,9 @@ grep -q "Mounted base.pkg" "$tmp/run1.log" || fail "the first run mounted no dow
 grep -q "Start-up done" "$tmp/run2.log" || fail "the second run did not reach the game scene"
 grep -q "Downloading" "$tmp/run2.log" && fail "the second run downloaded"
 grep -q "scene entered: main player" "$tmp/run3.log" || fail "the third run did not enter the game server's scene"
-# The sample serves no role rows and no "ModelName", so the entities come without models.
-grep -q "\[BaseEntity\] 0 - [0-9]* created" "$tmp/run3.log" || fail "the main player got no entity"
-grep -q "\[BaseEntity\] 2001001 - 9001 created" "$tmp/run3.log" || fail "the guard got no entity"
+# The main player wears its role row's model, the server's objects their "ModelName".
+grep -q "\[BaseEntity\] 0 - [0-9]* created with model player" "$tmp/run3.log" || fail "the main player got no entity with its model"
+grep -q "\[BaseEntity\] 2001001 - 9001 created with model 2001001" "$tmp/run3.log" || fail "the guard got no entity with its model"
+grep -q "no parameter with hash 0" "$tmp/run3.log" && fail "the entities' animators were driven before the scripts set up the parameter names"
 grep -q "^error: " "$tmp/run1.log" "$tmp/run2.log" "$tmp/run3.log" && fail "error lines"
 echo "run_local.sh: the runs reached the game scene, the second downloaded nothing, the third entered the game server's scene and made its entities"

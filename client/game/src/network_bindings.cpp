@@ -11,6 +11,7 @@
 #include "net/protocol.h"
 #include "net/server_time_manager.h"
 #include "objects/entity_manager.h"
+#include "objects/entity_movement.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
 
@@ -94,6 +95,9 @@ void BindServerObjects(BindingTable& t) {
   t.Function("ServerEngineDataManager.BindEntityType", [](int32_t configId, std::string typeName) {
     ServerEngineDataManager::BindEntityType(configId, EntityClass{InternedTypeName(typeName)});
   });
+  // The animator parameter the movement modes switch; until this has run entities run unseen.
+  t.Function("ControllerParameterName.Initialize", [] { ControllerParameterName::Initialize(); });
+  t.Function("ControllerParameterName.RUN", [] { return ControllerParameterName::RUN(); });
   t.Function("EntityManager.EntityCount", [] { return static_cast<int32_t>(EntityManager::EntityCount()); });
   t.Function("EntityManager.IsExits", [](int64_t id) { return EntityManager::IsExits(id); });
 }

@@ -22,6 +22,10 @@
 #include "engine/console.h"
 #include "engine/world.h"
 #include "net/network_manager.h"
+#include "platform_gestures/gestures.h"
+#include "platform_pathing/pathing.h"
+#include "platform_pool/pool.h"
+#include "objects/main_player_control.h"
 #include "objects/scene_components.h"
 #include "objects/net_object.h"
 #include "tables/table_mgr.h"
@@ -302,7 +306,7 @@ void Root::SetupCLRRedirection() {
 
 void ConstantContainer::OnCreated() {
   s_selectionRoot = CreateRoot("SelectionRoot");
-  s_pathRoot = CreateRoot("PathRoot");
+  SetPathRoot(CreateRoot("PathRoot"));
   s_avatarRoot = CreateRoot("AvatarRoot");
   s_sceneEffectRoot = CreateRoot("SceneEffectRoot");
 }
@@ -313,9 +317,14 @@ engine::Transform* ConstantContainer::CreateRoot(const std::string& name) {
   return &go.transform();
 }
 
+void ConstantContainer::SetPathRoot(engine::Transform* t) {
+  s_pathRoot = t;
+  MainPlayerPath::SetPathRoot(t);
+}
+
 void ConstantContainer::ResetClassState() {
   s_selectionRoot = {};
-  s_pathRoot = {};
+  SetPathRoot(nullptr);
   s_avatarRoot = {};
   s_sceneEffectRoot = {};
 }
@@ -329,6 +338,10 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   registry.Add<UIRoot>();
   registry.Add<UIBind>();
   RegisterObjectsTypes(registry);
+  // The stand-ins' components that scene files and the entities make by name.
+  pathing::RegisterPathingTypes(registry);
+  gestures::RegisterGestureTypes(registry);
+  pool::RegisterPoolTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -24,6 +24,7 @@
 
 namespace engine {
 class BoxCollider;
+class Collider;
 class CapsuleCollider;
 class Renderer;
 class Transform;
@@ -171,6 +172,10 @@ class BaseEntity : public engine::Component {
   void PlayGuideEffect();
   void CancelGuideSelectEffect();
   void SetSelectEffect(bool show);
+  // Path-graph updates around the entity's collider (the capsule, else the box): AddGraphs asks
+  // the active graph to read the obstacles inside its bounds again; RemoveGraphs destroys that
+  // collider and asks for the update inside the bounds it had. Nothing without a collider or a
+  // graph.
   void AddGraphs();
   void RemoveGraphs();
 
@@ -264,6 +269,7 @@ class BaseEntity : public engine::Component {
 
  private:
   engine::Routine SetupRoutine();
+  engine::Collider* GraphCollider() const;
   void AnimatorStep();
   void SelectionMarkerStep();
   void SelfActStep();

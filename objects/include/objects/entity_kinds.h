@@ -303,13 +303,13 @@ class BuildEntity final : public BaseEntity {
   void OnSetupMovementMode() override {}
 };
 
-// A blocking object whose controller step loads an animator controller of its own.
+// A blocking object whose controller step loads an animator controller of its own. The base
+// set-up has no controller step, so the block starts it itself once it is ready: by then the
+// animator step has found the model's animator, whose controller the loaded one replaces.
 class BlockEntity final : public BaseEntity {
   ENGINE_COMPONENT(BlockEntity, "BlockEntity", BaseEntity)
  public:
   BlockEntity() = default;
-  // The controller step, for whoever runs it (the base set-up does not).
-  engine::Routine SetupController() { return OnSetupController(); }
 
  protected:
   void OnSetupLayer() override { SetLayer(11); }
@@ -317,6 +317,7 @@ class BlockEntity final : public BaseEntity {
   engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
   engine::Routine OnSetupController() override;
   void OnSetupMovementMode() override {}
+  void OnReady() override { StartRoutine(OnSetupController()); }
 };
 
 // A god stone the player collects: on removal it plays its pick-up effect and lingers for the

@@ -85,26 +85,59 @@ bool GridGraph::UpdateGraphs() {
     Release();
     return false;
   }
-  if (obstacleMask == 0) return true;
-  const float half = cellSize * 0.5f;
   for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < columns; ++c) {
-      const engine::Vector3 centre(origin.x + (static_cast<float>(c) + 0.5f) * cellSize, scanHeight,
-                                   origin.z + (static_cast<float>(r) + 0.5f) * cellSize);
-      if (!engine::physics().OverlapBall(centre, half * 0.99f, obstacleMask).empty()) addBlock(lib_, handle_, c, r);
+    for (int32_t c = 0; c < columns; ++c) ScanCell(c, r);
+  return true;
+}
+
+namespace {
+
+// The cells from `lo` to `hi` (world units along one axis of the grid) as indexes clamped to
+// the grid; false when the span misses it or is not a number.
+bool CellSpan(float lo, float hi, float origin, float cellSize, int32_t count, int32_t& first, int32_t& last) {
+  const float a = (lo - origin) / cellSize, b = (hi - origin) / cellSize;
+  if (!std::isfinite(a) || !std::isfinite(b) || b < 0 || a >= static_cast<float>(count)) return false;
+  // Clamped in floats first: a cast of a value outside int32 is undefined.
+  first = static_cast<int32_t>(std::floor(std::max(a, 0.0f)));
+  last = static_cast<int32_t>(std::floor(std::min(b, static_cast<float>(count - 1))));
+  return first <= last;
+}
+
+}  // namespace
+
+bool GridGraph::UpdateGraphs(const engine::Bounds& bounds) {
+  ENGINE_MAIN_THREAD();
+  if (handle_ < 0) return UpdateGraphs();
+  const engine::Vector3 lo = bounds.min(), hi = bounds.max();
+  int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  if (!CellSpan(lo.x, hi.x, origin.x, cellSize, columns, c0, c1) || !CellSpan(lo.z, hi.z, origin.z, cellSize, rows, r0, r1))
+    return true;
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t c = c0; c <= c1; ++c) {
+      ClearCell(c, r);
+      ScanCell(c, r);
     }
   return true;
 }
 
+void GridGraph::ClearCell(int32_t column, int32_t row) {
+  // Counts may be above one where obstacles overlap: free the cell whatever its count.
+  for (int i = 0; i < 65536 && removeBlock(lib_, handle_, column, row) > 0; ++i) {
+  }
+}
+
+void GridGraph::ScanCell(int32_t column, int32_t row) {
+  if (obstacleMask == 0) return;
+  const float half = cellSize * 0.5f;
+  const engine::Vector3 centre(origin.x + (static_cast<float>(column) + 0.5f) * cellSize, scanHeight,
+                               origin.z + (static_cast<float>(row) + 0.5f) * cellSize);
+  if (!engine::physics().OverlapBall(centre, half * 0.99f, obstacleMask).empty()) addBlock(lib_, handle_, column, row);
+}
+
 void GridGraph::SetBlocked(int32_t column, int32_t row, bool blocked) {
   if (handle_ < 0) return;
-  if (blocked) {
-    if (addBlock(lib_, handle_, column, row) < 0) return;
-  } else {
-    // Counts may be above one where obstacles overlap: free the cell whatever its count.
-    for (int i = 0; i < 65536 && removeBlock(lib_, handle_, column, row) > 0; ++i) {
-    }
-  }
+  if (blocked) addBlock(lib_, handle_, column, row);
+  else ClearCell(column, row);
 }
 
 bool GridGraph::IsBlocked(engine::Vector3 p) const {

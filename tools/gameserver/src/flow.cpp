@@ -12,7 +12,7 @@ namespace gameserver {
 namespace flow {
 
 namespace {
-constexpr std::array<Declaration, 10> kProperties = {{
+constexpr std::array<Declaration, 13> kProperties = {{
     {"Name", 7},
     {"Level", 3},
     {"StageId", 3},
@@ -23,6 +23,9 @@ constexpr std::array<Declaration, 10> kProperties = {{
     {"Vip", 1},
     {"Camp", 2},
     {"Power", 6},
+    {"ModelName", 7},
+    {"RoleKey", 3},
+    {"RoleIcon", 3},
 }};
 constexpr std::array<int, 2> kItemColumns = {3, 7};
 constexpr std::array<int, 3> kHeroColumns = {3, 4, 5};
@@ -67,6 +70,7 @@ void FillObject(qv::AddSceneObjectMsg* m, const ObjectSeed& seed) {
   pos->set_o(seed.o);
   AddString(m->mutable_objattrs(), flow::kName, seed.name);
   AddInt(m->mutable_objattrs(), flow::kLevel, 1);
+  if (!seed.model.empty()) AddString(m->mutable_objattrs(), flow::kModelName, seed.model);
 }
 
 void AddItemRow(qv::VarDataList* rows, int32_t id, const std::string& name) {
@@ -341,6 +345,9 @@ void Flow::EnterScene(const Role& role) {
   qv::SetAttrEntry* power = attrs->Add();
   power->set_attridx(flow::kPower);
   power->mutable_attrdata()->set_doubleval(1234.5);
+  // The role's own looks: the client finds the model in the role table by this id.
+  AddInt(attrs, flow::kRoleKey, role.configId);
+  AddInt(attrs, flow::kRoleIcon, role.configId);
   qv::RecData* items = player.add_objrecs();
   items->set_recindex(flow::kItems);
   items->set_rowcount(2);

@@ -366,10 +366,11 @@ bool ParseWorld(const json& j, World* world, std::string* error) {
       const json& o = j["objects"][i];
       const std::string at = "world object " + std::to_string(i + 1);
       ObjectSeed seed;
-      if (!o.is_object() || !OnlyKeys(o, {"id", "config_id", "name", "x", "y", "z", "o"}, at, error) ||
+      if (!o.is_object() || !OnlyKeys(o, {"id", "config_id", "name", "x", "y", "z", "o", "model"}, at, error) ||
           !Read(o, "id", &seed.id, at, error) || !Read(o, "config_id", &seed.configId, at, error) ||
           !Read(o, "name", &seed.name, at, error) || !Read(o, "x", &seed.x, at, error) ||
-          !Read(o, "y", &seed.y, at, error) || !Read(o, "z", &seed.z, at, error) || !Read(o, "o", &seed.o, at, error)) {
+          !Read(o, "y", &seed.y, at, error) || !Read(o, "z", &seed.z, at, error) || !Read(o, "o", &seed.o, at, error) ||
+          !Read(o, "model", &seed.model, at, error)) {
         if (error->empty()) *error = at + ": expected an object";
         return false;
       }

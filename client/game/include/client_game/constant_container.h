@@ -1,7 +1,8 @@
 #pragma once
 // The scene component that owns four shared, empty parent objects under which other parts of
 // the game place markers, avatars and effects. The game root makes one with the main camera;
-// whenever a container comes alive its new roots replace the published ones.
+// whenever a container comes alive its new roots replace the published ones. The path root is
+// also the one the main player's path markers go under.
 #include <string>
 
 #include "engine/component.h"
@@ -17,7 +18,7 @@ class ConstantContainer : public engine::Component {
   static engine::Transform* avatarRoot() { return s_avatarRoot.get(); }
   static engine::Transform* sceneEffectRoot() { return s_sceneEffectRoot.get(); }
   static void SetSelectionRoot(engine::Transform* t) { s_selectionRoot = t; }
-  static void SetPathRoot(engine::Transform* t) { s_pathRoot = t; }
+  static void SetPathRoot(engine::Transform* t);
   static void SetAvatarRoot(engine::Transform* t) { s_avatarRoot = t; }
   static void SetSceneEffectRoot(engine::Transform* t) { s_sceneEffectRoot = t; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math/bounds.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 
@@ -46,7 +47,11 @@ class GridGraph final : public engine::Component {
   static GridGraph* Active();
   // Builds the grid and reads the obstacles again; false (and an error line) for a bad grid.
   bool UpdateGraphs();
-  // A cell blocked or freed by hand (kept until the next UpdateGraphs).
+  // Reads the obstacles again in the cells that the bounds reach on the xz plane, as an
+  // obstacle that appeared, changed layer or went needs; the other cells keep what they have.
+  // Builds the whole grid first when there is none yet. False for a bad grid.
+  bool UpdateGraphs(const engine::Bounds& bounds);
+  // A cell blocked or freed by hand (kept until an update reads its cell again).
   void SetBlocked(int32_t column, int32_t row, bool blocked);
   bool IsBlocked(engine::Vector3 position) const;
   // A grid A* path with way points where it turns; error when an end is off the grid or
@@ -61,6 +66,8 @@ class GridGraph final : public engine::Component {
 
  private:
   void Release();
+  void ClearCell(int32_t column, int32_t row);
+  void ScanCell(int32_t column, int32_t row);
   uintptr_t lib_ = 0;
   int32_t handle_ = -1;
 };

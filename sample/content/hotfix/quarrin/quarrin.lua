@@ -77,9 +77,10 @@ function MainHudFacade:InitializeFacade()
   self:BindMediator("MainHudMediator", MainHudMediator)
 end
 
--- The login flow: the first server of the server list; connect, log in, choose the account's
--- first role (or create one), enter the scene. The server's messages drive it; after a lost
--- connection it connects again and logs in with the token of the last login.
+-- The login flow: once the config tables are in, the first server of the server list; connect,
+-- log in, choose the account's first role (or create one), enter the scene. The server's
+-- messages drive it; after a lost connection it connects again and logs in with the token of
+-- the last login.
 local LoginFlow = class("Sample.LoginFlow")
 LoginFlow.ACCOUNT = "sample-player"
 LoginFlow.SESSION = "local-session"
@@ -89,11 +90,12 @@ LoginFlow.ROLE_NAME = "Sample"
 LoginFlow.ROLE_CONFIG = 1
 LoginFlow.RECONNECT_DELAY = 2
 LoginFlow.sceneId = -1
+LoginFlow.connecting = false
 
 local Events = {
   ConnectedToServer = 1, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
   EngineServerErrorCode = 30, EngineLoginQueue = 32, EngineCreateRoleACK = 37, EngineChooseRoleACK = 38,
-  NetworkReconnect = 52, MainPlayerCreated = 76,
+  NetworkReconnect = 52, OnTableComplete = 72, MainPlayerCreated = 76,
 }
 
 -- What the config tables bind while they load: the entity classes of the sample world's kinds.
@@ -118,6 +120,7 @@ function LoginFlow.Begin()
   SceneManager.CreateInstance()
   NetworkManager.CreateInstance()
   ServerTimeManager.CreateInstance()
+  ControllerParameterName.Initialize()
   for configId, typeName in pairs(LoginFlow.ENTITY_CLASSES) do
     ServerEngineDataManager.BindEntityType(configId, typeName)
   end
@@ -133,7 +136,14 @@ function LoginFlow.Begin()
   GameEventManager.RegisterEvent(Events.EngineEnterScene, LoginFlow.OnEnterScene)
   GameEventManager.RegisterEvent(Events.MainPlayerCreated, LoginFlow.OnMainPlayerCreated)
   GameEventManager.RegisterEvent(Events.NetworkReconnect, LoginFlow.OnConnectionLost)
+  -- The scene's entities read the tables (the main player's looks are a role row): connect once
+  -- they are all in.
+  GameEventManager.RegisterEvent(Events.OnTableComplete, LoginFlow.OnTableComplete)
+end
 
+function LoginFlow.OnTableComplete(eventType, args)
+  if LoginFlow.connecting then return end
+  LoginFlow.connecting = true
   local host, port, name = LoginFlow.ReadServer()
   if host == nil then
     Tolvane.Logger.LogError("[MainRoot] No game server in the server list")

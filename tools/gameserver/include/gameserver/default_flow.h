@@ -17,6 +17,9 @@ enum Property : int32_t {
   kVip = 7,              // BYTE
   kCamp = 8,             // WORD
   kPower = 9,            // DOUBLE
+  kModelName = 10,       // STRING, a scene object's model ("characters/{name}")
+  kRoleKey = 11,         // DWORD, the main player's role (its config id)
+  kRoleIcon = 12,        // DWORD, whose looks it wears: its own role
 };
 
 // Record wire indexes.

@@ -23,6 +23,7 @@ struct ObjectSeed {
   int32_t configId = 0;
   std::string name;
   float x = 0, y = 0, z = 0, o = 0;
+  std::string model;  // "ModelName", not sent when empty
 };
 
 // The content the default flow serves.
@@ -33,9 +34,9 @@ struct World {
   int32_t maxRoles = 3;              // role slots per account
   std::vector<RoleSeed> roles = {{0, "Ayla", 1}};  // every account starts with these
   std::vector<ObjectSeed> objects = {
-      {9001, 2001001, "Guard", 4.0f, 0.0f, 6.0f, 0.0f},
-      {9002, 2001002, "Merchant", -3.0f, 0.0f, 5.0f, 3.1415927f},
-      {9003, 3001001, "Wolf", 12.0f, 0.0f, -8.0f, 1.5707964f},
+      {9001, 2001001, "Guard", 4.0f, 0.0f, 6.0f, 0.0f, "2001001"},
+      {9002, 2001002, "Merchant", -3.0f, 0.0f, 5.0f, 3.1415927f, "2001002"},
+      {9003, 3001001, "Wolf", 12.0f, 0.0f, -8.0f, 1.5707964f, "3001001"},
   };
   bool timeCheckAfterReady = true;   // one idle check once the client is ready
   size_t compressFrom = 128;         // answers of at least this many body bytes go compressed
