@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/helper_parse.h"
 
 namespace Pellon {
@@ -79,6 +83,28 @@ size_t ValidPrefix(std::string_view bytes) {
   return i;
 }
 
+// The line index scans the text this many bytes at a time.
+constexpr size_t kBlock = 16;
+
+// For the 16 bytes at p: a bit per line feed (the return) and a bit per byte above ASCII
+// (`high`), the first byte in the lowest bit.
+inline uint32_t BlockMasks(const char* p, uint32_t& high) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  high = static_cast<uint32_t>(_mm_movemask_epi8(v));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+#else
+  uint32_t feeds = 0;
+  high = 0;
+  for (size_t k = 0; k < kBlock; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    feeds |= uint32_t{c == '\n'} << k;
+    high |= uint32_t{c >= 0x80} << k;
+  }
+  return feeds;
+#endif
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) { return ValidPrefix(bytes) == bytes.size(); }
@@ -126,21 +152,10 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
   const size_t size = m_Text.size();
   // No counting pass ahead: growing the index costs less than a second scan of the text.
   int32_t line = 0;
-  // A line feed never ends inside a valid sequence: the text is valid when each line and the
-  // tail are, checked while the line is at hand rather than in a pass of its own.
-  for (size_t i = 0; i < size;) {
-    const char* hit = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
-    if (!hit) {
-      if (checkUtf8 && !IsValidUtf8(m_Text.substr(i))) return false;
-      m_HasTail = true;
-      m_TailLine = line;
-      break;
-    }
-    const size_t lineEnd = static_cast<size_t>(hit - data);
-    if (checkUtf8 && !IsValidUtf8(m_Text.substr(i, lineEnd - i))) return false;
+  const auto endLine = [&](size_t begin, size_t lineEnd) {
     if (line >= start_line) {
       // A CR before the LF is not part of the last cell.
-      m_Lines.push_back({i, lineEnd > i && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd});
+      m_Lines.push_back({begin, lineEnd > begin && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd});
       if (m_Lines.size() == 1) m_ColCount = static_cast<int32_t>(GetARow(0).size());
       if (line == colNameLine) {
         LineData names = GetARow(static_cast<int32_t>(m_Lines.size() - 1));
@@ -148,7 +163,48 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
       }
     }
     ++line;
-    i = lineEnd + 1;
+  };
+  // One pass finds the line feeds and notes which lines hold bytes above ASCII; only those
+  // lines take the full UTF-8 check. A line feed never ends inside a valid sequence, so the
+  // text is valid when each line and the tail are.
+  size_t lineStart = 0;
+  bool lineHasHigh = false;
+  const auto lineValid = [&](size_t lineEnd) {
+    return !checkUtf8 || !lineHasHigh || IsValidUtf8(m_Text.substr(lineStart, lineEnd - lineStart));
+  };
+  size_t i = 0;
+  for (; i + kBlock <= size; i += kBlock) {
+    uint32_t high = 0;
+    uint32_t feeds = BlockMasks(data + i, high);
+    while (feeds != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(feeds));
+      const uint32_t below = (uint32_t{1} << bit) - 1;
+      lineHasHigh |= (high & below) != 0;
+      high &= ~(below | (uint32_t{1} << bit));
+      const size_t lineEnd = i + bit;
+      if (!lineValid(lineEnd)) return false;
+      endLine(lineStart, lineEnd);
+      lineStart = lineEnd + 1;
+      lineHasHigh = false;
+      feeds &= feeds - 1;
+    }
+    lineHasHigh |= high != 0;
+  }
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c != '\n') {
+      lineHasHigh |= c >= 0x80;
+      continue;
+    }
+    if (!lineValid(i)) return false;
+    endLine(lineStart, i);
+    lineStart = i + 1;
+    lineHasHigh = false;
+  }
+  if (lineStart < size) {
+    if (!lineValid(size)) return false;
+    m_HasTail = true;
+    m_TailLine = line;
   }
   return true;
 }
@@ -169,11 +225,23 @@ void TxtReader::SplitLine(int32_t row, std::vector<std::string_view>& cells) con
   if (row < 0 || static_cast<size_t>(row) >= m_Lines.size()) return;
   const Line& l = m_Lines[static_cast<size_t>(row)];
   const char* data = m_Text.data();
-  // Cells are short (a tab every few bytes): eight bytes at a time, each tab found from a mask
-  // of the tab bytes, beats a library search per cell.
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+  // Cells are short (a tab every few bytes): a block at a time, each tab found from a mask of
+  // the tab bytes, beats a library search per cell.
   size_t cellStart = l.begin;
   size_t j = l.begin;
+#if defined(__SSE2__)
+  for (; j + 16 <= l.end; j += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+    auto tabs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+    while (tabs != 0) {
+      const size_t at = j + static_cast<size_t>(std::countr_zero(tabs));
+      cells.emplace_back(data + cellStart, at - cellStart);
+      cellStart = at + 1;
+      tabs &= tabs - 1;
+    }
+  }
+#else
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7f7f7f7f7f7f7f7full;
   for (; j + 8 <= l.end; j += 8) {
     uint64_t word;
     std::memcpy(&word, data + j, 8);
@@ -188,6 +256,7 @@ void TxtReader::SplitLine(int32_t row, std::vector<std::string_view>& cells) con
       tabs &= tabs - 1;
     }
   }
+#endif
   for (; j < l.end; ++j) {
     if (data[j] != '\t') continue;
     cells.emplace_back(data + cellStart, j - cellStart);

@@ -56,6 +56,33 @@ TEST(TxtReader, LongLinesSplitAsAPlainScan) {
   }
 }
 
+// The checked line index against a plain whole-text answer: valid and invalid sequences at
+// every offset around the scan's blocks, in the middle of a line, cut by a line feed, and in
+// the unterminated tail. Valid text is split exactly as a plain scan for line feeds would.
+TEST(TxtReader, CheckedLineIndexMatchesTheWholeTextAtEveryOffset) {
+  const std::string fragments[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82\n",
+                                   "\xED\xA0\x80", "\xC3"};
+  for (const std::string& fragment : fragments) {
+    for (size_t pad = 0; pad < 40; ++pad) {
+      for (bool inTail : {false, true}) {
+        std::string text = std::string(pad % 7, 'a') + "\n" + std::string(pad, 'b') + fragment + "c\n";
+        text += inTail ? "tail" + fragment : std::string(20, 'd') + "\n";
+        TxtReader r;
+        const bool valid = IsValidUtf8(text);
+        ASSERT_EQ(r.ParseView(text, 0, 0, true), valid) << "pad " << pad << " tail " << inTail;
+        if (!valid) continue;
+        std::vector<std::string> want;
+        size_t start = 0;
+        for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+          want.push_back(text.substr(start, at - start));
+        ASSERT_EQ(r.GetRows(), static_cast<int32_t>(want.size()));
+        for (int32_t row = 0; row < r.GetRows(); ++row) EXPECT_EQ(*r.GetField(row, 0), want[row]) << row;
+        EXPECT_EQ(r.HasUnterminatedTail(), inTail);
+      }
+    }
+  }
+}
+
 TEST(TxtReader, ArraysSkipNoneMarkersAndKeepEmptyPieces) {
   TxtReader r;
   r.ParseData(std::string("A\tB\tC\nx\tx\tx\nA\tB\tC\n0\t-1\t3;;4\n"), 0, 2);

@@ -3,10 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/console.h"
 #include "fuzz_cells.h"
 #include "tables/td_building_functions.h"
 #include "tables/td_building_levels.h"
@@ -26,14 +24,7 @@ std::string Table(const std::vector<std::string>& names, const std::vector<std::
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Pellon;
-  static const bool quiet = [] {
-    engine::Console::Current().SetEchoToStderr(false);
-    return true;
-  }();
-  (void)quiet;
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> cells = tables_fuzz::CellsOf(bytes);
-  auto cell = [&](size_t i) { return cells[i % cells.size()]; };
+  const tables_fuzz::InputCells cell(data, size);
 
   TDItemTable::ParseText(Table({"Parameter", "Channels", "AwardExhibition"}, {cell(0), cell(1), cell(2)}));
   for (auto& r : TDItemTable::dataList()) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/console.h"
 #include "fuzz_cells.h"
 #include "tables/td_city_misc.h"
 #include "tables/td_events.h"
@@ -19,14 +18,7 @@ using tables_fuzz::OneRowTable;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Pellon;
-  static const bool quiet = [] {
-    engine::Console::Current().SetEchoToStderr(false);
-    return true;
-  }();
-  (void)quiet;
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> cells = tables_fuzz::CellsOf(bytes);
-  auto cell = [&](size_t i) { return cells[i % cells.size()]; };
+  const tables_fuzz::InputCells cell(data, size);
 
   TDSpellsTable::ParseText(OneRowTable("Id", {"Condition", "Resources"}, {cell(0), cell(1)}));
   for (auto& r : TDSpellsTable::dataList()) r->SortCondition();

@@ -1,9 +1,13 @@
 #pragma once
 // Fuzz input as table cells: the input's lines are the cells (tabs and carriage returns would
 // change the table's shape, so they are dropped), and a one-row table text of string columns.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/console.h"
 
 namespace tables_fuzz {
 
@@ -15,6 +19,27 @@ inline std::vector<std::string> CellsOf(std::string_view bytes) {
   }
   return cells;
 }
+
+// The cells of one fuzz input, taken round-robin: cell(i) is the input's line i modulo their
+// count, so a target may ask for more cells than the input has. The first one made silences the
+// console for the run: the tables log every rejected cell, and the input is all rejects.
+class InputCells {
+ public:
+  InputCells(const uint8_t* data, size_t size) : cells_(CellsOf(Bytes(data, size))) {
+    static const bool quiet = [] {
+      engine::Console::Current().SetEchoToStderr(false);
+      return true;
+    }();
+    (void)quiet;
+  }
+  const std::string& operator()(size_t i) const { return cells_[i % cells_.size()]; }
+
+ private:
+  static std::string_view Bytes(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+  }
+  std::vector<std::string> cells_;
+};
 
 // An int key column (its cell 1), then string columns with the given cells.
 inline std::string OneRowTable(std::string_view key, const std::vector<std::string>& names,

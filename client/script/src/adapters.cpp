@@ -68,10 +68,11 @@ void RoutineAdapter::Adaptor::Reset() { Forward(mResetMethod, "Reset", 0, nullpt
 
 void SimpleCommandAdapter::Adaptor::Execute(const Mevric::INotificationPtr& notification) {
   if (!instance().valid()) return;
-  executeParam[0] = NotificationValue(notification);
+  // The argument lives on the stack: built in place and released on return, with no member
+  // slot to fill and clear around every call.
+  const std::array<Value, 1> args{NotificationValue(notification)};
   // The base execute is empty: a missing or re-entered execute does nothing.
-  Forward(mExecuteMethod, "Execute", 1, &isExecuteInvoking, executeParam);
-  executeParam[0] = {};
+  Forward(mExecuteMethod, "Execute", 1, &isExecuteInvoking, args);
 }
 
 // ---- facade ----
@@ -113,9 +114,8 @@ const std::vector<std::string>& MediatorAdapter::Adaptor::ListNotificationIntere
 
 void MediatorAdapter::Adaptor::HandleNotification(const Mevric::INotificationPtr& notification) {
   if (!instance().valid()) return;
-  executeParam[0] = NotificationValue(notification);
-  Forward(mHandleNotificationMethod, "HandleNotification", 1, &isHandleNotificationVirtualInvoking, executeParam);
-  executeParam[0] = {};
+  const std::array<Value, 1> args{NotificationValue(notification)};
+  Forward(mHandleNotificationMethod, "HandleNotification", 1, &isHandleNotificationVirtualInvoking, args);
 }
 
 void MediatorAdapter::Adaptor::OnRegister() {

@@ -121,7 +121,6 @@ class SimpleCommandAdapter final : public AdaptorMaker<SimpleCommandAdapter> {
     void Execute(const Mevric::INotificationPtr& notification) override;
 
    private:
-    std::array<engine::Value, 1> executeParam;
     ScriptMethod mExecuteMethod;
     bool isExecuteInvoking = false;
   };
@@ -182,7 +181,6 @@ class MediatorAdapter final : public AdaptorMaker<MediatorAdapter> {
     bool isOnRegisterVirtualInvoking = false;
     ScriptMethod mOnRemoveMethod;
     bool isOnRemoveInvoking = false;
-    std::array<engine::Value, 1> executeParam;
     ScriptMethod mHandleNotificationMethod;
     bool isHandleNotificationVirtualInvoking = false;
     std::array<engine::Value, 1> createParam;
