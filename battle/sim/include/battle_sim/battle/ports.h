@@ -6,6 +6,7 @@
 // The grid path finder's port is IPathFinder (path_finder.h). Optional ports (effect factory, sound player, HP bar, debug sink) may be null: the battle
 // then runs exactly the same.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,13 @@ class IArmyFactory {
  public:
   virtual ~IArmyFactory() = default;
   virtual void SummonArmy(SummonData& data) = 0;
+};
+
+// Summons: a port the battle cannot go on without is missing or failed. Raised on the battle
+// thread; the driver ends the battle with its text.
+class BattleError : public std::runtime_error {
+ public:
+  explicit BattleError(const std::string& what) : std::runtime_error(what) {}
 };
 
 class IHpBar {
