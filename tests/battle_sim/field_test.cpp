@@ -218,6 +218,28 @@ TEST(FieldAreas, WhereEachActionPlacesItsAreas) {
   EXPECT_EQ(areas[7]->pos, t.a1->pos);
 }
 
+TEST(FieldAreas, ABuffLaysItsAreaFollowUpsWhereItsOwnerStands) {
+  Field t;
+  t.b.trees.trees["carrier"] = [](TreeAgent&) { return TreeStatus::Success; };
+  auto s = t.Skill(*t.a1);
+  auto carrier = std::make_shared<TestConfig>();
+  carrier->m_id = 64;
+  carrier->m_behavior = "carrier";
+  carrier->AddSeriesBuff(std::make_shared<TestConfig>());  // not an area: skipped
+  carrier->AddSeriesBuff(Field::AreaBuff(65));
+  ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), carrier, s.get(), false));
+  t.d1->allBuffs.back()->MakeArea();
+  ASSERT_EQ(t.Areas().size(), 1u);
+  EXPECT_EQ(t.Areas()[0]->pos, t.d1->pos);
+  EXPECT_EQ(t.Areas()[0]->y, Unit::LAND_HEIGHT);
+  EXPECT_EQ(t.Areas()[0]->performer, t.a1.get());
+  EXPECT_EQ(t.Areas()[0]->buff->id, 65);
+
+  ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d2.get(), carrier, nullptr, false));
+  t.d2->allBuffs.back()->MakeArea();  // no skill to build from
+  EXPECT_EQ(t.Areas().size(), 1u);
+}
+
 // ---- knocks ----
 
 TEST(FieldKnocks, DistanceSources) {

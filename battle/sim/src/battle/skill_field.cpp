@@ -63,6 +63,13 @@ bool CanSummon(const Skill& skill, const char* action) {
   return true;
 }
 
+// The skill's area buffs; none is a configuration fault worth a log line.
+BuffConfigList AreaBuffs(const Skill& skill) {
+  BuffConfigList buffs = skill.GetBuffConfigsByAttachType(static_cast<int32_t>(BuffAttachType::Area));
+  if (buffs.empty()) BattleManager::Log(kNoAreaBuff);
+  return buffs;
+}
+
 Fix FixOr(const int32_t* value, int32_t fallback) { return Fix::FromInt(value ? *value : fallback); }
 
 void Face(Unit& performer, const Unit& to) { performer.SetDir(to.pos - performer.pos); }
@@ -78,11 +85,8 @@ void Skill::MakeArea(const BuffConfigPtr& buff, Vector2 position, Fix height) {
 
 void Skill::MakeAreaToTarget() {
   if (!performer) return;
-  const BuffConfigList buffs = GetBuffConfigsByAttachType(static_cast<int32_t>(BuffAttachType::Area));
-  if (buffs.empty()) {
-    BattleManager::Log(kNoAreaBuff);
-    return;
-  }
+  const BuffConfigList buffs = AreaBuffs(*this);
+  if (buffs.empty()) return;
   // At the performer, whatever the name says.
   for (const BuffConfigPtr& b : buffs) {
     if (b) MakeArea(b, performer->pos, performer->y);
@@ -91,11 +95,8 @@ void Skill::MakeAreaToTarget() {
 
 void Skill::MakeAreasAt(const std::vector<Unit*>& units) {
   if (!performer) return;
-  const BuffConfigList buffs = GetBuffConfigsByAttachType(static_cast<int32_t>(BuffAttachType::Area));
-  if (buffs.empty()) {
-    BattleManager::Log(kNoAreaBuff);
-    return;
-  }
+  const BuffConfigList buffs = AreaBuffs(*this);
+  if (buffs.empty()) return;
   if (!workspace() || units.empty()) return;
   const std::vector<Unit*> at = units;  // a buff's attach run may search again
   for (Unit* u : at) {
@@ -111,11 +112,8 @@ void Skill::MakeAreaToSkillTargets() { MakeAreasAt(targets); }
 
 void Skill::MakeAreaFromPerformer(int32_t num, int32_t radius) {
   if (!performer) return;
-  const BuffConfigList buffs = GetBuffConfigsByAttachType(static_cast<int32_t>(BuffAttachType::Area));
-  if (buffs.empty()) {
-    BattleManager::Log(kNoAreaBuff);
-    return;
-  }
+  const BuffConfigList buffs = AreaBuffs(*this);
+  if (buffs.empty()) return;
   for (const BuffConfigPtr& b : buffs) {
     const Fix step = Fix::FromInt(360) / num;
     if (num < 1 || !b) continue;
