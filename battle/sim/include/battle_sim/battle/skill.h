@@ -351,7 +351,6 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
   void MakeArea(const BuffConfigPtr& buff, Vector2 position, Fix height);
   void AddManualEffect(int32_t instanceID, IEffectObject* view);
   void ClearManualEffect(int32_t instanceID, bool fadeOut);
-  friend class SkillLogic;
 };
 
 // The skill fired with a turret bullet: its damage factor has restrains by army type.
