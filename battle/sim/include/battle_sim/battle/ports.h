@@ -73,8 +73,8 @@ class IArmyFactory {
   virtual void SummonArmy(SummonData& data) = 0;
 };
 
-// Summons: a port the battle cannot go on without is missing or failed. Raised on the battle
-// thread; the driver ends the battle with its text.
+// A port the battle cannot go on without failed or is missing (a summon's army factory or its
+// prototype). Raised on the battle thread; the driver ends the battle with its text.
 class BattleError : public std::runtime_error {
  public:
   explicit BattleError(const std::string& what) : std::runtime_error(what) {}
