@@ -65,6 +65,13 @@ expect 2 "bad_tables/Buff.txt: expected a table file" run "$work/bad_tables.json
 sed 's/"tables": "tables"/"tables": "no_tables"/' "$work/skills.json" >"$work/no_tables.json"
 expect 2 "no_tables.json: tables: expected a folder of table files" run "$work/no_tables.json"
 
+# Summons: a prototype the battle asks for and the set-up lacks ends the battle (exit 1); a
+# malformed prototype is a set-up error naming its field.
+sed 's/{"id": 3002,/{"id": 3999,/' "$samples/summon_3v3.json" >"$work/no_summon.json"
+expect 1 "battle thread error:召唤 原型3002 等级1 的士兵无法找到配置" run "$work/no_summon.json"
+sed 's/"aiType": "Shooter", "ai": "squad\/charge"/"aiType": "Tank", "ai": "squad\/charge"/' "$samples/summon_3v3.json" >"$work/bad_summon.json"
+expect 2 "bad_summon.json: summons[1].aiType: expected a AI type" run "$work/bad_summon.json"
+
 # The trace: one "frame hash" line per tick, the last hash chained into the printed one.
 expect 0 '"frameCount":276' run "$samples/idle_10s.json" --trace "$work/trace.txt"
 lines=$(wc -l <"$work/trace.txt")

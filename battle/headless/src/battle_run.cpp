@@ -45,6 +45,9 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_s
     throw SetupFileError(setup.fileName + ": " + e.what());
   }
   m_manager->BeginBattle();
+  // Summons: the factory keeps its own unit factory with the same skill source.
+  m_armies = std::make_unique<ArmyFactory>(setup, factory);
+  m_manager->armyFactory = m_armies.get();
 }
 
 Battle::~Battle() {

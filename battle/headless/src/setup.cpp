@@ -250,6 +250,13 @@ const UnitTypeDef* Setup::FindUnitType(std::string_view name) const {
   return nullptr;
 }
 
+const SummonDef* Setup::FindSummon(int32_t id) const {
+  for (const SummonDef& d : summons) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
+
 SetupFileError Setup::Error(std::string_view path, std::string_view message) const {
   return SetupFileError(fileName + ": " + std::string(path) + ": " + std::string(message));
 }
@@ -340,6 +347,24 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     b.radius = r.NonNegative("radius");
     r.Done();
     setup.blocks.push_back(b);
+  }
+  // Summons: prototypes by summon id.
+  const json& summons = top.Array("summons", false);
+  for (size_t i = 0; i < summons.size(); ++i) {
+    Reader r(setup, summons[i], At("summons", i), "a summon prototype");
+    SummonDef d;
+    d.path = r.path();
+    d.id = r.Int("id", true);
+    if (setup.FindSummon(d.id)) r.Fail(r.PathOf("id"), "expected a summon id not given before, got " + std::to_string(d.id));
+    d.proID = r.Int("proID", false);
+    d.type = r.String("type", true);
+    if (!setup.FindUnitType(d.type)) r.Fail(r.PathOf("type"), "expected a name of unitTypes, got " + Quote(d.type));
+    d.aiType = r.Enum<Quarrin::AIType>("aiType", true, Quarrin::AIType::Figher, "AI type (Figher, Shooter, AirForce)");
+    d.ai = r.TreeName("ai");
+    d.level = r.Int("level", false, 1, 1);
+    d.star = r.Int("star", false, 0, 0);
+    r.Done();
+    setup.summons.push_back(std::move(d));
   }
   top.Done();
   return setup;

@@ -53,6 +53,10 @@ void RegisterEnums(bt::Registry& reg) {
   reg.Enum<SkillAttributeSourceType>("SkillAttributeSourceType", {{"Performer", SkillAttributeSourceType::Performer},
                                                                   {"Target", SkillAttributeSourceType::Target}});
   reg.Enum<SkillStatus>("SkillStatus", {{"Running", SkillStatus::Running}, {"Wait", SkillStatus::Wait}});
+  // Summons: named by tree files only.
+  reg.Enum<LimtSummonParamType>("LimtSummonParamType", {{"Config", LimtSummonParamType::Config},
+                                                        {"TreeNodeParam", LimtSummonParamType::TreeNodeParam},
+                                                        {"None", LimtSummonParamType::None}});
 }
 
 // A raw fixed-point field as an Int property.
@@ -153,10 +157,7 @@ void RegisterSkillVocabulary(bt::Registry& reg) {
                 if (ISoundPlayer* s = Sounds(p.sim)) s->PlayHeroSound(sound);
               })
       .Method("PlayAttackAnimation",
-              [](P& p, std::string anim, int32_t delayFactor) {
-                (void)delayFactor;
-                if (p.sim.performer) p.sim.performer->PlayAttackAnimation(anim);
-              })
+              [](P& p, std::string anim, int32_t delayFactor) { p.sim.PlayAttackAnimation(anim, delayFactor); })
       .Method("ShakeCamera",
               [](P& p, int32_t level, float seconds) {
                 if (IEffectObjectFactory* f = Effects(p.sim)) f->ShakeCamera(level, seconds);
@@ -181,36 +182,47 @@ void RegisterSkillVocabulary(bt::Registry& reg) {
               [](P& p) {
                 if (p.sim.performer) p.sim.performer->HideAction();
               })
-      .Method("PlayEffectToReferTarget", [](P&, int32_t, bool, bool, int32_t, int32_t) {})
-      .Method("PlayEffectToTargets", [](P&, int32_t, int32_t, bool, bool, int32_t) {})
-      .Method("PlayEffectToPerformer", [](P&, int32_t, bool, bool, int32_t, int32_t) {})
-      .Method("StopManualEffect", [](P&, int32_t, bool) {});
+      .Method("PlayEffectToReferTarget",
+              [](P& p, int32_t effectID, bool isBind, bool isManual, int32_t instanceID, int32_t rotateType) {
+                p.sim.PlayEffectToReferTarget(effectID, isBind, isManual, instanceID, rotateType);
+              })
+      .Method("PlayEffectToTargets",
+              [](P& p, int32_t effectID, int32_t instanceID, bool isManual, bool ignoreY, int32_t rotateType) {
+                p.sim.PlayEffectToTargets(effectID, instanceID, isManual, ignoreY, rotateType);
+              })
+      .Method("PlayEffectToPerformer",
+              [](P& p, int32_t effectID, bool isBind, bool isManual, int32_t instanceID, int32_t rotateType) {
+                p.sim.PlayEffectToPerformer(effectID, isBind, isManual, instanceID, rotateType);
+              })
+      .Method("StopManualEffect",
+              [](P& p, int32_t instanceID, bool fadeOut) { p.sim.StopManualEffect(instanceID, fadeOut); });
 
-  // Deliveries: projectiles, areas, summons, knocks, movement, heals and buffs. Registered so
-  // that every tree of the game loads; they act once the delivery and buff rules are in.
-  t.Method("MakeAreaToTarget", [](P&) {})
-      .Method("MakeAreaToRefTargets", [](P&) {})
-      .Method("MakeAreaToSkillTargets", [](P&) {})
-      .Method("MakeAreaFromPerformer", [](P&, int32_t, int32_t) {})
-      .Method("FaceToAttakcer", [](P&) {})
-      .Method("FaceToTarget", [](P&) {})
-      .Method("FaceToWhoKnockMe", [](P&) {})
-      .Method("TauntEnemy", [](P&) {})
-      .Method("RushDamage", [](P&, int32_t) {})
-      .Method("WaitDiveComplete", [](P&) { return bt::Status::Success; })
-      .Method("DiveToTarget", [](P&, int32_t) {})
-      .Method("Landfall", [](P&, int32_t) {})
-      .Method("TakeOff", [](P&, int32_t, int32_t) {})
-      .Method("RemoveKnockStatus", [](P&) {})
-      .Method("KnockFlyTargets", [](P&, bool, int32_t) {})
-      .Method("KnockBackTargets", [](P&, bool, int32_t) {})
-      .Method("KnockbackTarget", [](P&) {})
-      .Method("TeleportToRefTarget", [](P&) {})
-      .Method("TeleportToTarget", [](P&) {})
-      .Method("HpRecoveryToPerformer", [](P&) {})
-      .Method("HpRecovery", [](P&) {})
-      .Method("LimitNumSummon", [](P&, int32_t, bool, int32_t) {})
-      .Method("Summon", [](P&, int32_t) {})
+  // Deliveries: areas, summons, knocks, movement, heals and buffs.
+  t.Method("MakeAreaToTarget", [](P& p) { p.sim.MakeAreaToTarget(); })
+      .Method("MakeAreaToRefTargets", [](P& p) { p.sim.MakeAreaToRefTargets(); })
+      .Method("MakeAreaToSkillTargets", [](P& p) { p.sim.MakeAreaToSkillTargets(); })
+      .Method("MakeAreaFromPerformer",
+              [](P& p, int32_t num, int32_t radius) { p.sim.MakeAreaFromPerformer(num, radius); })
+      .Method("FaceToAttakcer", [](P& p) { p.sim.FaceToAttakcer(); })
+      .Method("FaceToTarget", [](P& p) { p.sim.FaceToTarget(); })
+      .Method("FaceToWhoKnockMe", [](P& p) { p.sim.FaceToWhoKnockMe(); })
+      .Method("TauntEnemy", [](P& p) { p.sim.TauntEnemy(); })
+      .Method("RushDamage", [](P& p, int32_t hitEffect) { p.sim.RushDamage(hitEffect); })
+      .Method("WaitDiveComplete", [](P& p) { return ToBt(p.sim.WaitDiveComplete()); })
+      .Method("DiveToTarget", [](P& p, int32_t speed) { p.sim.DiveToTarget(speed); })
+      .Method("Landfall", [](P& p, int32_t time) { p.sim.Landfall(time); })
+      .Method("TakeOff", [](P& p, int32_t height, int32_t time) { p.sim.TakeOff(height, time); })
+      .Method("RemoveKnockStatus", [](P& p) { p.sim.RemoveKnockStatus(); })
+      .Method("KnockFlyTargets", [](P& p, bool fromNode, int32_t dis) { p.sim.KnockFlyTargets(fromNode, dis); })
+      .Method("KnockBackTargets", [](P& p, bool fromNode, int32_t dis) { p.sim.KnockBackTargets(fromNode, dis); })
+      .Method("KnockbackTarget", [](P& p) { p.sim.KnockbackTarget(); })
+      .Method("TeleportToRefTarget", [](P& p) { p.sim.TeleportToRefTarget(); })
+      .Method("TeleportToTarget", [](P& p) { p.sim.TeleportToTarget(); })
+      .Method("HpRecoveryToPerformer", [](P& p) { p.sim.HpRecoveryToPerformer(); })
+      .Method("HpRecovery", [](P& p) { p.sim.HpRecovery(); })
+      .Method("LimitNumSummon", [](P& p, int32_t effect, bool isLimit,
+                                    int32_t maxNum) { p.sim.LimitNumSummon(effect, isLimit, maxNum); })
+      .Method("Summon", [](P& p, int32_t effect) { p.sim.Summon(effect); })
       .Method("AttachBuff", [](P& p, int32_t effect, bool isBind,
                                int32_t rotateType) { p.sim.AttachBuff(effect, isBind, rotateType); })
       .Method("AttachBuffToTargets", [](P& p) { p.sim.AttachBuffToTargets(); })

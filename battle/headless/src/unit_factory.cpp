@@ -110,6 +110,10 @@ std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroo
   return unit;
 }
 
+UnitPtr UnitFactory::MakeUnit(const UnitDef& def, Camp camp, bool airTroop) const {
+  return Make<Unit>(def, camp, airTroop);
+}
+
 std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
   auto info = std::make_unique<BattleInfo>();
   const BattleDef& b = m_setup.battle;

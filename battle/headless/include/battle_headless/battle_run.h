@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "battle_headless/army_factory.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
@@ -39,6 +40,8 @@ class Battle {
   // The battle's grid path finder: the set-up's area and cell, with its blocks put down.
   std::unique_ptr<Quarrin::PathFinder> m_pathFinder;
   std::unique_ptr<Quarrin::BattleManager> m_manager;
+  // Summons: builds the squads of the set-up's summon prototypes.
+  std::unique_ptr<ArmyFactory> m_armies;
 };
 
 // {"result", "frameCount", "battleTime", "seed", "statistics", "hash"}; battleTime as its raw value.

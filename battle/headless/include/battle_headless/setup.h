@@ -102,6 +102,18 @@ struct SquadDef {
   std::vector<UnitDef> units;
 };
 
+// Summons: what the army factory builds for a summon id (a skill's or buff's ArmyID1).
+struct SummonDef {
+  std::string path;  // of the record in the file, for errors found later
+  int32_t id = 0;
+  int32_t proID = 0;
+  std::string type;  // a name of unitTypes
+  Quarrin::AIType aiType = Quarrin::AIType::Figher;
+  std::string ai;  // the squad's tree
+  int32_t level = 1;
+  int32_t star = 0;
+};
+
 struct BattleDef {
   Quarrin::BattleType type = Quarrin::BattleType::Rpg;
   Quarrin::SubBattleType subType = Quarrin::SubBattleType::Normal;
@@ -122,8 +134,10 @@ struct Setup {
   std::vector<HeroDef> heroes;
   std::vector<SquadDef> squads;
   std::vector<BlockDef> blocks;
+  std::vector<SummonDef> summons;
 
   const UnitTypeDef* FindUnitType(std::string_view name) const;
+  const SummonDef* FindSummon(int32_t id) const;
   // "<file>: <path>: <message>".
   SetupFileError Error(std::string_view path, std::string_view message) const;
 };

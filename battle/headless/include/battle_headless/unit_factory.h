@@ -52,6 +52,9 @@ class UnitFactory {
   // The set-up record of the whole file, with every unit made; the workspace rides along.
   std::unique_ptr<Quarrin::BattleInfo> BuildBattleInfo(int32_t seed) const;
 
+  // Summons: one unit of a set-up unit type, configured and with its skills, as the set-up's own.
+  Quarrin::UnitPtr MakeUnit(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;
+
  private:
   template <class U>
   std::shared_ptr<U> Make(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;

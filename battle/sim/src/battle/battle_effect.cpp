@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "battle_sim/battle/area_skill_unit.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"
@@ -13,9 +14,11 @@
 
 namespace Quarrin {
 
-BallisticEffect::AreaMaker BallisticEffect::areaMaker = nullptr;
-
 namespace {
+
+void LayArea(Skill& skill, const BuffConfigPtr& buff, Vector2 pos, Fix height) {
+  AreaSkillUnit::Create(skill, buff, skill.workspace())->Init(pos, height);
+}
 
 IEffectObjectFactory* FactoryOf(const Skill* skill) {
   return skill && skill->manager ? skill->manager->effectObjectFactory : nullptr;
@@ -31,6 +34,8 @@ void RemoveFirst(std::vector<Unit*>& list, const Unit* unit) {
 }
 
 }  // namespace
+
+BallisticEffect::AreaMaker BallisticEffect::areaMaker = &LayArea;
 
 Vector3 AimPoint(const Unit& unit) { return Vector3(unit.pos.x, unit.y, unit.pos.y); }
 

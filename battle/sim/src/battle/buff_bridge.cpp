@@ -1,5 +1,5 @@
 // The buff rules' bridge: skill facts straight from the skill, searches from the skill searches;
-// no area unit is built yet.
+// area units are built where they live (area_skill_unit.cpp).
 #include "battle_sim/battle/buff_bridge.h"
 
 #include "battle_sim/battle/actor.h"
@@ -73,6 +73,6 @@ void FindHero(const Unit& performer, std::vector<Unit*>& out, Fix range, Camp ca
   SkillLogic::FindHero(performer, out, range, camp, containSelf);
 }
 
-bool MakeAreaUnit(Buff&, const BuffConfigPtr&, Vector2) { return false; }
+// MakeAreaUnit lives with the area units.
 
 }  // namespace Quarrin::buffbridge

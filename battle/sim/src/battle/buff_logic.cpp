@@ -289,8 +289,7 @@ bool BuffLogic::DoSummon(Buff& buff, int32_t effect) {
     return false;
   }
   if (!battle.armyFactory) {
-    BattleManager::Log("SummonUnit: the battle has no army factory; nothing summoned");
-    return false;
+    throw BattleError("buff " + std::to_string(buff.config->id()) + " summons, but the battle has no army factory");
   }
   SummonData data;
   for (const auto& [type, value] : buff.config->valueTypes()) data.valueTypes.emplace_back(static_cast<int32_t>(type), value);
@@ -305,12 +304,7 @@ bool BuffLogic::DoSummon(Buff& buff, int32_t effect) {
   data.effect = effect;
   data.manager = &battle;
   battle.armyFactory->SummonArmy(data);
-  if (!data.actor) return true;
-  battle.actorIndex = buffmath::WrapAdd(battle.actorIndex, 1);
-  data.actor->index = battle.actorIndex;
-  data.actor->isSummon = true;  // not counted in the statistics
-  data.actor->info = performer->leader ? performer->leader->info : performer->info;
-  battle.summonActors.push_back(data.actor);
+  SkillLogic::AdoptSummon(battle, performer, data);
   return true;
 }
 

@@ -85,8 +85,8 @@ class BallisticEffect : public BattleEffect {
   bool readExtraCriticalFactor = false;
 
   // Lays the area an area projectile leaves: an area-skill unit for `skill` carrying `buff`,
-  // at a ground point and height. Installed by the area-skill unit's code; while it is
-  // unset, arrivals leave no area and say so in the battle log.
+  // at a ground point and height. Tests put an observer in its place; unset, arrivals leave no
+  // area and say so in the battle log.
   using AreaMaker = void (*)(Skill& skill, const BuffConfigPtr& buff, Vector2 pos, Fix height);
   static AreaMaker areaMaker;
 

@@ -6,6 +6,7 @@
 // The grid path finder's port is IPathFinder (path_finder.h). Optional ports (effect factory, sound player, HP bar, debug sink) may be null: the battle
 // then runs exactly the same.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,13 @@ class IArmyFactory {
  public:
   virtual ~IArmyFactory() = default;
   virtual void SummonArmy(SummonData& data) = 0;
+};
+
+// A port the battle cannot go on without failed or is missing (a summon's army factory or its
+// prototype). Raised on the battle thread; the driver ends the battle with its text.
+class BattleError : public std::runtime_error {
+ public:
+  explicit BattleError(const std::string& what) : std::runtime_error(what) {}
 };
 
 class IHpBar {

@@ -29,6 +29,7 @@ class BattleManager;
 class IEffectObject;
 class IEffectObjectFactory;
 class Unit;
+struct SummonData;
 
 // The trigger of a skill (the row's skill type).
 enum class SkillType : int32_t {
@@ -111,6 +112,8 @@ enum class SkillParam : int32_t {
 };
 enum class SkillStatus : int32_t { Running = 0, Wait = 1 };
 enum class HeroType : int32_t { None = 0, Defense = 1, Combat = 2, Shooter = 3, Master = 4, Support = 5 };
+// How a limited summon's cap is given; tree files name it, no rule of the battle reads it.
+enum class LimtSummonParamType : int32_t { Config = 0, TreeNodeParam = 1, None = 2 };
 
 // The enumeration name of a value type, empty for a code without one.
 std::string_view SkillValueTypeName(SkillValueType type);
@@ -316,6 +319,38 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
   void ShuttleBallistic(int32_t effect, int32_t speed);
   void LaserEffect(int32_t effect, int32_t hitEffect);
 
+  // ---- field actions: areas, summons, knocks, movement, taunt, rush damage, heals ----
+  void MakeAreaToTarget();
+  void MakeAreaToRefTargets();
+  void MakeAreaToSkillTargets();
+  void MakeAreaFromPerformer(int32_t num, int32_t radius);
+  void Summon(int32_t effect);
+  void LimitNumSummon(int32_t effect, bool isLimit, int32_t maxNum);
+  void KnockFlyTargets(bool isReadDisFromNode, int32_t dis);
+  void KnockBackTargets(bool isReadDisFromNode, int32_t dis);
+  void KnockbackTarget();
+  void RemoveKnockStatus();
+  void TeleportToRefTarget();
+  void TeleportToTarget();
+  void TakeOff(int32_t height, int32_t timeMs);
+  void Landfall(int32_t timeMs);
+  void DiveToTarget(int32_t speed);
+  TreeStatus WaitDiveComplete() const;
+  void TauntEnemy();
+  void RushDamage(int32_t hitEffect);
+  void FaceToAttakcer();
+  void FaceToTarget();
+  void FaceToWhoKnockMe();
+  void HpRecovery();
+  void HpRecoveryToPerformer();
+
+  // ---- presentation actions ----
+  void PlayAttackAnimation(std::string_view animation, int32_t delayFacor);
+  void PlayEffectToPerformer(int32_t effectID, bool isBind, bool isManual, int32_t instanceID, int32_t rotateType);
+  void PlayEffectToTargets(int32_t effectID, int32_t instanceID, bool isManual, bool ignoreY, int32_t rotateType);
+  void PlayEffectToReferTarget(int32_t effectID, bool isBind, bool isManual, int32_t instanceID, int32_t rotateType);
+  void StopManualEffect(int32_t instanceID, bool fadeOut) { ClearManualEffect(instanceID, fadeOut); }
+
  protected:
   // The log line prefix of configuration errors: row id and tree name.
   std::string RowText() const;
@@ -334,6 +369,12 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
   bool ContinueAoeRun(TreeStatus& answer);
   // Makes a sub-skill of this skill's workspace, battle and performer.
   std::shared_ptr<Skill> NewSubSkill() const;
+
+  // Field and presentation actions.
+  void MakeAreasAt(const std::vector<Unit*>& units);
+  void MakeArea(const BuffConfigPtr& buff, Vector2 position, Fix height);
+  void AddManualEffect(int32_t instanceID, IEffectObject* view);
+  void ClearManualEffect(int32_t instanceID, bool fadeOut);
 };
 
 // The skill fired with a turret bullet: its damage factor has restrains by army type.
@@ -389,6 +430,14 @@ class SkillLogic {
                                    bool showBuffTextToLeader, std::vector<Actor*>& leaders);
   static void FindArmyForBuffAttach(const Unit& from, std::vector<Unit*>& targets, Fix range, Camp camp,
                                     bool showBuffTextToLeader, std::vector<Actor*>& leaders);
+
+  // Summons: at the first targets' positions, or at up to `num` free cells near the performer.
+  // The squad the army factory made, or null.
+  static Actor* DoSummon(Skill& skill, int32_t effect);
+  static Actor* DoSummon(Skill& skill, int32_t num, int32_t effect);
+  // After the army factory's call: the squad it made (if any) takes the next squad index, stays
+  // out of the statistics, counts for the performer's squad and waits for its summon delay.
+  static Actor* AdoptSummon(BattleManager& battle, Unit* performer, SummonData& data);
 
   // Projectile builders: the record made, set up and started.
   static std::shared_ptr<BallisticEffect> InstanceBallistic(Skill& skill, Unit& target, int32_t asset, bool damage,
