@@ -65,12 +65,13 @@ void Statistics::AddActor(Actor& actor) {
         auto record = std::make_shared<TurretInfo>();
         record->id = actor.id;
         actor.info = record.get();
-        for (const auto& [bulletId, count] : turret->bullets) {
-          if (!record->bullets.emplace(bulletId, count).second) {
-            throw SetupError("turret " + std::to_string(actor.id) + " lists bullet " + std::to_string(bulletId) +
+        for (const BulletPtr& bullet : turret->bullets) {
+          if (!bullet) continue;
+          if (!record->bullets.emplace(bullet->id, bullet->num).second) {
+            throw SetupError("turret " + std::to_string(actor.id) + " lists bullet " + std::to_string(bullet->id) +
                              " twice");
           }
-          record->updateBulletAllNum(bulletId, count);
+          record->updateBulletAllNum(bullet->id, bullet->num);
         }
         record->turretType = static_cast<int32_t>(turret->turretType);
         turret->turretInfo = record.get();
