@@ -2,6 +2,7 @@
 // the wall's fall and second life, and the siege end rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,36 @@ TEST(Wall, SquadKeepsItsUnitsInTheGivenOrderAndAFixedCentre) {
   squad.UpdateInfo();
   EXPECT_EQ(squad.Center(), centre);
   EXPECT_FALSE(squad.isFirstRow);
+}
+
+TEST(Wall, RangeSearchesOfTheDefendersFindTheWallByItsSubUnits) {
+  for (const SubBattleType sub : {SubBattleType::Siege, SubBattleType::Normal}) {
+    SiegeFixture f;
+    f.info->subBattleType = sub;
+    f.AddSquad(1, Camp::Defender, {1});
+    f.AddWall({{10, 20}, {30, 20}});
+    f.AddSoldiers(1);
+    BattleManager& m = f.Begin();
+    m.defActors[0]->units[0]->pos = Vector2(F(29), F(20));
+    f.soldiers[0]->pos = Vector2(F(31), F(20));
+    const bool siege = sub == SubBattleType::Siege;
+    // The wall's own point (the average, 20,20) is far; its second sub-unit is near.
+    BattleManager::TargetList found;
+    m.FindTargetsByRange(Camp::Defender, Vector2(F(30), F(21)), F(2), found);
+    const std::vector<Unit*> byRange = siege ? std::vector<Unit*>{m.defActors[0]->units[0].get(), f.wall.get(), f.soldiers[0].get()}
+                                             : std::vector<Unit*>{m.defActors[0]->units[0].get()};
+    EXPECT_EQ(found, byRange);
+    auto attacker = BattleFixture::MakeUnit(f.trees, 5, Camp::Attacker);
+    attacker->manager = &m;
+    attacker->pos = Vector2(F(30), Fix::FromFraction(43, 2));
+    std::vector<Unit*> skillFound;
+    SkillLogic::FindAll(*attacker, skillFound, F(2), Camp::Defender);
+    const bool wallFound = std::find(skillFound.begin(), skillFound.end(), f.wall.get()) != skillFound.end();
+    EXPECT_EQ(wallFound, siege);
+    skillFound.clear();
+    SkillLogic::FindAll(*attacker, skillFound, F(1), Camp::Defender);
+    EXPECT_EQ(std::find(skillFound.begin(), skillFound.end(), f.wall.get()), skillFound.end());
+  }
 }
 
 TEST(StationUnit, IgnoresKnocksAndKeepsItsPathPosition) {
