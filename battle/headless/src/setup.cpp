@@ -260,6 +260,13 @@ PlunderDef ReadPlunder(Reader& owner) {
   return d;
 }
 
+void ReadSiegeGroup(Reader& r, SiegeGroupDef& d) {
+  d.index = r.Int("index", true);
+  d.id = r.Int("id", true);
+  d.groupRow = r.Int("groupRow", false);
+  d.groupColumn = r.Int("groupColumn", false);
+}
+
 TurretDef ReadTurret(const Setup& setup, const json& v, const std::string& path) {
   Reader r(setup, v, path, "a turret");
   TurretDef t;
@@ -292,10 +299,7 @@ TurretDef ReadTurret(const Setup& setup, const json& v, const std::string& path)
 WallDef ReadWall(const Setup& setup, const json& v, const std::string& path) {
   Reader r(setup, v, path, "a wall");
   WallDef w;
-  w.index = r.Int("index", true);
-  w.id = r.Int("id", true);
-  w.groupRow = r.Int("groupRow", false);
-  w.groupColumn = r.Int("groupColumn", false);
+  ReadSiegeGroup(r, w);
   w.destoryDefense = r.Int("destoryDefense", false);
   w.unit = ReadUnit(setup, *r.Take("unit", true), r.PathOf("unit"));
   const json& points = r.Array("wallHitPos", false);
@@ -308,10 +312,7 @@ WallDef ReadWall(const Setup& setup, const json& v, const std::string& path) {
   for (size_t i = 0; i < groups.size(); ++i) {
     Reader g(setup, groups[i], At(r.PathOf("turretGroups"), i), "a turret group");
     TurretGroupDef d;
-    d.index = g.Int("index", true);
-    d.id = g.Int("id", true);
-    d.groupRow = g.Int("groupRow", false);
-    d.groupColumn = g.Int("groupColumn", false);
+    ReadSiegeGroup(g, d);
     const json& units = g.Array("units", true);
     if (units.empty()) g.Fail(g.PathOf("units"), "expected at least one turret");
     for (size_t k = 0; k < units.size(); ++k) d.turrets.push_back(ReadTurret(setup, units[k], At(g.PathOf("units"), k)));
@@ -345,10 +346,7 @@ void ReadSiege(Setup& setup, const json& v) {
   for (size_t i = 0; i < stations.size(); ++i) {
     Reader g(setup, stations[i], At("siege.stations", i), "a wall station");
     StationDef d;
-    d.index = g.Int("index", true);
-    d.id = g.Int("id", true);
-    d.groupRow = g.Int("groupRow", false);
-    d.groupColumn = g.Int("groupColumn", false);
+    ReadSiegeGroup(g, d);
     d.wall = g.Int("wall", true);
     const bool known = std::any_of(s.walls.begin(), s.walls.end(), [&](const WallDef& w) { return w.index == d.wall; });
     if (!known) g.Fail(g.PathOf("wall"), "expected the index of a wall of siege.walls, got " + std::to_string(d.wall));

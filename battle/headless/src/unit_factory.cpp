@@ -196,6 +196,31 @@ std::shared_ptr<TurretUnit> UnitFactory::MakeTurret(const TurretDef& def) const 
   return turret;
 }
 
+namespace {
+
+// A defending group's header and one unit record of it.
+template <class Group>
+Group DefenderGroup(const SiegeGroupDef& def) {
+  Group g;
+  g.camp = Camp::Defender;
+  g.index = def.index;
+  g.id = def.id;
+  g.groupRow = def.groupRow;
+  g.groupColumn = def.groupColumn;
+  return g;
+}
+
+ArmyData DefenderRecord(UnitPtr unit, Fix cell) {
+  ArmyData d;
+  d.camp = Camp::Defender;
+  d.unit = std::move(unit);
+  d.gridWidth = cell;
+  d.gridHeight = cell;
+  return d;
+}
+
+}  // namespace
+
 void UnitFactory::BuildSiege(BattleInfo& info) const {
   const SiegeDef& siege = *m_setup.siege;
   info.maxSliverPlunder = siege.maxSliverPlunder;
@@ -214,41 +239,22 @@ void UnitFactory::BuildSiege(BattleInfo& info) const {
   std::map<int32_t, std::shared_ptr<WallUnit>> wallsByIndex;
   info.wallArmies.emplace();
   for (const WallDef& w : siege.walls) {
-    ArmyGroupData g;
-    g.camp = Camp::Defender;
-    g.index = w.index;
-    g.id = w.id;
-    g.groupRow = w.groupRow;
-    g.groupColumn = w.groupColumn;
+    auto g = DefenderGroup<ArmyGroupData>(w);
     auto wall = Make<WallUnit>(w.unit, Camp::Defender, false);
     wall->destoryDefense = w.destoryDefense;
     wallsByIndex[w.index] = wall;
-    ArmyData d;
-    d.camp = Camp::Defender;
-    d.unit = wall;
-    d.gridWidth = cell;
-    d.gridHeight = cell;
+    ArmyData d = DefenderRecord(wall, cell);
     d.wallHitPos = std::make_shared<WallHitPos>();
     for (const Vector2& p : w.wallHitPos) d.wallHitPos->push_back({p.x.ToDouble(), p.y.ToDouble()});
     g.datas.push_back(std::move(d));
     if (!w.turretGroups.empty()) g.turretGroups.emplace();
     for (const TurretGroupDef& tg : w.turretGroups) {
-      TurretGroupData t;
-      t.camp = Camp::Defender;
-      t.index = tg.index;
-      t.id = tg.id;
-      t.groupRow = tg.groupRow;
-      t.groupColumn = tg.groupColumn;
+      auto t = DefenderGroup<TurretGroupData>(tg);
       for (const TurretDef& td : tg.turrets) {
         auto turret = MakeTurret(td);
         turret->wall = wall.get();
         wall->turrets.push_back(turret);
-        ArmyData a;
-        a.camp = Camp::Defender;
-        a.unit = turret;
-        a.gridWidth = cell;
-        a.gridHeight = cell;
-        t.datas.push_back(std::move(a));
+        t.datas.push_back(DefenderRecord(turret, cell));
       }
       g.turretGroups->push_back(std::move(t));
     }
@@ -256,21 +262,12 @@ void UnitFactory::BuildSiege(BattleInfo& info) const {
   }
   info.wallStationArmies.emplace();
   for (const StationDef& st : siege.stations) {
-    ArmyGroupData g;
-    g.camp = Camp::Defender;
-    g.index = st.index;
-    g.id = st.id;
-    g.groupRow = st.groupRow;
-    g.groupColumn = st.groupColumn;
+    auto g = DefenderGroup<ArmyGroupData>(st);
     g.ai = st.ai;
     WallUnit& wall = *wallsByIndex.at(st.wall);
     for (const UnitDef& u : st.units) {
-      ArmyData d;
-      d.camp = Camp::Defender;
-      d.unit = Make<StationUnit>(u, Camp::Defender, false);
+      ArmyData d = DefenderRecord(Make<StationUnit>(u, Camp::Defender, false), cell);
       d.unit->pathPos = u.pos;
-      d.gridWidth = cell;
-      d.gridHeight = cell;
       wall.stationUnits.push_back(d.unit);
       g.datas.push_back(std::move(d));
     }

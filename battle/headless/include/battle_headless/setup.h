@@ -127,19 +127,19 @@ struct TurretDef {
   std::vector<BulletDef> bullets;
 };
 
-struct TurretGroupDef {
+// What every defending group of a siege has: squad index, config id, grid cell.
+struct SiegeGroupDef {
   int32_t index = 0;
   int32_t id = 0;
   int32_t groupRow = 0;
   int32_t groupColumn = 0;
+};
+
+struct TurretGroupDef : SiegeGroupDef {
   std::vector<TurretDef> turrets;
 };
 
-struct WallDef {
-  int32_t index = 0;
-  int32_t id = 0;
-  int32_t groupRow = 0;
-  int32_t groupColumn = 0;
+struct WallDef : SiegeGroupDef {
   int32_t destoryDefense = 0;
   UnitDef unit;
   // Sub-unit points; none makes the wall its own target.
@@ -147,11 +147,7 @@ struct WallDef {
   std::vector<TurretGroupDef> turretGroups;
 };
 
-struct StationDef {
-  int32_t index = 0;
-  int32_t id = 0;
-  int32_t groupRow = 0;
-  int32_t groupColumn = 0;
+struct StationDef : SiegeGroupDef {
   int32_t wall = 0;  // index of the wall squad the soldiers stand on
   std::string ai;    // the squad's tree (optional)
   std::vector<UnitDef> units;
