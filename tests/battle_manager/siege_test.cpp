@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,21 @@ TEST(Turret, LeavesTheBattleOnceAndGivesBackItsTargetsAttacker) {
     // Not a plain unit's death: no corpse knock, no death count.
     EXPECT_EQ(m.statistics->defenderDieNum, 0);
   }
+}
+
+TEST(Turret, ShotsWithoutTheCanAttackTestWrapTheRoundsInsteadOfOverflowing) {
+  SiegeFixture f;
+  auto t = f.AddTurret({{1, INT32_MAX}}, INT32_MAX, 10);
+  f.AddWall({{10, 20}});
+  f.Begin();
+  auto enemy = BattleFixture::MakeUnit(f.trees, 1, Camp::Attacker);
+  t->target = enemy.get();
+  for (int i = 0; i < 3; ++i) {
+    t->normalAttackStatus = TreeStatus::Failure;
+    t->Shoot();
+  }
+  EXPECT_EQ(t->attackCount, 3);
+  EXPECT_EQ(t->bullets[0]->num, 2);  // MAX - 3 MAX = 2 modulo 2^32
 }
 
 TEST(Bullet, HigherPriorityComesFirst) {

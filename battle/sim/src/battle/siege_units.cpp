@@ -10,8 +10,12 @@
 #include "battle_sim/battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/records.h"
+#include "buff_math.h"
 
 namespace Quarrin {
+
+using buffmath::WrapAdd;
+using buffmath::WrapNeg;
 
 // ---- Bullet ----
 
@@ -87,9 +91,10 @@ TreeStatus TurretUnit::Shoot() {
   if (answer != previous && (started || doneAtOnce)) {
     // The tree may have swapped the normal attack; without a bullet there are no rounds to spend.
     if (curBullet) {
-      curBullet->num -= bulletNumOnceAtk;
+      // A tree that shoots without asking CheckCanAtk can drive the count below zero: wrap, never overflow.
+      curBullet->num = WrapAdd(curBullet->num, WrapNeg(bulletNumOnceAtk));
       if (turretInfo) {
-        turretInfo->useBulletNum += bulletNumOnceAtk;
+        turretInfo->useBulletNum = WrapAdd(turretInfo->useBulletNum, bulletNumOnceAtk);
         turretInfo->updateBulletUseNum(curBullet->id, bulletNumOnceAtk);
       }
     }
@@ -231,10 +236,10 @@ Unit* WallUnit::GetAttackUnit() {
 }
 
 void WallUnit::setDamage(const Unit* attacker, int32_t damage) {
-  if (info) info->hpReduce = static_cast<int32_t>(static_cast<uint32_t>(info->hpReduce) + static_cast<uint32_t>(damage));
+  if (info) info->hpReduce = WrapAdd(info->hpReduce, damage);
   if (!attacker) return;
   auto [it, inserted] = m_DamageInfo.emplace(attacker->configID, damage);
-  if (!inserted) it->second = static_cast<int32_t>(static_cast<uint32_t>(it->second) + static_cast<uint32_t>(damage));
+  if (!inserted) it->second = WrapAdd(it->second, damage);
 }
 
 int32_t WallUnit::getDamage(int32_t configId) const {
