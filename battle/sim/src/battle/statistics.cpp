@@ -4,13 +4,17 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/records.h"
+#include "buff_math.h"
 
 namespace Quarrin {
+
+// Bullet counts come from the scripts and the turret's trees: their sums wrap, never overflow.
+using buffmath::WrapAdd;
 
 void Statistics::TurretInfo::updateBulletAllNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
   if (it != bulletInfos.end()) {
-    it->second.allBulletNum += num;
+    it->second.allBulletNum = WrapAdd(it->second.allBulletNum, num);
   } else {
     bulletInfos[configId] = BulletInfo{configId, num, 0, 0};
   }
@@ -18,12 +22,12 @@ void Statistics::TurretInfo::updateBulletAllNum(int32_t configId, int32_t num) {
 
 void Statistics::TurretInfo::updateBulletUseNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
-  if (it != bulletInfos.end()) it->second.useBulletNum += num;
+  if (it != bulletInfos.end()) it->second.useBulletNum = WrapAdd(it->second.useBulletNum, num);
 }
 
 void Statistics::TurretInfo::updateBulletRecNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
-  if (it != bulletInfos.end()) it->second.recBulletNum += num;
+  if (it != bulletInfos.end()) it->second.recBulletNum = WrapAdd(it->second.recBulletNum, num);
 }
 
 void Statistics::TurretInfo::Clear() {
