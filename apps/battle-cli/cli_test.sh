@@ -71,6 +71,18 @@ sed 's/{"id": 3002,/{"id": 3999,/' "$samples/summon_3v3.json" >"$work/no_summon.
 expect 1 "battle thread error:召唤 原型3002 等级1 的士兵无法找到配置" run "$work/no_summon.json"
 sed 's/"aiType": "Shooter", "ai": "squad\/charge"/"aiType": "Tank", "ai": "squad\/charge"/' "$samples/summon_3v3.json" >"$work/bad_summon.json"
 expect 2 "bad_summon.json: summons[1].aiType: expected a AI type" run "$work/bad_summon.json"
+# Siege set-ups: the sample runs to a win with its plunder capped; a repeated bullet id, a station
+# on no wall and a wall without points are named.
+cp "$samples/siege.json" "$work/siege.json"
+expect 0 '"plunder":{"sliver":250,"wood":200,"food":200,"iron":180' run "$work/siege.json"
+expect 0 "siege: 1 walls, 1 turret groups, 1 station squads" run "$work/siege.json"
+sed 's/{"id": 2, "num": 40/{"id": 1, "num": 40/' "$work/siege.json" >"$work/siege_bullet.json"
+expect 2 "siege_bullet.json: siege.walls[0].turretGroups[0].units[0].bullets[1].id: expected a bullet id not used before" \
+  run "$work/siege_bullet.json"
+sed 's/"wall": 20/"wall": 4/' "$work/siege.json" >"$work/siege_station.json"
+expect 2 "siege_station.json: siege.stations[0].wall: expected the index of a wall" run "$work/siege_station.json"
+sed 's/"wallHitPos": \[\[[^]]*\], \[[^]]*\], \[[^]]*\]\], //' "$work/siege.json" >"$work/siege_nopoints.json"
+expect 0 "wall squad 20 has no wallHitPos" run "$work/siege_nopoints.json"
 
 # The trace: one "frame hash" line per tick, the last hash chained into the printed one.
 expect 0 '"frameCount":276' run "$samples/idle_10s.json" --trace "$work/trace.txt"

@@ -183,6 +183,18 @@ int main(int argc, char** argv) {
     const int32_t seed = SeedFor(setup, args.seed);
     Log("set-up " + args.setup + ": " + std::to_string(setup.heroes.size()) + " heroes, " +
         std::to_string(setup.squads.size()) + " squads, seed " + std::to_string(seed));
+    // Siege: what stands on the defending side; a wall without sub-unit points is its own target.
+    if (setup.siege) {
+      size_t turretGroups = 0;
+      for (const WallDef& w : setup.siege->walls) {
+        turretGroups += w.turretGroups.size();
+        if (w.wallHitPos.empty()) {
+          Log("wall squad " + std::to_string(w.index) + " has no wallHitPos: attackers aim at the wall unit itself");
+        }
+      }
+      Log("siege: " + std::to_string(setup.siege->walls.size()) + " walls, " + std::to_string(turretGroups) +
+          " turret groups, " + std::to_string(setup.siege->stations.size()) + " station squads");
+    }
     TreeLibrary trees(setup.trees, [](std::string_view line) { Log(line); });
 
     std::ofstream trace;

@@ -33,7 +33,12 @@ TEST(BattleSetup, SquadsOfAnyOrderEndSortedByIndexAndWallsStayOutOfTheCampLists)
     ArmyData td;
     auto t = std::make_shared<TurretUnit>(&f.trees);
     t->index = i;
-    t->bullets = {{3, 10}, {4, 5}};
+    for (auto [id, num] : {std::pair{3, 10}, std::pair{4, 5}}) {
+      auto b = std::make_shared<Bullet>();
+      b->id = id;
+      b->num = num;
+      t->bullets.push_back(b);
+    }
     td.unit = t;
     turrets.datas.push_back(td);
   }

@@ -44,10 +44,27 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_s
   } catch (const Quarrin::SetupError& e) {
     throw SetupFileError(setup.fileName + ": " + e.what());
   }
+  if (setup.siege) SiegeAfterSetup(*setup.siege);
   m_manager->BeginBattle();
   // Summons: the factory keeps its own unit factory with the same skill source.
   m_armies = std::make_unique<ArmyFactory>(setup, factory);
   m_manager->armyFactory = m_armies.get();
+}
+
+void Battle::SiegeAfterSetup(const SiegeDef& siege) {
+  // The battle's own plunder factors: the class-wide ones stay untouched for other battles.
+  m_manager->wallDamageFactor1 = siege.wallDamageFactor1;
+  m_manager->wallDamageFactor2 = siege.wallDamageFactor2;
+  // The set-up loads no tree for station squads; the game layer gives them theirs.
+  for (const StationDef& st : siege.stations) {
+    if (st.ai.empty()) continue;
+    for (const ActorPtr& a : m_manager->wallStationActors) {
+      if (a->index != st.index) continue;
+      if (!a->LoadTree(st.ai) || !a->SetCurrentTree(st.ai)) {
+        throw m_setup.Error("siege.stations", "expected a tree that loads, \"" + st.ai + "\" did not");
+      }
+    }
+  }
 }
 
 Battle::~Battle() {
@@ -88,6 +105,18 @@ ojson OutcomeJson(const DriveResult& r, int32_t seed) {
     st["turretInfos"] = ojson::array();
     for (const auto& t : s->turretInfos) {
       st["turretInfos"].push_back(ojson{{"id", t->id}, {"turretType", t->turretType}, {"useBulletNum", t->useBulletNum}});
+    }
+    if (s->type == BattleType::Siege || s->subType == SubBattleType::Siege) {
+      st["plunder"] = ojson{{"sliver", s->plunderSliver}, {"wood", s->plunderWood},   {"food", s->plunderFood},
+                            {"iron", s->plunderIron},     {"crystal", s->plunderCrystal},
+                            {"dragonCrystal", s->plunderDragonCrystal}};
+      for (size_t i = 0; i < s->turretInfos.size(); ++i) {
+        ojson bullets = ojson::array();
+        for (const auto& [id, b] : s->turretInfos[i]->bulletInfos) {
+          bullets.push_back(ojson{{"id", id}, {"all", b.allBulletNum}, {"used", b.useBulletNum}});
+        }
+        st["turretInfos"][i]["bullets"] = std::move(bullets);
+      }
     }
     st["attackerDieNum"] = s->attackerDieNum;
     st["defenderDieNum"] = s->defenderDieNum;

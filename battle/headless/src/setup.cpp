@@ -2,6 +2,7 @@
 
 #include "platform_bt/file_manager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -41,6 +42,7 @@ class Reader {
   }
 
   const std::string& path() const { return m_path; }
+  const Setup& setup() const { return m_setup; }
   std::string PathOf(std::string_view key) const { return Join(m_path, key); }
 
   // The value, or null when optional and missing.
@@ -241,6 +243,160 @@ void ReadBattle(Setup& setup, const json& v) {
   r.Done();
 }
 
+// ---- siege and development ----
+
+PlunderDef ReadPlunder(Reader& owner) {
+  PlunderDef d;
+  const json* v = owner.Take("plunder", false);
+  if (!v) return d;
+  Reader r(owner.setup(), *v, owner.PathOf("plunder"), "plunder rates");
+  d.silverPlunder = r.FixField("silverPlunder", false);
+  d.woodPlunder = r.FixField("woodPlunder", false);
+  d.foodPlunder = r.FixField("foodPlunder", false);
+  d.ironPlunder = r.FixField("ironPlunder", false);
+  d.crystalPlunder = r.FixField("crystalPlunder", false);
+  d.dragoncrystalPlunder = r.FixField("dragoncrystalPlunder", false);
+  r.Done();
+  return d;
+}
+
+void ReadSiegeGroup(Reader& r, SiegeGroupDef& d) {
+  d.index = r.Int("index", true);
+  d.id = r.Int("id", true);
+  d.groupRow = r.Int("groupRow", false);
+  d.groupColumn = r.Int("groupColumn", false);
+}
+
+TurretDef ReadTurret(const Setup& setup, const json& v, const std::string& path) {
+  Reader r(setup, v, path, "a turret");
+  TurretDef t;
+  t.unit.path = path;
+  t.unit.type = r.String("type", true);
+  if (!setup.FindUnitType(t.unit.type)) r.Fail(r.PathOf("type"), "expected a name of unitTypes, got " + Quote(t.unit.type));
+  t.unit.index = r.Int("index", true);
+  t.unit.pos = r.Point("pos");
+  t.bulletNumOnceAtk = r.Int("bulletNumOnceAtk", true, 0, 0);
+  t.canAtkTime = r.Int("canAtkTime", true, 0, 0);
+  t.turretType = r.Int("turretType", false, 0, 0, 4);
+  const json& bullets = r.Array("bullets", true);
+  std::set<int32_t> ids;
+  for (size_t i = 0; i < bullets.size(); ++i) {
+    Reader b(setup, bullets[i], At(r.PathOf("bullets"), i), "a bullet");
+    BulletDef d;
+    d.path = b.path();
+    d.id = b.Int("id", true);
+    if (!ids.insert(d.id).second) b.Fail(b.PathOf("id"), "expected a bullet id not used before in this turret, got " + std::to_string(d.id) + " again");
+    d.num = b.Int("num", true, 0, 0);
+    d.priority = b.Int("priority", false);
+    d.skill = b.Int("skill", true, 0, 1);
+    b.Done();
+    t.bullets.push_back(d);
+  }
+  r.Done();
+  return t;
+}
+
+WallDef ReadWall(const Setup& setup, const json& v, const std::string& path) {
+  Reader r(setup, v, path, "a wall");
+  WallDef w;
+  ReadSiegeGroup(r, w);
+  w.destoryDefense = r.Int("destoryDefense", false);
+  w.unit = ReadUnit(setup, *r.Take("unit", true), r.PathOf("unit"));
+  const json& points = r.Array("wallHitPos", false);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::string p = At(r.PathOf("wallHitPos"), i);
+    if (!points[i].is_array() || points[i].size() != 2) r.Fail(p, "expected an array of two fixed-point numbers, got " + Quote(points[i]));
+    w.wallHitPos.emplace_back(r.FixValue(points[i][0], At(p, 0)), r.FixValue(points[i][1], At(p, 1)));
+  }
+  const json& groups = r.Array("turretGroups", false);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    Reader g(setup, groups[i], At(r.PathOf("turretGroups"), i), "a turret group");
+    TurretGroupDef d;
+    ReadSiegeGroup(g, d);
+    const json& units = g.Array("units", true);
+    if (units.empty()) g.Fail(g.PathOf("units"), "expected at least one turret");
+    for (size_t k = 0; k < units.size(); ++k) d.turrets.push_back(ReadTurret(setup, units[k], At(g.PathOf("units"), k)));
+    g.Done();
+    w.turretGroups.push_back(std::move(d));
+  }
+  r.Done();
+  return w;
+}
+
+void ReadSiege(Setup& setup, const json& v) {
+  Reader r(setup, v, "siege", "the siege");
+  SiegeDef s;
+  s.wallDamageFactor1 = r.FixField("wallDamageFactor1", false);
+  s.wallDamageFactor2 = r.FixField("wallDamageFactor2", false);
+  s.maxSliverPlunder = r.Int("maxSliverPlunder", false, 0, 0);
+  s.maxWoodPlunder = r.Int("maxWoodPlunder", false, 0, 0);
+  s.maxFoodPlunder = r.Int("maxFoodPlunder", false, 0, 0);
+  s.maxIronMinePlunder = r.Int("maxIronMinePlunder", false, 0, 0);
+  s.maxCrystalPlunder = r.Int("maxCrystalPlunder", false, 0, 0);
+  s.maxDragonCrystalPlunder = r.Int("maxDragonCrystalPlunder", false, 0, 0);
+  s.sliverPlunderFactor = r.FixField("sliverPlunderFactor", false);
+  s.woodPlunderFactor = r.FixField("woodPlunderFactor", false);
+  s.foodPlunderFactor = r.FixField("foodPlunderFactor", false);
+  s.ironPlunderFactor = r.FixField("ironPlunderFactor", false);
+  s.crystalPlunderFactor = r.FixField("crystalPlunderFactor", false);
+  s.dragonCrystalPlunderFactor = r.FixField("dragonCrystalPlunderFactor", false);
+  const json& walls = r.Array("walls", false);
+  for (size_t i = 0; i < walls.size(); ++i) s.walls.push_back(ReadWall(setup, walls[i], At("siege.walls", i)));
+  const json& stations = r.Array("stations", false);
+  for (size_t i = 0; i < stations.size(); ++i) {
+    Reader g(setup, stations[i], At("siege.stations", i), "a wall station");
+    StationDef d;
+    ReadSiegeGroup(g, d);
+    d.wall = g.Int("wall", true);
+    const bool known = std::any_of(s.walls.begin(), s.walls.end(), [&](const WallDef& w) { return w.index == d.wall; });
+    if (!known) g.Fail(g.PathOf("wall"), "expected the index of a wall of siege.walls, got " + std::to_string(d.wall));
+    if (g.Take("ai", false)) d.ai = g.TreeName("ai");
+    const json& units = g.Array("units", true);
+    if (units.empty()) g.Fail(g.PathOf("units"), "expected at least one soldier");
+    for (size_t k = 0; k < units.size(); ++k) d.units.push_back(ReadUnit(setup, units[k], At(g.PathOf("units"), k)));
+    g.Done();
+    s.stations.push_back(std::move(d));
+  }
+  r.Done();
+  setup.siege = std::move(s);
+}
+
+void ReadDevelop(Setup& setup, const json& v) {
+  Reader r(setup, v, "develop", "the development maps");
+  DevelopDef& d = setup.develop;
+  const auto barracks = [&](std::string_view key, std::optional<std::vector<DevelopDef::Barrack>>& out) {
+    if (!r.Take(key, false)) return;
+    const json& list = r.Array(key, true);
+    out.emplace();
+    std::set<int32_t> races;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Reader e(setup, list[i], At(r.PathOf(key), i), "a barrack development");
+      DevelopDef::Barrack b{e.Int("race", true), e.Int("configId", false), e.Int("phyle", false), e.Int("level", true)};
+      if (!races.insert(b.race).second) e.Fail(e.PathOf("race"), "expected each race once, got " + std::to_string(b.race) + " again");
+      e.Done();
+      out->push_back(b);
+    }
+  };
+  const auto armies = [&](std::string_view key, std::optional<std::vector<DevelopDef::Army>>& out) {
+    if (!r.Take(key, false)) return;
+    const json& list = r.Array(key, true);
+    out.emplace();
+    std::set<int32_t> ids;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Reader e(setup, list[i], At(r.PathOf(key), i), "an army development");
+      DevelopDef::Army a{e.Int("proID", true), e.Int("level", true), e.Int("star", false)};
+      if (!ids.insert(a.proID).second) e.Fail(e.PathOf("proID"), "expected each prototype once, got " + std::to_string(a.proID) + " again");
+      e.Done();
+      out->push_back(a);
+    }
+  };
+  barracks("atkBarrackDeplop", d.atkBarrackDeplop);
+  barracks("defBarrackDeplop", d.defBarrackDeplop);
+  armies("atkArmyDevelopDatas", d.atkArmyDevelopDatas);
+  armies("defArmyDevelopDatas", d.defArmyDevelopDatas);
+  r.Done();
+}
+
 }  // namespace
 
 const UnitTypeDef* Setup::FindUnitType(std::string_view name) const {
@@ -315,6 +471,7 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     h.columnNum = r.Int("columnNum", false);
     h.star = r.Int("star", false);
     h.unit = ReadUnit(setup, *r.Take("unit", true), r.PathOf("unit"));
+    h.plunder = ReadPlunder(r);
     r.Done();
     setup.heroes.push_back(std::move(h));
   }
@@ -336,6 +493,7 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     const json& units = r.Array("units", true);
     if (units.empty()) r.Fail(r.PathOf("units"), "expected at least one unit");
     for (size_t k = 0; k < units.size(); ++k) s.units.push_back(ReadUnit(setup, units[k], At(r.PathOf("units"), k)));
+    s.plunder = ReadPlunder(r);
     r.Done();
     setup.squads.push_back(std::move(s));
   }
@@ -366,6 +524,8 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     r.Done();
     setup.summons.push_back(std::move(d));
   }
+  if (const json* siege = top.Take("siege", false)) ReadSiege(setup, *siege);
+  if (const json* develop = top.Take("develop", false)) ReadDevelop(setup, *develop);
   top.Done();
   return setup;
 }

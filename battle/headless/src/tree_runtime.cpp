@@ -242,7 +242,15 @@ void RegisterUnits(bt::Registry& reg) {
   reg.Type<UnitKindProxy<HeroUnit>>("HeroUnit").Base("Unit");
   reg.Type<UnitKindProxy<AirForceUnit>>("AirForceUnit").Base("Unit");
   reg.Type<UnitKindProxy<WallUnit>>("WallUnit").Base("Unit");
-  reg.Type<UnitKindProxy<TurretUnit>>("TurretUnit").Base("Unit");
+  // Turret: shots, charge and leaving the battle.
+  using TurretProxy = UnitKindProxy<TurretUnit>;
+  const auto turret = [](TurretProxy& p) -> TurretUnit& { return static_cast<TurretUnit&>(p.sim); };
+  reg.Type<TurretProxy>("TurretUnit")
+      .Base("Unit")
+      .Method("Charge", [turret](TurretProxy& p) { turret(p).Charge(); })
+      .Method("CheckCanAtk", [turret](TurretProxy& p) { return turret(p).CheckCanAtk(); })
+      .Method("Shoot", [turret](TurretProxy& p) { return turret(p).Shoot(); })
+      .Method("ExitBattleScene", [turret](TurretProxy& p) { turret(p).ExitBattleScene(); });
 }
 
 void RegisterBuff(bt::Registry& reg) {

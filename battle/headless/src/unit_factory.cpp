@@ -1,6 +1,7 @@
 #include "battle_headless/unit_factory.h"
 
 #include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/siege_units.h"
 
 namespace battle_headless {
 
@@ -137,6 +138,7 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
     d.columnNum = h.columnNum;
     d.star = h.star;
     d.unit = Make<HeroUnit>(h.unit, h.camp, false);
+    SetPlunder(d, h.plunder);
     info->heros.push_back(std::move(d));
   }
   for (const SquadDef& s : m_setup.squads) {
@@ -158,9 +160,147 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
       d.gridHeight = b.cell;
       g.datas.push_back(std::move(d));
     }
+    SetPlunder(g, s.plunder);
     info->armyGroups.push_back(std::move(g));
   }
+  if (m_setup.siege) BuildSiege(*info);
+  BuildDevelop(*info);
   return info;
+}
+
+// ---- siege ----
+
+void UnitFactory::SetPlunder(PlunderAmounts& to, const PlunderDef& from) {
+  to.silverPlunder = from.silverPlunder;
+  to.woodPlunder = from.woodPlunder;
+  to.foodPlunder = from.foodPlunder;
+  to.ironPlunder = from.ironPlunder;
+  to.crystalPlunder = from.crystalPlunder;
+  to.dragoncrystalPlunder = from.dragoncrystalPlunder;
+}
+
+std::shared_ptr<TurretUnit> UnitFactory::MakeTurret(const TurretDef& def) const {
+  auto turret = Make<TurretUnit>(def.unit, Camp::Defender, false);
+  turret->bulletNumOnceAtk = def.bulletNumOnceAtk;
+  turret->canAtkTime = def.canAtkTime;
+  turret->turretType = static_cast<TurretType>(def.turretType);
+  for (const BulletDef& b : def.bullets) {
+    if (!m_skillTable) throw m_setup.Error(b.path + ".skill", "expected a skill row, but the set-up names no tables");
+    SkillConfigPtr row = m_skillTable->GetData(b.skill);
+    if (!row) throw m_setup.Error(b.path + ".skill", "expected an id of the skill table, got " + std::to_string(b.skill));
+    auto bullet = std::make_shared<Bullet>();
+    bullet->id = b.id;
+    bullet->num = b.num;
+    bullet->priority = b.priority;
+    bullet->skill = std::make_shared<BulletSkill>(&m_workspace);
+    // Trees and sub-rows prepared; the turret, not the unit's skill list, keeps the skill.
+    SkillInit(bullet->skill, row, nullptr);
+    turret->bullets.push_back(std::move(bullet));
+  }
+  return turret;
+}
+
+namespace {
+
+// A defending group's header and one unit record of it.
+template <class Group>
+Group DefenderGroup(const SiegeGroupDef& def) {
+  Group g;
+  g.camp = Camp::Defender;
+  g.index = def.index;
+  g.id = def.id;
+  g.groupRow = def.groupRow;
+  g.groupColumn = def.groupColumn;
+  return g;
+}
+
+ArmyData DefenderRecord(UnitPtr unit, Fix cell) {
+  ArmyData d;
+  d.camp = Camp::Defender;
+  d.unit = std::move(unit);
+  d.gridWidth = cell;
+  d.gridHeight = cell;
+  return d;
+}
+
+}  // namespace
+
+void UnitFactory::BuildSiege(BattleInfo& info) const {
+  const SiegeDef& siege = *m_setup.siege;
+  info.maxSliverPlunder = siege.maxSliverPlunder;
+  info.maxWoodPlunder = siege.maxWoodPlunder;
+  info.maxFoodPlunder = siege.maxFoodPlunder;
+  info.maxIronMinePlunder = siege.maxIronMinePlunder;
+  info.maxCrystalPlunder = siege.maxCrystalPlunder;
+  info.maxDragonCrystalPlunder = siege.maxDragonCrystalPlunder;
+  info.sliverPlunderFactor = siege.sliverPlunderFactor;
+  info.woodPlunderFactor = siege.woodPlunderFactor;
+  info.foodPlunderFactor = siege.foodPlunderFactor;
+  info.ironPlunderFactor = siege.ironPlunderFactor;
+  info.crystalPlunderFactor = siege.crystalPlunderFactor;
+  info.dragonCrystalPlunderFactor = siege.dragonCrystalPlunderFactor;
+  const Fix cell = m_setup.battle.cell;
+  std::map<int32_t, std::shared_ptr<WallUnit>> wallsByIndex;
+  info.wallArmies.emplace();
+  for (const WallDef& w : siege.walls) {
+    auto g = DefenderGroup<ArmyGroupData>(w);
+    auto wall = Make<WallUnit>(w.unit, Camp::Defender, false);
+    wall->destoryDefense = w.destoryDefense;
+    wallsByIndex[w.index] = wall;
+    ArmyData d = DefenderRecord(wall, cell);
+    d.wallHitPos = std::make_shared<WallHitPos>();
+    for (const Vector2& p : w.wallHitPos) d.wallHitPos->push_back({p.x.ToDouble(), p.y.ToDouble()});
+    g.datas.push_back(std::move(d));
+    if (!w.turretGroups.empty()) g.turretGroups.emplace();
+    for (const TurretGroupDef& tg : w.turretGroups) {
+      auto t = DefenderGroup<TurretGroupData>(tg);
+      for (const TurretDef& td : tg.turrets) {
+        auto turret = MakeTurret(td);
+        turret->wall = wall.get();
+        wall->turrets.push_back(turret);
+        t.datas.push_back(DefenderRecord(turret, cell));
+      }
+      g.turretGroups->push_back(std::move(t));
+    }
+    info.wallArmies->push_back(std::move(g));
+  }
+  info.wallStationArmies.emplace();
+  for (const StationDef& st : siege.stations) {
+    auto g = DefenderGroup<ArmyGroupData>(st);
+    g.ai = st.ai;
+    WallUnit& wall = *wallsByIndex.at(st.wall);
+    for (const UnitDef& u : st.units) {
+      ArmyData d = DefenderRecord(Make<StationUnit>(u, Camp::Defender, false), cell);
+      d.unit->pathPos = u.pos;
+      wall.stationUnits.push_back(d.unit);
+      g.datas.push_back(std::move(d));
+    }
+    info.wallStationArmies->push_back(std::move(g));
+  }
+}
+
+void UnitFactory::BuildDevelop(BattleInfo& info) const {
+  const DevelopDef& d = m_setup.develop;
+  const auto barracks = [](const auto& list, auto& out) {
+    if (!list) return;
+    out.emplace();
+    for (const DevelopDef::Barrack& b : *list) {
+      BarrackDevelopData v;
+      v.configId = b.configId;
+      v.phyle = b.phyle;
+      v.level = b.level;
+      (*out)[b.race] = v;
+    }
+  };
+  const auto armies = [](const auto& list, auto& out) {
+    if (!list) return;
+    out.emplace();
+    for (const DevelopDef::Army& a : *list) (*out)[a.proID] = ArmyDevelopData{a.proID, a.level, a.star};
+  };
+  barracks(d.atkBarrackDeplop, info.atkBarrackDeplop);
+  barracks(d.defBarrackDeplop, info.defBarrackDeplop);
+  armies(d.atkArmyDevelopDatas, info.atkArmyDevelopDatas);
+  armies(d.defArmyDevelopDatas, info.defArmyDevelopDatas);
 }
 
 }  // namespace battle_headless

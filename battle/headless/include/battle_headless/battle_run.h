@@ -35,6 +35,9 @@ class Battle {
   DriverOptions Options() const;
 
  private:
+  // Siege: this battle's plunder factors and the station squads' trees.
+  void SiegeAfterSetup(const SiegeDef& siege);
+
   const Setup& m_setup;
   TreeRuntime m_runtime;
   // The battle's grid path finder: the set-up's area and cell, with its blocks put down.

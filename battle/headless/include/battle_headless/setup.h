@@ -69,6 +69,11 @@ struct BlockDef {
   Quarrin::Fix radius;
 };
 
+// What a squad's units carry off a wall per point of damage (the six plunder rates).
+struct PlunderDef {
+  Quarrin::Fix silverPlunder, woodPlunder, foodPlunder, ironPlunder, crystalPlunder, dragoncrystalPlunder;
+};
+
 struct UnitDef {
   std::string type;
   std::string path;  // of the record in the file, for errors found later
@@ -87,6 +92,7 @@ struct HeroDef {
   int32_t columnNum = 0;
   int32_t star = 0;
   UnitDef unit;
+  PlunderDef plunder;
 };
 
 struct SquadDef {
@@ -100,6 +106,74 @@ struct SquadDef {
   int32_t rowNum = 0;
   int32_t columnNum = 0;
   std::vector<UnitDef> units;
+  PlunderDef plunder;
+};
+
+// ---- siege: walls, turrets, stations, plunder; development maps ----
+
+struct BulletDef {
+  int32_t id = 0;
+  int32_t num = 0;
+  int32_t priority = 0;
+  int32_t skill = 0;  // the skill row fired with it
+  std::string path;
+};
+
+struct TurretDef {
+  UnitDef unit;
+  int32_t bulletNumOnceAtk = 0;
+  int32_t canAtkTime = 0;
+  int32_t turretType = 0;
+  std::vector<BulletDef> bullets;
+};
+
+// What every defending group of a siege has: squad index, config id, grid cell.
+struct SiegeGroupDef {
+  int32_t index = 0;
+  int32_t id = 0;
+  int32_t groupRow = 0;
+  int32_t groupColumn = 0;
+};
+
+struct TurretGroupDef : SiegeGroupDef {
+  std::vector<TurretDef> turrets;
+};
+
+struct WallDef : SiegeGroupDef {
+  int32_t destoryDefense = 0;
+  UnitDef unit;
+  // Sub-unit points; none makes the wall its own target.
+  std::vector<Quarrin::Vector2> wallHitPos;
+  std::vector<TurretGroupDef> turretGroups;
+};
+
+struct StationDef : SiegeGroupDef {
+  int32_t wall = 0;  // index of the wall squad the soldiers stand on
+  std::string ai;    // the squad's tree (optional)
+  std::vector<UnitDef> units;
+};
+
+struct SiegeDef {
+  Quarrin::Fix wallDamageFactor1;
+  Quarrin::Fix wallDamageFactor2;
+  int32_t maxSliverPlunder = 0, maxWoodPlunder = 0, maxFoodPlunder = 0, maxIronMinePlunder = 0,
+          maxCrystalPlunder = 0, maxDragonCrystalPlunder = 0;
+  Quarrin::Fix sliverPlunderFactor, woodPlunderFactor, foodPlunderFactor, ironPlunderFactor, crystalPlunderFactor,
+      dragonCrystalPlunderFactor;
+  std::vector<WallDef> walls;
+  std::vector<StationDef> stations;
+};
+
+// Development of each side by race (barracks) and by army prototype, for summons.
+struct DevelopDef {
+  struct Barrack {
+    int32_t race = 0, configId = 0, phyle = 0, level = 0;
+  };
+  struct Army {
+    int32_t proID = 0, level = 0, star = 0;
+  };
+  std::optional<std::vector<Barrack>> atkBarrackDeplop, defBarrackDeplop;
+  std::optional<std::vector<Army>> atkArmyDevelopDatas, defArmyDevelopDatas;
 };
 
 // Summons: what the army factory builds for a summon id (a skill's or buff's ArmyID1).
@@ -135,6 +209,8 @@ struct Setup {
   std::vector<SquadDef> squads;
   std::vector<BlockDef> blocks;
   std::vector<SummonDef> summons;
+  std::optional<SiegeDef> siege;
+  DevelopDef develop;
 
   const UnitTypeDef* FindUnitType(std::string_view name) const;
   const SummonDef* FindSummon(int32_t id) const;

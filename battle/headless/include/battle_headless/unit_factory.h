@@ -13,6 +13,7 @@
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/tree_agent.h"
+#include "battle_sim/battle/siege_units.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/path_finder.h"
 
@@ -58,6 +59,12 @@ class UnitFactory {
  private:
   template <class U>
   std::shared_ptr<U> Make(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;
+
+  // Siege: walls with their turrets, stations, plunder caps and factors; development maps.
+  static void SetPlunder(Quarrin::PlunderAmounts& to, const PlunderDef& from);
+  std::shared_ptr<Quarrin::TurretUnit> MakeTurret(const TurretDef& def) const;
+  void BuildSiege(Quarrin::BattleInfo& info) const;
+  void BuildDevelop(Quarrin::BattleInfo& info) const;
 
   const Setup& m_setup;
   Quarrin::TreeWorkspace& m_workspace;

@@ -60,7 +60,12 @@ void BattleManager::FindActorsUnitsInRange(const ActorList& list, Fix range, Vec
 void BattleManager::FindTargetsByRange(Camp camp, Vector2 point, Fix range, TargetList& targets) const {
   FindActorsUnitsInRange(GetActorsByCamp(camp), range, point, targets);
   if (camp != Camp::Defender || subBattleType != SubBattleType::Siege) return;
-  // The wall units' own range test comes with the walls; their stations are troops.
+  // Walls: in range when any of their sub-units is.
+  if (virtualWallActor) {
+    for (WallUnit* wall : virtualWallActor->walls) {
+      if (wall->IsInRange(point, range + wall->radius)) targets.push_back(wall);
+    }
+  }
   FindActorsUnitsInRange(wallStationActors, range, point, targets);
 }
 

@@ -43,7 +43,7 @@ std::unique_ptr<BattleManager> LogicMain::BeginBattle(std::unique_ptr<BattleInfo
   for (const ActorPtr& w : manager->wallActors) {
     auto& wall = static_cast<WallActor&>(*w);
     CreateVirtualWall(wall);
-    manager->virtualWallActor->AddWall(wall);
+    manager->virtualWallActor->AddWallActor(wall);
   }
   for (const UnitPtr& u : manager->logicUnits) InitBaseAttribute(*u);
 
@@ -114,7 +114,7 @@ void LogicMain::CreateWall(BattleManager& manager, ArmyGroupData& data) {
   auto wall = std::make_shared<WallActor>(data.GetUnits(), &manager, manager.workspace());
   wall->index = data.index;
   wall->InitArmyData(data);
-  if (!data.datas.empty()) wall->firstData = data.datas.front();
+  if (!data.datas.empty()) wall->data = data.datas.front();
   manager.AddWallActor(wall);
   if (data.turretGroups) CreateTurret(manager, *data.turretGroups);
 }
@@ -143,7 +143,7 @@ void LogicMain::CreateTurret(BattleManager& manager, std::vector<TurretGroupData
 
 void LogicMain::CreateVirtualWall(WallActor& wall) {
   if (wall.units.empty()) return;
-  if (auto* unit = dynamic_cast<WallUnit*>(wall.units.front().get())) unit->CreateVirtualUnits(wall.firstData.wallHitPos.get());
+  if (auto* unit = dynamic_cast<WallUnit*>(wall.units.front().get())) unit->InitVirtualUnits(wall.data.wallHitPos.get());
 }
 
 void LogicMain::InitBaseAttribute(Unit& unit) {

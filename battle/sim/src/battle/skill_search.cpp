@@ -66,6 +66,17 @@ void FindIn(const Unit& from, std::vector<Unit*>& targets, Camp camp, SquadKind 
   }
 }
 
+// Siege walls join the searches of every kind of enemy on the defending side.
+template <class WallInRange>
+void FindWalls(const Unit& from, std::vector<Unit*>& targets, Camp camp, WallInRange inRange) {
+  const BattleManager* battle = from.manager;
+  if (!battle || camp != Camp::Defender || battle->subBattleType != SubBattleType::Siege || !battle->virtualWallActor)
+    return;
+  for (WallUnit* wall : battle->virtualWallActor->walls) {
+    if (wall && inRange(*wall)) targets.push_back(wall);
+  }
+}
+
 void RemoveOrigin(const Unit& from, std::vector<Unit*>& targets, Camp camp, bool containSelf) {
   if (containSelf || from.camp != camp) return;
   auto it = std::find(targets.begin(), targets.end(), &from);
@@ -77,6 +88,7 @@ void RemoveOrigin(const Unit& from, std::vector<Unit*>& targets, Camp camp, bool
 void SkillLogic::FindAll(const Unit& from, std::vector<Unit*>& targets, Fix range, Camp camp) {
   FindIn(from, targets, camp, SquadKind::All,
          [&](const Unit& u) { return Helper::IsUnitInRange(from.pos, u, range + u.radius); });
+  FindWalls(from, targets, camp, [&](const WallUnit& w) { return w.IsInRange(from.pos, range + w.radius); });
 }
 
 void SkillLogic::FindHero(const Unit& from, std::vector<Unit*>& targets, Fix range, Camp camp, bool containSelf) {
@@ -94,6 +106,8 @@ void SkillLogic::FindAllInSector(const Unit& from, std::vector<Unit*>& targets, 
                                  Camp camp) {
   FindIn(from, targets, camp, SquadKind::All,
          [&](const Unit& u) { return Helper::IsInSectorRange(from, u, range + u.radius, halfAngle); });
+  FindWalls(from, targets, camp,
+            [&](const WallUnit& w) { return w.IsInSectorRange(from, range + w.radius, halfAngle); });
 }
 
 void SkillLogic::FindHeroInSector(const Unit& from, std::vector<Unit*>& targets, Fix range, int32_t halfAngle,
@@ -115,6 +129,7 @@ void SkillLogic::FindAllForBuffAttach(const Unit& from, std::vector<Unit*>& targ
       from, targets, camp, SquadKind::All,
       [&](const Unit& u) { return Helper::IsUnitInRange(from.pos, u, range + u.radius); }, showBuffTextToLeader,
       &leaders);
+  FindWalls(from, targets, camp, [&](const WallUnit& w) { return w.IsInRange(from.pos, range + w.radius); });
 }
 
 void SkillLogic::FindArmyForBuffAttach(const Unit& from, std::vector<Unit*>& targets, Fix range, Camp camp,

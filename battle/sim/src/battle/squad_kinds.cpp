@@ -132,10 +132,64 @@ void AirForce::FindNearestWall() {
 
 // ---- walls ----
 
+WallActor::WallActor(UnitList units_, BattleManager* manager_, TreeWorkspace* workspace) : Actor(workspace) {
+  manager = manager_;
+  camp = Camp::Defender;
+  // Kept in the order given: the first unit is the wall unit.
+  units = std::move(units_);
+  Vector2 sum;
+  for (const UnitPtr& u : units) {
+    armyType = u->armyType;
+    u->leader = this;
+    if (manager) {
+      u->pf = manager->pf;
+      u->h = manager->h;
+      manager->AddLogicUnit(u);
+    }
+    totalHp += u->hp;
+    u->camp = Camp::Defender;
+    sum = sum + u->pos;
+    u->SetManager(manager);
+  }
+  isLongRangeAtk = Helper::IsLongRangeAtk(armyType);
+  if (!units.empty()) m_Center = sum / Fix::FromInt(static_cast<int32_t>(units.size()));
+}
+
 bool WallActor::IsDieOff() const { return units.empty() || units.front()->IsDead(); }
 
-void VirtualWallActor::AddWall(WallActor& wall) {
-  for (const UnitPtr& u : wall.units) units.push_back(u);
+void WallActor::SetSecoundLife() {
+  Actor::SetSecoundLife();
+  for (const UnitPtr& u : units) {
+    if (auto* wall = dynamic_cast<WallUnit*>(u.get())) wall->SecondLife();
+  }
+}
+
+WallStationActor::WallStationActor(UnitList units_, BattleManager* manager_, TreeWorkspace* workspace)
+    : Actor(workspace) {
+  camp = Camp::Defender;
+  AdoptUnits(std::move(units_), manager_);
+  for (const UnitPtr& u : units) {
+    u->camp = Camp::Defender;
+    u->SetManager(manager_);
+  }
+  isLongRangeAtk = Helper::IsLongRangeAtk(armyType);
+}
+
+void VirtualWallActor::AddWallActor(WallActor& actor) {
+  wallActors.push_back(&actor);
+  for (const UnitPtr& u : actor.units) {
+    auto* wall = dynamic_cast<WallUnit*>(u.get());
+    if (!wall) continue;
+    walls.push_back(wall);
+    for (const VirtualUnitPtr& sub : wall->units) units.push_back(sub);
+  }
+}
+
+void VirtualWallActor::Destory() {
+  if (!workspace()) return;
+  Actor::Destory();
+  wallActors.clear();
+  walls.clear();
 }
 
 Unit* VirtualWallActor::GetNearestOne(const Unit& from) {

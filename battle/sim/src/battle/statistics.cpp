@@ -4,13 +4,17 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/records.h"
+#include "buff_math.h"
 
 namespace Quarrin {
+
+// Bullet counts come from the scripts and the turret's trees: their sums wrap, never overflow.
+using buffmath::WrapAdd;
 
 void Statistics::TurretInfo::updateBulletAllNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
   if (it != bulletInfos.end()) {
-    it->second.allBulletNum += num;
+    it->second.allBulletNum = WrapAdd(it->second.allBulletNum, num);
   } else {
     bulletInfos[configId] = BulletInfo{configId, num, 0, 0};
   }
@@ -18,12 +22,12 @@ void Statistics::TurretInfo::updateBulletAllNum(int32_t configId, int32_t num) {
 
 void Statistics::TurretInfo::updateBulletUseNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
-  if (it != bulletInfos.end()) it->second.useBulletNum += num;
+  if (it != bulletInfos.end()) it->second.useBulletNum = WrapAdd(it->second.useBulletNum, num);
 }
 
 void Statistics::TurretInfo::updateBulletRecNum(int32_t configId, int32_t num) {
   auto it = bulletInfos.find(configId);
-  if (it != bulletInfos.end()) it->second.recBulletNum += num;
+  if (it != bulletInfos.end()) it->second.recBulletNum = WrapAdd(it->second.recBulletNum, num);
 }
 
 void Statistics::TurretInfo::Clear() {
@@ -65,12 +69,13 @@ void Statistics::AddActor(Actor& actor) {
         auto record = std::make_shared<TurretInfo>();
         record->id = actor.id;
         actor.info = record.get();
-        for (const auto& [bulletId, count] : turret->bullets) {
-          if (!record->bullets.emplace(bulletId, count).second) {
-            throw SetupError("turret " + std::to_string(actor.id) + " lists bullet " + std::to_string(bulletId) +
+        for (const BulletPtr& bullet : turret->bullets) {
+          if (!bullet) continue;
+          if (!record->bullets.emplace(bullet->id, bullet->num).second) {
+            throw SetupError("turret " + std::to_string(actor.id) + " lists bullet " + std::to_string(bullet->id) +
                              " twice");
           }
-          record->updateBulletAllNum(bulletId, count);
+          record->updateBulletAllNum(bullet->id, bullet->num);
         }
         record->turretType = static_cast<int32_t>(turret->turretType);
         turret->turretInfo = record.get();

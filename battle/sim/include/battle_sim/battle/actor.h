@@ -9,6 +9,7 @@
 
 #include "battle_sim/battle/enums.h"
 #include "battle_sim/battle/records.h"
+#include "battle_sim/battle/siege_units.h"
 #include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/battle/unit.h"
@@ -174,31 +175,41 @@ class AirForce : public Actor {
 
 class WallActor : public Actor {
  public:
-  using Actor::Actor;
+  explicit WallActor(TreeWorkspace* workspace) : Actor(workspace) {}
+  // A defender squad over the wall units in the order given; its centre is fixed from here on.
+  WallActor(UnitList units, BattleManager* manager, TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "WallActor"; }
+  void UpdateInfo() override {}
   // Down as soon as its wall unit is dead or invincible.
   bool IsDieOff() const override;
+  // Every wall unit enters its second life.
+  void SetSecoundLife() override;
   void CalcIsFirstRow() override { isFirstRow = false; }
   // A copy of the wall's first unit record, with its sub-unit points.
-  ArmyData firstData;
+  ArmyData data;
 };
 
 class WallStationActor : public Actor {
  public:
-  using Actor::Actor;
+  explicit WallStationActor(TreeWorkspace* workspace) : Actor(workspace) {}
+  // A defender squad over the units sorted by index; their agents keep their active switch.
+  WallStationActor(UnitList units, BattleManager* manager, TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "WallStationActor"; }
   void CalcIsFirstRow() override { isFirstRow = false; }
 };
 
-// Groups every wall unit of a siege for target searches.
+// Groups every wall unit of a siege for target searches; its units are the walls' sub-units.
 class VirtualWallActor : public Actor {
  public:
   VirtualWallActor(BattleManager* battle, TreeWorkspace* workspace) : Actor(workspace) { manager = battle; }
   std::string_view AgentType() const override { return "VirtualWallActor"; }
-  void AddWall(WallActor& wall);
+  void AddWallActor(WallActor& actor);
   // The least-attacked nearest wall sub-unit.
   Unit* GetNearestOne(const Unit& from) override;
+  void Destory() override;
 
+  std::vector<WallActor*> wallActors;
+  std::vector<WallUnit*> walls;
   UnitList m_PriorityList;
 };
 

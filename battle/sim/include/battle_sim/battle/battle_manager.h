@@ -192,6 +192,11 @@ class BattleManager : public TreeAgent {
   // The damage rule's defence parameter of this battle: the game layer's Skill::DefParameter
   // when the battle was made, so battles on other threads never see a later change.
   Fix defParameter = Skill::DefParameter;
+  // Siege walls: the running index of wall sub-units, and this battle's copies of the scripts'
+  // class-wide plunder factors (taken when the battle is made, like defParameter).
+  int32_t virtualIndex = 0;
+  Fix wallDamageFactor1 = WallUnit::wallDamageFactor1;
+  Fix wallDamageFactor2 = WallUnit::wallDamageFactor2;
 
  private:
   void ActiveSummonActors();

@@ -342,27 +342,7 @@ class HeroUnit : public Unit {
   virtual TreeStatus BeginCastRage(bool isIgnoreHaveTargets);
 };
 
-enum class TurretType : int32_t { None = 0 };
-
-class TurretUnit : public Unit {
- public:
-  using Unit::Unit;
-  std::string_view AgentType() const override { return "TurretUnit"; }
-
-  TurretType turretType = TurretType::None;
-  // Bullet id and count, in the turret's order.
-  std::vector<std::pair<int32_t, int32_t>> bullets;
-  Statistics::TurretInfo* turretInfo = nullptr;
-};
-
-class WallUnit : public Unit {
- public:
-  using Unit::Unit;
-  std::string_view AgentType() const override { return "WallUnit"; }
-
-  // Builds the wall's virtual sub-units from the points of its first unit record.
-  virtual void CreateVirtualUnits(const std::vector<std::vector<double>>* wallHitPos) { (void)wallHitPos; }
-};
+// The siege kinds (turret, wall, wall point, stationed soldier) are in siege_units.h.
 
 // A member of an air squad: flies straight with its own agent.
 class AirForceUnit : public Unit {
