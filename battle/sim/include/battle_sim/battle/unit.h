@@ -7,6 +7,7 @@
 // The virtual operations marked "view hook" are what the presentation's unit views override:
 // an override calls the base first wherever the base does simulation work.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -340,6 +341,32 @@ class HeroUnit : public Unit {
   virtual void BeginRageSkill();
   // Starts a queued rage cast; anything but Failure counts as started.
   virtual TreeStatus BeginCastRage(bool isIgnoreHaveTargets);
+
+  // ---- rage over time and the rage-cast state machine (hero_unit.cpp) ----
+  // Battle time gathered toward the next rage gain.
+  Fix m_deltaTime;
+  // A cast has been requested and has not finished.
+  bool isRagePrepare = false;
+  // The rage skill is being cast; the scripts may read it on the main thread.
+  std::atomic<bool> isCastRageing{false};
+  // The next casting step is the first of a cast.
+  bool isBeginCast = true;
+
+  void LogicUpdate() override;
+  void OnInterval() override;
+  void TelportTo(Vector2 position) override;
+  void Log() override;
+  virtual void BeginJump() {}
+  virtual void EndJump();
+  // View hook at the first casting step.
+  virtual void BeginCastRageSkill() {}
+
+  // Tree vocabulary.
+  TreeStatus RageSkill();
+  void DeductRage(int32_t num);
+  TreeStatus IsRageFull();
+  TreeStatus IsRagePrepare() const { return isCastRageing ? TreeStatus::Success : TreeStatus::Failure; }
+  TreeStatus IsHaveRageSkill() const { return rageSkill ? TreeStatus::Success : TreeStatus::Failure; }
 };
 
 enum class TurretType : int32_t { None = 0 };
