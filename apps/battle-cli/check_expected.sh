@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every battle of an expected file with one battle-cli and compares its hash with the
 # pinned one. The file holds one {"setup": ..., "seed": ..., "hash": ...} object a line, the
-# set-ups relative to the file.
+# set-ups relative to the file; {"replay": ..., "hash": ...} lines replay a recorded battle.
 #
 # Usage: check_expected.sh <battle-cli> <expected.json> [label]
 set -uo pipefail
@@ -29,4 +29,24 @@ while IFS= read -r entry; do
     failed=1
   fi
 done <<<"$entries"
+
+# Replays: {"replay": ..., "hash": ...} lines, the replay file relative to the expected file.
+replays=$(grep -o '"replay": *"[^"]*", *"hash": *"[0-9a-f]*"' "$expected" || true)
+while IFS= read -r entry; do
+  [ -n "$entry" ] || continue
+  replay=$(sed 's/.*"replay": *"\([^"]*\)".*/\1/' <<<"$entry")
+  pinned=$(sed 's/.*"hash": *"\([0-9a-f]*\)".*/\1/' <<<"$entry")
+  if ! out=$("$cli" replay "$base/$replay" 2>"$log"); then
+    echo "$label: replay $replay failed:"
+    cat "$log"
+    failed=1
+    continue
+  fi
+  hash=$(grep -o '"hash":"[0-9a-f]*"' <<<"$out" | sed 's/.*:"\(.*\)"/\1/')
+  echo "$label: replay $replay: $hash"
+  if [ "$hash" != "$pinned" ]; then
+    echo "  differs from the pinned $pinned: battle results would change"
+    failed=1
+  fi
+done <<<"$replays"
 exit $failed
