@@ -75,7 +75,7 @@ fi
 expect 2 "cannot write the trace file" run "$samples/idle_10s.json" --trace "$work/no/such/dir/t.txt"
 
 # Rage casts by hand, recorded and replayed (manual_2v2: attacker heroes 1001 and 1002, full rage
-# from frame 93; the defenders' heroes cast by themselves from frame 156).
+# from frame 92; the defenders' heroes cast by themselves from frame 156).
 cp "$samples/manual_2v2.json" "$work/manual.json"
 stats() { grep -o '"rageSkillCastInfos":\[[^]]*\]' <<<"$1"; }
 run_out=$("$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@120 --record "$work/same.json" 2>/dev/null)
