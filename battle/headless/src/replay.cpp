@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "battle_sim/battle/logic_main.h"
+
 namespace battle_headless {
 
 using namespace Quarrin;
@@ -32,21 +34,13 @@ bool ParseWhole(std::string_view text, int64_t min, int64_t max, int32_t& out) {
   return true;
 }
 
-// The first unit of every hero squad by config id, attackers first (the replay's own lookup).
-std::map<int32_t, HeroUnit*> HeroesById(BattleManager& manager, const Setup& setup) {
-  std::map<int32_t, HeroUnit*> heroes;
-  for (const ActorList* list : {&manager.atkActors, &manager.defActors}) {
-    for (const ActorPtr& a : *list) {
-      if (!a->isHero || a->units.empty()) continue;
-      auto* hero = dynamic_cast<HeroUnit*>(a->units.front().get());
-      if (!hero) continue;
-      if (!heroes.emplace(hero->configID, hero).second) {
-        throw SetupFileError(setup.fileName + ": two heroes with config id " + std::to_string(hero->configID) +
-                             ": a hand cast names one hero");
-      }
-    }
+// The heroes a cast may name (the replay's own lookup).
+std::map<int32_t, HeroUnit*> HeroesById(const BattleManager& manager, const Setup& setup) {
+  try {
+    return LogicMain::HeroesByConfigID(manager);
+  } catch (const SetupError& e) {
+    throw SetupFileError(setup.fileName + ": " + e.what());
   }
-  return heroes;
 }
 
 // The keys of one replay object, checked as they are taken.
