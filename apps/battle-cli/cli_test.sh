@@ -101,6 +101,12 @@ if [ "${replay_out/,\"isPlayBack\":true/}" != "$run_out" ] || [[ "$run_out" != *
   echo "  replay: $replay_out" | cut -c1-300
   failed=1
 fi
+# A replay file elsewhere still finds the set-up's folders.
+mkdir -p "$work/kept"
+"$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@150 --cast 1001@300 \
+  --record "$work/kept/apart.json" >/dev/null 2>&1
+grep -q '"trees": "../trees"' "$work/kept/apart.json" || { echo "FAIL: the replay's trees folder is not relative to it"; failed=1; }
+expect 0 "${replay_out:0:60}" replay "$work/kept/apart.json"
 expect 0 "${replay_out:0:60}" replay "$work/apart.json" --cast 1002@200 --manual
 expect 0 "hand casts are ignored in a replay" replay "$work/apart.json" --cast 1002@200
 hand=$("$cli" replay "$work/apart.json" --cast 1002@200 2>/dev/null)
