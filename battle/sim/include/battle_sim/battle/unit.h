@@ -334,7 +334,8 @@ class HeroUnit : public Unit {
   std::string_view AgentType() const override { return "HeroUnit"; }
   static constexpr int32_t MAX_RAGE = 100;
 
-  int32_t heroType = 0;
+  // A HeroType value; the unit factory sets it from the hero's row.
+  int32_t heroType = static_cast<int32_t>(HeroType::Defense);
   Fix timeAddRage;
 
   // The hero's own rage request (rage, preparation and alive checks), then the manager's.
