@@ -124,6 +124,7 @@ expect 2 "--cast expects HERO@FRAME" run "$work/manual.json" --cast 1001@0
 expect 2 "--cast 4242@10: no hero with config id 4242 on the field" run "$work/manual.json" --cast 4242@10
 sed 's/"configID": 1002/"configID": 1001/' "$work/manual.json" >"$work/twins.json"
 expect 2 "twins.json: two heroes with config id 1001" run "$work/twins.json" --cast 1001@10
+expect 2 "no replay file given" replay
 expect 2 "--seed applies to run" replay "$work/apart.json" --seed 3
 expect 2 "--record applies to run" replay "$work/apart.json" --record "$work/x.json"
 expect 2 "cannot write the replay file" run "$work/manual.json" --record "$work/no/such/dir/r.json"

@@ -135,7 +135,7 @@ int ParseArgs(int argc, char** argv, Args& args) {
       return BadUsage("more than one set-up file given");
     }
   }
-  if (args.setup.empty()) return BadUsage("no set-up file given");
+  if (args.setup.empty()) return BadUsage(args.replay ? "no replay file given" : "no set-up file given");
   if (args.fps && !args.threads) args.threads = 1;
   return 0;
 }
