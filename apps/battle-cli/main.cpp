@@ -204,6 +204,10 @@ int main(int argc, char** argv) {
       return BadUsage("--cast needs a battle of a manual type (Rpg, RpgSiege, RpgBoss); " + args.setup + " is " +
                       std::string(Quarrin::EnumName(setup.battle.type)));
     }
+    if (args.manual && !IsManualBattleType(setup.battle.type)) {
+      Log("--manual changes nothing here: heroes of a " + std::string(Quarrin::EnumName(setup.battle.type)) +
+          " battle cast by themselves");
+    }
     if (replay) {
       Log("replay of " + std::to_string(setup.rageSkillCastInfos.size()) + " rage casts" +
           (args.casts.empty() ? std::string() : "; hand casts are ignored in a replay"));
