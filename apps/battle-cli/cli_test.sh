@@ -109,5 +109,74 @@ if ! grep -qE '^[0-9]+ SpawnEffect 0 2001 -> view 1$' "$work/effects.txt" || ! g
   failed=1
 fi
 expect 1 "writing the effects file" run "$samples/idle_10s.json" --effects record="$work/no/such/dir/e.txt"
+# Rage casts by hand, recorded and replayed (manual_2v2: attacker heroes 1001 and 1002, full rage
+# from frame 92; the defenders' heroes cast by themselves from frame 156).
+cp "$samples/manual_2v2.json" "$work/manual.json"
+stats() { grep -o '"rageSkillCastInfos":\[[^]]*\]' <<<"$1"; }
+run_out=$("$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@120 --record "$work/same.json" 2>/dev/null)
+if [[ "$(stats "$run_out")" != '"rageSkillCastInfos":[{"heroID":1002,"index":1,"frame":120,"isIgnoreHaveTargets":true},{"heroID":1001,"index":2,"frame":120,"isIgnoreHaveTargets":true},'* ]]; then
+  echo "FAIL: two casts in frame 120 should fire last queued first: $(stats "$run_out")"
+  failed=1
+fi
+# Kept as the replay rule has it: the replay queues the casts in firing order, so casts of one
+# frame come out reversed.
+replay_out=$("$cli" replay "$work/same.json" 2>/dev/null)
+if [[ "$(stats "$replay_out")" != '"rageSkillCastInfos":[{"heroID":1001,"index":1,"frame":120,"isIgnoreHaveTargets":true},{"heroID":1002,"index":2,"frame":120,'* ]]; then
+  echo "FAIL: a replay of two casts in one frame should reverse them: $(stats "$replay_out")"
+  failed=1
+fi
+# Casts on different frames: the replay gives the same statistics and hash; hand casts given
+# to a replay are ignored.
+run_out=$("$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@150 --cast 1001@300 \
+  --record "$work/apart.json" 2>/dev/null)
+replay_out=$("$cli" replay "$work/apart.json" 2>/dev/null)
+if [ "${replay_out/,\"isPlayBack\":true/}" != "$run_out" ] || [[ "$run_out" != *'"frame":150'* ]]; then
+  echo "FAIL: the replay differs from the recorded run:"
+  echo "  run:    $run_out" | cut -c1-300
+  echo "  replay: $replay_out" | cut -c1-300
+  failed=1
+fi
+# A replay file elsewhere still finds the set-up's folders.
+mkdir -p "$work/kept"
+"$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@150 --cast 1001@300 \
+  --record "$work/kept/apart.json" >/dev/null 2>&1
+grep -q '"trees": "../trees"' "$work/kept/apart.json" || { echo "FAIL: the replay's trees folder is not relative to it"; failed=1; }
+expect 0 "${replay_out:0:60}" replay "$work/kept/apart.json"
+expect 0 "${replay_out:0:60}" replay "$work/apart.json" --cast 1002@200 --manual
+expect 0 "hand casts are ignored in a replay" replay "$work/apart.json" --cast 1002@200
+hand=$("$cli" replay "$work/apart.json" --cast 1002@200 2>/dev/null)
+[ "$hand" = "$replay_out" ] || { echo "FAIL: hand casts changed a replay"; failed=1; }
+
+# The committed replay of manual_2v2 is what recording it today gives.
+"$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@150 --cast 1001@300 --cast 1002@330 \
+  --record "$work/manual_2v2_replay.json" >/dev/null 2>&1
+cmp -s "$work/manual_2v2_replay.json" "$samples/manual_2v2_replay.json" ||
+  { echo "FAIL: sample/battles/manual_2v2_replay.json is stale: record it again (see the README)"; failed=1; }
+
+expect 2 "--cast needs a battle of a manual type" run "$samples/close_in_2v2.json" --cast 1001@10
+expect 2 "--cast expects HERO@FRAME" run "$work/manual.json" --cast 1001
+expect 2 "--cast expects HERO@FRAME" run "$work/manual.json" --cast 1001@0
+expect 2 "--cast 4242@10: no hero with config id 4242 on the field" run "$work/manual.json" --cast 4242@10
+sed 's/"configID": 1002/"configID": 1001/' "$work/manual.json" >"$work/twins.json"
+expect 2 "twins.json: two heroes with config id 1001" run "$work/twins.json" --cast 1001@10
+expect 2 "no replay file given" replay
+expect 2 "--seed applies to run" replay "$work/apart.json" --seed 3
+expect 2 "--record applies to run" replay "$work/apart.json" --record "$work/x.json"
+expect 2 "cannot write the replay file" run "$work/manual.json" --record "$work/no/such/dir/r.json"
+# Malformed replay files name the field.
+bad_replay() {
+  sed "$2" "$work/apart.json" >"$work/$1.json"
+  expect 2 "$work/$1.json: $3" replay "$work/$1.json"
+}
+bad_replay r_frame '0,/"frame": 120/s//"frame": 0/' 'rageSkillCastInfos[0].frame: expected a whole number from 1'
+bad_replay r_hero '0,/"heroID": 1001/s//"heroID": 4242/' 'recorded hero 4242 is not on the field'
+bad_replay r_flag '0,/"isIgnoreHaveTargets": true/s//"isIgnoreHaveTargets": 1/' 'rageSkillCastInfos[0].isIgnoreHaveTargets: expected true or false'
+bad_replay r_seed 's/^ "seed": 7,/ "seed": "7",/' 'seed: expected a whole number'
+bad_replay r_key 's/^ "seed": 7,/ "seed": 7, "speed": 2,/' 'speed: expected no such field'
+bad_replay r_setup 's/"type": "Rpg"/"type": "Duel"/' 'setup: battle.type: expected a battle type'
+bad_replay r_json 's/^ "seed": 7,/ "seed": 7,,/' '(top): expected a JSON document'
+sed 's/"configID": 1002/"configID": 1001/' "$work/apart.json" >"$work/r_twins.json"
+expect 2 "two heroes with config id 1001" replay "$work/r_twins.json"
+expect 2 "r_missing.json: (top): expected a readable replay file" replay "$work/r_missing.json"
 
 exit $failed

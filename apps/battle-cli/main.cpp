@@ -16,6 +16,7 @@
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/effect_recorder.h"
+#include "battle_headless/replay.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/unit_attribute_access.h"
@@ -34,7 +35,15 @@ constexpr const char* kUsage =
     "  --trace FILE write one \"frame hash\" line per tick of the first run\n"
     "  --effects none|record[=FILE]  no presentation ports (default), or recording effect\n"
     "               factory and sound player; FILE gets one \"frame call\" line per call of the first run\n"
-    "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line or set-up\n";
+    "       battle-cli run SETUP.json [--manual] [--cast HERO@F]... [--record FILE] [options above]\n"
+    "  --manual     the player casts the heroes' rage skills by hand (heroes of a manual battle\n"
+    "               type: Rpg, RpgSiege, RpgBoss); without it they cast by themselves\n"
+    "  --cast H@F   press the rage button of the hero with config id H before frame F (repeatable;\n"
+    "               manual battle types only; the cast fires when the hero's rage is full)\n"
+    "  --record F   write a replay file: the set-up, the seed and the rage casts carried out\n"
+    "       battle-cli replay REPLAY.json [--threads N] [--fps 30|60] [--trace FILE]\n"
+    "  replays a recorded battle: its casts at their frames; prints the same JSON with isPlayBack\n"
+    "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line, set-up or replay file\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
 
@@ -67,6 +76,11 @@ struct Args {
   // Effects: recording ports instead of none, and where the first run's calls go.
   bool recordEffects = false;
   std::string effectsFile;
+  // Hand casts and replays.
+  bool replay = false;
+  bool manual = false;
+  std::vector<HandCast> casts;
+  std::string record;
 };
 
 // 0 to go on, otherwise the exit code.
@@ -79,11 +93,32 @@ int ParseArgs(int argc, char** argv, Args& args) {
     }
   }
   if (a.empty()) return BadUsage("no command given");
-  if (a[0] != "run") return BadUsage("unknown command " + std::string(a[0]));
+  args.replay = a[0] == "replay";
+  if (a[0] != "run" && !args.replay) return BadUsage("unknown command " + std::string(a[0]));
   for (size_t i = 1; i < a.size(); ++i) {
     const std::string_view opt = a[i];
     const bool hasValue = i + 1 < a.size();
     int64_t n = 0;
+    // Hand casts and replays.
+    if (opt == "--manual") {
+      args.manual = true;
+      continue;
+    }
+    if (opt == "--cast" || opt == "--record") {
+      if (!hasValue) return BadUsage("option " + std::string(opt) + " needs a value");
+      const std::string_view value = a[++i];
+      if (opt == "--record") {
+        if (args.replay) return BadUsage("--record applies to run; a replay records nothing new");
+        args.record = value;
+      } else if (auto cast = ParseHandCast(value)) {
+        args.casts.push_back(*cast);
+      } else {
+        return BadUsage("--cast expects HERO@FRAME (a hero config id and a frame of 1 or more), got " +
+                        std::string(value));
+      }
+      continue;
+    }
+    if (opt == "--seed" && args.replay) return BadUsage("--seed applies to run; a replay runs with its recorded seed");
     if (opt == "--effects") {
       if (!hasValue) return BadUsage("option --effects needs a value");
       const std::string_view value = a[++i];
@@ -120,7 +155,7 @@ int ParseArgs(int argc, char** argv, Args& args) {
       return BadUsage("more than one set-up file given");
     }
   }
-  if (args.setup.empty()) return BadUsage("no set-up file given");
+  if (args.setup.empty()) return BadUsage(args.replay ? "no replay file given" : "no set-up file given");
   if (args.fps && !args.threads) args.threads = 1;
   return 0;
 }
@@ -136,6 +171,8 @@ bool RunCopies(const Setup& setup, const TreeLibrary& trees, int32_t seed, const
     if (args.recordEffects) ports.emplace_back(std::make_unique<RecordingPorts>())->Attach(battles.back()->manager());
     DriverOptions o = battles.back()->Options();
     o.logicIntervalMs = args.fps ? 32 : 0;
+    o.manualCasting = args.manual;
+    o.beforeTick = HandCastRequests(battles.back()->manager(), args.casts, setup);
     o.log = [i](std::string_view line) { Log("copy " + std::to_string(i + 1) + ": " + std::string(line)); };
     drivers.push_back(std::make_unique<ThreadedDriver>(battles.back()->manager(), o));
   }
@@ -179,8 +216,24 @@ int main(int argc, char** argv) {
     // battle thread starts, and only read afterwards.
     Quarrin::UnitAttributeGetter::Init();
     Quarrin::UnitAttributeSetter::Init();
-    const Setup setup = ReadSetup(args.setup);
-    const int32_t seed = SeedFor(setup, args.seed);
+    // A replay brings its set-up and seed.
+    std::optional<Replay> replay;
+    if (args.replay) replay = ReadReplay(args.setup);
+    const Setup setup = replay ? replay->setup : ReadSetup(args.setup);
+    const int32_t seed = replay ? replay->seed : SeedFor(setup, args.seed);
+    if (!args.casts.empty() && !IsManualBattleType(setup.battle.type)) {
+      // Casts by hand are recorded only in manual battles: any other battle could not be replayed.
+      return BadUsage("--cast needs a battle of a manual type (Rpg, RpgSiege, RpgBoss); " + args.setup + " is " +
+                      std::string(Quarrin::EnumName(setup.battle.type)));
+    }
+    if (args.manual && !IsManualBattleType(setup.battle.type)) {
+      Log("--manual changes nothing here: heroes of a " + std::string(Quarrin::EnumName(setup.battle.type)) +
+          " battle cast by themselves");
+    }
+    if (replay) {
+      Log("replay of " + std::to_string(setup.rageSkillCastInfos.size()) + " rage casts" +
+          (args.casts.empty() ? std::string() : "; hand casts are ignored in a replay"));
+    }
     Log("set-up " + args.setup + ": " + std::to_string(setup.heroes.size()) + " heroes, " +
         std::to_string(setup.squads.size()) + " squads, seed " + std::to_string(seed));
     // Siege: what stands on the defending side; a wall without sub-unit points is its own target.
@@ -202,6 +255,11 @@ int main(int argc, char** argv) {
       trace.open(args.trace, std::ios::binary | std::ios::trunc);
       if (!trace) return BadUsage("cannot write the trace file " + args.trace);
     }
+    std::ofstream record;
+    if (!args.record.empty()) {
+      record.open(args.record, std::ios::binary | std::ios::trunc);
+      if (!record) return BadUsage("cannot write the replay file " + args.record);
+    }
 
     nlohmann::ordered_json outcome;
     bool failed = false;
@@ -211,6 +269,8 @@ int main(int argc, char** argv) {
       if (args.recordEffects) ports.Attach(battle.manager());
       DriverOptions o = battle.Options();
       o.log = [](std::string_view line) { Log(line); };
+      o.manualCasting = args.manual;
+      o.beforeTick = HandCastRequests(battle.manager(), args.casts, setup);
       if (trace.is_open()) {
         o.trace = [&trace](int32_t frame, uint64_t hash) { trace << frame << ' ' << StateHash::Text(hash) << '\n'; };
       }
@@ -234,6 +294,17 @@ int main(int argc, char** argv) {
           }
         }
       }
+      if (record.is_open()) {
+        const auto none = std::vector<Quarrin::Statistics::RageSkillCastInfo>{};
+        record << ReplayText(args.setup, args.record, seed, r.statistics ? r.statistics->rageSkillCastInfos : none);
+        record.close();
+        if (!record) {
+          Log("writing the replay file " + args.record + " failed");
+          failed = true;
+        } else {
+          Log("replay written to " + args.record);
+        }
+      }
     }
     if (trace.is_open()) {
       trace.close();
@@ -249,6 +320,7 @@ int main(int argc, char** argv) {
       outcome["threads"] = args.threads;
       outcome["copiesAgree"] = agree;
     }
+    if (replay) outcome["isPlayBack"] = true;
     std::cout << outcome.dump() << std::endl;
     return failed || !agree ? 1 : 0;
   } catch (const SetupFileError& e) {

@@ -111,6 +111,8 @@ TEST(RageCasts, RequestsFromAnotherThreadFireInTheNextTickInRequestOrder) {
   auto a = f.Hero(1, 11);
   auto b = f.Hero(2, 12);
   BattleManager& m = f.Begin();
+  // The hero's own request asks for full rage.
+  a->rage = b->rage = Fix::FromInt(HeroUnit::MAX_RAGE);
   std::thread main([&] {
     m.RequestRageSkill(*a);
     m.RequestRageSkill(*b);

@@ -68,6 +68,7 @@ void BattleLoop::Begin() {
 
 void BattleLoop::Tick() {
   try {
+    if (m_options.beforeTick) m_options.beforeTick(m_manager, m_manager.frame + 1);
     if (++m_behaviorCounter == 5) {
       m_behaviorCounter = 0;
       m_manager.BehaviorUpdate();

@@ -239,7 +239,21 @@ void RegisterUnits(bt::Registry& reg) {
       .Method("ExecuteSpecialSkill", [](UnitProxy& p) { return p.sim.ExecuteSpecialSkill(); })
       .Method("LinearMotion", [](UnitProxy& p) { return p.sim.LinearMotion(); })
       .Method("FindTargetInRange", [](UnitProxy& p, int32_t range) { p.sim.FindTargetInRange(range); });
-  reg.Type<UnitKindProxy<HeroUnit>>("HeroUnit").Base("Unit");
+  // Hero rage casts.
+  using HeroProxy = UnitKindProxy<HeroUnit>;
+  auto hero = [](HeroProxy& p) -> HeroUnit& { return static_cast<HeroUnit&>(p.sim); };
+  reg.Type<HeroProxy>("HeroUnit")
+      .Base("Unit")
+      .Prop("timeAddRage", [hero](HeroProxy& p) { return hero(p).timeAddRage; },
+            [hero](HeroProxy& p, Fix v) { hero(p).timeAddRage = v; })
+      .Prop("isCastRageing", [hero](HeroProxy& p) { return hero(p).isCastRageing.load(); },
+            [hero](HeroProxy& p, bool v) { hero(p).isCastRageing = v; })
+      .Method("BeginRageSkill", [hero](HeroProxy& p) { hero(p).BeginRageSkill(); })
+      .Method("DeductRage", [hero](HeroProxy& p, int32_t num) { hero(p).DeductRage(num); })
+      .Method("IsRageFull", [hero](HeroProxy& p) { return hero(p).IsRageFull(); })
+      .Method("IsRagePrepare", [hero](HeroProxy& p) { return hero(p).IsRagePrepare(); })
+      .Method("IsHaveRageSkill", [hero](HeroProxy& p) { return hero(p).IsHaveRageSkill(); })
+      .Method("RageSkill", [hero](HeroProxy& p) { return hero(p).RageSkill(); });
   reg.Type<UnitKindProxy<AirForceUnit>>("AirForceUnit").Base("Unit");
   reg.Type<UnitKindProxy<WallUnit>>("WallUnit").Base("Unit");
   // Turret: shots, charge and leaving the battle.

@@ -126,6 +126,9 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
   info->workspace = &m_workspace;
   info->pf = m_pf;
   info->h = m_h;
+  // Replays: the recorded casts.
+  info->isPlayBack = m_setup.isPlayBack;
+  info->rageSkillCastInfos = m_setup.rageSkillCastInfos;
   for (const HeroDef& h : m_setup.heroes) {
     HeroData d;
     d.camp = h.camp;

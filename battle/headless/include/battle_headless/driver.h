@@ -48,6 +48,9 @@ struct DriverOptions {
   std::function<void(int32_t frame, uint64_t hash)> trace;
   // The player casts rage skills by hand; otherwise a manual battle casts them by itself.
   bool manualCasting = false;
+  // Called on the battle thread before each tick with the frame that tick makes (the player's
+  // buttons of hand casts).
+  std::function<void(Quarrin::BattleManager& manager, int32_t nextFrame)> beforeTick;
   // Progress and outcome lines; null = standard error.
   std::function<void(std::string_view line)> log;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/unit_attribute.h"
 #include "battle_sim/math/fix.h"
 #include "battle_sim/math/rect.h"
@@ -211,6 +212,9 @@ struct Setup {
   std::vector<SummonDef> summons;
   std::optional<SiegeDef> siege;
   DevelopDef develop;
+  // A replay (replay.h): the recorded rage casts, fired at their frames in place of hand casts.
+  bool isPlayBack = false;
+  std::vector<Quarrin::Statistics::RageSkillCastInfo> rageSkillCastInfos;
 
   const UnitTypeDef* FindUnitType(std::string_view name) const;
   const SummonDef* FindSummon(int32_t id) const;

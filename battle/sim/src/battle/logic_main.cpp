@@ -182,8 +182,7 @@ void LogicMain::InitBaseAttribute(Unit& unit) {
   unit.isLongRangeAtk = unit.armyType == ArmyType::Shooter || unit.armyType == ArmyType::Master;
 }
 
-void LogicMain::ReadSkillCastInfo(BattleManager& manager, const BattleInfo& info) {
-  if (info.rageSkillCastInfos.empty()) return;
+std::map<int32_t, HeroUnit*> LogicMain::HeroesByConfigID(const BattleManager& manager) {
   std::map<int32_t, HeroUnit*> heroes;
   for (const ActorList* list : {&manager.atkActors, &manager.defActors}) {
     for (const ActorPtr& a : *list) {
@@ -195,6 +194,12 @@ void LogicMain::ReadSkillCastInfo(BattleManager& manager, const BattleInfo& info
       }
     }
   }
+  return heroes;
+}
+
+void LogicMain::ReadSkillCastInfo(BattleManager& manager, const BattleInfo& info) {
+  if (info.rageSkillCastInfos.empty()) return;
+  const std::map<int32_t, HeroUnit*> heroes = HeroesByConfigID(manager);
   for (const auto& record : info.rageSkillCastInfos) {
     auto it = heroes.find(record.heroID);
     if (it == heroes.end()) throw SetupError("recorded hero " + std::to_string(record.heroID) + " is not on the field");

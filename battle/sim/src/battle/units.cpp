@@ -15,13 +15,4 @@ void SortActorsByIndex(ActorList& list) {
   std::stable_sort(list.begin(), list.end(), [](const ActorPtr& a, const ActorPtr& b) { return a->index < b->index; });
 }
 
-void HeroUnit::BeginRageSkill() {
-  if (manager && IsAlive()) manager->BeginRageSkill(*this);
-}
-
-TreeStatus HeroUnit::BeginCastRage(bool isIgnoreHaveTargets) {
-  (void)isIgnoreHaveTargets;
-  return TreeStatus::Success;
-}
-
 }  // namespace Quarrin

@@ -1,5 +1,6 @@
 #pragma once
 // Quarrin::LogicMain: turns a set-up record into a running battle manager. Holds no state.
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,9 @@ class LogicMain {
   static std::unique_ptr<BattleManager> BeginBattle(std::unique_ptr<BattleInfo> info);
   // Turns the unit's set-up stats into its base values; once per unit.
   static void InitBaseAttribute(Unit& unit);
+  // The first unit of every hero squad by config id, attackers first: how recorded and hand
+  // casts name their heroes. Throws SetupError when two heroes share a config id.
+  static std::map<int32_t, HeroUnit*> HeroesByConfigID(const BattleManager& manager);
 
  private:
   static void CreateHero(BattleManager& manager, HeroData& data);

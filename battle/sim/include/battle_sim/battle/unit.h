@@ -7,6 +7,7 @@
 // The virtual operations marked "view hook" are what the presentation's unit views override:
 // an override calls the base first wherever the base does simulation work.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -333,13 +334,40 @@ class HeroUnit : public Unit {
   std::string_view AgentType() const override { return "HeroUnit"; }
   static constexpr int32_t MAX_RAGE = 100;
 
-  int32_t heroType = 0;
+  // A HeroType value; the unit factory sets it from the hero's row.
+  int32_t heroType = static_cast<int32_t>(HeroType::Defense);
   Fix timeAddRage;
 
   // The hero's own rage request (rage, preparation and alive checks), then the manager's.
   virtual void BeginRageSkill();
   // Starts a queued rage cast; anything but Failure counts as started.
   virtual TreeStatus BeginCastRage(bool isIgnoreHaveTargets);
+
+  // ---- rage over time and the rage-cast state machine (hero_unit.cpp) ----
+  // Battle time gathered toward the next rage gain.
+  Fix m_deltaTime;
+  // A cast has been requested and has not finished.
+  bool isRagePrepare = false;
+  // The rage skill is being cast; the scripts may read it on the main thread.
+  std::atomic<bool> isCastRageing{false};
+  // The next casting step is the first of a cast.
+  bool isBeginCast = true;
+
+  void LogicUpdate() override;
+  void OnInterval() override;
+  void TelportTo(Vector2 position) override;
+  void Log() override;
+  virtual void BeginJump() {}
+  virtual void EndJump();
+  // View hook at the first casting step.
+  virtual void BeginCastRageSkill() {}
+
+  // Tree vocabulary.
+  TreeStatus RageSkill();
+  void DeductRage(int32_t num);
+  TreeStatus IsRageFull();
+  TreeStatus IsRagePrepare() const { return isCastRageing ? TreeStatus::Success : TreeStatus::Failure; }
+  TreeStatus IsHaveRageSkill() const { return rageSkill ? TreeStatus::Success : TreeStatus::Failure; }
 };
 
 // The siege kinds (turret, wall, wall point, stationed soldier) are in siege_units.h.
