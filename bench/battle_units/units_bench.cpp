@@ -9,6 +9,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
+#include "bench/army_field.h"
 #include "bench/no_trees.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/path_finder.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace Quarrin;
 
+using bench::ArmySpec;
 using bench::NoTrees;
 
 struct Field {
@@ -29,40 +31,17 @@ struct Field {
   std::vector<Unit*> rushers;
 
   Field() {
-    auto info = std::make_unique<BattleInfo>();
-    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(200), Fix::FromInt(100));
-    info->battleTime = Fix::FromInt(600);
-    info->battleType = BattleType::Monster;
-    info->randomSeed = 3;
+    // 20 squads a side of 25 units, in 5 x 5 blocks.
+    ArmySpec spec;
+    spec.squadsPerSide = 20;
+    spec.unitsPerSquad = 25;
+    spec.width = 200;
+    spec.pos = [](bool atk, int s, int k) {
+      return std::pair((s % 20) * 10 + (k % 5) * 2, (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12);
+    };
+    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) { u.speed = Fix::FromInt(3); });
     info->pf = &finder;
     info->h = finder.Create(1, 200, 100, 0, 0);
-    info->workspace = &trees;
-    // 20 squads a side of 25 units, in 5 x 5 blocks.
-    for (int s = 0; s < 40; ++s) {
-      const bool atk = s < 20;
-      ArmyGroupData g;
-      g.index = s + 1;
-      g.id = 100 + s;
-      g.camp = atk ? Camp::Attacker : Camp::Defender;
-      g.ai = "idle";
-      for (int k = 0; k < 25; ++k) {
-        auto u = std::make_shared<Unit>(&trees);
-        u->index = s * 25 + k + 1;
-        u->camp = g.camp;
-        u->hp = 100;
-        u->speed = Fix::FromInt(3);
-        u->radius = Fix::FromFraction(4, 10);
-        u->unitSpace = Fix::FromInt(1);
-        u->rect = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(1), Fix::FromInt(1));
-        const int col = (s % 20) * 10 + (k % 5) * 2;
-        const int row = (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12;
-        u->pos = Vector2(Fix::FromInt(col), Fix::FromInt(row));
-        ArmyData d;
-        d.unit = u;
-        g.datas.push_back(d);
-      }
-      info->armyGroups.push_back(std::move(g));
-    }
     manager = LogicMain::BeginBattle(std::move(info));
     manager->BeginBattle();
     for (const UnitPtr& u : manager->logicUnits) {
