@@ -83,6 +83,19 @@ sed 's/"wall": 20/"wall": 4/' "$work/siege.json" >"$work/siege_station.json"
 expect 2 "siege_station.json: siege.stations[0].wall: expected the index of a wall" run "$work/siege_station.json"
 sed 's/"wallHitPos": \[\[[^]]*\], \[[^]]*\], \[[^]]*\]\], //' "$work/siege.json" >"$work/siege_nopoints.json"
 expect 0 "wall squad 20 has no wallHitPos" run "$work/siege_nopoints.json"
+# resolve: the rows embedded in the set-up give the battle of the tables folder, and a resolved
+# file is read as strictly as the rest of a set-up.
+expect 2 "idle_10s.json: tables: expected a tables folder to resolve" resolve "$samples/idle_10s.json"
+expect 2 "unknown option --to" resolve "$samples/melee_5v5.json" --to x.json
+expect 0 "wrote $work/melee_resolved.json" resolve "$samples/melee_5v5.json" --out "$work/melee_resolved.json"
+direct=$("$cli" run "$samples/melee_5v5.json" --seed 7 2>/dev/null)
+expect 0 "$direct" run "$work/melee_resolved.json" --seed 7
+expect 0 "" resolve "$work/skills.json" --out "$work/skills_resolved.json"
+expect 0 "Can't find key 1999 in TDSkill" run "$work/skills_resolved.json" --seed 7
+sed '0,/"cd": [0-9-]*/s//"cd": "1"/' "$work/skills_resolved.json" >"$work/bad_resolved.json"
+expect 2 "bad_resolved.json: resolvedTables.skills[0].cd: expected a whole number" run "$work/bad_resolved.json"
+sed 's/"resolvedTables": {/"tables": "tables", "resolvedTables": {/' "$work/skills_resolved.json" >"$work/both.json"
+expect 2 "both.json: resolvedTables: expected either a tables folder or resolved tables" run "$work/both.json"
 
 # The trace: one "frame hash" line per tick, the last hash chained into the printed one.
 expect 0 '"frameCount":276' run "$samples/idle_10s.json" --trace "$work/trace.txt"

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,7 +18,9 @@
 #include "battle_headless/driver.h"
 #include "battle_headless/effect_recorder.h"
 #include "battle_headless/replay.h"
+#include "battle_headless/resolved_tables.h"
 #include "battle_headless/setup.h"
+#include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/unit_attribute_access.h"
 
@@ -43,6 +46,10 @@ constexpr const char* kUsage =
     "  --record F   write a replay file: the set-up, the seed and the rage casts carried out\n"
     "       battle-cli replay REPLAY.json [--threads N] [--fps 30|60] [--trace FILE]\n"
     "  replays a recorded battle: its casts at their frames; prints the same JSON with isPlayBack\n"
+    "usage: battle-cli resolve SETUP.json|REPLAY.json [--out FILE]\n"
+    "  writes the set-up (of a replay: the replay) with the rows of its tables folder embedded\n"
+    "  (\"resolvedTables\"), for builds without the table engine; to standard output unless --out\n"
+    "  is given\n"
     "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line, set-up or replay file\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
@@ -205,9 +212,79 @@ bool RunCopies(const Setup& setup, const TreeLibrary& trees, int32_t seed, const
   return agree;
 }
 
+// ---- resolve: a set-up with its table rows embedded ----
+int Resolve(const std::vector<std::string_view>& a) {
+  std::string in, out;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--out") {
+      if (i + 1 >= a.size()) return BadUsage("option --out needs a value");
+      out = a[++i];
+    } else if (a[i].size() > 1 && a[i][0] == '-') {
+      return BadUsage("unknown option " + std::string(a[i]));
+    } else if (in.empty()) {
+      in = a[i];
+    } else {
+      return BadUsage("more than one set-up file given");
+    }
+  }
+  if (in.empty()) return BadUsage("no set-up file given");
+  try {
+    // A replay file carries its set-up inside: that set-up is the one resolved.
+    nlohmann::ordered_json doc;
+    {
+      std::ifstream file(in, std::ios::binary);
+      doc = nlohmann::ordered_json::parse(file, nullptr, false);
+    }
+    const bool isReplay = doc.is_object() && doc.contains("rageSkillCastInfos") && doc.contains("setup") &&
+                          doc["setup"].is_object();
+    const Setup setup = isReplay ? ReadReplay(in).setup : ReadSetup(in);
+    if (setup.tables.empty()) throw setup.Error("tables", "expected a tables folder to resolve");
+    const SkillSource source = SkillSourceFor(setup);
+    nlohmann::ordered_json& target = isReplay ? doc["setup"] : doc;
+    target.erase("tables");
+    // The trees stay files: the path is made relative to where the output goes.
+    std::filesystem::path trees = std::filesystem::absolute(setup.trees).lexically_normal();
+    if (!out.empty()) {
+      const auto dir = std::filesystem::absolute(out).parent_path();
+      if (auto rel = trees.lexically_relative(dir); !rel.empty()) trees = rel;
+    }
+    target["trees"] = trees.generic_string();
+    target["resolvedTables"] = ResolveTables(source, source.skillIds, source.valueTypeIds);
+    Log("resolved " + in + ": " + std::to_string(target["resolvedTables"]["skills"].size()) + " skills, " +
+        std::to_string(target["resolvedTables"]["valueTypes"].size()) + " value types");
+    const std::string text = doc.dump(1) + "\n";
+    if (out.empty()) {
+      std::cout << text << std::flush;
+      return std::cout ? 0 : 1;
+    }
+    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    o << text;
+    o.close();
+    if (!o) {
+      Log("writing " + out + " failed");
+      return 1;
+    }
+    Log("wrote " + out);
+    return 0;
+  } catch (const SetupFileError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    Log(std::string("error: ") + e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // resolve: its own command line.
+  if (argc > 1 && std::string_view(argv[1]) == "resolve") {
+    const std::vector<std::string_view> a(argv + 1, argv + argc);
+    for (auto v : a)
+      if (v == "--help" || v == "-h") return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+    return Resolve(a);
+  }
   Args args;
   if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
 

@@ -53,6 +53,9 @@ SkillSource LoadTables(const std::filesystem::path& folder) {
   Pellon::InstallSkillTablePorts();
   SkillSource source;
   source.table = Quarrin::Tables::skillTable;
+  source.valueTypes = Quarrin::Tables::skillValueTable;
+  for (const auto& row : Pellon::TDSkillTable::dataList()) source.skillIds.push_back(row->id());
+  for (const auto& row : Pellon::TDSkillValueTypeTable::dataList()) source.valueTypeIds.push_back(row->id());
   source.initBuff = [](Quarrin::ISkillConfig& row, Quarrin::Unit* performer) {
     auto* config = dynamic_cast<Pellon::SkillConfig*>(&row);
     if (!config) return;

@@ -1,12 +1,10 @@
 // A buff-heavy battle: 2 x 100 units standing, three tick buffs on each (a damage over time, a
 // shield refresh and an attack change with its undo), every buff's tree run as a direct call.
-//   tick: us per LogicUpdate of the whole battle; the p99 counter is the 99th percentile of the
-//   ticks of one run. Report only (target: p99 at most 0.5 ms); the melee battle it is compared
-//   with comes with the skills.
+//   tick: us per LogicUpdate of the whole battle; the p50/p99 counters are percentiles of the
+//   ticks of one run. Report only (target: p99 at most 0.5 ms); battle_melee_bench pairs a
+//   buff-heavy battle with its trees against the melee one.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +14,7 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/unit_attribute_access.h"
 #include "battle_sim/path_finder.h"
-#include "bench/battle_field.h"
+#include "bench/army_field.h"
 #include "platform_astar/bind.h"
 #include "../../tests/battle_sim/test_buff_config.h"
 
@@ -72,20 +70,19 @@ struct Field {
   Field() {
     UnitAttributeGetter::Init();
     UnitAttributeSetter::Init();
-    auto info = bench::FieldInfo(trees, finder, 100, 100, 3, 100000);
-    for (int s = 0; s < 8; ++s) {  // 4 squads of 25 a side
-      const bool atk = s < 4;
-      ArmyGroupData g = bench::Squad(s + 1, atk ? Camp::Attacker : Camp::Defender);
-      for (int k = 0; k < 25; ++k) {
-        auto u = bench::AddUnit(trees, g, s * 25 + k + 1, 1000000, (s % 4) * 20 + (k % 5) * 2 + 5,
-                                (atk ? 10 : 60) + (k / 5) * 2);
-        u->speed = Fix::Zero;
-        u->attribute->baseHp = 1000000;
-        u->attack = Fix::FromInt(50);
-        u->attribute->baseAttack = Fix::FromInt(50);
-      }
-      info->armyGroups.push_back(std::move(g));
-    }
+    bench::ArmySpec spec;  // 4 squads of 25 a side
+    spec.squadsPerSide = 4;
+    spec.unitsPerSquad = 25;
+    spec.battleSeconds = 100000;
+    spec.pos = [](bool atk, int s, int k) { return std::pair((s % 4) * 20 + (k % 5) * 2 + 5, (atk ? 10 : 60) + (k / 5) * 2); };
+    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) {
+      u.hp = 1000000;
+      u.attribute->baseHp = 1000000;
+      u.attack = Fix::FromInt(50);
+      u.attribute->baseAttack = Fix::FromInt(50);
+    });
+    info->pf = &finder;
+    info->h = finder.Create(1, 100, 100, 0, 0);
     manager = LogicMain::BeginBattle(std::move(info));
     manager->BeginBattle();
     manager->Begin();
@@ -105,14 +102,9 @@ struct Field {
 
 void BM_BuffHeavyTick(benchmark::State& state) {
   Field field;
-  std::vector<double> ticks;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    field.manager->LogicUpdate();
-    ticks.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(ticks.begin(), ticks.end());
-  if (!ticks.empty()) state.counters["p99_us"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
+  bench::TickTimes ticks;
+  for (auto _ : state) ticks.Add("", bench::TimeUs([&field] { field.manager->LogicUpdate(); }));
+  for (const auto& [name, value] : ticks.Counters()) state.counters[name] = value;
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuffHeavyTick)->Unit(benchmark::kMicrosecond);

@@ -12,12 +12,14 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
+#include "bench/army_field.h"
 #include "bench/no_trees.h"
 
 namespace {
 
 using namespace Quarrin;
 
+using bench::ArmySpec;
 using bench::NoTrees;
 
 struct Field {
@@ -25,34 +27,15 @@ struct Field {
   std::unique_ptr<BattleManager> manager;
 
   explicit Field(int units) {
-    auto info = std::make_unique<BattleInfo>();
-    info->battleArea = Rect(Fix::FromInt(0), Fix::FromInt(0), Fix::FromInt(200), Fix::FromInt(100));
-    info->battleTime = Fix::FromInt(600);
-    info->battleType = BattleType::Monster;
-    info->randomSeed = 3;
-    info->workspace = &trees;
-    const int squads = units / 10;
-    for (int s = 0; s < squads; ++s) {
-      const bool atk = s < squads / 2;
-      ArmyGroupData g;
-      g.index = s + 1;
-      g.id = 100 + s;
-      g.camp = atk ? Camp::Attacker : Camp::Defender;
-      g.ai = "idle";
-      const int col = s % (squads / 2);
-      for (int k = 0; k < 10; ++k) {
-        auto u = std::make_shared<Unit>(&trees);
-        u->index = s * 10 + k + 1;
-        u->camp = g.camp;
-        u->hp = 100;
-        u->radius = Fix::FromFraction(4, 10);
-        u->pos = Vector2(Fix::FromInt(2 + (col * 4 + k % 4) % 196), Fix::FromInt(atk ? 10 + k / 4 : 90 - k / 4));
-        ArmyData d;
-        d.unit = u;
-        g.datas.push_back(d);
-      }
-      info->armyGroups.push_back(std::move(g));
-    }
+    ArmySpec spec;
+    spec.squadsPerSide = units / 20;
+    spec.unitsPerSquad = 10;
+    spec.width = 200;
+    spec.pos = [half = spec.squadsPerSide](bool atk, int s, int k) {
+      const int col = s % half;
+      return std::pair(2 + (col * 4 + k % 4) % 196, atk ? 10 + k / 4 : 90 - k / 4);
+    };
+    auto info = bench::NewBattleInfo(spec, trees);
     manager = LogicMain::BeginBattle(std::move(info));
   }
 };

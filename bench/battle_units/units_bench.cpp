@@ -9,7 +9,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
-#include "bench/battle_field.h"
+#include "bench/army_field.h"
 #include "bench/no_trees.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/path_finder.h"
@@ -19,6 +19,7 @@ namespace {
 
 using namespace Quarrin;
 
+using bench::ArmySpec;
 using bench::NoTrees;
 
 struct Field {
@@ -30,18 +31,17 @@ struct Field {
   std::vector<Unit*> rushers;
 
   Field() {
-    auto info = bench::FieldInfo(trees, finder, 200, 100, 3, 600);
     // 20 squads a side of 25 units, in 5 x 5 blocks.
-    for (int s = 0; s < 40; ++s) {
-      const bool atk = s < 20;
-      ArmyGroupData g = bench::Squad(s + 1, atk ? Camp::Attacker : Camp::Defender);
-      for (int k = 0; k < 25; ++k) {
-        const int col = (s % 20) * 10 + (k % 5) * 2;
-        const int row = (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12;
-        bench::AddUnit(trees, g, s * 25 + k + 1, 100, col, row);
-      }
-      info->armyGroups.push_back(std::move(g));
-    }
+    ArmySpec spec;
+    spec.squadsPerSide = 20;
+    spec.unitsPerSquad = 25;
+    spec.width = 200;
+    spec.pos = [](bool atk, int s, int k) {
+      return std::pair((s % 20) * 10 + (k % 5) * 2, (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12);
+    };
+    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) { u.speed = Fix::FromInt(3); });
+    info->pf = &finder;
+    info->h = finder.Create(1, 200, 100, 0, 0);
     manager = LogicMain::BeginBattle(std::move(info));
     manager->BeginBattle();
     for (const UnitPtr& u : manager->logicUnits) {

@@ -139,7 +139,6 @@ TEST_F(BattleConfigTest, BadBuffTextsAreErrors) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {"1;100;0", "has 3 fields, 17 needed"},
       {Buff({{15, "1,x"}}), "pair 1 is not two integers"},
       {Buff({{15, "1,2,1,3"}}), "type 1 given twice"},
       {Buff({{15, "9,2"}}), "value type 9 is not in SkillValueType"},
@@ -205,11 +204,46 @@ TEST_F(BattleConfigTest, ChainingToASlotChainedAwayIsOneErrorLine) {
 }
 
 TEST_F(BattleConfigTest, BadBuffTextNamesSkillAndSlotAndKeepsEarlierSlots) {
-  LoadSkills({{"4", "t", "0", "", Buff({}), "1;2", "", "", ""}});
+  LoadSkills({{"4", "t", "0", "", Buff({}), Buff({{15, "9,2"}}), "", "", ""}});
   SkillConfig skill(TDSkillTable::GetData(4));
   EXPECT_THROW(skill.InitBuff(nullptr, nullptr), BuffConfigError);
-  EXPECT_TRUE(console().Has(Channel::Error, "TDSkill 4 Buff2: buff text \"1;2\" has 2 fields"));
+  EXPECT_TRUE(console().Has(Channel::Error, "TDSkill 4 Buff2: buff 100: value type 9 is not in SkillValueType"));
   EXPECT_TRUE(skill.buffConfig1());
+}
+
+TEST_F(BattleConfigTest, ShortBuffTextsReadZerosAndNameTheirCellOnce) {
+  // Cut after the id, after the interval, and after the values: what is there is read, the
+  // rest is 0 (a time of 0 is the longest).
+  const std::string full = Buff({{11, "250"}, {15, "1,120"}});
+  auto cut = [&full](int fields) {
+    size_t at = 0;
+    for (int i = 0; i < fields; ++i) at = full.find(';', at) + 1;
+    return full.substr(0, at - 1);
+  };
+  LoadSkills({{"6", "t", "0", "", cut(2), "", cut(12), "", cut(16)}});
+  for (int unit = 0; unit < 3; ++unit) {
+    SkillConfig skill(TDSkillTable::GetData(6));
+    skill.InitBuff(nullptr, nullptr);
+    // Attach type 0 of the two-field text makes it a hurt buff.
+    ASSERT_TRUE(skill.hurtBuffConfig1() && skill.buffConfig3() && skill.buffConfig5());
+    auto* two = Of(skill.hurtBuffConfig1());
+    EXPECT_EQ(two->probability(), 10000);
+    EXPECT_EQ(two->id(), 100);
+    EXPECT_EQ(two->attachType(), 0);
+    EXPECT_EQ(two->attachRange().RawValue(), 0);
+    EXPECT_EQ(two->time(), BuffConfig::kMaxTime);
+    EXPECT_EQ(Of(skill.buffConfig3())->interval(), 250);
+    EXPECT_EQ(Of(skill.buffConfig3())->limitNum(), 0);
+    EXPECT_TRUE(Of(skill.buffConfig3())->valueTypes().empty());
+    EXPECT_EQ(Of(skill.buffConfig5())->valueTypes().size(), 1u);
+    EXPECT_EQ(Of(skill.buffConfig5())->time(), BuffConfig::kMaxTime);
+  }
+  EXPECT_EQ(console().Count(Channel::Warning), 3);
+  EXPECT_TRUE(console().Has(Channel::Warning, "Skill: row 6, column Buff1: buff text \"10000;100\" has 2 of 17 "
+                                              "fields; the missing ones read 0"));
+  EXPECT_TRUE(console().Has(Channel::Warning, "Skill: row 6, column Buff3:"));
+  EXPECT_TRUE(console().Has(Channel::Warning, "column Buff5: buff text \"" + cut(16) + "\" has 16 of 17"));
+  EXPECT_EQ(Read(full)->missingFields(), 0);
 }
 
 TEST_F(BattleConfigTest, EachSkillGetsItsOwnBuffConfigsAndTheRowStaysUntouched) {

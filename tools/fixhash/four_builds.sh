@@ -6,15 +6,16 @@
 #   hash:     fixhash; all four must print one hash (and the pinned one, when given).
 #   movehash: movehash (with the grid path finder); the same.
 #   suite:    the battle_sim unit tests; all four must pass.
-#   battle:   battle-cli; every battle of the expected file must give its pinned hash in all
+#   battle:   battle-cli; every battle of the expected files must give its pinned hash in all
 #             four (apps/battle-cli/check_expected.sh).
 #
 # Usage: four_builds.sh objects <source-root> <work-dir> <g++> <clang++>
 #        four_builds.sh hash|movehash|suite <source-root> <work-dir> <g++> <clang++> [expected-hash]
-#        four_builds.sh battle <source-root> <work-dir> <g++> <clang++> <expected.json>
+#        four_builds.sh battle <source-root> <work-dir> <g++> <clang++> <expected.json>...
 # FOUR_BUILDS_JOBS caps the parallel compilations (4 by default).
 set -euo pipefail
 mode=$1 root=$2 work=$3 gxx=$4 clangxx=$5 expected=${6:-}
+expected_files=("${@:6}")
 mkdir -p "$work"
 # One flag set for every translation unit, so the library objects serve every mode.
 flags=(-std=c++20 -Wall -Wextra -Werror -ffp-contract=off -pthread
@@ -111,8 +112,14 @@ done
 for i in 0 1 2 3; do
   case $mode in
     battle)
-      bash "$root/apps/battle-cli/check_expected.sh" "$work/battle-${names[$i]}/program" "$expected" \
-        "${names[$i]}" >"$work/battle-${names[$i]}.log" 2>&1 &
+      (
+        status=0
+        for file in "${expected_files[@]}"; do
+          bash "$root/apps/battle-cli/check_expected.sh" "$work/battle-${names[$i]}/program" "$file" \
+            "${names[$i]}" || status=1
+        done
+        exit $status
+      ) >"$work/battle-${names[$i]}.log" 2>&1 &
       ;;
     suite)
       "$work/suite-${names[$i]}/program" --gtest_shuffle --gtest_brief=1 >"$work/suite-${names[$i]}.log" 2>&1 &

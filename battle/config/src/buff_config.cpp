@@ -1,5 +1,7 @@
 #include "battle_config/buff_config.h"
 
+#include <algorithm>
+
 #include "core/helper_parse.h"
 #include "engine/format.h"
 #include "tables/td_buff.h"
@@ -18,10 +20,10 @@ Quarrin::Fix ReadRange(const std::string& field) {
 }  // namespace
 
 void BuffConfig::ReadDatas(std::string_view data) {
-  const std::vector<std::string> f = Helper::StringSplit(data, ';');
-  if (f.size() < static_cast<size_t>(kFieldCount))
-    throw BuffConfigError(engine::Format("buff text \"{0}\" has {1} fields, {2} needed", std::string(data),
-                                         static_cast<int32_t>(f.size()), kFieldCount));
+  std::vector<std::string> f = Helper::StringSplit(data, ';');
+  // Missing trailing fields read 0, as non-numeric ones do; the skill names the cell.
+  m_MissingFields = std::max(0, kFieldCount - static_cast<int32_t>(f.size()));
+  if (m_MissingFields > 0) f.resize(kFieldCount);
   auto num = [&f](size_t i) { return Helper::String2Int(f[i]); };
   m_Probability = num(0);
   m_ID = num(1);

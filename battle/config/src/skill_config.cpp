@@ -1,6 +1,11 @@
 #include "battle_config/skill_config.h"
 
+#include <mutex>
+#include <set>
+#include <utility>
+
 #include "engine/console.h"
+#include "engine/world.h"
 #include "engine/format.h"
 // The army tables tell a monster summon from a player summon.
 #include "tables/td_army.h"  // TDArmyProTable, TDArmyInstTable
@@ -13,6 +18,10 @@ namespace {
   engine::Console::Current().Write(engine::Channel::Error, message);
   throw BuffConfigError(message);
 }
+
+// The cells already warned of, by skill id and slot.
+std::mutex s_ShortTextsMutex;
+std::set<std::pair<int32_t, int32_t>> s_ShortTexts;
 
 }  // namespace
 
@@ -47,10 +56,35 @@ std::shared_ptr<BuffConfig> SkillConfig::ReadBuff(std::string_view data, Quarrin
   return config;
 }
 
+namespace {
+
+// One line per cell for a short buff text, however many units the skill is built for.
+void WarnShortBuffText(int32_t skill, int32_t slot, const std::string& text, int32_t missing) {
+  {
+    std::lock_guard lock(s_ShortTextsMutex);
+    if (!s_ShortTexts.emplace(skill, slot).second) return;
+  }
+  engine::Console::Current().Write(
+      engine::Channel::Warning,
+      engine::Format("{0}: row {1}, column Buff{2}: buff text \"{3}\" has {4} of {5} fields; the missing ones read 0",
+                     TDSkillTable::metaData().tableName(), skill, slot + 1, text, BuffConfig::kFieldCount - missing,
+                     BuffConfig::kFieldCount));
+}
+
+void ForgetShortBuffTexts() {
+  std::lock_guard lock(s_ShortTextsMutex);
+  s_ShortTexts.clear();
+}
+ENGINE_RESET_HOOK(&ForgetShortBuffTexts);
+
+}  // namespace
+
 void SkillConfig::InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader) {
   for (int32_t i = 0; i < kSlots; ++i) {
     try {
-      m_Buff[i] = ReadBuff(BuffText(i), performer, preloader);
+      auto buff = ReadBuff(BuffText(i), performer, preloader);
+      if (buff && buff->missingFields() > 0) WarnShortBuffText(id(), i, BuffText(i), buff->missingFields());
+      m_Buff[i] = std::move(buff);
     } catch (const BuffConfigError& e) {
       Fail(engine::Format("TDSkill {0} Buff{1}: {2}", id(), i + 1, std::string(e.what())));
     }

@@ -1,5 +1,6 @@
 #include "battle_headless/setup.h"
 
+#include "battle_headless/resolved_tables.h"
 #include "platform_bt/file_manager.h"
 
 #include <algorithm>
@@ -454,6 +455,11 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     std::error_code ec;
     if (checkTrees && !std::filesystem::is_directory(setup.tables, ec))
       top.Fail("tables", "expected a folder of table files, got " + Quote(tables) + " (" + setup.tables.string() + ")");
+  }
+  // Resolved tables: the rows embedded by battle-cli resolve.
+  if (const json* resolved = top.Take("resolvedTables", false)) {
+    if (!setup.tables.empty()) top.Fail("resolvedTables", "expected either a tables folder or resolved tables, not both");
+    setup.resolvedTables = std::make_shared<const SkillSource>(ReadResolvedTables(setup, *resolved, "resolvedTables"));
   }
 
   const json& heroes = top.Array("heroes", false);

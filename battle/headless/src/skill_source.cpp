@@ -27,8 +27,18 @@ void SetSkillTableLoader(SkillTableLoader loader) {
 }
 
 SkillSource SkillSourceFor(const Setup& setup) {
-  if (setup.tables.empty()) return {};
   Sources& s = TheSources();
+  if (setup.resolvedTables) {
+    // Sub-skills read the table port directly: install the embedded rows once, before the
+    // first battle of this set-up is built.
+    std::lock_guard lock(s.mutex);
+    if (Quarrin::Tables::skillTable != setup.resolvedTables->table) {
+      Quarrin::Tables::skillTable = setup.resolvedTables->table;
+      Quarrin::Tables::skillValueTable = setup.resolvedTables->valueTypes;
+    }
+    return *setup.resolvedTables;
+  }
+  if (setup.tables.empty()) return {};
   std::lock_guard lock(s.mutex);
   auto it = s.loaded.find(setup.tables);
   if (it != s.loaded.end()) return it->second;

@@ -28,10 +28,13 @@ class BuffConfig : public Quarrin::IBuffConfig {
   // A description argument: the value itself, or a percentage text such as "15%".
   using DescArg = std::variant<int32_t, std::string>;
 
-  // Fills the object from one buff text and the Buff and SkillValueType tables. Throws
-  // BuffConfigError (fields read so far stay) for fewer than 17 fields, a bad or repeated
-  // value type in field 15, or a value type or buff id the tables lack.
+  // Fills the object from one buff text and the Buff and SkillValueType tables. Fields
+  // missing at the end read 0 (counted in missingFields). Throws BuffConfigError (fields read
+  // so far stay) for a bad or repeated value type in field 15, or a value type or buff id the
+  // tables lack.
   void ReadDatas(std::string_view data);
+  // How many of the 17 fields the text lacked.
+  int32_t missingFields() const { return m_MissingFields; }
 
   int32_t preBuff() const { return m_PreBuff; }
   // One entry per value pair; none when field 15 is empty.
@@ -121,6 +124,7 @@ class BuffConfig : public Quarrin::IBuffConfig {
   std::string m_FloatImage;
   std::string m_TriggerFloatImage;
   int32_t m_PreBuff = 0;
+  int32_t m_MissingFields = 0;
   std::optional<std::vector<DescArg>> m_DescArgs;
 };
 

@@ -6,6 +6,7 @@
 // Fixed-point values are text parsed by Fix's own parser (or whole numbers), never doubles.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@
 #include "battle_sim/math/vector2.h"
 
 namespace battle_headless {
+
+struct SkillSource;
 
 class SetupFileError : public std::runtime_error {
  public:
@@ -205,6 +208,8 @@ struct Setup {
   // The folder of the skill and buff tables (Skill.txt, Buff.txt, SkillValueType.txt), resolved
   // the same way; empty when the set-up names none.
   std::filesystem::path tables;
+  // Resolved tables: the rows embedded in the file ("resolvedTables"), in place of a folder.
+  std::shared_ptr<const SkillSource> resolvedTables;
   std::vector<UnitTypeDef> unitTypes;
   std::vector<HeroDef> heroes;
   std::vector<SquadDef> squads;
