@@ -12,7 +12,7 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/path_finder.h"
-#include "bench/battle_field.h"
+#include "bench/army_field.h"
 #include "bench/no_trees.h"
 #include "platform_astar/bind.h"
 
@@ -30,20 +30,25 @@ struct Range {
   std::vector<Unit*> melee;
 
   Range() {
-    auto info = bench::FieldInfo(trees, finder, 120, 60, 5, 3600);
     // Squads 1, 2: 200 shooters each in 20 x 10 blocks; squads 3, 4: 100 melee each in 10 x 10.
-    int index = 1;
-    for (int s = 0; s < 4; ++s) {
-      const bool ranged = s < 2;
-      ArmyGroupData g = bench::Squad(s + 1, ranged ? Camp::Attacker : Camp::Defender);
-      const int n = ranged ? 200 : 100, cols = ranged ? 20 : 10;
-      for (int k = 0; k < n; ++k) {
-        const int x = 10 + (s % 2) * 50 + (k % cols) * 2;
-        const int y = ranged ? 5 + (k / cols) * 2 : 33 + (k / cols) * 2;
-        bench::AddUnit(trees, g, index++, 1000000, x, y)->attack = Fix::FromInt(10);
-      }
-      info->armyGroups.push_back(std::move(g));
-    }
+    bench::ArmySpec spec;
+    spec.squadsPerSide = 2;
+    spec.unitsIn = [](int s) { return s < 2 ? 200 : 100; };
+    spec.width = 120;
+    spec.height = 60;
+    spec.seed = 5;
+    spec.battleSeconds = 3600;
+    spec.pos = [](bool ranged, int s, int k) {
+      const int cols = ranged ? 20 : 10;
+      return std::pair(10 + (s % 2) * 50 + (k % cols) * 2, ranged ? 5 + (k / cols) * 2 : 33 + (k / cols) * 2);
+    };
+    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) {
+      u.hp = 1000000;
+      u.speed = Fix::FromInt(3);
+      u.attack = Fix::FromInt(10);
+    });
+    info->pf = &finder;
+    info->h = finder.Create(1, spec.width, spec.height, 0, 0);
     manager = LogicMain::BeginBattle(std::move(info));
     manager->BeginBattle();
     manager->Begin();

@@ -22,6 +22,8 @@ namespace bench {
 struct ArmySpec {
   int squadsPerSide = 1;
   int unitsPerSquad = 1;
+  // Units of squad s when the squads differ in size (unset: unitsPerSquad each).
+  std::function<int(int s)> unitsIn;
   // Whole world units; the battle area starts at (0, 0).
   int width = 100;
   int height = 100;
@@ -32,6 +34,7 @@ struct ArmySpec {
 };
 
 inline bool IsAttacker(const ArmySpec& spec, int s) { return s < spec.squadsPerSide; }
+inline int UnitsIn(const ArmySpec& spec, int s) { return spec.unitsIn ? spec.unitsIn(s) : spec.unitsPerSquad; }
 
 // Squads of plain units (hp 100, radius 0.4, unit space 1, a 1 x 1 rect); `stats` changes them.
 inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, Quarrin::TreeWorkspace& trees,
@@ -43,6 +46,7 @@ inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, 
   info->battleType = BattleType::Monster;
   info->randomSeed = spec.seed;
   info->workspace = &trees;
+  int32_t index = 0;  // unit indexes run on from squad to squad
   for (int s = 0; s < 2 * spec.squadsPerSide; ++s) {
     const bool atk = IsAttacker(spec, s);
     ArmyGroupData g;
@@ -50,9 +54,9 @@ inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, 
     g.id = 100 + s;
     g.camp = atk ? Camp::Attacker : Camp::Defender;
     g.ai = "idle";
-    for (int k = 0; k < spec.unitsPerSquad; ++k) {
+    for (int k = 0; k < UnitsIn(spec, s); ++k) {
       auto u = std::make_shared<Unit>(&trees);
-      u->index = s * spec.unitsPerSquad + k + 1;
+      u->index = ++index;
       u->camp = g.camp;
       u->hp = 100;
       u->radius = Fix::FromFraction(4, 10);
