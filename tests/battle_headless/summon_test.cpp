@@ -197,7 +197,11 @@ class HandRows : public ISkillTable {
 };
 
 TEST(SummonBattle, SkillAndBuffSummonsJoinTheirSides) {
-  SetSkillTableLoader([](const fs::path&) { return SkillSource{std::make_shared<HandRows>(), {}}; });
+  SetSkillTableLoader([](const fs::path&) {
+    SkillSource s;
+    s.table = std::make_shared<HandRows>();
+    return s;
+  });
   std::string text = Replace(kSetup, R"("unitType": 0, "haveCorpse": true})",
                              R"("unitType": 0, "haveCorpse": true},
                  "summoner": {"ai": "unit/melee", "armyType": "Fighter", "hp": 60, "radius": "0.4", "speed": 3,
