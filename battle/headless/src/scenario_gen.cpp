@@ -167,4 +167,12 @@ Scenario GenerateScenario(const ScenarioOptions& o) {
   return out;
 }
 
+Setup ScenarioSetup(ScenarioOptions options, const std::filesystem::path& samples) {
+  const std::filesystem::path base = std::filesystem::absolute(samples);
+  options.trees = (base / "trees").generic_string();
+  options.tables = (base / "tables").generic_string();
+  const Scenario scenario = GenerateScenario(options);
+  return ParseSetup(scenario.setup.dump(), "generated.json", base);
+}
+
 }  // namespace battle_headless

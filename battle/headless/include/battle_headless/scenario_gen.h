@@ -4,12 +4,15 @@
 // give the same file, byte for byte: the placement jitter comes from the seed, which is also
 // the battle's seed. The units use the sample trees and skill rows (sample/battles).
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "battle_headless/setup.h"
 
 namespace battle_headless {
 
@@ -40,5 +43,9 @@ constexpr int32_t kMaxScenarioUnits = 5000;
 
 // Throws std::invalid_argument for a unit count out of range.
 Scenario GenerateScenario(const ScenarioOptions& options);
+
+// A generated scenario read as a set-up, its trees and tables those of the `samples` folder
+// (for programs that build battles without writing a file).
+Setup ScenarioSetup(ScenarioOptions options, const std::filesystem::path& samples);
 
 }  // namespace battle_headless
