@@ -1,8 +1,9 @@
 #pragma once
-// A counting global allocator: replaces operator new and delete for the whole program, so it
-// must be included by exactly one source file of a benchmark or test binary, never by a
-// library. Counting is off until Start(); Stop() returns what was counted since. Allocations
-// on any thread count.
+// A counting global allocator for benchmark and test binaries (never a library). Every source
+// may include this for the counters; exactly one source file of the binary, holding nothing
+// else, defines GC_COUNTING_NEW_OPERATORS before including it and so replaces operator new and
+// delete for the whole program (kept apart so that no caller sees them inline). Counting is off
+// until Start(); Stop() returns what was counted since. Allocations on any thread count.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,7 @@ inline void* Allocate(std::size_t size, std::size_t align) {
 
 }  // namespace alloc_count
 
+#ifdef GC_COUNTING_NEW_OPERATORS
 void* operator new(std::size_t size) { return alloc_count::Allocate(size, 0); }
 void* operator new[](std::size_t size) { return alloc_count::Allocate(size, 0); }
 void* operator new(std::size_t size, std::align_val_t a) { return alloc_count::Allocate(size, static_cast<std::size_t>(a)); }
@@ -83,3 +85,4 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif  // GC_COUNTING_NEW_OPERATORS
