@@ -191,5 +191,18 @@ bad_replay r_json 's/^ "seed": 7,/ "seed": 7,,/' '(top): expected a JSON documen
 sed 's/"configID": 1002/"configID": 1001/' "$work/apart.json" >"$work/r_twins.json"
 expect 2 "two heroes with config id 1001" replay "$work/r_twins.json"
 expect 2 "r_missing.json: (top): expected a readable replay file" replay "$work/r_missing.json"
+# gen: a generated set-up runs where it was written; bad options exit 2.
+expect 0 "usage: battle-cli gen --units N" gen --help
+expect 2 "--mix expects melee, ranged, buffs, siege or air" gen --units 10 --mix cavalry
+expect 2 "--units is required" gen --mix melee
+expect 2 "--units expects a number from 2 to 5000" gen --units 1 --mix melee
+expect 2 "unknown option --size" gen --units 10 --mix melee --size 3
+expect 2 "cannot find the sample trees and tables in $work/none" gen --units 10 --mix melee --samples "$work/none"
+mkdir -p "$work/gen"
+expect 0 "siege: walls, stations and turrets cannot be set up yet" \
+  gen --units 12 --mix siege --seed 4 --samples "$samples" --out "$work/gen/siege.json"
+expect 0 '"seed":4' run "$work/gen/siege.json"
+"$cli" gen --units 12 --mix siege --seed 4 --samples "$samples" --out "$work/gen/again.json" 2>/dev/null
+cmp -s "$work/gen/siege.json" "$work/gen/again.json" || { echo "FAIL: gen wrote two files for one seed"; failed=1; }
 
 exit $failed

@@ -19,6 +19,7 @@
 #include "battle_headless/effect_recorder.h"
 #include "battle_headless/replay.h"
 #include "battle_headless/resolved_tables.h"
+#include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
@@ -50,6 +51,9 @@ constexpr const char* kUsage =
     "  writes the set-up (of a replay: the replay) with the rows of its tables folder embedded\n"
     "  (\"resolvedTables\"), for builds without the table engine; to standard output unless --out\n"
     "  is given\n"
+    // gen: generated scenarios
+    "usage: battle-cli gen --units N --mix melee|ranged|buffs|siege|air [--seed S] [--out FILE] ...\n"
+    "  writes a battle set-up of N units (battle-cli gen --help for the details)\n"
     "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line, set-up or replay file\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
@@ -275,6 +279,99 @@ int Resolve(const std::vector<std::string_view>& a) {
   }
 }
 
+// ---- gen: generated scenarios ----
+
+constexpr const char* kGenUsage =
+    "usage: battle-cli gen --units N --mix melee|ranged|buffs|siege|air [--seed S] [--time SECONDS]\n"
+    "                      [--out FILE] [--samples DIR]\n"
+    "  writes a battle set-up of N units (2 to 5000, both sides together) in squads of five; the same\n"
+    "  options write the same file. Mixes whose unit kinds cannot be set up yet are written with the\n"
+    "  closest kind that can, and a line on standard error says so.\n"
+    "  --seed S      the battle's seed, which also places the units (default 1)\n"
+    "  --time S      battle length in seconds (default 60)\n"
+    "  --out FILE    write to FILE instead of standard output\n"
+    "  --samples DIR the folder holding the sample trees and tables (default sample/battles); the set-up\n"
+    "                names them relative to where it is written\n"
+    "exit codes: 0 ok, 2 bad command line or a file that cannot be written\n";
+
+int GenUsage(const std::string& message) {
+  std::fprintf(stderr, "battle-cli: %s\n%s", message.c_str(), kGenUsage);
+  return 2;
+}
+
+int GenCommand(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::vector<std::string_view> a(argv + 2, argv + argc);
+  ScenarioOptions o;
+  bool haveUnits = false;
+  bool haveMix = false;
+  std::string out;
+  fs::path samples = "sample/battles";
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string_view opt = a[i];
+    if (opt == "--help" || opt == "-h") {
+      std::fputs(kGenUsage, stdout);
+      return 0;
+    }
+    if (opt != "--units" && opt != "--mix" && opt != "--seed" && opt != "--time" && opt != "--out" &&
+        opt != "--samples") {
+      return GenUsage(opt.size() > 1 && opt[0] == '-' ? "unknown option " + std::string(opt)
+                                                       : "unexpected argument " + std::string(opt));
+    }
+    if (i + 1 >= a.size()) return GenUsage("option " + std::string(opt) + " needs a value");
+    const std::string_view value = a[++i];
+    int64_t n = 0;
+    if (opt == "--units") {
+      if (!ParseInt(value, 2, kMaxScenarioUnits, n)) return GenUsage("--units expects a number from 2 to 5000");
+      o.units = static_cast<int32_t>(n);
+      haveUnits = true;
+    } else if (opt == "--mix") {
+      if (!ParseScenarioMix(value, o.mix)) return GenUsage("--mix expects melee, ranged, buffs, siege or air");
+      haveMix = true;
+    } else if (opt == "--seed") {
+      if (!ParseInt(value, INT32_MIN, INT32_MAX, n)) return GenUsage("--seed expects a 32-bit whole number");
+      o.seed = static_cast<int32_t>(n);
+    } else if (opt == "--time") {
+      if (!ParseInt(value, 1, 3600, n)) return GenUsage("--time expects a number of seconds from 1 to 3600");
+      o.seconds = static_cast<int32_t>(n);
+    } else if (opt == "--out") {
+      out = value;
+    } else {
+      samples = fs::path(value);
+    }
+  }
+  if (!haveUnits) return GenUsage("--units is required");
+  if (!haveMix) return GenUsage("--mix is required");
+  std::error_code ec;
+  if (!fs::is_directory(samples / "trees", ec) || !fs::is_directory(samples / "tables", ec)) {
+    return GenUsage("cannot find the sample trees and tables in " + samples.string() + " (use --samples DIR)");
+  }
+  // The set-up names its folders relative to its own place.
+  const fs::path base = out.empty() ? fs::current_path() : fs::absolute(fs::path(out)).parent_path();
+  const auto relativeTo = [&](const fs::path& folder) {
+    const fs::path r = fs::relative(fs::absolute(folder), base, ec);
+    return (ec || r.empty() ? fs::absolute(folder) : r).generic_string();
+  };
+  o.trees = relativeTo(samples / "trees");
+  o.tables = relativeTo(samples / "tables");
+  const Scenario scenario = GenerateScenario(o);
+  for (const std::string& note : scenario.notes) Log(note);
+  const std::string text = scenario.setup.dump(1) + "\n";
+  const std::string what = std::to_string(o.units) + " units in " +
+                           std::to_string(scenario.setup["squads"].size()) + " squads, seed " + std::to_string(o.seed);
+  if (out.empty()) {
+    std::fputs(text.c_str(), stdout);
+    Log("gen: " + what);
+    return 0;
+  }
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) return GenUsage("cannot write " + out);
+  Log("gen: " + what + ", written to " + out);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +382,7 @@ int main(int argc, char** argv) {
       if (v == "--help" || v == "-h") return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
     return Resolve(a);
   }
+  if (argc > 1 && std::string_view(argv[1]) == "gen") return GenCommand(argc, argv);  // gen: generated scenarios
   Args args;
   if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
 

@@ -373,6 +373,36 @@ void RegisterBuff(bt::Registry& reg) {
       .Method("SummonUnit", [](BuffProxy& p, int32_t e) { p.sim.SummonUnit(e); });
 }
 
+// ---- air-force unit ----
+void RegisterAirForceUnit(bt::Registry& reg) {
+  using P = UnitKindProxy<AirForceUnit>;
+  const auto air = [](P& p) -> AirForceUnit& { return static_cast<AirForceUnit&>(p.sim); };
+  reg.Type<P>("AirForceUnit")
+      .Method("FlyToTarget", [air](P& p) { air(p).FlyToTarget(); })
+      .Method("IsFlying", [air](P& p) { return air(p).IsFlying(); })
+      .Method("FireStationTarget", [air](P& p) { return air(p).FireStationTarget(); })
+      .Method("CalcDivePos", [air](P& p) { return air(p).CalcDivePos(); })
+      .Method("Landfall", [air](P& p, int32_t speed) { air(p).Landfall(speed); })
+      .Method("ExitAttackStationStatus", [air](P& p) { air(p).ExitAttackStationStatus(); })
+      .Method("ExitAirStrikeStatus", [air](P& p) { air(p).ExitAirStrikeStatus(); })
+      .Method("EnterAttackStationStatus", [air](P& p) { air(p).EnterAttackStationStatus(); })
+      .Method("AirStrikeStatus", [air](P& p) { return air(p).AirStrikeStatus(); })
+      .Method("ClearTarget", [air](P& p) { air(p).ClearTarget(); })
+      .Method("IsSiegeBattle", [air](P& p) { return air(p).IsSiegeBattle(); })
+      .Method("IsAttaker", [air](P& p) { return air(p).IsAttaker(); })
+      .Method("IsAttackStationStatus", [air](P& p) { return air(p).IsAttackStationStatus(); })
+      .Method("IsTakeoffStatus", [air](P& p) { return air(p).IsTakeoffStatus(); })
+      .Method("HasDiveSkill", [air](P& p) { return air(p).HasDiveSkill(); })
+      .Method("HasAirStrikeSkill", [air](P& p) { return air(p).HasAirStrikeSkill(); })
+      .Method("IsInAttackStationSkillRange", [air](P& p) { return air(p).IsInAttackStationSkillRange(); })
+      .Method("IsInAirStrikeRange", [air](P& p) { return air(p).IsInAirStrikeRange(); })
+      .Method("FindNoneShooterTarget", [air](P& p) { return air(p).FindNoneShooterTarget(); })
+      .Method("FindShooterTarget", [air](P& p) { return air(p).FindShooterTarget(); })
+      .Method("FindStationTarget", [air](P& p) { return air(p).FindStationTarget(); })
+      .Method("ExecuteDiveSkill", [air](P& p) { return air(p).ExecuteDiveSkill(); })
+      .Method("ExecuteAirStrikeSkill", [air](P& p) { return air(p).ExecuteAirStrikeSkill(); });
+}
+
 bt::Registry* BuildRegistry() {
   auto* reg = new bt::Registry();
   RegisterEnums(*reg);
@@ -381,6 +411,7 @@ bt::Registry* BuildRegistry() {
   // Skills first: the units' fields name the skill type.
   RegisterSkillVocabulary(*reg);
   RegisterUnits(*reg);
+  RegisterAirForceUnit(*reg);  // air-force unit
   RegisterBuff(*reg);
   reg->Type<AgentProxy>("Agent");
   return reg;

@@ -15,6 +15,7 @@ namespace {
 struct Library {
   std::vector<std::unique_ptr<Grid>> finders;
   std::vector<int32_t> cells;  // search result scratch
+  std::vector<int32_t> turns;  // the turning cells of the last result
 };
 
 Library* LibraryOf(uintptr_t lib) { return reinterpret_cast<Library*>(lib); }
@@ -63,7 +64,7 @@ int32_t FindPositions(uintptr_t lib, int32_t h, double sx, double sz, double tx,
   Library& library = *LibraryOf(lib);
   if (!grid->Search(startCell, goalCell, goal, rangeSq, library.cells)) return 1;
   const bool reachedGoal = library.cells.back() == goalCell;
-  std::vector<int32_t> turns;
+  std::vector<int32_t>& turns = library.turns;
   TurningCells(*grid, library.cells, turns);
 
   const int32_t capacity = arrayLength / 2;

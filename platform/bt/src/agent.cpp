@@ -1,5 +1,8 @@
 #include "platform_bt/agent.h"
 
+#include <array>
+#include <span>
+
 #include "platform_bt/workspace.h"
 #include "tree.h"
 
@@ -151,6 +154,13 @@ class Runner {
       case Expr::Op::Self: return &agent_;
       case Expr::Op::Call: {
         if (e.args.empty()) return e.member->call(agent_, {});
+        // Trees run every few ticks: the usual few arguments stay off the heap.
+        constexpr size_t kInlineArgs = 6;
+        if (e.args.size() <= kInlineArgs) {
+          std::array<Value, kInlineArgs> args;
+          for (size_t i = 0; i < e.args.size(); ++i) args[i] = Eval(e.args[i]);
+          return e.member->call(agent_, std::span<const Value>(args.data(), e.args.size()));
+        }
         std::vector<Value> args;
         args.reserve(e.args.size());
         for (const Expr& a : e.args) args.push_back(Eval(a));

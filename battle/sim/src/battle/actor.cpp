@@ -164,26 +164,28 @@ const ActorList* Actor::EnemyList() const {
 void Actor::SelectUnitTarget(Unit& unit) {
   if (!target) return;
   const int32_t max = GetTargetMaxAttackerCount();
-  std::vector<Unit*> candidates;
-  if (max == 0) {
-    for (const UnitPtr& u : target->units) candidates.push_back(u.get());
-  } else {
-    std::vector<Unit*> below, at;
-    for (const UnitPtr& u : target->units) (u->attackerCount != max ? below : at).push_back(u.get());
-    candidates = below.empty() ? std::move(at) : std::move(below);
-  }
-  if (candidates.empty()) {
-    unit.target = nullptr;
-    return;
-  }
-  Unit* best = candidates.front();
-  Fix bestDistance = Vector2::SqrMagnitude(best->pos - unit.pos);
-  for (size_t i = 1; i < candidates.size(); ++i) {
-    const Fix d = Vector2::SqrMagnitude(candidates[i]->pos - unit.pos);
-    if (d < bestDistance) {
-      best = candidates[i];
+  // The candidates: every unit when nobody is attacked yet; else those below the highest
+  // count, or, when there are none, those at it. Walked in place, without lists (this runs
+  // for every unit that comes in reach).
+  const bool anyBelow =
+      max != 0 && std::any_of(target->units.begin(), target->units.end(),
+                              [max](const UnitPtr& u) { return u->attackerCount != max; });
+  const auto candidate = [max, anyBelow](const Unit& u) {
+    return max == 0 || (anyBelow ? u.attackerCount != max : u.attackerCount == max);
+  };
+  Unit* best = nullptr;
+  Fix bestDistance;
+  for (const UnitPtr& u : target->units) {
+    if (!candidate(*u)) continue;
+    const Fix d = Vector2::SqrMagnitude(u->pos - unit.pos);
+    if (!best || d < bestDistance) {
+      best = u.get();
       bestDistance = d;
     }
+  }
+  if (!best) {
+    unit.target = nullptr;
+    return;
   }
   unit.target = best;
   best->IncAttackerCount();

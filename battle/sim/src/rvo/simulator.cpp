@@ -1,5 +1,7 @@
 #include "battle_sim/rvo/simulator.h"
 
+#include <algorithm>
+
 namespace RVO {
 
 namespace {
@@ -43,6 +45,12 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist,
   agent->radius_ = radius;
   agent->maxSpeed_ = maxSpeed;
   agent->velocity_ = velocity;
+  // Room for a full neighbourhood up front, so that steps do not grow the lists.
+  const size_t neighbours = static_cast<size_t>(std::max(maxNeighbors, 0));
+  agent->agentNeighbors_.reserve(neighbours);
+  agent->obstacleNeighbors_.reserve(obstacles_.size());
+  agent->orcaLines_.reserve(neighbours + obstacles_.size());
+  agent->projLines_.reserve(neighbours + obstacles_.size());
   size_t slot;
   if (!vacated_.empty()) {
     slot = vacated_.back();  // the most recently vacated slot first

@@ -378,6 +378,62 @@ class AirForceUnit : public Unit {
   using Unit::Unit;
   std::string_view AgentType() const override { return "AirForceUnit"; }
   void InitMover() override;
+
+  // ---- flying, diving and strikes (air_force_unit.cpp) ----
+  static const Fix Four;  // 4, raw 16384
+
+  bool isReady = false;
+  bool isAirStrikeStatus = false;
+  Skill* airStrikeSkill = nullptr;
+  Skill* diveSkill = nullptr;
+  Skill* attackStationSkill = nullptr;
+  bool isAttackStationStatus = false;
+  Vector2 divePos;
+  bool m_IsRvoEnable = false;
+  Fix m_DiveAreaRadius;
+  bool m_IsInitDiveArea = false;
+
+  void OnDestroy() override;
+  void StandAction() override;
+  void SetManager(BattleManager* battle) override;
+  void Cleanup() override;
+  Skill* GetSkill(SkillType skillType) const override;
+  void AddSkill(SkillType skillType, Skill* skill) override;
+  virtual void DiveAction();
+
+  void FlyToTarget();
+  void Landfall(int32_t speed);
+  bool IsDiveComplete() const;
+  void EnableRVO();
+  void BeginAirStrike();
+  void EnterAttackStationStatus() { isAttackStationStatus = true; }
+  void ExitAttackStationStatus() { isAttackStationStatus = false; }
+  void ExitAirStrikeStatus() { isAirStrikeStatus = false; }
+  void ClearTarget();
+
+  TreeStatus IsFlying() const;
+  TreeStatus AirStrikeStatus() const;
+  TreeStatus IsAttackStationStatus() const;
+  TreeStatus IsTakeoffStatus() const;
+  TreeStatus HasDiveSkill() const;
+  TreeStatus HasAirStrikeSkill() const;
+  TreeStatus IsSiegeBattle() const;
+  TreeStatus IsAttaker() const;
+  TreeStatus IsInAttackStationSkillRange() const;
+  TreeStatus IsInAirStrikeRange() const;
+
+  TreeStatus FindNoneShooterTarget();
+  TreeStatus FindShooterTarget();
+  TreeStatus FindStationTarget();
+  TreeStatus FireStationTarget();
+  TreeStatus ExecuteDiveSkill();
+  TreeStatus ExecuteAirStrikeSkill();
+  // Chooses and reserves a landing place; Running while none is free.
+  TreeStatus CalcDivePos();
+
+ private:
+  bool FindDivePos();
+  void DropAirSkills();
 };
 
 using UnitPtr = std::shared_ptr<Unit>;

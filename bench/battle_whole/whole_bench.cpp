@@ -1,0 +1,150 @@
+// Whole battles built from generated set-ups (battle-cli gen), driven as the battle thread
+// drives them, back to back (skipping).
+//   Realtime100:   a 100-unit melee battle: simulated battle time over wall time (sim_x_real).
+//                  Target: at least 200x real time on one core.
+//   TickTypes/...: the scenarios of the performance plan that can be set up now, one battle per
+//                  iteration: tick time p50/p99/max in microseconds for each tick type, and
+//                  allocations per tick after a 300-tick warm-up (counted by a replaced
+//                  operator new). The tick types: "bt" (behaviour trees, before frames 1, 6,
+//                  11 ...; its avoidance step is the hero or army one by parity), "hero" (the
+//                  hero simulator steps: odd frames) and "army" (the army simulator: even
+//                  frames). Never compare means across scenarios: their mixes differ.
+// Report only: CI never runs it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/counting_new.h"
+#include "battle_headless/battle_run.h"
+#include "battle_headless/driver.h"
+#include "battle_headless/scenario_gen.h"
+#include "battle_sim/battle/unit_attribute_access.h"
+
+namespace {
+
+using namespace battle_headless;
+using Clock = std::chrono::steady_clock;
+
+void InitOnce() {
+  static const bool done = [] {
+    Quarrin::UnitAttributeGetter::Init();
+    Quarrin::UnitAttributeSetter::Init();
+    return true;
+  }();
+  (void)done;
+}
+
+battle_headless::Setup Generated(ScenarioMix mix, int32_t units, int32_t seconds, int32_t seed) {
+  ScenarioOptions o;
+  o.mix = mix;
+  o.units = units;
+  o.seconds = seconds;
+  o.seed = seed;
+  return ScenarioSetup(o, GC_SAMPLE_BATTLES);
+}
+
+DriverOptions Quiet(const Battle& battle) {
+  DriverOptions o = battle.Options();
+  o.log = [](std::string_view) {};
+  return o;
+}
+
+void Realtime100(benchmark::State& state) {
+  InitOnce();
+  const battle_headless::Setup setup = Generated(ScenarioMix::Melee, 100, 60, 7);
+  const TreeLibrary trees(setup.trees, [](std::string_view) {});
+  double simulated = 0;
+  double wall = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    Battle battle(setup, trees, *setup.battle.seed);
+    const DriverOptions options = Quiet(battle);
+    const auto t0 = Clock::now();
+    const DriveResult r = InlineDriver(battle.manager(), options).Run();
+    const double run = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(run);  // the tick loop only: not the set-up or the teardown
+    wall += run;
+    simulated += static_cast<double>(r.frameCount) * Quarrin::BattleManager::INTERVAL.ToDouble();
+    ticks += r.frameCount;
+  }
+  state.counters["sim_x_real"] = simulated / wall;
+  state.counters["target_min"] = 200;
+  state.counters["us_per_tick"] = wall * 1e6 / static_cast<double>(ticks);
+  state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+}
+BENCHMARK(Realtime100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+struct Scenario {
+  const char* name;
+  ScenarioMix mix;
+  int32_t units;
+};
+
+// The performance plan's scenarios; buffs and siege run as the closest mix that can be set up
+// (battle-cli gen says which).
+constexpr Scenario kScenarios[] = {
+    {"melee_2x100", ScenarioMix::Melee, 200}, {"ranged_2x200", ScenarioMix::Ranged, 400},
+    {"air_100", ScenarioMix::Air, 100},       {"buffs_as_melee_200", ScenarioMix::Buffs, 200},
+    {"siege_as_mixed_200", ScenarioMix::Siege, 200}, {"stress_1000", ScenarioMix::Melee, 1000},
+};
+
+double Percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void TickTypes(benchmark::State& state) {
+  InitOnce();
+  const Scenario& sc = kScenarios[state.range(0)];
+  state.SetLabel(sc.name);
+  const battle_headless::Setup setup = Generated(sc.mix, sc.units, 60, 7);
+  const TreeLibrary trees(setup.trees, [](std::string_view) {});
+  std::vector<double> bt, hero, army;
+  int64_t counted = 0;
+  int64_t allocations = 0;
+  constexpr int kWarmUp = 300;
+  for (auto _ : state) {
+    Battle battle(setup, trees, *setup.battle.seed);
+    BattleLoop loop(battle.manager(), Quiet(battle));
+    loop.Begin();
+    double run = 0;
+    int tick = 0;
+    while (!loop.Done()) {
+      const int32_t next = battle.manager().frame + 1;
+      const bool counting = tick >= kWarmUp;
+      if (counting) alloc_count::Start();
+      const auto t0 = Clock::now();
+      loop.Tick();
+      const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      if (counting) {
+        allocations += alloc_count::Stop().news;
+        ++counted;
+      }
+      run += us * 1e-6;
+      ++tick;
+      ((next - 1) % 5 == 0 ? bt : next % 2 != 0 ? hero : army).push_back(us);
+    }
+    state.SetIterationTime(run);
+    loop.Finish();
+  }
+  const auto put = [&](const char* type, std::vector<double>& v) {
+    state.counters[std::string(type) + "_p50_us"] = Percentile(v, 0.5);
+    state.counters[std::string(type) + "_p99_us"] = Percentile(v, 0.99);
+    state.counters[std::string(type) + "_max_us"] = v.empty() ? 0 : v.back();
+  };
+  put("bt", bt);
+  put("hero", hero);
+  put("army", army);
+  state.counters["allocs_per_tick"] = counted ? static_cast<double>(allocations) / static_cast<double>(counted) : 0;
+  state.counters["ticks"] = static_cast<double>(bt.size() + hero.size() + army.size()) /
+                            static_cast<double>(state.iterations());
+}
+BENCHMARK(TickTypes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+}  // namespace
