@@ -331,5 +331,27 @@ TEST(AirForce, StatesAndBattleTests) {
   EXPECT_EQ(f.HasDiveSkill(), TreeStatus::Failure);
 }
 
+TEST(AirForce, DiveToTargetHeadsForTheLandingPlace) {
+  AirBattle b(1);
+  b.flyers[0]->attribute->airHeight = F(6);
+  b.flyers[0]->attribute->airTime = Fix::Zero;  // instant take-off
+  b.Start();
+  AirForceUnit& f = *b.flyers.front();
+  b.TickUntil([&] { return f.IsTakeoffStatus() == TreeStatus::Failure; });
+  f.targetPos = b.enemy->pos;
+  ASSERT_EQ(f.CalcDivePos(), TreeStatus::Success);
+  auto skill = std::make_shared<TestSkill>(&b.trees);
+  skill->performer = &f;
+  skill->manager = b.manager.get();
+  f.targetPos = Vector2::Zero;
+  skill->DiveToTarget(30);
+  EXPECT_EQ(f.targetPos, f.divePos);
+  EXPECT_TRUE(f.attribute->isDive);
+  EXPECT_EQ(f.attribute->diveSpeed, 30);
+  EXPECT_EQ(skill->WaitDiveComplete(), TreeStatus::Running);
+  b.TickUntil([&] { return f.IsDiveComplete(); });
+  EXPECT_EQ(skill->WaitDiveComplete(), TreeStatus::Success);
+}
+
 }  // namespace
 }  // namespace unit_test

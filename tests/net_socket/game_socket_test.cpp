@@ -8,6 +8,7 @@
 
 #include <array>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include <asio/read.hpp>
@@ -62,7 +63,26 @@ TEST_F(GameSocketTest, AHostWithTwoAddressesConnectsThroughTheOneThatListens) {
   };
   for (const Case& c : {Case{"127.0.0.1", {"::1", "127.0.0.1"}}, Case{"::1", {"127.0.0.1", "::1"}}}) {
     SCOPED_TRACE(c.listening);
-    Listener listener(c.listening);
+    // The other address must refuse on this port: a server of another test listening there
+    // would take the connection, and the accept below would wait for ever. A bound socket that
+    // never listens keeps the port refused.
+    const auto other = asio::ip::make_address(c.resolved.front());
+    std::unique_ptr<Listener> held;
+    asio::io_context guardIo;
+    tcp::socket guard(guardIo);
+    for (int attempt = 0; attempt < 50 && !held; ++attempt) {
+      auto l = std::make_unique<Listener>(c.listening);
+      asio::error_code ec;
+      guard.open(other.is_v4() ? tcp::v4() : tcp::v6());
+      guard.bind(tcp::endpoint(other, l->port()), ec);
+      if (ec) {
+        guard.close();
+      } else {
+        held = std::move(l);
+      }
+    }
+    ASSERT_TRUE(held) << "no port free on both loopback addresses";
+    Listener& listener = *held;
     resolver->Set("localhost", c.resolved);
     auto socket = MakeSocket();
     auto accepted = std::async(std::launch::async, [&] { return listener.Accept(); });

@@ -278,7 +278,8 @@ void Skill::Landfall(int32_t timeMs) {
 
 void Skill::DiveToTarget(int32_t speed) {
   if (!performer || !performer->isAirForce) return;
-  // The flying unit's dive: it comes down at its step from here on.
+  // The flying unit's dive: towards its landing place, coming down at its step from here on.
+  if (auto* flyer = dynamic_cast<AirForceUnit*>(performer)) flyer->DiveAction();
   performer->attribute->isDive = true;
   performer->attribute->diveSpeed = speed;
 }
