@@ -199,7 +199,7 @@ expect 2 "--units expects a number from 2 to 5000" gen --units 1 --mix melee
 expect 2 "unknown option --size" gen --units 10 --mix melee --size 3
 expect 2 "cannot find the sample trees and tables in $work/none" gen --units 10 --mix melee --samples "$work/none"
 mkdir -p "$work/gen"
-expect 0 "siege: walls, stations and turrets cannot be set up yet" \
+expect 0 "siege: gen writes no walls, stations or turrets yet" \
   gen --units 12 --mix siege --seed 4 --samples "$samples" --out "$work/gen/siege.json"
 expect 0 '"seed":4' run "$work/gen/siege.json"
 "$cli" gen --units 12 --mix siege --seed 4 --samples "$samples" --out "$work/gen/again.json" 2>/dev/null

@@ -285,7 +285,7 @@ constexpr const char* kGenUsage =
     "usage: battle-cli gen --units N --mix melee|ranged|buffs|siege|air [--seed S] [--time SECONDS]\n"
     "                      [--out FILE] [--samples DIR]\n"
     "  writes a battle set-up of N units (2 to 5000, both sides together) in squads of five; the same\n"
-    "  options write the same file. Mixes whose unit kinds cannot be set up yet are written with the\n"
+    "  options write the same file. A mix gen cannot write yet (siege) is written with the\n"
     "  closest kind that can, and a line on standard error says so.\n"
     "  --seed S      the battle's seed, which also places the units (default 1)\n"
     "  --time S      battle length in seconds (default 60)\n"

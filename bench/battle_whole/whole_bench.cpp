@@ -84,11 +84,11 @@ struct Scenario {
   int32_t units;
 };
 
-// The performance plan's scenarios; buffs and siege run as the closest mix that can be set up
+// The performance plan's scenarios; siege runs as the closest mix that can be generated
 // (battle-cli gen says which).
 constexpr Scenario kScenarios[] = {
     {"melee_2x100", ScenarioMix::Melee, 200}, {"ranged_2x200", ScenarioMix::Ranged, 400},
-    {"air_100", ScenarioMix::Air, 100},       {"buffs_as_melee_200", ScenarioMix::Buffs, 200},
+    {"air_100", ScenarioMix::Air, 100},       {"buffs_200", ScenarioMix::Buffs, 200},
     {"siege_as_mixed_200", ScenarioMix::Siege, 200}, {"stress_1000", ScenarioMix::Melee, 1000},
 };
 

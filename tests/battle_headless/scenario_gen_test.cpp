@@ -25,7 +25,7 @@ TEST(ScenarioGen, EveryMixIsReadableWithTheAskedUnits) {
       {ScenarioMix::Melee, 101, Quarrin::AIType::Figher, Quarrin::AIType::Figher, false},
       {ScenarioMix::Ranged, 7, Quarrin::AIType::Shooter, Quarrin::AIType::Shooter, false},
       {ScenarioMix::Air, 12, Quarrin::AIType::AirForce, Quarrin::AIType::Shooter, false},
-      {ScenarioMix::Buffs, 10, Quarrin::AIType::Figher, Quarrin::AIType::Figher, true},
+      {ScenarioMix::Buffs, 10, Quarrin::AIType::Figher, Quarrin::AIType::Figher, false},
       {ScenarioMix::Siege, 400, Quarrin::AIType::Figher, Quarrin::AIType::Shooter, true},
   };
   for (const Case& c : cases) {

@@ -45,6 +45,9 @@ struct Kind {
 constexpr Kind kMelee{"spearman", "Figher", "squad/fighter"};
 constexpr Kind kRanged{"archer", "Shooter", "squad/shooter"};
 constexpr Kind kAir{"gryphon", "AirForce", "squad/air"};
+// Buffs on hits (the sample rows 1011 and 1012): burns on one side, shields on the other.
+constexpr Kind kBurner{"burner", "Figher", "squad/fighter"};
+constexpr Kind kWarden{"warden", "Figher", "squad/fighter"};
 
 ojson UnitTypes() {
   ojson t = ojson::object();
@@ -58,6 +61,10 @@ ojson UnitTypes() {
                   {"attackSpeed", "1"}, {"attackRange", "1"}, {"speed", "4"}, {"radius", "0.5"},
                   {"unitSpace", "1.2"}, {"width", "1"}, {"height", "1"}, {"airHeight", "6"}, {"airTime", "1.5"},
                   {"skills", {1001}}};
+  t["burner"] = t["spearman"];
+  t["burner"]["skills"] = {1011};
+  t["warden"] = t["spearman"];
+  t["warden"]["skills"] = {1012};
   return t;
 }
 
@@ -97,11 +104,12 @@ Scenario GenerateScenario(const ScenarioOptions& o) {
       defender = kRanged;
       break;
     case ScenarioMix::Buffs:
-      out.notes.push_back("buffs: the sample tables hold no buff-carrying skill rows yet; writing melee units");
+      attacker = kBurner;
+      defender = kWarden;
       break;
     case ScenarioMix::Siege:
       out.notes.push_back(
-          "siege: walls, stations and turrets cannot be set up yet; writing melee attackers against ranged defenders");
+          "siege: gen writes no walls, stations or turrets yet; writing melee attackers against ranged defenders");
       defender = kRanged;
       break;
   }
