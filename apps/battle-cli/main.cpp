@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -57,6 +58,30 @@ constexpr const char* kUsage =
     "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line, set-up or replay file\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
+
+// The exit code of the error that ended a command: 2 for a bad set-up or replay file (its
+// message names the file and field), 1 for anything else.
+int ErrorExit(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const SetupFileError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    Log(std::string("error: ") + e.what());
+  } catch (...) {
+    Log("error of an unknown kind");
+  }
+  return 1;
+}
+
+// Closes an output file of the run; false, logged, when writing it failed.
+bool CloseOutput(std::ofstream& out, const std::string& what, const std::string& file) {
+  out.close();
+  if (out) return true;
+  Log("writing the " + what + " " + file + " failed");
+  return false;
+}
 
 int BadUsage(const std::string& message) {
   std::fprintf(stderr, "battle-cli: %s\n%s", message.c_str(), kUsage);
@@ -270,12 +295,8 @@ int Resolve(const std::vector<std::string_view>& a) {
     }
     Log("wrote " + out);
     return 0;
-  } catch (const SetupFileError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
-  } catch (const std::exception& e) {
-    Log(std::string("error: ") + e.what());
-    return 1;
+  } catch (...) {
+    return ErrorExit(std::current_exception());
   }
 }
 
@@ -460,34 +481,24 @@ int main(int argc, char** argv) {
         if (!args.effectsFile.empty()) {
           std::ofstream out(args.effectsFile, std::ios::binary | std::ios::trunc);
           ports.log.Write(out);
-          out.close();
-          if (!out) {
-            Log("writing the effects file " + args.effectsFile + " failed");
-            failed = true;
-          } else {
+          if (CloseOutput(out, "effects file", args.effectsFile)) {
             Log("effects written to " + args.effectsFile);
+          } else {
+            failed = true;
           }
         }
       }
       if (record.is_open()) {
         const auto none = std::vector<Quarrin::Statistics::RageSkillCastInfo>{};
         record << ReplayText(args.setup, args.record, seed, r.statistics ? r.statistics->rageSkillCastInfos : none);
-        record.close();
-        if (!record) {
-          Log("writing the replay file " + args.record + " failed");
-          failed = true;
-        } else {
+        if (CloseOutput(record, "replay file", args.record)) {
           Log("replay written to " + args.record);
+        } else {
+          failed = true;
         }
       }
     }
-    if (trace.is_open()) {
-      trace.close();
-      if (!trace) {
-        Log("writing the trace file " + args.trace + " failed");
-        failed = true;
-      }
-    }
+    if (trace.is_open() && !CloseOutput(trace, "trace file", args.trace)) failed = true;
     bool agree = true;
     if (args.threads > 0 && !failed) {
       agree = RunCopies(setup, trees, seed, args, outcome);
@@ -498,11 +509,7 @@ int main(int argc, char** argv) {
     if (replay) outcome["isPlayBack"] = true;
     std::cout << outcome.dump() << std::endl;
     return failed || !agree ? 1 : 0;
-  } catch (const SetupFileError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
-  } catch (const std::exception& e) {
-    Log(std::string("error: ") + e.what());
-    return 1;
+  } catch (...) {
+    return ErrorExit(std::current_exception());
   }
 }
