@@ -1,5 +1,6 @@
 // Compiled operations exposed to scripts, and script functions held by compiled code.
 #include <thread>
+#include <vector>
 
 #include "fixture.h"
 
@@ -224,6 +225,39 @@ TEST_F(Bindings, CompiledObjectsKeepOneBoxWhileScriptsHoldIt) {
   domain->InvokeStatic("Boxes", "Drop");
   domain->Collect();
   EXPECT_EQ(node.use_count(), 3);  // this test, the two bindings: no box holds it any more
+}
+
+// Many objects crossing as arguments of outermost calls (more than any short-cut holds, so
+// they share its slots): each keeps its own box, never another object's, a part of an object
+// seen as another type is not taken for it, and no short-cut keeps a dropped box alive.
+TEST_F(Bindings, ManyObjectsCrossingKeepTheirOwnBoxes) {
+  Load(R"lua(
+    class("Many")
+    Many.kept = {}
+    function Many.Keep(i, x) Many.kept[i] = x end
+    function Many.Is(i, x) return rawequal(Many.kept[i], x) end
+    function Many.Drop() Many.kept = {} end
+  )lua");
+  std::vector<std::shared_ptr<Node>> nodes;
+  for (int i = 0; i < 300; ++i) nodes.push_back(std::make_shared<Node>(Node{std::to_string(i)}));
+  for (int32_t i = 0; i < 300; ++i)
+    ASSERT_TRUE(domain->InvokeStatic("Many", "Keep", ValueList{Value(i), Value::Payload(nodes[i])}).ok());
+  int own = 0, foreign = 0, part = 0;
+  for (int32_t round = 0; round < 2; ++round)
+    for (int32_t i = 0; i < 300; ++i) {
+      const auto& n = nodes[static_cast<size_t>(i)];
+      own += domain->InvokeStatic("Many", "Is", ValueList{Value(i), Value::Payload(n)}).value == Value(true);
+      foreign += domain->InvokeStatic("Many", "Is", ValueList{Value((i + 1) % 300), Value::Payload(n)}).value ==
+                 Value(true);
+      const Value name = Value::Payload(std::shared_ptr<std::string>(n, &n->name));  // same address
+      part += domain->InvokeStatic("Many", "Is", ValueList{Value(i), name}).value == Value(true);
+    }
+  EXPECT_EQ(own, 600);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(part, 0);
+  domain->InvokeStatic("Many", "Drop");
+  domain->Collect();
+  for (const auto& n : nodes) EXPECT_EQ(n.use_count(), 1);
 }
 
 }  // namespace

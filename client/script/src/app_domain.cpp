@@ -28,7 +28,10 @@ bool AdaptorBase::Call(const ScriptMethod& m, std::string_view name, script::Arg
                        engine::ValueKind expect) {
   auto domain = appdomain();
   if (!domain) return true;  // the domain is gone: nothing runs, and nothing falls back either
-  script::CallResult r = domain->domain().Invoke(*m.method, instance_, args, expect);
+  script::Domain& d = domain->domain();
+  // Most operations are void: their result is not even read.
+  script::CallResult r = out || expect != engine::ValueKind::None ? d.Invoke(*m.method, instance_, args, expect)
+                                                                  : d.InvokeForEffect(*m.method, instance_, args);
   if (!r.ok()) {
     const script::ClassInfo* cls = domain->domain().ClassOf(instance_);
     AppDomain::LogFailure((cls ? cls->fullName : std::string("?")) + "." + std::string(name), r);

@@ -3,9 +3,11 @@
 // reference, and builds into caller-owned values so an unwinding frame owns nothing.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
+#include <typeinfo>
 
 #include "state.h"
 
@@ -16,8 +18,28 @@ using engine::Value;
 using engine::ValueKind;
 using engine::ValueList;
 
-int g_boxMetaKey;   // registry key of the boxed-value metatable
-int g_boxCacheKey;  // registry key of the box cache: payload object -> its box, weak values
+int g_boxMetaKey;     // registry key of the boxed-value metatable
+int g_boxCacheKey;    // registry key of the box cache: payload object -> its box, weak values
+int g_boxRecentKey;   // registry key of the recent boxes: a direct-mapped hint, weak values
+
+// The recent boxes sit in an array part indexed by a hash of the object's address, so a hit
+// costs an array read instead of a hash look-up. Only boxes the cache holds enter it, so a
+// hit answers exactly what the cache would.
+constexpr int kRecentBoxes = 64;
+
+int RecentSlot(const void* p) {
+  const auto h = (reinterpret_cast<uintptr_t>(p) >> 4) * UINT64_C(0x9E3779B97F4A7C15);
+  return static_cast<int>(h >> 58) + 1;  // 1..64
+}
+
+// The box at idx holds this object as the same type. A payload of another type at that address
+// (a member, a base part) gets a box of its own. Type pointers first: type_info's operator==
+// may compare names.
+bool HoldsSame(lua_State* L, int idx, const engine::ValuePayload& p) {
+  const engine::ValuePayload* cached = static_cast<const Value*>(lua_touserdata(L, idx))->payload();
+  return cached && cached->ptr == p.ptr && cached->type && p.type &&
+         (cached->type == p.type || *cached->type == *p.type);
+}
 
 bool Fail(std::string& err, ValueKind expect, const char* got) {
   err = std::string(Value::KindName(expect)) + " expected, got " + got;
@@ -211,11 +233,17 @@ void PushBoxed(lua_State* L, State& s, const Value& v) {
   if (const engine::ValuePayload* p = v.payload(); p && p->ptr) {
     // A live box of another type at that address keeps its place; this one goes uncached.
     lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
-    if (lua_rawgetp(L, -1, p->ptr.get()) == LUA_TNIL) {
+    const bool free = lua_rawgetp(L, -1, p->ptr.get()) == LUA_TNIL;
+    lua_pop(L, 1);
+    if (free) {
+      lua_pushvalue(L, -2);
+      lua_rawsetp(L, -2, p->ptr.get());  // may raise (table growth): the box is on the stack already
+      lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
       lua_pushvalue(L, -3);
-      lua_rawsetp(L, -3, p->ptr.get());  // may raise (table growth): the box is on the stack already
+      lua_rawseti(L, -2, RecentSlot(p->ptr.get()));  // an array slot: no growth
+      lua_pop(L, 1);
     }
-    lua_pop(L, 2);
+    lua_pop(L, 1);
   }
 }
 
@@ -265,23 +293,39 @@ int ReadTrampoline(lua_State* L) {
 
 }  // namespace
 
-bool PushCachedBox(lua_State* L, const State&, const Value& v) {
+bool PushCachedBox(lua_State* L, const State&, const Value& v, int caches) {
   const engine::ValuePayload* p = v.payload();
   if (!p || !p->ptr) return false;
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
-  if (lua_rawgetp(L, -1, p->ptr.get()) == LUA_TUSERDATA) {
-    const engine::ValuePayload* cached = static_cast<const Value*>(lua_touserdata(L, -1))->payload();
-    // The same object seen as the same type: a payload of another type at that address (a
-    // member, a base part) gets a box of its own.
-    // Pointer equality first: type_info's operator== may compare names.
-    if (cached && cached->ptr == p->ptr && cached->type && p->type &&
-        (cached->type == p->type || *cached->type == *p->type)) {
+  void* key = p->ptr.get();
+  if (caches == 0) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+    if (lua_rawgetp(L, -1, key) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) {
       lua_replace(L, -2);
       return true;
     }
+    lua_pop(L, 2);
+    return false;
   }
-  lua_pop(L, 2);
+  const int slot = RecentSlot(key);
+  if (lua_rawgeti(L, caches, slot) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) return true;
+  lua_pop(L, 1);
+  if (lua_rawgetp(L, caches + 1, key) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) {
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, caches, slot);  // an array slot: no growth, cannot raise
+    return true;
+  }
+  lua_pop(L, 1);
   return false;
+}
+
+void PushBoxCaches(lua_State* L) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+}
+
+const ScriptObject* ScriptObjectOf(const engine::ValuePayload* p) {
+  if (!p || !p->type || (p->type != &typeid(ScriptObject) && *p->type != typeid(ScriptObject))) return nullptr;
+  return static_cast<const ScriptObject*>(p->ptr.get());
 }
 
 bool IsSimple(const State& s, const Value& v) {
@@ -293,7 +337,7 @@ bool IsSimple(const State& s, const Value& v) {
     case ValueKind::Float:
     case ValueKind::Double: return true;
     case ValueKind::Payload: {
-      const ScriptObject* o = AsScriptObject(v);
+      const ScriptObject* o = ScriptObjectOf(v.payload());
       const RefCell* c = o ? State::Cell(*o) : nullptr;
       return c && c->domainId == s.id;
     }
@@ -463,12 +507,17 @@ void SetUpBoxes(lua_State* L, State& s) {
   lua_setfield(L, -2, "__metatable");
   s.boxMeta = lua_topointer(L, -1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
-  lua_createtable(L, 0, 0);
-  lua_createtable(L, 0, 1);
+  lua_createtable(L, 0, 1);  // weak values, shared by both caches
   lua_pushliteral(L, "v");
   lua_setfield(L, -2, "__mode");
+  lua_createtable(L, 0, 0);
+  lua_pushvalue(L, -2);
   lua_setmetatable(L, -2);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+  lua_createtable(L, kRecentBoxes, 0);  // the whole array part made now: stores never grow it
+  lua_insert(L, -2);
+  lua_setmetatable(L, -2);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
 }
 
 }  // namespace script::detail

@@ -193,6 +193,10 @@ CallResult Domain::Invoke(const MethodHandle& m, const ScriptObject& self, Args 
   return state_->InvokeHandle(m, &self, args, expect);
 }
 
+CallResult Domain::InvokeForEffect(const MethodHandle& m, const ScriptObject& self, Args args) {
+  return state_->InvokeHandle(m, &self, args, engine::ValueKind::None, true);
+}
+
 CallResult Domain::InvokeStatic(const MethodHandle& m, Args args, engine::ValueKind expect) {
   return state_->InvokeHandle(m, nullptr, args, expect);
 }

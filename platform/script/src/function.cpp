@@ -26,7 +26,7 @@ bool ScriptObject::operator==(const ScriptObject& o) const {
 
 engine::Value ToValue(const ScriptObject& o) { return engine::Value::Payload(std::make_shared<ScriptObject>(o)); }
 
-const ScriptObject* AsScriptObject(const engine::Value& v) { return v.TryGet<ScriptObject>(); }
+const ScriptObject* AsScriptObject(const engine::Value& v) { return detail::ScriptObjectOf(v.payload()); }
 
 namespace {
 

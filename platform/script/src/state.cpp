@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "engine/console.h"
 
@@ -121,6 +122,7 @@ State::State() : id(g_nextDomainId.fetch_add(1)), owner(std::this_thread::get_id
   }
   lua_settop(L, 0);
   lua_pushcfunction(L, MessageHandler);  // kBaseHandler
+  PushBoxCaches(L);                      // kBaseRecentBoxes, kBaseBoxCache
 }
 
 State::~State() {
@@ -213,7 +215,8 @@ MethodHandle State::MakeHandle(uint64_t domain, int ref, int params, bool vararg
 namespace {
 
 // Pushes a value whose push cannot raise; false (nothing pushed) for any other value.
-inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v) {
+// `caches`: as for PushCachedBox.
+inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v, int caches) {
   switch (v.kind()) {
     case engine::ValueKind::None: lua_pushnil(L); return true;
     case engine::ValueKind::Bool: lua_pushboolean(L, *v.TryGet<bool>()); return true;
@@ -221,12 +224,22 @@ inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v) {
     case engine::ValueKind::Int64: lua_pushinteger(L, *v.TryGet<int64_t>()); return true;
     case engine::ValueKind::Float: lua_pushnumber(L, static_cast<lua_Number>(*v.TryGet<float>())); return true;
     case engine::ValueKind::Double: lua_pushnumber(L, *v.TryGet<double>()); return true;
-    case engine::ValueKind::Payload:
-      if (IsSimple(s, v)) {
-        PushSimple(L, v);
+    case engine::ValueKind::Payload: {
+      // Script objects made here are told by their type's address; a compiled object that
+      // crossed before by its box. Only what is left needs the full type compare.
+      const engine::ValuePayload* p = v.payload();
+      if (p->type == &typeid(ScriptObject)) {
+        const auto* o = static_cast<const ScriptObject*>(p->ptr.get());
+        const RefCell* c = o ? State::Cell(*o) : nullptr;
+        if (!c || c->domainId != s.id) return false;  // the protected push reports it
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->ref);
         return true;
       }
-      return PushCachedBox(L, s, v);
+      if (PushCachedBox(L, s, v, caches)) return true;
+      if (!IsSimple(s, v)) return false;
+      PushSimple(L, v);
+      return true;
+    }
     default:
       if (!IsSimple(s, v)) return false;
       PushSimple(L, v);
@@ -236,7 +249,7 @@ inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v) {
 
 }  // namespace
 
-CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect) {
+CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect, bool drop) {
   if (!L || args.size() > kMaxArgs) [[unlikely]]
     return Failed(CallStatus::BadCall, L ? "too many arguments" : "the domain is closed");
   Entry entry(*this);
@@ -256,13 +269,14 @@ CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind e
   if (selfRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
   size_t pushed = 0;
   for (const engine::Value& a : args) {  // pushing these cannot raise: no protection needed
-    if (!PushIfSimple(L, *this, a)) [[unlikely]]
+    if (!PushIfSimple(L, *this, a, outermost ? kBaseRecentBoxes : 0)) [[unlikely]]
       break;
     ++pushed;
   }
+  const int nresults = drop ? 0 : 1;
   int status;
   if (pushed == args.size()) [[likely]] {
-    status = lua_pcall(L, n, 1, handler);
+    status = lua_pcall(L, n, nresults, handler);
   } else {
     // The rest may allocate (boxes, strings, tables): a trampoline under the same pcall pushes
     // them, taking what is on the stack already as its own arguments.
@@ -270,7 +284,11 @@ CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind e
     lua_pushcfunction(L, CallTrampoline);
     lua_pushlightuserdata(L, &job);
     lua_rotate(L, fnSlot, 2);  // [trampoline, job, fn, self?, simple args...]
-    status = lua_pcall(L, 2 + n - static_cast<int>(args.size() - pushed), 1, handler);
+    status = lua_pcall(L, 2 + n - static_cast<int>(args.size() - pushed), nresults, handler);
+  }
+  if (status == LUA_OK && drop) [[likely]] {
+    if (!outermost) lua_settop(L, base);  // the handler; in the base frame the top is back already
+    return CallResult{};
   }
   if (status == LUA_OK) [[likely]] {
     // The common results, built in place: nothing (void methods) and integers.

@@ -26,7 +26,12 @@ namespace script::detail {
 
 constexpr int kMaxDepth = 64;              // nesting of arrays crossing the bridge
 constexpr lua_Integer kMaxArray = 1 << 20;  // elements of an array read by its "n" field
+// Slots of the main thread's base frame, where outermost calls run: the traceback handler
+// and the two box caches, so the hot path reaches them by index instead of through the
+// registry.
 constexpr int kBaseHandler = 1;
+constexpr int kBaseRecentBoxes = 2;
+constexpr int kBaseBoxCache = 3;
 
 // Kinds a nil result cannot be read as.
 inline bool IsNumberKind(engine::ValueKind k) {
@@ -89,18 +94,19 @@ struct State {
   void DrainUnrefs();
 
   // Calls the function in the registry slot fnRef with an optional first argument from
-  // registry slot selfRef, then args; reads the first result as `expect`.
-  CallResult CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect);
+  // registry slot selfRef, then args; reads the first result as `expect` unless `drop`.
+  CallResult CallRef(int fnRef, int selfRef, Args args, engine::ValueKind expect, bool drop = false);
   std::optional<MethodHandle> Lookup(const ClassEntry& cls, std::string_view name, int count, bool isStatic);
   // Checks the handle and arguments, then CallRef. Inline: it is on every adaptor call.
-  CallResult InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args, engine::ValueKind expect) {
+  CallResult InvokeHandle(const MethodHandle& m, const ScriptObject* self, Args args, engine::ValueKind expect,
+                          bool drop = false) {
     const RefCell* cell = self ? Cell(*self) : nullptr;
     const size_t n = args.size();
     const auto params = static_cast<size_t>(m.params_);
     if (m.domain_ != id || m.static_ != (self == nullptr) || (self && (!cell || cell->domainId != id)) ||
         (m.vararg_ ? n < params : n != params)) [[unlikely]]
       return Refuse(m, self, n);
-    return CallRef(m.ref_, cell ? cell->ref : LUA_NOREF, args, expect);
+    return CallRef(m.ref_, cell ? cell->ref : LUA_NOREF, args, expect, drop);
   }
   [[gnu::cold, gnu::noinline]] CallResult Refuse(const MethodHandle& m, const ScriptObject* self, size_t n) const;
 
@@ -144,8 +150,14 @@ std::string ErrorText(lua_State* L, int idx);
 // Value conversions (convert_lua.cpp).
 bool IsSimple(const State& s, const engine::Value& v);  // pushing it cannot raise
 // Pushes the box a compiled payload already has in Lua; false (nothing pushed) when it has
-// none. Cannot raise; needs two free stack slots.
-bool PushCachedBox(lua_State* L, const State& s, const engine::Value& v);
+// none. Cannot raise; needs two free stack slots. `caches` is kBaseRecentBoxes in the base
+// frame (the caches sit there), 0 elsewhere (they are fetched from the registry).
+bool PushCachedBox(lua_State* L, const State& s, const engine::Value& v, int caches = 0);
+// Pushes the recent-box table and the box cache (cannot raise): the base frame's slots 2, 3.
+void PushBoxCaches(lua_State* L);
+// The script object a payload holds; null for other payloads. No type-name compare when the
+// payload was made here.
+const ScriptObject* ScriptObjectOf(const engine::ValuePayload* p);
 void PushSimple(lua_State* L, const engine::Value& v);   // for IsSimple values
 // Raises Lua errors: protected code only.
 void PushValue(lua_State* L, State& s, const engine::Value& v, int depth);

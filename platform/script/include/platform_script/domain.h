@@ -88,6 +88,9 @@ class Domain {
   // Compiled payloads travel as userdata holding the value and come back as themselves.
   CallResult Invoke(const MethodHandle& m, const ScriptObject& self, Args args = {},
                     engine::ValueKind expect = engine::ValueKind::None);
+  // Invoke for a caller that wants no value: the result is dropped unread (nothing is converted
+  // or referenced for it); statuses and errors as for Invoke.
+  CallResult InvokeForEffect(const MethodHandle& m, const ScriptObject& self, Args args = {});
   CallResult InvokeStatic(const MethodHandle& m, Args args = {},
                           engine::ValueKind expect = engine::ValueKind::None);
   // Looks the static method up by the argument count and calls it: NotFound when absent.
