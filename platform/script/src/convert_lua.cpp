@@ -25,7 +25,6 @@ int g_boxRecentKey;   // registry key of the recent boxes: a direct-mapped hint,
 // The recent boxes sit in an array part indexed by a hash of the object's address, so a hit
 // costs an array read instead of a hash look-up. Only boxes the cache holds enter it, so a
 // hit answers exactly what the cache would.
-constexpr int kRecentBoxes = 64;
 
 int RecentSlot(const void* p) {
   const auto h = (reinterpret_cast<uintptr_t>(p) >> 4) * UINT64_C(0x9E3779B97F4A7C15);
@@ -238,10 +237,12 @@ void PushBoxed(lua_State* L, State& s, const Value& v) {
     if (free) {
       lua_pushvalue(L, -2);
       lua_rawsetp(L, -2, p->ptr.get());  // may raise (table growth): the box is on the stack already
+      const int slot = RecentSlot(p->ptr.get());
       lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
       lua_pushvalue(L, -3);
-      lua_rawseti(L, -2, RecentSlot(p->ptr.get()));  // an array slot: no growth
+      lua_rawseti(L, -2, slot);  // an array slot: no growth
       lua_pop(L, 1);
+      s.recentBoxes[static_cast<size_t>(slot - 1)] = {p->ptr.get(), p->type};
     }
     lua_pop(L, 1);
   }
@@ -293,7 +294,7 @@ int ReadTrampoline(lua_State* L) {
 
 }  // namespace
 
-bool PushCachedBox(lua_State* L, const State&, const Value& v, int caches) {
+bool PushCachedBox(lua_State* L, State& s, const Value& v, int caches) {
   const engine::ValuePayload* p = v.payload();
   if (!p || !p->ptr) return false;
   void* key = p->ptr.get();
@@ -307,11 +308,15 @@ bool PushCachedBox(lua_State* L, const State&, const Value& v, int caches) {
     return false;
   }
   const int slot = RecentSlot(key);
-  if (lua_rawgeti(L, caches, slot) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) return true;
-  lua_pop(L, 1);
+  RecentBox& recent = s.recentBoxes[static_cast<size_t>(slot - 1)];
+  if (recent.object == key && recent.type == p->type) {
+    if (lua_rawgeti(L, caches, slot) == LUA_TUSERDATA) return true;
+    lua_pop(L, 1);
+  }
   if (lua_rawgetp(L, caches + 1, key) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) {
     lua_pushvalue(L, -1);
     lua_rawseti(L, caches, slot);  // an array slot: no growth, cannot raise
+    recent = {key, p->type};
     return true;
   }
   lua_pop(L, 1);

@@ -1,5 +1,6 @@
 #include "state.h"
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -216,7 +217,7 @@ namespace {
 
 // Pushes a value whose push cannot raise; false (nothing pushed) for any other value.
 // `caches`: as for PushCachedBox.
-inline bool PushIfSimple(lua_State* L, const State& s, const engine::Value& v, int caches) {
+inline bool PushIfSimple(lua_State* L, State& s, const engine::Value& v, int caches) {
   switch (v.kind()) {
     case engine::ValueKind::None: lua_pushnil(L); return true;
     case engine::ValueKind::Bool: lua_pushboolean(L, *v.TryGet<bool>()); return true;
@@ -253,9 +254,11 @@ CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind e
   if (!L || args.size() > kMaxArgs) [[unlikely]]
     return Failed(CallStatus::BadCall, L ? "too many arguments" : "the domain is closed");
   Entry entry(*this);
-  const int base = lua_gettop(L);
-  const int n = static_cast<int>(args.size()) + (selfRef != LUA_NOREF ? 1 : 0);
   const bool outermost = depth == 1 && !closing;
+  // Outermost calls find the base frame as it was set up: every call restores the top.
+  const int base = outermost ? kBaseBoxCache : lua_gettop(L);
+  assert(base == lua_gettop(L));
+  const int n = static_cast<int>(args.size()) + (selfRef != LUA_NOREF ? 1 : 0);
   // The base frame has LUA_MINSTACK slots; anything else asks.
   if ((!outermost || base + n + 3 > LUA_MINSTACK) && !lua_checkstack(L, n + 4)) [[unlikely]]
     return Failed(CallStatus::BadCall, "Lua stack overflow");
@@ -264,7 +267,7 @@ CallResult State::CallRef(int fnRef, int selfRef, Args args, engine::ValueKind e
     lua_pushcfunction(L, MessageHandler);
     handler = base + 1;
   }
-  const int fnSlot = lua_gettop(L) + 1;
+  const int fnSlot = outermost ? base + 1 : base + 2;
   lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
   if (selfRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
   size_t pushed = 0;

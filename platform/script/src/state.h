@@ -9,6 +9,7 @@
 // exceptions are caught before they can reach a Lua frame.
 #include <lua.hpp>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,13 @@ constexpr lua_Integer kMaxArray = 1 << 20;  // elements of an array read by its 
 constexpr int kBaseHandler = 1;
 constexpr int kBaseRecentBoxes = 2;
 constexpr int kBaseBoxCache = 3;
+constexpr int kRecentBoxes = 64;  // slots of the recent-box table
+
+// What a recent-box slot was last set to hold, so a hit is told without reading the box.
+struct RecentBox {
+  const void* object = nullptr;  // compared, never followed
+  const std::type_info* type = nullptr;
+};
 
 // Kinds a nil result cannot be read as.
 inline bool IsNumberKind(engine::ValueKind k) {
@@ -80,6 +89,9 @@ struct State {
   int nsSetRef = LUA_NOREF;  // prelude helpers
   int newRef = LUA_NOREF;
   const void* boxMeta = nullptr;  // metatable of boxed engine values
+  // Beside the recent-box table's slots: set whenever a slot is set. A slot the collector
+  // cleared reads as nil, so a stale entry is never taken.
+  std::array<RecentBox, kRecentBoxes> recentBoxes{};
 
   std::mutex pendingMutex;
   std::vector<int> pendingUnrefs;  // released off-thread or while Lua runs
@@ -152,7 +164,7 @@ bool IsSimple(const State& s, const engine::Value& v);  // pushing it cannot rai
 // Pushes the box a compiled payload already has in Lua; false (nothing pushed) when it has
 // none. Cannot raise; needs two free stack slots. `caches` is kBaseRecentBoxes in the base
 // frame (the caches sit there), 0 elsewhere (they are fetched from the registry).
-bool PushCachedBox(lua_State* L, const State& s, const engine::Value& v, int caches = 0);
+bool PushCachedBox(lua_State* L, State& s, const engine::Value& v, int caches = 0);
 // Pushes the recent-box table and the box cache (cannot raise): the base frame's slots 2, 3.
 void PushBoxCaches(lua_State* L);
 // The script object a payload holds; null for other payloads. No type-name compare when the
