@@ -26,11 +26,6 @@ int g_boxRecentKey;   // registry key of the recent boxes: a direct-mapped hint,
 // costs an array read instead of a hash look-up. Only boxes the cache holds enter it, so a
 // hit answers exactly what the cache would.
 
-int RecentSlot(const void* p) {
-  const auto h = (reinterpret_cast<uintptr_t>(p) >> 4) * UINT64_C(0x9E3779B97F4A7C15);
-  return static_cast<int>(h >> 58) + 1;  // 1..64
-}
-
 // The box at idx holds this object as the same type. A payload of another type at that address
 // (a member, a base part) gets a box of its own. Type pointers first: type_info's operator==
 // may compare names.
@@ -307,16 +302,12 @@ bool PushCachedBox(lua_State* L, State& s, const Value& v, int caches) {
     lua_pop(L, 2);
     return false;
   }
+  if (PushRecentBox(L, s, *p, caches)) return true;
   const int slot = RecentSlot(key);
-  RecentBox& recent = s.recentBoxes[static_cast<size_t>(slot - 1)];
-  if (recent.object == key && recent.type == p->type) {
-    if (lua_rawgeti(L, caches, slot) == LUA_TUSERDATA) return true;
-    lua_pop(L, 1);
-  }
   if (lua_rawgetp(L, caches + 1, key) == LUA_TUSERDATA && HoldsSame(L, -1, *p)) {
     lua_pushvalue(L, -1);
     lua_rawseti(L, caches, slot);  // an array slot: no growth, cannot raise
-    recent = {key, p->type};
+    s.recentBoxes[static_cast<size_t>(slot - 1)] = {key, p->type};
     return true;
   }
   lua_pop(L, 1);

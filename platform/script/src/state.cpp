@@ -236,6 +236,7 @@ inline bool PushIfSimple(lua_State* L, State& s, const engine::Value& v, int cac
         lua_rawgeti(L, LUA_REGISTRYINDEX, c->ref);
         return true;
       }
+      if (caches && PushRecentBox(L, s, *p, caches)) return true;  // the common case, inline
       if (PushCachedBox(L, s, v, caches)) return true;
       if (!IsSimple(s, v)) return false;
       PushSimple(L, v);

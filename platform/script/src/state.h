@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -171,6 +172,24 @@ void PushBoxCaches(lua_State* L);
 // payload was made here.
 const ScriptObject* ScriptObjectOf(const engine::ValuePayload* p);
 void PushSimple(lua_State* L, const engine::Value& v);   // for IsSimple values
+
+// The recent-box slot of an object: a hash of its address, 1..kRecentBoxes.
+inline int RecentSlot(const void* p) {
+  const auto h = (reinterpret_cast<uintptr_t>(p) >> 4) * UINT64_C(0x9E3779B97F4A7C15);
+  return static_cast<int>(h >> 58) + 1;
+}
+
+// Pushes the box its recent-box slot holds for the payload (caches as for PushCachedBox,
+// not 0); false (nothing pushed) when the slot holds another or none. Cannot raise.
+inline bool PushRecentBox(lua_State* L, const State& s, const engine::ValuePayload& p, int caches) {
+  const void* key = p.ptr.get();
+  const int slot = RecentSlot(key);
+  const RecentBox& recent = s.recentBoxes[static_cast<size_t>(slot - 1)];
+  if (!key || recent.object != key || recent.type != p.type) return false;
+  if (lua_rawgeti(L, caches, slot) == LUA_TUSERDATA) return true;
+  lua_pop(L, 1);
+  return false;
+}
 // Raises Lua errors: protected code only.
 void PushValue(lua_State* L, State& s, const engine::Value& v, int depth);
 // Pushes v safely: directly when simple, else under RunProtected. Returns the Lua status;
