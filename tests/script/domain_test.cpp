@@ -153,6 +153,47 @@ TEST_F(Domain, InvokeChecksHandlesAndArguments) {
   EXPECT_EQ(domain->ClassOf(foreign), nullptr);
 }
 
+// A call whose result is dropped: the result makes no reference, refusals and script errors
+// come back as from Invoke, and it works nested (from a binding) as well as outermost without
+// leaving anything on the stack (many calls in a row would overflow it).
+TEST_F(Domain, InvokeForEffectDropsTheResultAndReportsFailuresAlike) {
+  Load(R"lua(
+    local C = class("Game.Effect")
+    function C:ctor() self.n = 0 end
+    function C:Bump(k) self.n = self.n + k; return {self.n} end
+    function C:Boom() local t = nil; return t.x end
+    function C:Nested() return Host.Again() end
+  )lua");
+  script::ScriptObject obj = New("Game.Effect");
+  auto bump = domain->FindMethod(obj, "Bump", 1);
+  auto boom = domain->FindMethod(obj, "Boom", 0);
+  ASSERT_TRUE(bump && boom);
+  ASSERT_TRUE(domain->Register("Host.Again", [&](const engine::ValueList&) {
+    script::CallResult r = domain->InvokeForEffect(*bump, obj, engine::ValueList{Value(100)});
+    return Value(r.ok());
+  }));
+  auto nested = domain->FindMethod(obj, "Nested", 0);
+  ASSERT_TRUE(nested);
+
+  const int64_t refs = domain->liveReferences();
+  for (int i = 0; i < 1000; ++i) {
+    script::CallResult r = domain->InvokeForEffect(*bump, obj, engine::ValueList{Value(1)});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.value.IsNone());
+  }
+  EXPECT_EQ(domain->liveReferences(), refs);  // the returned tables were never referenced
+  EXPECT_EQ(domain->Invoke(*nested, obj).value, Value(true));
+  EXPECT_EQ(domain->GetField(obj, "n").value, Value(int32_t{1100}));
+
+  script::CallResult viaInvoke = domain->Invoke(*boom, obj);
+  script::CallResult dropped = domain->InvokeForEffect(*boom, obj);
+  EXPECT_EQ(dropped.status, CallStatus::ScriptError);
+  EXPECT_EQ(dropped.error, viaInvoke.error);
+  EXPECT_NE(dropped.error.find("stack traceback:"), std::string::npos) << dropped.error;
+  EXPECT_EQ(domain->InvokeForEffect(*bump, obj).status, CallStatus::BadCall);  // argument count
+  EXPECT_EQ(domain->InvokeForEffect(*bump, obj, engine::ValueList{Value(1)}).status, CallStatus::Ok);
+}
+
 TEST_F(Domain, InvokesTheStaticEntry) {
   for (int i = 1; i <= 2; ++i) {
     script::CallResult r = domain->InvokeStatic("MainRoot", "Start");
