@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "math/int_parse.h"
 
 namespace Quarrin {
