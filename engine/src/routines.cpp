@@ -47,29 +47,29 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(EndOfFrame) {
   return {false};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(Seconds s) {
+namespace {
+// A timed wait on one clock, read as `now(world)`; a wait of no time (or NaN) is one frame.
+template <class Clock>
+void WaitFor(RoutineState& state, WaitKind kind, float seconds, Clock now) {
   World& w = World::Current();
-  state->frame = w.frameCount();
-  if (!(s.seconds > 0)) {
-    state->kind = WaitKind::NextFrame;
+  state.frame = w.frameCount();
+  if (!(seconds > 0)) {
+    state.kind = WaitKind::NextFrame;
   } else {
-    state->kind = WaitKind::Seconds;
-    state->since = w.time().gameTime();
-    state->amount = s.seconds;
+    state.kind = kind;
+    state.since = now(w);
+    state.amount = seconds;
   }
+}
+}  // namespace
+
+Routine::WaitAwaiter Routine::promise_type::await_transform(Seconds s) {
+  WaitFor(*state, WaitKind::Seconds, s.seconds, [](World& w) { return w.time().gameTime(); });
   return {false};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(RealSeconds s) {
-  World& w = World::Current();
-  state->frame = w.frameCount();
-  if (!(s.seconds > 0)) {
-    state->kind = WaitKind::NextFrame;
-  } else {
-    state->kind = WaitKind::RealSeconds;
-    state->since = w.internals().frameRealTime;
-    state->amount = s.seconds;
-  }
+  WaitFor(*state, WaitKind::RealSeconds, s.seconds, [](World& w) { return w.internals().frameRealTime; });
   return {false};
 }
 

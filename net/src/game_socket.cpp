@@ -163,7 +163,8 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
     }
   }
 
-  void Shutdown() {
+  // Ends the current attempt: its callbacks see the stop, its lookups are cancelled.
+  Token DropAsyncState() {
     Token old;
     {
       std::lock_guard lock(mutex);
@@ -172,6 +173,12 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
     }
     if (old) old->cancel.request_stop();
     resolver->CancelAll();
+    return old;
+  }
+
+  void Shutdown() {
+    // Released only once the completion threads are joined.
+    const Token old = DropAsyncState();
     work.reset();
     io.stop();
     for (auto& t : threads) t.join();
@@ -253,14 +260,7 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
   }
 
   void Disconnect() {
-    Token old;
-    {
-      std::lock_guard lock(mutex);
-      old = std::exchange(m_AsyncState, nullptr);
-      state = GameSocketStates::Disconnected;
-    }
-    if (old) old->cancel.request_stop();
-    resolver->CancelAll();
+    Token old = DropAsyncState();
     asio::post(strand, [this, old] {
       if (old) CloseSocket(old, "disconnected");
       protocolAdapter->Reset();

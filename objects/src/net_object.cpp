@@ -23,26 +23,32 @@ NetObjectPtr NetObject::WithConfigID(int32_t configID) { return std::make_shared
 
 // ---- Declarations ----
 
-void NetObject::DeclareProperties(const google::protobuf::RepeatedPtrField<qv::DeclareAttrEntry>& entries) {
-  s_propIndexingTable.clear();
-  s_propNameIndexingTable.clear();
-  s_propIndexingTable.reserve(static_cast<size_t>(entries.size()));
+namespace {
+
+// Replaces a declaration table and its name index: entry i answers to its name.
+template <class Entry, class Index, class NameOf>
+void Declare(const google::protobuf::RepeatedPtrField<Entry>& entries, std::vector<Entry>& table, Index& index,
+             NameOf name) {
+  table.clear();
+  index.clear();
+  table.reserve(static_cast<size_t>(entries.size()));
   for (int32_t i = 0; i < entries.size(); ++i) {
-    s_propIndexingTable.push_back(entries.Get(i));
-    s_propNameIndexingTable.insert_or_assign(entries.Get(i).attrname(), i);
+    table.push_back(entries.Get(i));
+    index.insert_or_assign(name(entries.Get(i)), i);
   }
-  s_propIndexingTable.shrink_to_fit();
+  table.shrink_to_fit();
+}
+
+}  // namespace
+
+void NetObject::DeclareProperties(const google::protobuf::RepeatedPtrField<qv::DeclareAttrEntry>& entries) {
+  Declare(entries, s_propIndexingTable, s_propNameIndexingTable,
+          [](const qv::DeclareAttrEntry& e) -> const std::string& { return e.attrname(); });
 }
 
 void NetObject::DeclareRecords(const google::protobuf::RepeatedPtrField<qv::DeclareRecDictEntry>& entries) {
-  s_recordTable.clear();
-  s_recordNameIndexingTable.clear();
-  s_recordTable.reserve(static_cast<size_t>(entries.size()));
-  for (int32_t i = 0; i < entries.size(); ++i) {
-    s_recordTable.push_back(entries.Get(i));
-    s_recordNameIndexingTable.insert_or_assign(entries.Get(i).recname(), i);
-  }
-  s_recordTable.shrink_to_fit();
+  Declare(entries, s_recordTable, s_recordNameIndexingTable,
+          [](const qv::DeclareRecDictEntry& e) -> const std::string& { return e.recname(); });
 }
 
 int32_t NetObject::GetPropertyType(int32_t wireIndex) {

@@ -145,4 +145,14 @@ void FakeTransport::Perform(HttpRequestParams params, HttpTransferSink& sink) {
   }
 }
 
+std::vector<std::string> FakeTransport::TakeRequestHosts() {
+  std::vector<std::string> out;
+  for (const auto& r : requests_) {
+    auto start = r.url.find("://") + 3;
+    out.push_back(r.url.substr(start, r.url.find('/', start) - start));
+  }
+  requests_.clear();
+  return out;
+}
+
 }  // namespace Tolvane

@@ -492,42 +492,43 @@ void ResourceManager::DoClear(bool unloadAllLoadedObjects) {
 // ---------------------------------------------------------------------------------------------
 // Diagnostics
 
-int32_t ResourceManager::LoadedAssetBundlesCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(s_.m_LoadedAssetBundles.size());
-  if (!dumpToConsole) return n;
-  Logger::Log("[ResourceManager]======LoadedAssetBundles======>>> Count:" + std::to_string(n));
-  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
-    Logger::Log(std::string(record->AssetBundle() ? "[Success]" : "[Failed]") + "\t" + name);
-  Logger::Log("[ResourceManager]======LoadedAssetBundles======<<<");
-  return n;
-}
-
-int32_t ResourceManager::AsyncLoadTasksCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(s_.m_LoadingTasks.size());
-  if (!dumpToConsole) return n;
-  Logger::Log("[ResourceManager]======AsyncLoadTasks======>>> Count:" + std::to_string(n));
-  for (const auto& task : s_.m_LoadingTasks) Logger::Log(task->BundleName());
-  Logger::Log("[ResourceManager]======AsyncLoadTasks======<<<");
-  return n;
-}
-
-int32_t ResourceManager::AsyncLoadingOperationsCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(s_.m_LoadingOperations.size());
-  if (!dumpToConsole) return n;
-  Logger::Log("[ResourceManager]======AsyncLoadingOperations======>>> Count:" + std::to_string(n));
-  for (const auto& op : s_.m_LoadingOperations) Logger::Log(op->DebugName());
-  Logger::Log("[ResourceManager]======AsyncLoadingOperations======<<<");
-  return n;
-}
-
 namespace {
+
+// The size of a list; asked to, also logs each entry's line between a titled header and footer.
+template <class List, class Line>
+int32_t CountAndDump(const List& list, bool dumpToConsole, const char* title, Line line) {
+  auto n = static_cast<int32_t>(list.size());
+  if (!dumpToConsole) return n;
+  Logger::Log(std::string("[ResourceManager]======") + title + "======>>> Count:" + std::to_string(n));
+  for (const auto& entry : list) Logger::Log(line(entry));
+  Logger::Log(std::string("[ResourceManager]======") + title + "======<<<");
+  return n;
+}
+
 void DumpRefs(const std::map<std::string, int32_t>& counts) {
   std::vector<std::pair<int32_t, std::string>> rows;
   for (const auto& [name, count] : counts) rows.emplace_back(count, name);
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [count, name] : rows) Logger::Log("Ref:" + std::to_string(count) + "\t" + name);
 }
+
 }  // namespace
+
+int32_t ResourceManager::LoadedAssetBundlesCount(bool dumpToConsole) {
+  return CountAndDump(s_.m_LoadedAssetBundles, dumpToConsole, "LoadedAssetBundles", [](const auto& entry) {
+    return std::string(entry.second->AssetBundle() ? "[Success]" : "[Failed]") + "\t" + entry.first;
+  });
+}
+
+int32_t ResourceManager::AsyncLoadTasksCount(bool dumpToConsole) {
+  return CountAndDump(s_.m_LoadingTasks, dumpToConsole, "AsyncLoadTasks",
+                      [](const auto& task) { return std::string(task->BundleName()); });
+}
+
+int32_t ResourceManager::AsyncLoadingOperationsCount(bool dumpToConsole) {
+  return CountAndDump(s_.m_LoadingOperations, dumpToConsole, "AsyncLoadingOperations",
+                      [](const auto& op) { return std::string(op->DebugName()); });
+}
 
 int32_t ResourceManager::ActiveAsyncLoadOperationsCount(bool dumpToConsole) {
   auto n = static_cast<int32_t>(s_.m_ActiveOptions.size());

@@ -116,6 +116,19 @@ std::optional<T> ReadReply(std::string_view body, const char* what) {
   return out;
 }
 
+// A login step's answer when the request succeeded with a readable reply of code "0";
+// otherwise nothing, with the message the failure reports (empty unless the server gave one).
+std::optional<SDKLoginResult> AcceptedLogin(const WebRequest& r, std::string& failure) {
+  if (Failed(r)) return std::nullopt;
+  auto reply = SDKLoginResult::FromJson(r.Text());
+  if (!reply) return std::nullopt;
+  if (reply->code != "0") {
+    failure = reply->msg;
+    return std::nullopt;
+  }
+  return reply;
+}
+
 std::string Settings(std::string AppConfig::*field) {
   const AppConfig* settings = AppConfig::Instance();
   return settings ? settings->*field : std::string();
@@ -500,17 +513,10 @@ engine::Routine SimpleSDKObject::LoginRoutine(bool registration) {
   auto request = StartGet(url);
   RequestDone accountDone{request};
   co_await accountDone;
-  if (Failed(*request)) {
-    LoginFailed("");
-    co_return;
-  }
-  auto account = SDKLoginResult::FromJson(request->Text());
+  std::string failure;
+  auto account = AcceptedLogin(*request, failure);
   if (!account) {
-    LoginFailed("");
-    co_return;
-  }
-  if (account->code != "0") {
-    LoginFailed(account->msg);
+    LoginFailed(failure);
     co_return;
   }
 
@@ -529,17 +535,9 @@ engine::Routine SimpleSDKObject::LoginRoutine(bool registration) {
   auto yc = StartGet(ycUrl);
   RequestDone ycDone{yc};
   co_await ycDone;
-  if (Failed(*yc)) {
-    LoginFailed("");
-    co_return;
-  }
-  auto login = SDKLoginResult::FromJson(yc->Text());
+  auto login = AcceptedLogin(*yc, failure);
   if (!login) {
-    LoginFailed("");
-    co_return;
-  }
-  if (login->code != "0") {
-    LoginFailed(login->msg);
+    LoginFailed(failure);
     co_return;
   }
   LoginSucceeded(login->obj);

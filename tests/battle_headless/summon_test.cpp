@@ -10,6 +10,7 @@
 #include "battle_headless/setup.h"
 #include "battle_headless/skill_source.h"
 #include "battle_sim/battle/actor.h"
+#include "battle_sim/battle/ports.h"
 #include "../battle_sim/skill_row.h"
 #include "../battle_sim/test_buff_config.h"
 

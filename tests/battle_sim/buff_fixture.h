@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/unit_attribute_access.h"

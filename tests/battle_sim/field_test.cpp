@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_sim/battle/actor.h"
-#include "battle_sim/battle/area_skill_unit.h"
+#include "battle/area_skill_unit.h"
 #include "buff_fixture.h"
 
 namespace field_test {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "print.h"
 
 namespace Quarrin {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "print.h"
 
 namespace Quarrin {

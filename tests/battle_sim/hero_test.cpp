@@ -2,7 +2,7 @@
 // first step to its last, and the hero's own tick (take-off, dive, knocks).
 #include <gtest/gtest.h>
 
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/math/mathf.h"
 #include "unit_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "print.h"
 
 namespace Quarrin {

@@ -2,7 +2,7 @@
 // its chances, executions and the area counters, and the target searches.
 #include <gtest/gtest.h>
 
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/skill.h"
 #include "skill_row.h"
 #include "unit_fixture.h"

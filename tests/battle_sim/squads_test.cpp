@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "unit_fixture.h"
 
 namespace unit_test {

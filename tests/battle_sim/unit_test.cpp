@@ -2,7 +2,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "unit_fixture.h"
 
 namespace unit_test {

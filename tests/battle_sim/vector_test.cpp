@@ -5,7 +5,7 @@
 #include "battle_sim/math/rect.h"
 #include "battle_sim/math/vector2.h"
 #include "battle_sim/math/vector3.h"
-#include "battle_sim/math/vector4.h"
+#include "math/vector4.h"
 #include "print.h"
 
 namespace Quarrin {

@@ -123,15 +123,7 @@ class ConfigFixture : public engine::testing::WorldFixture {
     Serve("cfg", ConfigArchive(json));
     ASSERT_EQ(Load(), "success");
   }
-  std::vector<std::string> Hosts() {
-    std::vector<std::string> out;
-    for (const auto& r : transport->Requests()) {
-      auto start = r.url.find("://") + 3;
-      out.push_back(r.url.substr(start, r.url.find('/', start) - start));
-    }
-    transport->ClearRequests();
-    return out;
-  }
+  std::vector<std::string> Hosts() { return transport->TakeRequestHosts(); }
   std::vector<nlohmann::json> SentData(std::string_view eventName) const {
     std::vector<nlohmann::json> out;
     for (const auto& text : sdk->Sent()) {

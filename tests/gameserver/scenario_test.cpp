@@ -42,6 +42,9 @@ TEST(ScenarioFormat, ReportsWhatIsWrong) {
       {"{\"world\": {\"roles\": [{\"index\": \"0\"}]}}", "world role 1: index has the wrong type"},
       {"{\"world\": {\"scene\": 1}}", "world: unknown key \"scene\""},
       {"{\"world\": {\"objects\": [{\"model\": 5}]}}", "world object 1: model has the wrong type"},
+      {"{\"world\": {\"roles\": 1}}", "world: roles take a list"},
+      {"{\"world\": {\"objects\": {}}}", "world: objects take a list"},
+      {"{\"world\": {\"objects\": [{\"id\": 7}, 1]}}", "world object 2: expected an object"},
       {"{\"steps\": [] /* comments are fine */, \"x\": 1}", "unknown key \"x\""},
       {"{", "not valid JSON"},
   };

@@ -180,15 +180,7 @@ class RotationTest : public SimpleSdkTest {
     paramType = "1";
     SimpleSdkTest::SetUp();
   }
-  std::vector<std::string> Hosts() {
-    std::vector<std::string> out;
-    for (const auto& r : transport->Requests()) {
-      auto start = r.url.find("://") + 3;
-      out.push_back(r.url.substr(start, r.url.find('/', start) - start));
-    }
-    transport->ClearRequests();
-    return out;
-  }
+  std::vector<std::string> Hosts() { return transport->TakeRequestHosts(); }
   SDKCommonResult InitOnce() {
     received.clear();
     SendEvent(ProxyEvent::SDK_INIT);

@@ -1,4 +1,4 @@
-#include "battle_headless/army_factory.h"
+#include "army_factory.h"
 
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "army_factory.h"
 #include "battle_headless/skill_source.h"
 #include "battle_headless/unit_factory.h"
 #include "battle_sim/battle/logic_main.h"

@@ -19,6 +19,37 @@ using Interfaces::IMediatorPtr;
 using Interfaces::IObserverPtr;
 using Interfaces::IProxyPtr;
 
+namespace {
+
+// The multiton registries: one instance a key, made on first use and set up once it is listed.
+template <class T, class Init>
+std::shared_ptr<T> FindOrMake(detail::OrderedMap<std::shared_ptr<T>>& map, const std::string& key, Init init) {
+  if (auto* found = map.Find(key)) return *found;
+  auto instance = std::make_shared<T>(key);
+  map.Insert(key, instance);
+  init(*instance);
+  return instance;
+}
+
+// Unlisted before it is disposed, so that its Dispose finds itself gone.
+template <class T>
+void RemoveInstance(detail::OrderedMap<std::shared_ptr<T>>& map, const std::string& key) {
+  auto* found = map.Find(key);
+  if (!found) return;
+  std::shared_ptr<T> instance = *found;
+  map.Erase(key);
+  instance->Dispose();
+}
+
+template <class T>
+void ClearInstances(detail::OrderedMap<std::shared_ptr<T>>& map) {
+  auto all = map.items();
+  for (auto& [key, instance] : all) instance->Clear();
+  map.Clear();
+}
+
+}  // namespace
+
 // ---- Model ----
 
 Model::Model(std::string key) : m_multitonKey(std::move(key)) {
@@ -26,26 +57,12 @@ Model::Model(std::string key) : m_multitonKey(std::move(key)) {
 }
 
 std::shared_ptr<Model> Model::GetInstance(const std::string& key) {
-  if (auto* m = m_instanceMap.Find(key)) return *m;
-  auto model = std::make_shared<Model>(key);
-  m_instanceMap.Insert(key, model);
-  model->InitializeModel();
-  return model;
+  return FindOrMake(m_instanceMap, key, [](Model& model) { model.InitializeModel(); });
 }
 
-void Model::RemoveModel(const std::string& key) {
-  auto* found = m_instanceMap.Find(key);
-  if (!found) return;
-  std::shared_ptr<Model> model = *found;
-  m_instanceMap.Erase(key);
-  model->Dispose();
-}
+void Model::RemoveModel(const std::string& key) { RemoveInstance(m_instanceMap, key); }
 
-void Model::ClearAll() {
-  auto all = m_instanceMap.items();
-  for (auto& [key, model] : all) model->Clear();
-  m_instanceMap.Clear();
-}
+void Model::ClearAll() { ClearInstances(m_instanceMap); }
 
 bool Model::Has(const std::string& key) { return m_instanceMap.Contains(key); }
 
@@ -93,26 +110,12 @@ View::View(std::string key) : m_multitonKey(std::move(key)) {
 }
 
 std::shared_ptr<View> View::GetInstance(const std::string& key) {
-  if (auto* v = m_instanceMap.Find(key)) return *v;
-  auto view = std::make_shared<View>(key);
-  m_instanceMap.Insert(key, view);
-  view->InitializeView();
-  return view;
+  return FindOrMake(m_instanceMap, key, [](View& view) { view.InitializeView(); });
 }
 
-void View::RemoveView(const std::string& key) {
-  auto* found = m_instanceMap.Find(key);
-  if (!found) return;
-  std::shared_ptr<View> view = *found;
-  m_instanceMap.Erase(key);
-  view->Dispose();
-}
+void View::RemoveView(const std::string& key) { RemoveInstance(m_instanceMap, key); }
 
-void View::ClearAll() {
-  auto all = m_instanceMap.items();
-  for (auto& [key, view] : all) view->Clear();
-  m_instanceMap.Clear();
-}
+void View::ClearAll() { ClearInstances(m_instanceMap); }
 
 bool View::Has(const std::string& key) { return m_instanceMap.Contains(key); }
 
@@ -219,26 +222,13 @@ Controller::Controller(std::string key) : m_multitonKey(std::move(key)) {
 }
 
 std::shared_ptr<Controller> Controller::GetInstance(const std::string& key) {
-  if (auto* c = m_instanceMap.Find(key)) return *c;
-  auto controller = std::make_shared<Controller>(key);
-  m_instanceMap.Insert(key, controller);
-  controller->m_view = View::GetInstance(key);
-  return controller;
+  return FindOrMake(m_instanceMap, key,
+                    [&key](Controller& controller) { controller.m_view = View::GetInstance(key); });
 }
 
-void Controller::RemoveController(const std::string& key) {
-  auto* found = m_instanceMap.Find(key);
-  if (!found) return;
-  std::shared_ptr<Controller> controller = *found;
-  m_instanceMap.Erase(key);
-  controller->Dispose();
-}
+void Controller::RemoveController(const std::string& key) { RemoveInstance(m_instanceMap, key); }
 
-void Controller::ClearAll() {
-  auto all = m_instanceMap.items();
-  for (auto& [key, controller] : all) controller->Clear();
-  m_instanceMap.Clear();
-}
+void Controller::ClearAll() { ClearInstances(m_instanceMap); }
 
 bool Controller::Has(const std::string& key) { return m_instanceMap.Contains(key); }
 

@@ -518,6 +518,14 @@ class ItemWriter {
     dp_ += static_cast<size_t>(bytes);
     cword_ = (cword_ >> 1) | (1u << 31);
   }
+  // Writes s[sp..n) as literals and finishes the block: its size, or 0 once it grows to `limit`.
+  size_t FinishWithLiterals(const uint8_t* s, size_t sp, size_t n, size_t limit) {
+    while (sp < n) {
+      if (!Next(limit)) return 0;
+      Literal(s[sp++]);
+    }
+    return Finish();
+  }
   // Writes the last control word (its unused flags are literals) and returns the block size.
   size_t Finish() {
     while ((cword_ & 1) == 0) cword_ >>= 1;
@@ -568,11 +576,7 @@ size_t EncodeLevel1(const uint8_t* s, size_t n, uint8_t* out, size_t headerSize)
       }
     }
   }
-  while (sp < n) {
-    if (!w.Next(limit)) return 0;
-    w.Literal(s[sp++]);
-  }
-  return w.Finish();
+  return w.FinishWithLiterals(s, sp, n, limit);
 }
 
 size_t EncodeLevel3(const uint8_t* s, size_t n, uint8_t* out, size_t headerSize) {
@@ -631,11 +635,7 @@ size_t EncodeLevel3(const uint8_t* s, size_t n, uint8_t* out, size_t headerSize)
       }
     }
   }
-  while (sp < n) {
-    if (!w.Next(limit)) return 0;
-    w.Literal(s[sp++]);
-  }
-  return w.Finish();
+  return w.FinishWithLiterals(s, sp, n, limit);
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ int32_t FindPositions(uintptr_t lib, int32_t h, double sx, double sz, double tx,
   return 0;
 }
 
+// Applies `change` to every cell of the circle: how many cells changed, or -1 for no grid.
+int32_t ChangeCircle(uintptr_t lib, int32_t h, double x, double z, double radius, bool (Grid::*change)(int32_t)) {
+  Grid* grid = FinderOf(lib, h);
+  if (grid == nullptr) return -1;
+  int32_t changed = 0;
+  grid->ForCircle(PointOf(x, z), RadiusOf(radius), [&](int32_t cell) { changed += (grid->*change)(cell); });
+  return changed;
+}
+
 }  // namespace
 }  // namespace astar
 
@@ -168,19 +177,11 @@ int32_t findPath3(uintptr_t lib, int32_t h, double sx, double sz, double tx, dou
 }
 
 int32_t addBlockByPos(uintptr_t lib, int32_t h, double x, double z, double radius) {
-  Grid* grid = FinderOf(lib, h);
-  if (grid == nullptr) return -1;
-  int32_t changed = 0;
-  grid->ForCircle(PointOf(x, z), astar::RadiusOf(radius), [&](int32_t cell) { changed += grid->Add(cell); });
-  return changed;
+  return astar::ChangeCircle(lib, h, x, z, radius, &Grid::Add);
 }
 
 int32_t removeBlockByPos(uintptr_t lib, int32_t h, double x, double z, double radius) {
-  Grid* grid = FinderOf(lib, h);
-  if (grid == nullptr) return -1;
-  int32_t changed = 0;
-  grid->ForCircle(PointOf(x, z), astar::RadiusOf(radius), [&](int32_t cell) { changed += grid->Remove(cell); });
-  return changed;
+  return astar::ChangeCircle(lib, h, x, z, radius, &Grid::Remove);
 }
 
 int32_t getBlockByPos(uintptr_t lib, int32_t h, double x, double z) {

@@ -43,6 +43,8 @@ class FakeTransport final : public HttpTransport {
   // Every request started or performed, in order.
   const std::vector<HttpRequestParams>& Requests() const { return requests_; }
   void ClearRequests() { requests_.clear(); }
+  // The host of each request so far, in order; the requests are then cleared.
+  std::vector<std::string> TakeRequestHosts();
 
   TransferId Start(HttpRequestParams params, std::shared_ptr<HttpTransferSink> sink) override;
   void Cancel(TransferId id) override;

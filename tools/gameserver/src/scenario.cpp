@@ -316,6 +316,31 @@ bool Read(const json& j, const char* key, T* out, const std::string& where, std:
   return true;
 }
 
+// The world's optional list `key` of seeds, each an object that `readOne` fills; a given list
+// replaces the default one.
+template <class Seed, class ReadOne>
+bool ReadSeeds(const json& j, const char* key, const char* noun, std::vector<Seed>* seeds, std::string* error,
+               ReadOne readOne) {
+  if (!j.contains(key)) return true;
+  const json& list = j[key];
+  if (!list.is_array()) {
+    *error = std::string("world: ") + key + " take a list";
+    return false;
+  }
+  seeds->clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& item = list[i];
+    const std::string at = std::string("world ") + noun + " " + std::to_string(i + 1);
+    Seed seed;
+    if (!item.is_object() || !readOne(item, seed, at, error)) {
+      if (error->empty()) *error = at + ": expected an object";
+      return false;
+    }
+    seeds->push_back(std::move(seed));
+  }
+  return true;
+}
+
 bool ParseWorld(const json& j, World* world, std::string* error) {
   const std::string where = "world";
   if (!j.is_object()) {
@@ -337,47 +362,20 @@ bool ParseWorld(const json& j, World* world, std::string* error) {
     *error = "world: max_roles takes 0 to 64";
     return false;
   }
-  if (j.contains("roles")) {
-    if (!j["roles"].is_array()) {
-      *error = "world: roles take a list";
-      return false;
-    }
-    world->roles.clear();
-    for (size_t i = 0; i < j["roles"].size(); ++i) {
-      const json& r = j["roles"][i];
-      const std::string at = "world role " + std::to_string(i + 1);
-      RoleSeed seed;
-      if (!r.is_object() || !OnlyKeys(r, {"index", "name", "config_id"}, at, error) ||
-          !Read(r, "index", &seed.index, at, error) || !Read(r, "name", &seed.name, at, error) ||
-          !Read(r, "config_id", &seed.configId, at, error)) {
-        if (error->empty()) *error = at + ": expected an object";
-        return false;
-      }
-      world->roles.push_back(std::move(seed));
-    }
-  }
-  if (j.contains("objects")) {
-    if (!j["objects"].is_array()) {
-      *error = "world: objects take a list";
-      return false;
-    }
-    world->objects.clear();
-    for (size_t i = 0; i < j["objects"].size(); ++i) {
-      const json& o = j["objects"][i];
-      const std::string at = "world object " + std::to_string(i + 1);
-      ObjectSeed seed;
-      if (!o.is_object() || !OnlyKeys(o, {"id", "config_id", "name", "x", "y", "z", "o", "model"}, at, error) ||
-          !Read(o, "id", &seed.id, at, error) || !Read(o, "config_id", &seed.configId, at, error) ||
-          !Read(o, "name", &seed.name, at, error) || !Read(o, "x", &seed.x, at, error) ||
-          !Read(o, "y", &seed.y, at, error) || !Read(o, "z", &seed.z, at, error) || !Read(o, "o", &seed.o, at, error) ||
-          !Read(o, "model", &seed.model, at, error)) {
-        if (error->empty()) *error = at + ": expected an object";
-        return false;
-      }
-      world->objects.push_back(std::move(seed));
-    }
-  }
-  return true;
+  return ReadSeeds(j, "roles", "role", &world->roles, error,
+                   [](const json& r, RoleSeed& seed, const std::string& at, std::string* error) {
+                     return OnlyKeys(r, {"index", "name", "config_id"}, at, error) &&
+                            Read(r, "index", &seed.index, at, error) && Read(r, "name", &seed.name, at, error) &&
+                            Read(r, "config_id", &seed.configId, at, error);
+                   }) &&
+         ReadSeeds(j, "objects", "object", &world->objects, error,
+                   [](const json& o, ObjectSeed& seed, const std::string& at, std::string* error) {
+                     return OnlyKeys(o, {"id", "config_id", "name", "x", "y", "z", "o", "model"}, at, error) &&
+                            Read(o, "id", &seed.id, at, error) && Read(o, "config_id", &seed.configId, at, error) &&
+                            Read(o, "name", &seed.name, at, error) && Read(o, "x", &seed.x, at, error) &&
+                            Read(o, "y", &seed.y, at, error) && Read(o, "z", &seed.z, at, error) &&
+                            Read(o, "o", &seed.o, at, error) && Read(o, "model", &seed.model, at, error);
+                   });
 }
 
 std::shared_ptr<const Scenario::Data> DefaultData() {

@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "battle_headless/army_factory.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/battle_manager.h"
 
 namespace battle_headless {
+
+class ArmyFactory;
 
 // The seed the battle runs with: the command line's, else the set-up's; none is a set-up error.
 int32_t SeedFor(const Setup& setup, std::optional<int32_t> commandLine);

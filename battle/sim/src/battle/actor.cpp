@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
@@ -31,16 +31,18 @@ void Actor::AdoptUnits(UnitList newUnits, BattleManager* battle) {
   units = std::move(newUnits);
   SortUnitsByIndex(units);
   manager = battle;
-  for (const UnitPtr& u : units) {
-    armyType = u->armyType;  // the last unit's kind wins
-    u->leader = this;
-    if (battle) {
-      u->pf = battle->pf;
-      u->h = battle->h;
-      battle->AddLogicUnit(u);
-    }
-    totalHp += u->hp;
+  for (const UnitPtr& u : units) AdoptUnit(u);
+}
+
+void Actor::AdoptUnit(const UnitPtr& u) {
+  armyType = u->armyType;  // the last unit's kind wins
+  u->leader = this;
+  if (manager) {
+    u->pf = manager->pf;
+    u->h = manager->h;
+    manager->AddLogicUnit(u);
   }
+  totalHp += u->hp;
 }
 
 void Actor::Init(UnitList newUnits, BattleManager* battle, bool unitsActive) {

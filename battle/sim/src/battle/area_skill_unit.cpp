@@ -1,7 +1,7 @@
-#include "battle_sim/battle/area_skill_unit.h"
+#include "battle/area_skill_unit.h"
 
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/skill.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle_sim/battle/area_skill_unit.h"
+#include "battle/area_skill_unit.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"

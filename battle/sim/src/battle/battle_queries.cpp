@@ -7,7 +7,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
 

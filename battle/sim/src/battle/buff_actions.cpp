@@ -5,7 +5,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff.h"
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/skill.h"
@@ -88,55 +88,41 @@ void Buff::ChangeByKeys(bool, SkillValueType flatKey, SkillValueType perKey, Fla
   }
 }
 
+void Buff::ChangeStat(bool isAdd, SkillValueType flatKey, SkillValueType perKey, Fix Unit::*stat,
+                      Fix UnitAttribute::*base) {
+  const int32_t n = superpositionCount;
+  ChangeByKeys(
+      isAdd, flatKey, perKey, [&](Unit& s, int32_t v) { s.*stat += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
+      [&](Unit& s, int32_t v) { s.*stat += Signed(isAdd, Share((*s.attribute).*base, v, n)); });
+}
+
 namespace {
 // No per-cent key for an action.
 constexpr SkillValueType kNone = static_cast<SkillValueType>(0);
 }  // namespace
 
 void Buff::ChangeAtk(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::Atk, T::AtkPer, [&](Unit& s, int32_t v) { s.attack += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.attack += Signed(isAdd, Share(s.attribute->baseAttack, v, n)); });
+  ChangeStat(isAdd, T::Atk, T::AtkPer, &Unit::attack, &UnitAttribute::baseAttack);
 }
 
 void Buff::ChangeDefense(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::Def, T::DefPer, [&](Unit& s, int32_t v) { s.defense += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.defense += Signed(isAdd, Share(s.attribute->baseDefense, v, n)); });
+  ChangeStat(isAdd, T::Def, T::DefPer, &Unit::defense, &UnitAttribute::baseDefense);
 }
 
 void Buff::ChangeAtkRange(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::AtkRang, T::AtkRangPer,
-      [&](Unit& s, int32_t v) { s.attackRange += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.attackRange += Signed(isAdd, Share(s.attribute->baseAttackRange, v, n)); });
+  ChangeStat(isAdd, T::AtkRang, T::AtkRangPer, &Unit::attackRange, &UnitAttribute::baseAttackRange);
 }
 
 void Buff::ChangeSpeed(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::MoveSpd, T::MoveSpdPer,
-      [&](Unit& s, int32_t v) { s.speed += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.speed += Signed(isAdd, Share(s.attribute->baseSpd, v, n)); });
+  ChangeStat(isAdd, T::MoveSpd, T::MoveSpdPer, &Unit::speed, &UnitAttribute::baseSpd);
 }
 
 void Buff::ChangeRealDamage(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::StraightDamage, T::StraightDamagePer,
-      [&](Unit& s, int32_t v) { s.realDamage += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.realDamage += Signed(isAdd, Share(s.attribute->baseRealDamage, v, n)); });
+  ChangeStat(isAdd, T::StraightDamage, T::StraightDamagePer, &Unit::realDamage, &UnitAttribute::baseRealDamage);
 }
 
 void Buff::ChangeRealDefense(bool isAdd) {
-  const int32_t n = superpositionCount;
-  ChangeByKeys(
-      isAdd, T::StraightDefence, T::StraightDefencePer,
-      [&](Unit& s, int32_t v) { s.realDefense += Signed(isAdd, Fix::FromInt(WrapMul(v, n))); },
-      [&](Unit& s, int32_t v) { s.realDefense += Signed(isAdd, Share(s.attribute->baseRealDefense, v, n)); });
+  ChangeStat(isAdd, T::StraightDefence, T::StraightDefencePer, &Unit::realDefense, &UnitAttribute::baseRealDefense);
 }
 
 // attackSpeed is the time between attacks: "add" makes it shorter.

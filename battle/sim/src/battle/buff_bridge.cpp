@@ -1,10 +1,10 @@
 // The buff rules' bridge: skill facts straight from the skill, searches from the skill searches;
 // area units are built where they live (area_skill_unit.cpp).
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
 

@@ -7,7 +7,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"

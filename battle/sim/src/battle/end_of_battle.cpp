@@ -1,5 +1,5 @@
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 
 namespace Quarrin {
 

@@ -1,4 +1,4 @@
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 
 #include <string>
 

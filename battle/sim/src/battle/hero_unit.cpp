@@ -3,7 +3,7 @@
 #include <string>
 
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/math/vector3.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/buff_bridge.h"
+#include "battle/buff_bridge.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/skill.h"

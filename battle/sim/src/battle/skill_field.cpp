@@ -4,9 +4,9 @@
 #include <string>
 
 #include "battle_sim/battle/actor.h"
-#include "battle_sim/battle/area_skill_unit.h"
+#include "battle/area_skill_unit.h"
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/skill.h"

@@ -4,7 +4,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
 
@@ -139,14 +139,7 @@ WallActor::WallActor(UnitList units_, BattleManager* manager_, TreeWorkspace* wo
   units = std::move(units_);
   Vector2 sum;
   for (const UnitPtr& u : units) {
-    armyType = u->armyType;
-    u->leader = this;
-    if (manager) {
-      u->pf = manager->pf;
-      u->h = manager->h;
-      manager->AddLogicUnit(u);
-    }
-    totalHp += u->hp;
+    AdoptUnit(u);
     u->camp = Camp::Defender;
     sum = sum + u->pos;
     u->SetManager(manager);

@@ -5,7 +5,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/collision_detection.h"
-#include "battle_sim/battle/helper.h"
+#include "battle/helper.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
 #include "battle_sim/battle/unit.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "math/int_parse.h"
 
 namespace Quarrin {
@@ -22,21 +22,12 @@ namespace {
 
 enum class ParseStatus { Ok, BadShape, BadInteger, IntegerOutOfRange };
 
-ParseStatus ToStatus(detail::IntParse s) {
-  switch (s) {
-    case detail::IntParse::Ok: return ParseStatus::Ok;
-    case detail::IntParse::Malformed: return ParseStatus::BadInteger;
-    case detail::IntParse::OutOfRange: return ParseStatus::IntegerOutOfRange;
-  }
-  return ParseStatus::BadInteger;
-}
-
 ParseStatus ParseRaw(std::string_view text, int64_t& raw) {
   if (text.empty()) return ParseStatus::BadShape;
   const size_t dot = text.find('.');
   if (dot == std::string_view::npos) {
     int32_t whole = 0;
-    const ParseStatus s = ToStatus(detail::ParseInt32(text, whole));
+    const ParseStatus s = detail::ToStatus<ParseStatus>(detail::ParseInt32(text, whole));
     if (s == ParseStatus::Ok) raw = int64_t{whole} * Fix::SHIFT_NUMBER;
     return s;
   }
@@ -45,9 +36,9 @@ ParseStatus ParseRaw(std::string_view text, int64_t& raw) {
   const std::string_view digits = text.substr(dot + 1);
   int32_t whole = 0;
   int32_t fraction = 0;
-  ParseStatus s = ToStatus(detail::ParseInt32(wholeText, whole));
+  ParseStatus s = detail::ToStatus<ParseStatus>(detail::ParseInt32(wholeText, whole));
   if (s != ParseStatus::Ok) return s;
-  s = ToStatus(detail::ParseInt32(digits, fraction));
+  s = detail::ToStatus<ParseStatus>(detail::ParseInt32(digits, fraction));
   if (s != ParseStatus::Ok) return s;
   // C = fraction * 4096 / 10^k exactly, truncated; |fraction * 4096| < 2^43 < 10^14.
   int64_t c = 0;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 #include "math/int_parse.h"
 
 namespace Quarrin {
@@ -56,15 +56,6 @@ int32_t Rank(const Fraction& f) {
 }
 
 enum class ParseStatus { Ok, BadShape, BadInteger, IntegerOutOfRange, ScaleOutOfRange };
-
-ParseStatus ToStatus(detail::IntParse s) {
-  switch (s) {
-    case detail::IntParse::Ok: return ParseStatus::Ok;
-    case detail::IntParse::Malformed: return ParseStatus::BadInteger;
-    case detail::IntParse::OutOfRange: return ParseStatus::IntegerOutOfRange;
-  }
-  return ParseStatus::BadInteger;
-}
 
 }  // namespace
 
@@ -177,9 +168,9 @@ ParseStatus ParseFraction(std::string_view text, int64_t& numerator, int64_t& de
     if (text.find('/', slash + 1) != std::string_view::npos) return ParseStatus::BadShape;
     int32_t a = 0;
     int32_t b = 0;
-    ParseStatus s = ToStatus(detail::ParseInt32(text.substr(0, slash), a));
+    ParseStatus s = detail::ToStatus<ParseStatus>(detail::ParseInt32(text.substr(0, slash), a));
     if (s != ParseStatus::Ok) return s;
-    s = ToStatus(detail::ParseInt32(text.substr(slash + 1), b));
+    s = detail::ToStatus<ParseStatus>(detail::ParseInt32(text.substr(slash + 1), b));
     if (s != ParseStatus::Ok) return s;
     numerator = a;
     denominator = b;
@@ -190,7 +181,7 @@ ParseStatus ParseFraction(std::string_view text, int64_t& numerator, int64_t& de
     if (dot == 0 || dot + 1 == text.size()) return ParseStatus::BadShape;
     const std::string digits = std::string(text.substr(0, dot)) + std::string(text.substr(dot + 1));
     int32_t a = 0;
-    const ParseStatus s = ToStatus(detail::ParseInt32(digits, a));
+    const ParseStatus s = detail::ToStatus<ParseStatus>(detail::ParseInt32(digits, a));
     if (s != ParseStatus::Ok) return s;
     const size_t k = text.size() - dot - 1;
     if (k > 18) return ParseStatus::ScaleOutOfRange;
@@ -201,7 +192,7 @@ ParseStatus ParseFraction(std::string_view text, int64_t& numerator, int64_t& de
     return ParseStatus::Ok;
   }
   int32_t n = 0;
-  const ParseStatus s = ToStatus(detail::ParseInt32(text, n));
+  const ParseStatus s = detail::ToStatus<ParseStatus>(detail::ParseInt32(text, n));
   if (s != ParseStatus::Ok) return s;
   numerator = n;
   denominator = 1;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 
 namespace Quarrin::detail {
 

@@ -16,4 +16,16 @@ void ThrowIntParse(IntParse status);
 // The text without the blanks the integer parser skips.
 std::string_view TrimBlanks(std::string_view text);
 
+// An integer status in a parser's own status enum, which names Ok, BadInteger and
+// IntegerOutOfRange.
+template <class Status>
+Status ToStatus(IntParse s) {
+  switch (s) {
+    case IntParse::Ok: return Status::Ok;
+    case IntParse::Malformed: return Status::BadInteger;
+    case IntParse::OutOfRange: return Status::IntegerOutOfRange;
+  }
+  return Status::BadInteger;
+}
+
 }  // namespace Quarrin::detail

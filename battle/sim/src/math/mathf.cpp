@@ -1,6 +1,6 @@
 #include "battle_sim/math/mathf.h"
 
-#include "battle_sim/math/errors.h"
+#include "math/errors.h"
 
 namespace Quarrin {
 

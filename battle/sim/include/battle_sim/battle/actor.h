@@ -125,6 +125,8 @@ class Actor : public TreeAgent {
   const std::vector<std::shared_ptr<Actor>>* EnemyList() const;
   // Takes the units, sorted by index, into the squad without switching their agents.
   void AdoptUnits(UnitList newUnits, BattleManager* battle);
+  // Makes one unit this squad's member in `manager`'s battle and counts its health.
+  void AdoptUnit(const UnitPtr& u);
 
   Vector2 m_Center;
 };

@@ -18,6 +18,7 @@ namespace Quarrin {
 class IEffectObject;
 class Skill;
 class Unit;
+class UnitAttribute;
 enum class SkillType : int32_t;
 
 // The event a buff's tree is run for; tree files and configs use the numbers.
@@ -206,6 +207,9 @@ class Buff : public TreeAgent {
   // Flat key, else per-cent key, of the attribute-change actions.
   template <class Flat, class Per>
   void ChangeByKeys(bool isAdd, SkillValueType flatKey, SkillValueType perKey, Flat flat, Per per);
+  // The common case: a flat amount, or a per-cent share of the base value, added to one stat.
+  void ChangeStat(bool isAdd, SkillValueType flatKey, SkillValueType perKey, Fix Unit::*stat,
+                  Fix UnitAttribute::*base);
   void WriteAll(Unit& target, int32_t times);
   bool FirstReaderValue(const Unit& unit, Fix& value) const;
   Fix ReaderSum(const Unit& unit) const;
