@@ -70,12 +70,12 @@ struct Field {
   Field() {
     UnitAttributeGetter::Init();
     UnitAttributeSetter::Init();
-    bench::ArmySpec spec;  // 4 squads of 25 a side
-    spec.squadsPerSide = 4;
-    spec.unitsPerSquad = 25;
-    spec.battleSeconds = 100000;
-    spec.pos = [](bool atk, int s, int k) { return std::pair((s % 4) * 20 + (k % 5) * 2 + 5, (atk ? 10 : 60) + (k / 5) * 2); };
-    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) {
+    bench::ArmyLayout layout;  // 4 squads of 25 a side
+    layout.squadsPerSide = 4;
+    layout.unitsPerSquad = 25;
+    layout.battleSeconds = 100000;
+    layout.pos = [](bool atk, int s, int k) { return std::pair((s % 4) * 20 + (k % 5) * 2 + 5, (atk ? 10 : 60) + (k / 5) * 2); };
+    auto info = bench::NewBattleInfo(layout, trees, [](Unit& u) {
       u.hp = 1000000;
       u.attribute->baseHp = 1000000;
       u.attack = Fix::FromInt(50);

@@ -31,24 +31,24 @@ struct Range {
 
   Range() {
     // Squads 1, 2: 200 shooters each in 20 x 10 blocks; squads 3, 4: 100 melee each in 10 x 10.
-    bench::ArmySpec spec;
-    spec.squadsPerSide = 2;
-    spec.unitsIn = [](int s) { return s < 2 ? 200 : 100; };
-    spec.width = 120;
-    spec.height = 60;
-    spec.seed = 5;
-    spec.battleSeconds = 3600;
-    spec.pos = [](bool ranged, int s, int k) {
+    bench::ArmyLayout layout;
+    layout.squadsPerSide = 2;
+    layout.unitsIn = [](int s) { return s < 2 ? 200 : 100; };
+    layout.width = 120;
+    layout.height = 60;
+    layout.seed = 5;
+    layout.battleSeconds = 3600;
+    layout.pos = [](bool ranged, int s, int k) {
       const int cols = ranged ? 20 : 10;
       return std::pair(10 + (s % 2) * 50 + (k % cols) * 2, ranged ? 5 + (k / cols) * 2 : 33 + (k / cols) * 2);
     };
-    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) {
+    auto info = bench::NewBattleInfo(layout, trees, [](Unit& u) {
       u.hp = 1000000;
       u.speed = Fix::FromInt(3);
       u.attack = Fix::FromInt(10);
     });
     info->pf = &finder;
-    info->h = finder.Create(1, spec.width, spec.height, 0, 0);
+    info->h = finder.Create(1, layout.width, layout.height, 0, 0);
     manager = LogicMain::BeginBattle(std::move(info));
     manager->BeginBattle();
     manager->Begin();

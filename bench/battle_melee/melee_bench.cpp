@@ -28,12 +28,12 @@ using nlohmann::ordered_json;
 constexpr int kMaxTicks = 900;
 
 ordered_json MeleeSetup() {
-  bench::ArmySpec spec;
-  spec.squadsPerSide = 10;
-  spec.unitsPerSquad = 10;
-  spec.width = 60;
-  spec.height = 40;
-  spec.pos = [](bool atk, int s, int k) { return std::pair((s % 10) * 6 + k % 5, (atk ? 8 : 30) + k / 5); };
+  bench::ArmyLayout layout;
+  layout.squadsPerSide = 10;
+  layout.unitsPerSquad = 10;
+  layout.width = 60;
+  layout.height = 40;
+  layout.pos = [](bool atk, int s, int k) { return std::pair((s % 10) * 6 + k % 5, (atk ? 8 : 30) + k / 5); };
   const ordered_json none = {nullptr, nullptr, nullptr, nullptr, nullptr};
   ordered_json strike = {{"id", 1001}, {"name", "Strike"}, {"behavior", "skill/normal_melee"}, {"subBehavior", ""},
                          {"range", 1}, {"targetType", 0}, {"cd", 1000}, {"skillType", 0}, {"findTarget", 2},
@@ -47,7 +47,7 @@ ordered_json MeleeSetup() {
              {{"ai", "unit/melee"}, {"armyType", "Fighter"}, {"hp", 100}, {"unitType", 0}, {"attack", "8"},
               {"attackSpeed", "1"}, {"attackRange", "1"}, {"speed", "3"}, {"radius", "0.4"}, {"unitSpace", "1"},
               {"width", "0.8"}, {"height", "0.8"}, {"skills", {1001}}}}}},
-          {"squads", bench::SetupSquads(spec, "spearman", "squad/fighter", "Figher")},
+          {"squads", bench::SetupSquads(layout, "spearman", "squad/fighter", "Figher")},
           {"resolvedTables", {{"skills", {strike}}, {"valueTypes", ordered_json::array()}}}};
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using namespace Quarrin;
 
-using bench::ArmySpec;
+using bench::ArmyLayout;
 using bench::NoTrees;
 
 struct Field {
@@ -27,15 +27,15 @@ struct Field {
   std::unique_ptr<BattleManager> manager;
 
   explicit Field(int units) {
-    ArmySpec spec;
-    spec.squadsPerSide = units / 20;
-    spec.unitsPerSquad = 10;
-    spec.width = 200;
-    spec.pos = [half = spec.squadsPerSide](bool atk, int s, int k) {
+    ArmyLayout layout;
+    layout.squadsPerSide = units / 20;
+    layout.unitsPerSquad = 10;
+    layout.width = 200;
+    layout.pos = [half = layout.squadsPerSide](bool atk, int s, int k) {
       const int col = s % half;
       return std::pair(2 + (col * 4 + k % 4) % 196, atk ? 10 + k / 4 : 90 - k / 4);
     };
-    auto info = bench::NewBattleInfo(spec, trees);
+    auto info = bench::NewBattleInfo(layout, trees);
     manager = LogicMain::BeginBattle(std::move(info));
   }
 };

@@ -19,7 +19,7 @@ namespace {
 
 using namespace Quarrin;
 
-using bench::ArmySpec;
+using bench::ArmyLayout;
 using bench::NoTrees;
 
 struct Field {
@@ -32,14 +32,14 @@ struct Field {
 
   Field() {
     // 20 squads a side of 25 units, in 5 x 5 blocks.
-    ArmySpec spec;
-    spec.squadsPerSide = 20;
-    spec.unitsPerSquad = 25;
-    spec.width = 200;
-    spec.pos = [](bool atk, int s, int k) {
+    ArmyLayout layout;
+    layout.squadsPerSide = 20;
+    layout.unitsPerSquad = 25;
+    layout.width = 200;
+    layout.pos = [](bool atk, int s, int k) {
       return std::pair((s % 20) * 10 + (k % 5) * 2, (atk ? 10 : 60) + (k / 5) * 2 + (s % 2) * 12);
     };
-    auto info = bench::NewBattleInfo(spec, trees, [](Unit& u) { u.speed = Fix::FromInt(3); });
+    auto info = bench::NewBattleInfo(layout, trees, [](Unit& u) { u.speed = Fix::FromInt(3); });
     info->pf = &finder;
     info->h = finder.Create(1, 200, 100, 0, 0);
     manager = LogicMain::BeginBattle(std::move(info));

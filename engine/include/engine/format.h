@@ -1,6 +1,6 @@
 #pragma once
 // Composite formatting: "{index[,alignment][:fmt]}", "{{" and "}}" for braces.
-// Number specs (invariant culture: "," groups, "." decimals): D[n], X[n]/x[n], F[n], N[n],
+// Number formats (invariant culture: "," groups, "." decimals): D[n], X[n]/x[n], F[n], N[n],
 // P[n], E[n], G[n]. Anything else gives the value's plain text.
 // Percent layout: the number, a blank, "%" ("{0:P}" of 0.57 is "57.00 %"), as the invariant
 // culture writes it; every percent text of the client comes from here.

@@ -19,7 +19,7 @@
 
 namespace bench {
 
-struct ArmySpec {
+struct ArmyLayout {
   int squadsPerSide = 1;
   int unitsPerSquad = 1;
   // Units of squad s when the squads differ in size (unset: unitsPerSquad each).
@@ -33,28 +33,28 @@ struct ArmySpec {
   std::function<std::pair<int, int>(bool attacker, int s, int k)> pos;
 };
 
-inline bool IsAttacker(const ArmySpec& spec, int s) { return s < spec.squadsPerSide; }
-inline int UnitsIn(const ArmySpec& spec, int s) { return spec.unitsIn ? spec.unitsIn(s) : spec.unitsPerSquad; }
+inline bool IsAttacker(const ArmyLayout& layout, int s) { return s < layout.squadsPerSide; }
+inline int UnitsIn(const ArmyLayout& layout, int s) { return layout.unitsIn ? layout.unitsIn(s) : layout.unitsPerSquad; }
 
 // Squads of plain units (hp 100, radius 0.4, unit space 1, a 1 x 1 rect); `stats` changes them.
-inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, Quarrin::TreeWorkspace& trees,
+inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmyLayout& layout, Quarrin::TreeWorkspace& trees,
                                                           const std::function<void(Quarrin::Unit&)>& stats = {}) {
   using namespace Quarrin;
   auto info = std::make_unique<BattleInfo>();
-  info->battleArea = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(spec.width), Fix::FromInt(spec.height));
-  info->battleTime = Fix::FromInt(spec.battleSeconds);
+  info->battleArea = Rect(Fix::Zero, Fix::Zero, Fix::FromInt(layout.width), Fix::FromInt(layout.height));
+  info->battleTime = Fix::FromInt(layout.battleSeconds);
   info->battleType = BattleType::Monster;
-  info->randomSeed = spec.seed;
+  info->randomSeed = layout.seed;
   info->workspace = &trees;
   int32_t index = 0;  // unit indexes run on from squad to squad
-  for (int s = 0; s < 2 * spec.squadsPerSide; ++s) {
-    const bool atk = IsAttacker(spec, s);
+  for (int s = 0; s < 2 * layout.squadsPerSide; ++s) {
+    const bool atk = IsAttacker(layout, s);
     ArmyGroupData g;
     g.index = s + 1;
     g.id = 100 + s;
     g.camp = atk ? Camp::Attacker : Camp::Defender;
     g.ai = "idle";
-    for (int k = 0; k < UnitsIn(spec, s); ++k) {
+    for (int k = 0; k < UnitsIn(layout, s); ++k) {
       auto u = std::make_shared<Unit>(&trees);
       u->index = ++index;
       u->camp = g.camp;
@@ -62,7 +62,7 @@ inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, 
       u->radius = Fix::FromFraction(4, 10);
       u->unitSpace = Fix::One;
       u->rect = Rect(Fix::Zero, Fix::Zero, Fix::One, Fix::One);
-      const auto [x, y] = spec.pos(atk, s, k);
+      const auto [x, y] = layout.pos(atk, s, k);
       u->pos = Vector2(Fix::FromInt(x), Fix::FromInt(y));
       if (stats) stats(*u);
       ArmyData d;
@@ -75,15 +75,15 @@ inline std::unique_ptr<Quarrin::BattleInfo> NewBattleInfo(const ArmySpec& spec, 
 }
 
 // The "squads" of a set-up file for the same field: every unit of type `unitType`.
-inline nlohmann::ordered_json SetupSquads(const ArmySpec& spec, const std::string& unitType, const std::string& squadTree,
+inline nlohmann::ordered_json SetupSquads(const ArmyLayout& layout, const std::string& unitType, const std::string& squadTree,
                                           const std::string& aiType) {
   nlohmann::ordered_json squads = nlohmann::ordered_json::array();
-  for (int s = 0; s < 2 * spec.squadsPerSide; ++s) {
-    const bool atk = IsAttacker(spec, s);
+  for (int s = 0; s < 2 * layout.squadsPerSide; ++s) {
+    const bool atk = IsAttacker(layout, s);
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
-    for (int k = 0; k < spec.unitsPerSquad; ++k) {
-      const auto [x, y] = spec.pos(atk, s, k);
-      units.push_back({{"type", unitType}, {"index", s * spec.unitsPerSquad + k + 1},
+    for (int k = 0; k < layout.unitsPerSquad; ++k) {
+      const auto [x, y] = layout.pos(atk, s, k);
+      units.push_back({{"type", unitType}, {"index", s * layout.unitsPerSquad + k + 1},
                        {"pos", {std::to_string(x), std::to_string(y)}}});
     }
     squads.push_back({{"camp", atk ? "Attacker" : "Defender"}, {"index", s + 1}, {"id", 100 + s}, {"aiType", aiType},
