@@ -158,6 +158,7 @@ struct CdnPeer::Impl {
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
   int port = -1;
+  int listenFd = -1;  // the server's own socket, once made
   std::string startError;
 
   mutable std::mutex mutex;
@@ -431,6 +432,10 @@ bool CdnPeer::Start() {
   m.server->Post(".*", handler);
   m.server->Put(".*", handler);
   m.server->Delete(".*", handler);
+  m.server->set_socket_options([&m](socket_t sock) {
+    httplib::default_socket_options(sock);
+    m.listenFd = sock;
+  });
   if (m.options.port == 0) {
     m.port = m.server->bind_to_any_port(m.options.host);
   } else {
@@ -441,6 +446,9 @@ bool CdnPeer::Start() {
     m.startError = "cannot listen on " + where + ": " + BindError(m.options.host, m.options.port);
     return false;
   }
+  // The library listens with a backlog of 5: a downloader opening ten connections at once saw
+  // connections dropped and retried a second later. Listening again only widens the queue.
+  if (m.listenFd >= 0) ::listen(m.listenFd, SOMAXCONN);
   m.thread = std::thread([&m] { m.server->listen_after_bind(); });
   // A stop before the loop runs would be lost and the join would wait for ever.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
