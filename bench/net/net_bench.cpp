@@ -68,14 +68,23 @@ const std::vector<uint8_t>& Block(quicklz::Level level) {
   return level == quicklz::Level::Fast ? l1 : l3;
 }
 
+std::vector<uint8_t> ZlibCompress(int level) {
+  uLongf n = compressBound(static_cast<uLong>(Corpus().size()));
+  std::vector<uint8_t> out(n);
+  compress2(out.data(), &n, Corpus().data(), static_cast<uLong>(Corpus().size()), level);
+  out.resize(n);
+  return out;
+}
+
+// zlib's default level, the baseline of the target.
 const std::vector<uint8_t>& ZlibBlock() {
-  static const std::vector<uint8_t> z = [] {
-    uLongf n = compressBound(static_cast<uLong>(Corpus().size()));
-    std::vector<uint8_t> out(n);
-    compress(out.data(), &n, Corpus().data(), static_cast<uLong>(Corpus().size()));
-    out.resize(n);
-    return out;
-  }();
+  static const std::vector<uint8_t> z = ZlibCompress(Z_DEFAULT_COMPRESSION);
+  return z;
+}
+
+// zlib's fastest level, for a comparison of the two fast levels (report only).
+const std::vector<uint8_t>& ZlibFastBlock() {
+  static const std::vector<uint8_t> z = ZlibCompress(Z_BEST_SPEED);
   return z;
 }
 
@@ -84,9 +93,9 @@ void DecodeQlz(quicklz::Level level, std::vector<uint8_t>& out) {
   if (quicklz::Decompress(Block(level), out, &written) != quicklz::Status::Ok) std::abort();
 }
 
-void DecodeZlib(std::vector<uint8_t>& out) {
+void DecodeZlib(std::vector<uint8_t>& out, const std::vector<uint8_t>& block = ZlibBlock()) {
   uLongf n = static_cast<uLongf>(out.size());
-  if (uncompress(out.data(), &n, ZlibBlock().data(), static_cast<uLong>(ZlibBlock().size())) != Z_OK) std::abort();
+  if (uncompress(out.data(), &n, block.data(), static_cast<uLong>(block.size())) != Z_OK) std::abort();
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -182,7 +191,8 @@ std::vector<double> MedianSecondsInTurns(const std::vector<std::function<void()>
 }
 
 // The speed-ups in one run: how many times faster than zlib each level decodes, and how far
-// each is from memcpy (target: level 1 at least 3 times zlib).
+// each is from memcpy (target: level 1 at least 3 times zlib at its default level). Beside it,
+// level 1 against zlib's fastest level, whose streams carry more literals and inflate slower.
 void BM_DecompressSpeedups(benchmark::State& state) {
   std::vector<uint8_t> out(Corpus().size());
   std::vector<double> s;
@@ -192,11 +202,13 @@ void BM_DecompressSpeedups(benchmark::State& state) {
                                 benchmark::ClobberMemory();
                               },
                               [&] { DecodeZlib(out); }, [&] { DecodeQlz(quicklz::Level::Fast, out); },
-                              [&] { DecodeQlz(quicklz::Level::Best, out); }},
+                              [&] { DecodeQlz(quicklz::Level::Best, out); },
+                              [&] { DecodeZlib(out, ZlibFastBlock()); }},
                              1.2);
   }
-  const double memcpyS = s[0], zlibS = s[1], l1S = s[2], l3S = s[3];
+  const double memcpyS = s[0], zlibS = s[1], l1S = s[2], l3S = s[3], zlibFastS = s[4];
   state.counters["l1_x_zlib"] = zlibS / l1S;
+  state.counters["l1_x_zlib_fast"] = zlibFastS / l1S;
   state.counters["l3_x_zlib"] = zlibS / l3S;
   state.counters["l1_per_memcpy"] = l1S / memcpyS;
   state.counters["l1_x_zlib_target"] = 3;
