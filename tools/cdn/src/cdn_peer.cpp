@@ -433,7 +433,9 @@ bool CdnPeer::Start() {
   m.server->Put(".*", handler);
   m.server->Delete(".*", handler);
   m.server->set_socket_options([&m](socket_t sock) {
-    httplib::default_socket_options(sock);
+    // Address reuse only: a second peer on a port in use must still be refused.
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     m.listenFd = sock;
   });
   if (m.options.port == 0) {
