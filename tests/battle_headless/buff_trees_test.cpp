@@ -67,7 +67,7 @@ TEST(BuffTrees, SampleEffects) {
   {  // stat_atk: attack up at attach, back at removal
     const Fix before = d.attack;
     auto c = f.Config("buff/stat_atk");
-    c->values.Add(SkillValueType::Atk, 30);
+    c->m_values.Add(SkillValueType::Atk, 30);
     Buff* b = f.Attach(d, c);
     EXPECT_EQ(d.attack, before + Fix::FromInt(30));
     BuffLogic::RemoveBuffFromUnit(&d, b);
@@ -81,7 +81,7 @@ TEST(BuffTrees, SampleEffects) {
   }
   {  // shield of half the maximum hit points absorbs a hit and is queued for removal when used up
     auto c = f.Config("buff/shield", 2);
-    c->values.Add(SkillValueType::MaxHpPer, 5000);
+    c->m_values.Add(SkillValueType::MaxHpPer, 5000);
     Buff* b = f.Attach(d, c);
     EXPECT_EQ(b->hp, 40);  // 80 x 0.5 (5000 / 10000 is exact)
     int32_t dmg = 30;
@@ -96,7 +96,7 @@ TEST(BuffTrees, SampleEffects) {
   {  // dot: the owner loses the parameter's share each interval
     auto c = f.Config("buff/dot", 4);
     c->m_valueSource = 0;                           // read on the performer (a spearman, 120)
-    c->values.Add(SkillValueType::MaxHpPer, 1000);  // a tenth of its maximum
+    c->m_values.Add(SkillValueType::MaxHpPer, 1000);  // a tenth of its maximum
     Buff* b = f.Attach(d, c);
     const int32_t hp = d.hp;
     b->OnInterval();
@@ -104,7 +104,7 @@ TEST(BuffTrees, SampleEffects) {
   }
   {  // heal_on_death keeps the owner alive once
     auto c = f.Config("buff/heal_on_death", 3);
-    c->values.Add(SkillValueType::Hp, 0);  // the performer's hit points
+    c->m_values.Add(SkillValueType::Hp, 0);  // the performer's hit points
     c->m_valueSource = 0;
     f.Attach(d, c);
     int32_t dmg = 10000;

@@ -188,7 +188,7 @@ class HandRows : public ISkillTable {
       buff->m_id = 77;
       buff->m_behavior = "buff/summon";
       buff->m_attachTargetType = -1;
-      buff->values.Add(SkillValueType::ArmyID1, 3001);
+      buff->m_values.Add(SkillValueType::ArmyID1, 3001);
       row->slots[0] = buff;
     } else {
       return nullptr;

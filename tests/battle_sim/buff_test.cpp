@@ -282,10 +282,10 @@ TEST(BuffAttach, LogLineAndParamText) {
   c->m_triggerType = 4;
   c->m_phyle = 1;
   c->m_armyType = 99;
-  c->values.Add(T::Atk, 100);
-  c->values.Add(T::AtkPer, 500);
-  c->values.Add(static_cast<T>(120), 1);
-  EXPECT_EQ(Buff::BuffParamToString(c->values), "Atk,100;AtkPer,500;120,1;");
+  c->m_values.Add(T::Atk, 100);
+  c->m_values.Add(T::AtkPer, 500);
+  c->m_values.Add(static_cast<T>(120), 1);
+  EXPECT_EQ(Buff::BuffParamToString(c->m_values), "Atk,100;AtkPer,500;120,1;");
   const std::string line = BuffLogic::FormatBuff(*c, "x");
   EXPECT_EQ(line.rfind("x 31 buff/dot 概率10000 附加时机Area 附加范围0 目标种族Human 目标种类99 ", 0), 0u) << line;
   EXPECT_NE(line.find("触发时机OnTick"), std::string::npos);
@@ -454,7 +454,7 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
   t.d1->attack = F(100);
   t.Tree("atk", [](Buff& b) { b.ChangeAtk(b.status == BuffStatus::OnAttach); });
   auto flat = t.Config(70, "atk");
-  flat->values.Add(T::Atk, 30);
+  flat->m_values.Add(T::Atk, 30);
   flat->m_limitType = 2;
   flat->m_limitNum = 3;
   auto s = t.Skill(*t.a1);
@@ -467,7 +467,7 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
 
   // AtkPer 1000 of base 100 at count 2: (409,600 x 409 x 2) >> 12 = raw 81,800
   auto per = t.Config(71, "atk");
-  per->values.Add(T::AtkPer, 1000);
+  per->m_values.Add(T::AtkPer, 1000);
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), per, nullptr, false);
   Buff* b = Only(*t.d1, 71);
   b->superpositionCount = 2;
@@ -479,7 +479,7 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
 
   // The attack interval moves the other way; control states land on the owner.
   auto spd = t.Config(72, "none");
-  spd->values.Add(T::AtkSpd, 100);
+  spd->m_values.Add(T::AtkSpd, 100);
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), spd, nullptr, false);
   Buff* sb = Only(*t.d1, 72);
   t.d1->attackSpeed = F(1);
@@ -510,7 +510,7 @@ TEST(BuffActions, DamageShieldsAndReturns) {
 
   // ReturnDamage: at least 1, once per hit, never for a projectile.
   auto ret = t.Config(81, "none");
-  ret->values.Add(T::ReturnDamage, 10);  // 0.1 % of 50: below 1
+  ret->m_values.Add(T::ReturnDamage, 10);  // 0.1 % of 50: below 1
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), ret, nullptr, false);
   Buff& r = *Only(*t.d1, 81);
   t.a1->attribute->baseHp = 100;
@@ -532,14 +532,14 @@ TEST(BuffActions, DamageShieldsAndReturns) {
   // AoeDamage without any key that has a reader deals nothing; by target property each unit
   // is hit with its own sum (0 here still goes through the hooks).
   auto aoe = t.Config(82, "none");
-  aoe->values.Add(T::Rage, 10);
+  aoe->m_values.Add(T::Rage, 10);
   aoe->m_affectRange = F(100);
   BuffLogic::AttachBuff(t.d2.get(), t.d2.get(), aoe, nullptr, false);
   const int32_t hp1 = t.a1->hp, hp2 = t.a2->hp;
   Only(*t.d2, 82)->AoeDamage();
   EXPECT_EQ(t.a1->hp, hp1);
   auto prop = t.Config(83, "none");
-  prop->values.Add(T::HpPer, 1000);  // a tenth of the target's own hp
+  prop->m_values.Add(T::HpPer, 1000);  // a tenth of the target's own hp
   prop->m_affectRange = F(100);
   BuffLogic::AttachBuff(t.d2.get(), t.d2.get(), prop, nullptr, false);
   Only(*t.d2, 83)->AoeDamageByTargetProperty();
@@ -557,8 +557,8 @@ TEST(BuffActions, SkillChangesReachTheSkill) {
   rage->valueTypes->Add(T::AttackTime, 1);
   rage->valueTypes->Add(T::AtkPer, 2);
   auto c = t.Config(92, "none");
-  c->values.Add(T::AtkPer, 7);
-  c->values.Add(T::HpPer, 9);
+  c->m_values.Add(T::AtkPer, 7);
+  c->m_values.Add(T::HpPer, 9);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
   Buff& b = *Only(*t.a1, 92);
   b.ChangeSkillParam(SkillType::Rage, static_cast<int32_t>(SkillParam::Roar), 42);
@@ -582,7 +582,7 @@ TEST(BuffActions, CountersAndCriticalCycle) {
   auto follow = t.Config(91, "follow");
   follow->m_attachTargetType = -1;
   auto c = t.Config(90, "none");
-  c->values.Add(T::AttackTime, 3);
+  c->m_values.Add(T::AttackTime, 3);
   c->AddSeriesBuff(follow);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
   Buff& b = *Only(*t.a1, 90);
@@ -598,7 +598,7 @@ TEST(BuffActions, CountersAndCriticalCycle) {
   for (int i = 0; i < 4; ++i) b.CheckAtkTime();
   EXPECT_TRUE(b.isReachCondition);
   auto timed = t.Config(92, "none");
-  timed->values.Add(T::AtkPer, 1000);
+  timed->m_values.Add(T::AtkPer, 1000);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), timed, nullptr, false);
   t.a1->attribute->baseAttack = F(100);
   t.a1->attack = F(100);
@@ -632,7 +632,7 @@ TEST(BuffActions, SummonWithAFactoryThatMakesNothing) {
   const int32_t units = t.m().unitIndex, actors = t.m().actorIndex;
   b.SummonUnit(3);
   EXPECT_EQ(armies.calls, 0);  // no ArmyID1: no request
-  c->values.Add(T::ArmyID1, 2001);
+  c->m_values.Add(T::ArmyID1, 2001);
   b.SummonUnit(3);
   ASSERT_EQ(armies.calls, 1);
   EXPECT_EQ(armies.last.summonID, 2001);

@@ -25,23 +25,23 @@ void BuffConfig::ReadDatas(std::string_view data) {
   m_MissingFields = std::max(0, kFieldCount - static_cast<int32_t>(f.size()));
   if (m_MissingFields > 0) f.resize(kFieldCount);
   auto num = [&f](size_t i) { return Helper::String2Int(f[i]); };
-  m_Probability = num(0);
-  m_ID = num(1);
+  m_probability = num(0);
+  m_id = num(1);
   m_PreBuff = num(2);
-  m_AttachType = num(3);
-  m_AttachTargetType = num(4);
-  m_AttachRange = ReadRange(f[5]);
-  m_Phyle = num(6);
-  m_ArmyType = num(7);
-  m_ArmyQuality = num(8);
-  m_AffectRange = ReadRange(f[9]);
-  m_TriggerType = num(10);
-  m_Interval = num(11);
-  m_ValueSource = num(12);
-  m_LimitType = num(13);
-  m_LimitNum = num(14);
-  m_Time = num(16);
-  if (m_Time == 0 || m_Time > kMaxTime) m_Time = kMaxTime;
+  m_attachType = num(3);
+  m_attachTargetType = num(4);
+  m_attachRange = ReadRange(f[5]);
+  m_phyle = num(6);
+  m_armyType = num(7);
+  m_armyQuality = num(8);
+  m_affectRange = ReadRange(f[9]);
+  m_triggerType = num(10);
+  m_interval = num(11);
+  m_valueSource = num(12);
+  m_limitType = num(13);
+  m_limitNum = num(14);
+  m_time = num(16);
+  if (m_time == 0 || m_time > kMaxTime) m_time = kMaxTime;
 
   if (!f[15].empty()) {
     const std::vector<std::string> e = Helper::StringSplit(f[15], ',');
@@ -49,36 +49,31 @@ void BuffConfig::ReadDatas(std::string_view data) {
     for (size_t i = 0; i + 1 < e.size(); i += 2) {
       int32_t type = 0, value = 0;
       if (!Helper::TryParseInt32(e[i], type) || !Helper::TryParseInt32(e[i + 1], value))
-        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": pair {2} is not two integers", m_ID, f[15],
+        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": pair {2} is not two integers", m_id, f[15],
                                              static_cast<int32_t>(i / 2 + 1)));
-      if (!m_ValueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value))
-        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": type {2} given twice", m_ID, f[15], type));
+      if (!m_values.Add(static_cast<Quarrin::SkillValueType>(type), value))
+        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": type {2} given twice", m_id, f[15], type));
       auto valueType = TDSkillValueTypeTable::GetData(type);
       if (!valueType)
-        throw BuffConfigError(engine::Format("buff {0}: value type {1} is not in SkillValueType", m_ID, type));
+        throw BuffConfigError(engine::Format("buff {0}: value type {1} is not in SkillValueType", m_id, type));
       if (valueType->type() == 1) args.emplace_back(value);
       else args.emplace_back(engine::Format("{0}%", value / 100));
     }
     m_DescArgs = std::move(args);
   }
 
-  auto row = TDBuffTable::GetData(m_ID);
-  if (!row) throw BuffConfigError(engine::Format("buff {0} is not in Buff", m_ID));
-  m_Name = row->name();
-  m_Superposition = row->superposition();
-  m_MutexGroup = row->mutexGroup();
-  m_Priority = row->priority();
-  m_Status = row->status();
-  m_Effect = row->effect();
-  m_Behavior = row->behavior();
-  m_TriggerDesc = row->triggerDesc();
-  m_FloatImage = row->floatImage();
-  m_TriggerFloatImage = row->triggerFloatImage();
-}
-
-void BuffConfig::AddSeriesBuff(Quarrin::BuffConfigPtr buffConfig) {
-  if (!m_SeriesBuffs) m_SeriesBuffs.emplace();
-  m_SeriesBuffs->push_back(std::move(buffConfig));
+  auto row = TDBuffTable::GetData(m_id);
+  if (!row) throw BuffConfigError(engine::Format("buff {0} is not in Buff", m_id));
+  m_name = row->name();
+  m_superposition = row->superposition();
+  m_mutexGroup = row->mutexGroup();
+  m_priority = row->priority();
+  m_status = row->status();
+  m_effect = row->effect();
+  m_behavior = row->behavior();
+  m_triggerDesc = row->triggerDesc();
+  m_floatImage = row->floatImage();
+  m_triggerFloatImage = row->triggerFloatImage();
 }
 
 }  // namespace Pellon
