@@ -341,64 +341,53 @@ template <int kLevel>
   uint8_t* const opLimit = dst + (size - kOutputSlack);
 
   const uint8_t* ip = src + c.sp;
-  size_t pos = c.pos;  // an index rather than a pointer: the table holds positions
+  uint8_t* op = dst + c.pos;
   uint32_t cword = c.cword;
-  // Level 1: where the loop stops, how many literals before pos are not yet in the table (at
+  // Level 1: where the loop stops, how many literals before op are not yet in the table (at
   // the top of a round all are).
   [[maybe_unused]] size_t pendingAtStop = 0;
-  // Level 1: by the number of literals before a reference (0 to 31), where the hashes of the
-  // two positions before it go: their slots when they are pending literals, else the spare
-  // slot (a base at it and a mask of 0). Indexed by the count itself, they cost one masking
-  // each and no clamping.
-  [[maybe_unused]] uint32_t* base2[32];
-  [[maybe_unused]] uint32_t* base1[32];
-  [[maybe_unused]] uint32_t mask2[32];
-  [[maybe_unused]] uint32_t mask1[32];
-  if constexpr (kLevel == 1) {
-    for (size_t n = 0; n < 32; ++n) {
-      base2[n] = n >= 2 ? table : table + kSpareSlot;
-      base1[n] = n >= 1 ? table : table + kSpareSlot;
-      mask2[n] = n >= 2 ? 0xfff : 0;
-      mask1[n] = n >= 1 ? 0xfff : 0;
-    }
-  }
+  // Level 1: by the number of pending literals, what sends the hashes of the two positions
+  // before a reference to the spare slot when they are not pending.
+  struct Route {
+    uint32_t mask2, spare2, mask1, spare1;
+  };
+  [[maybe_unused]] Route routes[3] = {{0, kSpareSlot, 0, kSpareSlot}, {0, kSpareSlot, 0xfff, 0}, {0xfff, 0, 0xfff, 0}};
 
-  while (dst + pos <= opLimit && ip <= ipLimit) {
+  while (op <= opLimit && ip <= ipLimit) {
     // Rounds that certainly fit before the limits, checked once for all of them.
-    size_t rounds = std::min(static_cast<size_t>(opLimit - (dst + pos)) / kRoundOutput,
+    size_t rounds = std::min(static_cast<size_t>(opLimit - op) / kRoundOutput,
                              static_cast<size_t>(ipLimit - ip) / kRoundInput) + 1;
     do {
       if (cword == 1) {
         const uint32_t next = Load32(ip);
-        if (next <= 1) goto stop;  // an empty control word, or one without a stop bit
+        if (next == 1) goto stop;  // an empty control word: the checked loop takes the odd case
         cword = next;
         ip += 4;
       }
       // Literals: as many as the flags have clear bits below the first set one (the stop bit
-      // counts). The word is never 0 here: a refill stops at a word of 0 or 1 (the checked loop
-      // takes those), and no step below shifts the stop bit out.
-      const size_t n = static_cast<unsigned>(__builtin_ctz(cword));
-      Copy16(dst + pos, ip);
+      // counts; a control word of 0 has none and is all literals).
+      const size_t n = static_cast<unsigned>(std::countr_zero(cword | 0x80000000u));
+      Copy16(op, ip);
       if (n > 2) [[unlikely]] {
-        Copy16(dst + pos + 16, ip + 16);
+        Copy16(op + 16, ip + 16);
         // Every literal up to three before the run's end goes in the table now.
         if constexpr (kLevel == 1) {
-          HashRun(table, ip, pos, pos + n - 2);
+          HashRun(table, ip, static_cast<size_t>(op - dst), static_cast<size_t>(op - dst) + n - 2);
         }
       }
       ip += n;
-      pos += n;
+      op += n;
       cword >>= n;
-      // Level 1: the literals before pos still to go in the table (after the lookup), and
-      // their bytes. Only 0, 1, and 2 or more tell apart.
-      [[maybe_unused]] size_t pending = n;
+      // Level 1: the literals before op still to go in the table (after the lookup), and
+      // their bytes.
+      [[maybe_unused]] size_t pending = std::min<size_t>(n, 2);
       [[maybe_unused]] uint32_t last2 = kLevel == 1 ? Load16(ip - 2) : 0;
       if (cword <= 1) [[unlikely]] {
         // This round may take more than its share: the limits are checked before each further
         // run and again after the round.
-        const RunOn r = TakeRunOn<kLevel>(table, dst, ip, dst + pos, cword, last2, std::min<size_t>(pending, 2), ipLimit, opLimit);
+        const RunOn r = TakeRunOn<kLevel>(table, dst, ip, op, cword, last2, pending, ipLimit, opLimit);
         ip = r.ip;
-        pos = static_cast<size_t>(r.op - dst);
+        op = r.op;
         cword = r.cword;
         last2 = r.last2;
         pending = r.pending;
@@ -410,20 +399,18 @@ template <int kLevel>
       }
 
       // The reference.
+      const uint32_t t = Load32(ip);
       if constexpr (kLevel == 1) {
-        const size_t t = Load16(ip);
-        size_t hash = t >> 4;
-        // Keeps the slot an index scaled by the load, not a masked byte offset (one more step).
-        asm("" : "+r"(hash));
+        const auto pos = static_cast<size_t>(op - dst);
+        const size_t hash = (t >> 4) & 0xfff;
         const size_t at = table[hash];
-        const size_t nib = t & 0xf;
-        size_t len = nib + 2;
+        size_t len = (t & 0xf) + 2;
         const uint8_t* next = ip + 2;
-        if (nib == 0) [[unlikely]] {
-          len = ip[2];
+        if ((t & 0xf) == 0) [[unlikely]] {
+          len = (t >> 16) & 0xff;
           next = ip + 3;
           if (len < 3) {
-            pendingAtStop = std::min<size_t>(pending, 2);
+            pendingAtStop = pending;
             goto stop;
           }
         }
@@ -434,30 +421,30 @@ template <int kLevel>
         const auto hashPendingAndStart = [&](const uint8_t* from) {
           const uint32_t w = last2 | Read16(from) << 16;  // output bytes from pos - 2
           const uint32_t x = w ^ (w >> 12);
-          base2[pending][x & mask2[pending]] = static_cast<uint32_t>(pos - 2);
-          base1[pending][(x >> 8) & mask1[pending]] = static_cast<uint32_t>(pos - 1);
+          const Route& route = routes[pending];
+          table[(x & route.mask2) | route.spare2] = static_cast<uint32_t>(pos - 2);
+          table[((x >> 8) & route.mask1) | route.spare1] = static_cast<uint32_t>(pos - 1);
           table[hash] = static_cast<uint32_t>(pos);
         };
-        // As almost always 16 or more back: whole 16-byte moves. Else behind pos at least (an
+        // As almost always 16 or more back: whole 16-byte moves. Else behind op at least (an
         // unset slot is not; the table holds only positions three or more back).
         const auto distance = static_cast<ptrdiff_t>(pos - at);
         if (distance >= 16) [[likely]] {
           const uint8_t* from = dst + at;
           hashPendingAndStart(from);
-          Copy16(dst + pos, from);
-          if (len > 16) [[unlikely]] CopyFarRest(dst + pos, from, len);
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
         } else if (distance > 0) {
           hashPendingAndStart(dst + at);
-          CopyNearOut(dst + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
+          CopyNearOut(op, static_cast<uint32_t>(distance), static_cast<uint32_t>(len));
         } else {
-          pendingAtStop = std::min<size_t>(pending, 2);
+          pendingAtStop = pending;
           goto stop;
         }
         ip = next;
         cword >>= 1;
-        pos += len;
+        op += len;
       } else {
-        const uint32_t t = Load32(ip);
         // Token forms told apart by the two low bits, one table row each, no branch; the
         // fifth (a long reference far back) is rare and taken apart. The token's size, which
         // the next round waits for, comes straight from the bits: 1, 2, 2 or 3.
@@ -477,25 +464,24 @@ template <int kLevel>
         const Form& f = kForms[form];
         const size_t offset = (t >> f.offsetShift) & f.offsetMask;
         const size_t len = ((t >> f.lenShift) & f.lenMask) + kLenAdd[form];
-        if (offset - 1 >= pos) goto stop;  // 0 or before the start
-        const uint8_t* from = dst + pos - offset;
+        if (offset - 1 >= static_cast<size_t>(op - dst)) goto stop;  // 0 or before the start
+        const uint8_t* from = op - offset;
         ip += tokenSize;
         cword >>= 1;
         if (offset >= 16) [[likely]] {
-          Copy16(dst + pos, from);
-          if (len > 16) [[unlikely]] CopyFarRest(dst + pos, from, len);
+          Copy16(op, from);
+          if (len > 16) [[unlikely]] CopyFarRest(op, from, len);
         } else {
-          CopyNearOut(dst + pos, static_cast<uint32_t>(offset), static_cast<uint32_t>(len));
+          CopyNearOut(op, static_cast<uint32_t>(offset), static_cast<uint32_t>(len));
         }
-        pos += len;
+        op += len;
       }
     } while (--rounds != 0);
   }
 stop:
-  return {static_cast<size_t>(ip - src), static_cast<uint32_t>(pos), cword,
-          static_cast<uint32_t>(pos - pendingAtStop)};
+  const auto pos = static_cast<uint32_t>(op - dst);
+  return {static_cast<size_t>(ip - src), pos, cword, pos - static_cast<uint32_t>(pendingAtStop)};
 }
-
 
 // Decodes the items of one compressed block: src[sp, end) into dst[0, size).
 template <int kLevel>
