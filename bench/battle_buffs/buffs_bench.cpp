@@ -92,7 +92,7 @@ struct Field {
       c->m_id = 10 + i;
       c->m_behavior = names[i];
       c->m_interval = 0;  // every tick
-      c->values.Add(i == 2 ? SkillValueType::AtkPer : SkillValueType::MaxHpPer, i == 0 ? 1 : 500);
+      c->m_values.Add(i == 2 ? SkillValueType::AtkPer : SkillValueType::MaxHpPer, i == 0 ? 1 : 500);
       configs.push_back(c);
     }
     for (const UnitPtr& u : manager->logicUnits)

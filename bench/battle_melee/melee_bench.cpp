@@ -64,7 +64,7 @@ void RunBattle(benchmark::State& state, bool tickBuffs) {
     c->m_triggerType = 4;
     c->m_interval = 0;  // every tick
     c->m_time = 3600000;
-    c->values.Add(SkillValueType::MaxHpPer, 1);  // rounds to no damage on 100 hit points
+    c->m_values.Add(SkillValueType::MaxHpPer, 1);  // rounds to no damage on 100 hit points
     buffs.push_back(c);
   }
   bench::TickTimes times;
