@@ -284,7 +284,7 @@ void Controller::Dispose() {
 
 NotifyCall Controller::FindNotifyMethod(std::string_view method) {
   if (EqualsIgnoreCase(method, "ExecuteCommand"))
-    return [this](const INotificationPtr& n) { ExecuteCommand(n); };
+    return {this, [](void* self, const INotificationPtr& n) { static_cast<Controller*>(self)->ExecuteCommand(n); }};
   return Object::FindNotifyMethod(method);
 }
 

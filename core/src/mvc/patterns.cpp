@@ -121,7 +121,7 @@ void Mediator::OnClosePage() { facade()->RemoveMediator(MediatorName()); }
 
 NotifyCall Mediator::FindNotifyMethod(std::string_view method) {
   if (EqualsIgnoreCase(method, "HandleNotification"))
-    return [this](const INotificationPtr& n) { HandleNotification(n); };
+    return {this, [](void* self, const INotificationPtr& n) { static_cast<Mediator*>(self)->HandleNotification(n); }};
   return Notifier::FindNotifyMethod(method);
 }
 

@@ -5,7 +5,6 @@
 // case ("handleNotification" reaches HandleNotification). C++ has no reflection, so a class
 // lists its notify operations in FindNotifyMethod; a class's list never changes, so one look-up
 // per observer and context gives what a look-up per delivery would.
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +15,21 @@ namespace Interfaces {
 class INotification;
 }
 using INotificationPtr = std::shared_ptr<Interfaces::INotification>;
-using NotifyCall = std::function<void(const INotificationPtr&)>;
+
+// A notify operation bound to its object: a plain function and the object it runs on. Every
+// delivery goes through one, so it is two words and one call rather than a std::function.
+class NotifyCall {
+ public:
+  using Fn = void (*)(void* self, const INotificationPtr& notification);
+  NotifyCall() = default;
+  NotifyCall(void* self, Fn fn) : m_self(self), m_fn(fn) {}
+  explicit operator bool() const { return m_fn != nullptr; }
+  void operator()(const INotificationPtr& notification) const { m_fn(m_self, notification); }
+
+ private:
+  void* m_self = nullptr;
+  Fn m_fn = nullptr;
+};
 
 // ASCII letters compared without regard to case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

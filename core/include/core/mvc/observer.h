@@ -27,12 +27,13 @@ class Observer : public Interfaces::IObserver {
 
  private:
   Observer() = default;
-  std::string m_notifyMethod;
+  // What a delivery reads comes first, so that it mostly shares one cache line.
   std::shared_ptr<Object> m_notifyContext;  // null for a weak observer
-  std::weak_ptr<Object> m_weakContext;
-  const Object* m_contextId = nullptr;
   NotifyCall m_call;                        // resolved on first delivery
   bool m_resolved = false;
+  const Object* m_contextId = nullptr;
+  std::weak_ptr<Object> m_weakContext;
+  std::string m_notifyMethod;
 };
 
 }  // namespace Mevric::Patterns
