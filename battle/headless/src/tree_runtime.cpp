@@ -102,6 +102,9 @@ using AgentProxy = Proxy<TreeAgent>;
 
 struct ProxyState : TreeState {
   std::unique_ptr<bt::Agent> agent;
+  // A manager or squad: its tree reads lists of agents, refreshed before each run. Known once,
+  // as most runs are of buffs and units, which show none.
+  bool showsLists = false;
 };
 
 void RegisterEnums(bt::Registry& reg) {
@@ -478,6 +481,8 @@ bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
   if (!agent.treeState) {
     auto state = std::make_unique<ProxyState>();
     state->agent = MakeProxy(this, &m_workspace, agent);
+    bt::Agent* made = state->agent.get();
+    state->showsLists = dynamic_cast<ManagerProxy*>(made) != nullptr || dynamic_cast<ActorProxy*>(made) != nullptr;
     agent.treeState = std::move(state);
   }
   return *static_cast<ProxyState&>(*agent.treeState).agent;
@@ -506,7 +511,7 @@ bool TreeRuntime::SetCurrentTree(TreeAgent& agent, std::string_view name) {
 
 TreeStatus TreeRuntime::Exec(TreeAgent& agent) {
   bt::Agent& proxy = Proxy(agent);
-  RefreshLists(proxy);
+  if (static_cast<ProxyState&>(*agent.treeState).showsLists) RefreshLists(proxy);
   return static_cast<TreeStatus>(proxy.Exec());
 }
 
