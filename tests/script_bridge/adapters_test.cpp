@@ -27,6 +27,12 @@ local CmdNoParam = class("T.CmdNoParam", "Mevric.Patterns.SimpleCommand")
 function CmdNoParam:Execute() T.Note("taken without its parameter") end
 local CmdFails = class("T.CmdFails", "Mevric.Patterns.SimpleCommand")
 function CmdFails:Execute(note) T.Note("fails"); error("command broke") end
+local CmdDrops = class("T.CmdDrops", "Mevric.Patterns.SimpleCommand")
+function CmdDrops:Execute(note)
+  local failing = Mevric.Patterns.Notification.Name(note) == "Fail"
+  Host.Drop()
+  if failing then error("broke after the drop") end
+end
 
 -- facades
 class("T.FacadeGate", "Mevric.Patterns.Facade")
@@ -315,6 +321,29 @@ TEST_F(AdaptersTest, FailingGuardedMethodDoesNotSwitchToItsFallbackForGood) {
   cmd->Execute(Notification::Make("Go"));
   EXPECT_EQ(Noted(*domain), "fails,fails");
   EXPECT_TRUE(console().Has(engine::Channel::Error, "command broke"));
+}
+
+// A script method that drops its own domain (a restart, say): the call ends cleanly, also when
+// the method fails afterwards, and the adaptor then finds no domain to call into.
+TEST_F(AdaptersTest, ADomainDroppedByTheMethodItRunsEndsTheCallCleanly) {
+  for (const char* name : {"Go", "Fail"}) {
+    SCOPED_TRACE(name);
+    if (!domain) MakeDomain(std::string(kNotes) + std::string(kAssembly));
+    ASSERT_TRUE(domain->domain().Register("Host.Drop", [this](const engine::ValueList&) {
+      domain.reset();
+      Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+      return engine::Value();
+    }));
+    std::weak_ptr<AppDomain> watch = domain;
+    auto cmd = Make<Mevric::Interfaces::ICommand>("T.CmdDrops");
+    ASSERT_TRUE(cmd);
+    cmd->Execute(Notification::Make(name));
+    EXPECT_TRUE(watch.expired());
+    // The failure is logged without the class, which went with the domain.
+    EXPECT_EQ(console().Has(engine::Channel::Error, "?.Execute"), std::string(name) == "Fail") << console().Dump();
+    EXPECT_EQ(console().Has(engine::Channel::Error, "broke after the drop"), std::string(name) == "Fail");
+    cmd->Execute(Notification::Make(name));  // nothing left to run
+  }
 }
 
 TEST_F(AdaptersTest, LookupIsMadeOncePerAdaptorAndOperationAlsoWhenMissing) {

@@ -26,14 +26,16 @@ void AdaptorBase::Lookup(ScriptMethod& m, std::string_view name, int paramCount)
 
 bool AdaptorBase::Call(const ScriptMethod& m, std::string_view name, script::Args args, engine::Value* out,
                        engine::ValueKind expect) {
-  auto domain = appdomain();
-  if (!domain) return true;  // the domain is gone: nothing runs, and nothing falls back either
-  script::Domain& d = domain->domain();
+  // Main thread only. No strong reference is held across the call: a script method may drop
+  // the domain (a restart), whose script state then closes when the call returns, so the
+  // domain is looked at again only if it is still there.
+  if (appdomain_.expired()) return true;  // gone: nothing runs, and nothing falls back either
+  script::Domain& d = domain_->domain();
   // Most operations are void: their result is not even read.
   script::CallResult r = out || expect != engine::ValueKind::None ? d.Invoke(*m.method, instance_, args, expect)
                                                                   : d.InvokeForEffect(*m.method, instance_, args);
   if (!r.ok()) {
-    const script::ClassInfo* cls = domain->domain().ClassOf(instance_);
+    const script::ClassInfo* cls = appdomain_.expired() ? nullptr : domain_->domain().ClassOf(instance_);
     AppDomain::LogFailure((cls ? cls->fullName : std::string("?")) + "." + std::string(name), r);
     return true;
   }

@@ -38,7 +38,10 @@ class AdaptorBase {
   const script::ScriptObject& instance() const { return instance_; }
   std::shared_ptr<AppDomain> appdomain() const { return appdomain_.lock(); }
   void SetInstance(script::ScriptObject instance) { instance_ = std::move(instance); }
-  void SetAppDomain(const std::shared_ptr<AppDomain>& domain) { appdomain_ = domain; }
+  void SetAppDomain(const std::shared_ptr<AppDomain>& domain) {
+    appdomain_ = domain;
+    domain_ = domain.get();
+  }
 
   // The script class's "ToString()" when it has one, else its full class name.
   std::string ToString() const;
@@ -46,7 +49,7 @@ class AdaptorBase {
  protected:
   AdaptorBase() = default;
   AdaptorBase(const std::shared_ptr<AppDomain>& domain, script::ScriptObject instance)
-      : instance_(std::move(instance)), appdomain_(domain) {}
+      : instance_(std::move(instance)), appdomain_(domain), domain_(domain.get()) {}
 
   // Steps 2 and 3 of the pattern: true when a script method was found and called (whatever its
   // outcome); false when the caller must take the compiled behaviour. `out` receives the
@@ -70,6 +73,9 @@ class AdaptorBase {
 
   script::ScriptObject instance_;
   std::weak_ptr<AppDomain> appdomain_;
+  // What appdomain_ points to, valid while it has not expired: a forwarded call reads it
+  // without taking a strong reference (an atomic round trip on every crossing).
+  AppDomain* domain_ = nullptr;
 };
 
 // One adapter: the four answers the domain asks of it.
