@@ -29,13 +29,15 @@ bool AdaptorBase::Call(const ScriptMethod& m, std::string_view name, script::Arg
   // Main thread only. No strong reference is held across the call: a script method may drop
   // the domain (a restart), whose script state then closes when the call returns, so the
   // domain is looked at again only if it is still there.
-  if (appdomain_.expired()) return true;  // gone: nothing runs, and nothing falls back either
-  script::Domain& d = domain_->domain();
+  AppDomain* domain = LiveDomain();
+  if (!domain) return true;  // gone: nothing runs, and nothing falls back either
+  script::Domain& d = domain->domain();
   // Most operations are void: their result is not even read.
   script::CallResult r = out || expect != engine::ValueKind::None ? d.Invoke(*m.method, instance_, args, expect)
                                                                   : d.InvokeForEffect(*m.method, instance_, args);
   if (!r.ok()) {
-    const script::ClassInfo* cls = appdomain_.expired() ? nullptr : domain_->domain().ClassOf(instance_);
+    domain = LiveDomain();
+    const script::ClassInfo* cls = domain ? domain->domain().ClassOf(instance_) : nullptr;
     AppDomain::LogFailure((cls ? cls->fullName : std::string("?")) + "." + std::string(name), r);
     return true;
   }

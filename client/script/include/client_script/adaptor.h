@@ -68,13 +68,15 @@ class AdaptorBase {
 
  private:
   void Lookup(ScriptMethod& m, std::string_view name, int paramCount);
+  // The domain while it lives, without taking a strong reference; null once it is gone.
+  AppDomain* LiveDomain() const { return appdomain_.expired() ? nullptr : domain_; }
   bool Call(const ScriptMethod& m, std::string_view name, script::Args args, engine::Value* out,
             engine::ValueKind expect);
 
   script::ScriptObject instance_;
   std::weak_ptr<AppDomain> appdomain_;
-  // What appdomain_ points to, valid while it has not expired: a forwarded call reads it
-  // without taking a strong reference (an atomic round trip on every crossing).
+  // What appdomain_ points to, read only through LiveDomain: a forwarded call takes no strong
+  // reference (an atomic round trip on every crossing).
   AppDomain* domain_ = nullptr;
 };
 
