@@ -46,6 +46,9 @@ broken bad_tree 's#"ai": "squad/idle"#"ai": "squad/../../x"#' 'squads[0].ai: exp
 broken bad_json 's/"format": 1,/"format": 1,,/' '(top): expected a JSON document'
 broken no_seed 's/, "seed": 7//' 'battle.seed: expected a seed here or on the command line'
 broken missing_tree '0,/"squad\/idle"/s//"squad\/absent"/' '无法加载部队的行为 Figher squad/absent 11'
+# Too large an area for the path finder's grid is refused, not run without paths.
+broken huge_area 's/"40", "30"/"4096.5", "30"/' 'battle.area: expected at most 8192 cells of 0.5 a side'
+broken long_battle 's/"time": "10"/"time": "2147483647"/' 'battle.time: expected a positive number of seconds up to 3600'
 
 # Units with skills from the tables folder beside the set-up: idle units never cast, so the
 # battle is the idle one; a missing row is logged and skipped, a malformed table stops the run.
@@ -122,8 +125,8 @@ if ! grep -qE '^[0-9]+ SpawnEffect 0 2001 -> view 1$' "$work/effects.txt" || ! g
   failed=1
 fi
 expect 1 "writing the effects file" run "$samples/idle_10s.json" --effects record="$work/no/such/dir/e.txt"
-# Rage casts by hand, recorded and replayed (manual_2v2: attacker heroes 1001 and 1002, full rage
-# from frame 92; the defenders' heroes cast by themselves from frame 156).
+# Rage casts by hand, recorded and replayed (manual_2v2: attacker heroes 1001 and 1002 can be
+# cast from frame 93; the defenders' heroes cast by themselves from frame 156).
 cp "$samples/manual_2v2.json" "$work/manual.json"
 stats() { grep -o '"rageSkillCastInfos":\[[^]]*\]' <<<"$1"; }
 run_out=$("$cli" run "$work/manual.json" --manual --cast 1001@120 --cast 1002@120 --record "$work/same.json" 2>/dev/null)
@@ -131,11 +134,24 @@ if [[ "$(stats "$run_out")" != '"rageSkillCastInfos":[{"heroID":1002,"index":1,"
   echo "FAIL: two casts in frame 120 should fire last queued first: $(stats "$run_out")"
   failed=1
 fi
-# Kept as the replay rule has it: the replay queues the casts in firing order, so casts of one
-# frame come out reversed.
+# The replay fires casts of one frame in the order the battle fired them: the same statistics
+# and hash.
 replay_out=$("$cli" replay "$work/same.json" 2>/dev/null)
-if [[ "$(stats "$replay_out")" != '"rageSkillCastInfos":[{"heroID":1001,"index":1,"frame":120,"isIgnoreHaveTargets":true},{"heroID":1002,"index":2,"frame":120,'* ]]; then
-  echo "FAIL: a replay of two casts in one frame should reverse them: $(stats "$replay_out")"
+if [ "${replay_out/,\"isPlayBack\":true/}" != "$run_out" ]; then
+  echo "FAIL: the replay of two casts in one frame differs from the recorded run:"
+  echo "  run:    $run_out" | cut -c1-300
+  echo "  replay: $replay_out" | cut -c1-300
+  failed=1
+fi
+# A battle of another type records no casts; its heroes cast by themselves in the replay as in
+# the battle, only where they have targets (heroes reaching 10 ask for casts that reach 4).
+sed 's/"type": "Rpg"/"type": "Monster"/; s/"attackRange": "1.5"/"attackRange": "10"/g' "$work/manual.json" >"$work/monster.json"
+run_out=$("$cli" run "$work/monster.json" --record "$work/monster_replay.json" 2>/dev/null)
+replay_out=$("$cli" replay "$work/monster_replay.json" 2>/dev/null)
+if [ -z "$run_out" ] || [ "${replay_out/,\"isPlayBack\":true/}" != "$run_out" ]; then
+  echo "FAIL: the replay of a Monster battle with heroes differs from the recorded run:"
+  echo "  run:    $run_out" | cut -c1-300
+  echo "  replay: $replay_out" | cut -c1-300
   failed=1
 fi
 # Casts on different frames: the replay gives the same statistics and hash; hand casts given

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../battle_sim/test_buff_config.h"
 #include "battle_headless/battle_run.h"
 #include "battle_headless/setup.h"
+#include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle_sim/battle/unit_attribute_access.h"
 
@@ -112,6 +114,38 @@ TEST(BuffTrees, SampleEffects) {
     EXPECT_TRUE(d.isAlive);
     EXPECT_EQ(d.hp, d.attribute->baseHp);
   }
+}
+
+// The skill-changing actions take skill kinds and parameters by name, or by number as before.
+TEST(BuffTrees, SkillKindsAndParametersGoByNameOrNumber) {
+  const char* tmp = std::getenv("GC_TEST_TMP");
+  const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
+                       ("buff_skill_kinds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "buff");
+  const auto write = [&](const std::string& name, const std::string& args) {
+    std::ofstream(dir / "buff" / (name + ".json")) << R"({"agent": "Buff", "root": {"seq": [)" << args << "]}}";
+  };
+  write("by_name", R"({"call": "ChangeSkillParam", "args": ["Rage", "Roar", 42]},
+                      {"call": "ChangeSkillDamageParam", "args": ["NormalAttack"]},
+                      {"call": "ChangeSkillDamageFactorByHp", "args": ["Hit"]})");
+  write("by_number", R"({"call": "ChangeSkillParam", "args": [2, 2, 42]},
+                        {"call": "ChangeSkillDamageFactorByHp", "args": [4]})");
+  write("unknown", R"({"call": "ChangeSkillDamageParam", "args": ["Wrath"]})");
+  std::vector<std::string> log;
+  TreeLibrary library(dir, [&](std::string_view l) { log.emplace_back(l); });
+  TreeRuntime runtime(library);
+  for (const char* name : {"buff/by_name", "buff/by_number"}) {
+    Buff b(&runtime);
+    EXPECT_TRUE(b.LoadTree(name)) << name;
+  }
+  EXPECT_TRUE(log.empty()) << log.front();
+  Buff bad(&runtime);
+  EXPECT_FALSE(bad.LoadTree("buff/unknown"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.front().find("buff/unknown"), std::string::npos) << log.front();
+  EXPECT_NE(log.front().find("\"Wrath\" is not an item of SkillType"), std::string::npos) << log.front();
+  fs::remove_all(dir);
 }
 
 TEST(BuffTrees, AMissingTreeRunsAsFailure) {

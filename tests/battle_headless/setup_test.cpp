@@ -14,7 +14,7 @@ constexpr const char* kGood = R"({
   "unitTypes": {"a": {"ai": "unit/idle", "armyType": "Shooter", "hp": 10, "attack": "1.05", "radius": 1,
                               "speed": 2, "unitSpace": "0.8", "unitType": 0, "airTime": 0}},
   "heroes": [{"camp": 1, "index": 9, "id": 90, "ai": "hero/idle",
-              "unit": {"type": "a", "index": 9, "pos": ["1", "-2.5"]}}],
+              "unit": {"type": "a", "index": 9, "pos": ["1", "2.5"]}}],
   "squads": [{"camp": "Attacker", "index": 1, "id": 11, "aiType": "Figher", "ai": "squad/idle",
               "units": [{"type": "a", "index": 1, "pos": ["5", "15"]}]}]
 })";
@@ -35,7 +35,7 @@ TEST(SetupReader, ReadsEveryFieldAndFixValuesFromTheirText) {
   EXPECT_EQ(s.unitTypes[0].radius, Quarrin::Fix::One);
   EXPECT_EQ(s.unitTypes[0].level, Quarrin::Fix::One);
   EXPECT_EQ(s.heroes[0].camp, Quarrin::Camp::Defender);
-  EXPECT_EQ(s.heroes[0].unit.pos.y.RawValue(), -10240);
+  EXPECT_EQ(s.heroes[0].unit.pos.y.RawValue(), 10240);
   EXPECT_EQ(s.squads[0].units[0].path, "squads[0].units[0]");
 }
 
@@ -82,8 +82,8 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       {R"("armyType": "Shooter")", R"("armyType": 11)", "s.json: unitTypes.a.armyType: expected a army type"},
       {R"("camp": 1)", R"("camp": "Neutral")", "s.json: heroes[0].camp: expected a camp (Attacker, Defender)"},
       {R"("unit": {"type": "a")", R"("unit": {"type": "b")", "s.json: heroes[0].unit.type: expected a name of unitTypes, got \"b\""},
-      {R"(["1", "-2.5"])", R"(["1"])", "s.json: heroes[0].unit.pos: expected an array of two fixed-point numbers"},
-      {R"(["1", "-2.5"])", R"(["1", 2.5])", "s.json: heroes[0].unit.pos[1]: expected a fixed-point number"},
+      {R"(["1", "2.5"])", R"(["1"])", "s.json: heroes[0].unit.pos: expected an array of two fixed-point numbers"},
+      {R"(["1", "2.5"])", R"(["1", 2.5])", "s.json: heroes[0].unit.pos[1]: expected a fixed-point number"},
       {R"("aiType": "Figher")", R"("aiType": "Fighter")", "s.json: squads[0].aiType: expected a AI type (Figher, Shooter, AirForce)"},
       {R"("aiType": "Figher")", R"("aiType": 4)", "s.json: squads[0].aiType: expected a AI type"},
       {R"("index": 1, "id": 11)", R"("index": "1", "id": 11)", "s.json: squads[0].index: expected a whole number, got \"1\""},
@@ -102,6 +102,70 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       ADD_FAILURE() << "no error";
     } catch (const SetupFileError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+// Set-ups that would exhaust the machine, run for ever or run on silently with another battle:
+// each is refused at its field. An empty error marks the largest accepted value.
+TEST(SetupReader, HostileSetupsAreRefusedAtTheirField) {
+  struct Case {
+    std::string from, to, error;
+  };
+  const auto units = [](int from, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      out += std::string(i ? ", " : "") + R"({"type": "a", "index": )" + std::to_string(from + i) + R"(, "pos": ["5", "15"]})";
+    }
+    return out;
+  };
+  const auto skills = [](int count) {
+    std::string out = R"("skills": [)";
+    for (int i = 0; i < count; ++i) out += std::string(i ? ", " : "") + std::to_string(1000 + i);
+    return out + "], ";
+  };
+  const std::string unit1 = R"({"type": "a", "index": 1, "pos": ["5", "15"]})";
+  const std::vector<Case> cases = {
+      // 8,192 cells of 0.5 a side at most.
+      {R"(["0", "0", "40", "30"])", R"(["0", "0", "4096", "30"])", ""},
+      {R"(["0", "0", "40", "30"])", R"(["0", "0", "4096.25", "30"])",
+       "s.json: battle.area: expected at most 8192 cells of 0.5 a side, got 8193 by 60"},
+      {R"(["0", "0", "40", "30"])", R"(["0", "0", "40", "1000000"])", "s.json: battle.area: expected at most 8192 cells"},
+      {R"("time": "10.5")", R"("time": 3600)", ""},
+      {R"("time": "10.5")", R"("time": "3600.01")",
+       "s.json: battle.time: expected a positive number of seconds up to 3600, got 3600.0098"},
+      {R"("time": "10.5")", R"("time": 2147483647)", "s.json: battle.time: expected a positive number of seconds up to 3600"},
+      {R"("index": 9, "pos")", R"("index": 1, "pos")",
+       "s.json: squads[0].units[0].index: expected a unit index not used before, got 1 again (first at heroes[0].unit)"},
+      {unit1, unit1 + ", " + units(1, 1), "s.json: squads[0].units[1].index: expected a unit index not used before"},
+      {R"("ai": "squad/idle",)", R"("ai": "squad/idle", "rowNum": -1,)",
+       "s.json: squads[0].rowNum: expected a whole number from 0 to 1000, got -1"},
+      {R"("ai": "squad/idle",)", R"("ai": "squad/idle", "columnNum": 1001,)", "s.json: squads[0].columnNum: expected a whole number from 0 to 1000"},
+      {R"("ai": "hero/idle",)", R"("ai": "hero/idle", "rowNum": 2147483647,)", "s.json: heroes[0].rowNum: expected a whole number from 0 to 1000"},
+      {R"("pos": ["5", "15"])", R"("pos": ["40", "30"])", ""},
+      {R"("pos": ["5", "15"])", R"("pos": ["40.001", "15"])",
+       "s.json: squads[0].units[0].pos: expected a position inside battle.area, got [40.000977, 15]"},
+      {R"(["1", "2.5"])", R"(["1", "-0.5"])", "s.json: heroes[0].unit.pos: expected a position inside battle.area"},
+      // 10,000 units at most: the hero and 9,999 in the squad.
+      {unit1, units(100, 9999), ""},
+      {unit1, units(100, 10000), "s.json: squads[0].units[9999]: expected at most 10000 units in a set-up, got 10001"},
+      {R"("radius": 1,)", R"("radius": 1, )" + skills(64), ""},
+      {R"("radius": 1,)", R"("radius": 1, )" + skills(65), "s.json: unitTypes.a.skills: expected at most 64 skill ids, got 65"},
+      {R"("ai": "squad/idle")", R"("ai": "squad/)" + std::string(249, 'x') + R"(")", ""},
+      {R"("ai": "squad/idle")", R"("ai": "squad/)" + std::string(250, 'x') + R"(")",
+       "s.json: squads[0].ai: expected a tree name of at most 255 characters, got 256"},
+      {R"("ai": "unit/idle")", R"("ai": ")" + std::string(5 << 20, 'u') + R"(")",
+       "s.json: unitTypes.a.ai: expected a tree name of at most 255 characters, got 5242880"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.empty() ? c.to.substr(0, 80) : c.error);
+    const std::string text = Replace(kGood, c.from, c.to);
+    try {
+      Parse(text);
+      EXPECT_TRUE(c.error.empty()) << "no error";
+    } catch (const SetupFileError& e) {
+      EXPECT_FALSE(c.error.empty()) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << std::string(e.what()).substr(0, 300);
     }
   }
 }

@@ -88,22 +88,38 @@ TEST(RageCasts, ACastQueuedDuringATickFiresInTheNextAndPassedFramesNeverFire) {
   EXPECT_EQ(m.skillCasts[0].frame, 1);
 }
 
-TEST(RageCasts, ReplaysIgnoreHandRequestsAndFireTheRecordedCastsWithTheFlagSet) {
+TEST(RageCasts, ReplaysIgnoreHandRequestsAndFireTheRecordedCastsAsTheyFired) {
   RageFixture f;
   f.info->isPlayBack = true;
   auto a = f.Hero(1, 11);
   auto b = f.Hero(2, 12);
-  f.info->rageSkillCastInfos.push_back({12, 1, 2, false});
-  f.info->rageSkillCastInfos.push_back({11, 2, 3, false});
+  // Recorded in firing order: two casts of frame 2, then one of frame 3.
+  f.info->rageSkillCastInfos.push_back({12, 1, 2, true});
+  f.info->rageSkillCastInfos.push_back({11, 2, 2, false});
+  f.info->rageSkillCastInfos.push_back({11, 3, 3, true});
   BattleManager& m = f.Begin();
   EXPECT_FALSE(m.isAutoCastRageSkill());
   m.SetAutoRageSkill(true);
   EXPECT_FALSE(m.isAutoCastRageSkill());
   m.BeginRageSkill(*a);
-  EXPECT_EQ(m.skillCasts.size(), 2u);
+  EXPECT_EQ(m.skillCasts.size(), 3u);
   for (int i = 0; i < 3; ++i) m.LogicUpdate();
-  EXPECT_EQ(f.casts, (std::vector<std::pair<int32_t, bool>>{{12, true}, {11, true}}));
-  EXPECT_EQ(RecordedIndexes(*m.statistics), (std::vector<int32_t>{1201, 1102}));
+  // The same order, flags and indexes as the recorded battle.
+  EXPECT_EQ(f.casts, (std::vector<std::pair<int32_t, bool>>{{12, true}, {11, false}, {11, true}}));
+  EXPECT_EQ(RecordedIndexes(*m.statistics), (std::vector<int32_t>{1201, 1102, 1103}));
+  EXPECT_FALSE(m.statistics->rageSkillCastInfos[1].isIgnoreHaveTargets);
+}
+
+TEST(RageCasts, AReplayOfANonManualBattleCastsAsItsTreesAsk) {
+  RageFixture f;
+  f.info->battleType = BattleType::Monster;
+  f.info->isPlayBack = true;
+  auto a = f.Hero(1, 11);
+  BattleManager& m = f.Begin();
+  m.BeginRageSkill(*a);
+  m.LogicUpdate();
+  // As in the recorded battle: a cast without targets is not carried out by force.
+  EXPECT_EQ(f.casts, (std::vector<std::pair<int32_t, bool>>{{11, false}}));
 }
 
 TEST(RageCasts, RequestsFromAnotherThreadFireInTheNextTickInRequestOrder) {

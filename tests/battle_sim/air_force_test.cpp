@@ -298,7 +298,7 @@ TEST(AirForce, SquadTakesOffDivesAndLands) {
     EXPECT_EQ(f->IsFlying(), TreeStatus::Failure);
   }
   EXPECT_EQ(squad.IsFlying(), TreeStatus::Failure);
-  squad.CheckIsFly();
+  // The last one down made it a ground squad.
   EXPECT_FALSE(squad.isAirForce);
   EXPECT_FALSE(squad.isDiving);
 
@@ -308,6 +308,51 @@ TEST(AirForce, SquadTakesOffDivesAndLands) {
   b.flyers[1]->StandAction();
   EXPECT_FALSE(b.flyers[1]->moving);
   EXPECT_TRUE(b.flyers[1]->mover->blocking());
+}
+
+TEST(AirForce, FlyersFightFlyersAndALandedSquadIsAGroundTarget) {
+  AirBattle b(2);
+  auto foe = b.Add<AirForceUnit>(30, Camp::Defender, Vector2(F(20), F(10)), 30);
+  b.info->armyGroups.back().aiType = AIType::AirForce;
+  for (auto& f : b.flyers) f->attribute->airTime = F(0);  // up at once
+  BattleManager& m = b.Start();
+  AirForce& ours = b.squad();
+  auto& theirs = static_cast<AirForce&>(*foe->leader);
+  Actor& ground = *b.enemy->leader;
+
+  ours.FindNearestEnemyActor();
+  ASSERT_EQ(ours.target, &theirs);
+  EXPECT_EQ(ours.IsTargetDieOff(), TreeStatus::Failure);  // a flyer can fight a flyer
+  ground.target = &ours;
+  EXPECT_EQ(ground.IsTargetDieOff(), TreeStatus::Success);  // a ground melee squad cannot
+  EXPECT_EQ(m.FindNearestActor(ground, m.atkActors, false), nullptr);
+
+  // No dive speed (or a negative one) lands at once instead of never (or climbing for ever).
+  AirForceUnit& first = *b.flyers[0];
+  AirForceUnit& second = *b.flyers[1];
+  first.Landfall(0);
+  b.Tick();
+  EXPECT_TRUE(first.IsDiveComplete());
+  EXPECT_EQ(first.y, Unit::LAND_HEIGHT);
+  EXPECT_TRUE(ours.isAirForce);  // one still flies
+  second.Landfall(-5);
+  b.Tick();
+  EXPECT_TRUE(second.IsDiveComplete());
+  EXPECT_FALSE(ours.isAirForce);
+  EXPECT_EQ(ground.IsTargetDieOff(), TreeStatus::Failure);
+  EXPECT_EQ(m.FindNearestActor(ground, m.atkActors, false), &ours);
+}
+
+TEST(AirForce, TheLastFlyerFallingLeavesAGroundSquad) {
+  AirBattle b(2);
+  for (auto& f : b.flyers) f->attribute->airTime = F(0);
+  b.Start();
+  AirForce& squad = b.squad();
+  b.flyers[0]->Landfall(0);
+  b.Tick();
+  ASSERT_TRUE(squad.isAirForce);
+  squad.RemoveUnit(*b.flyers[1], nullptr);
+  EXPECT_FALSE(squad.isAirForce);
 }
 
 TEST(AirForce, StatesAndBattleTests) {

@@ -185,6 +185,27 @@ TEST(HeroCast, ACastThatEndsInItsFirstStepOrFailsLeavesTheHeroIdle) {
   EXPECT_EQ(f.hero->BeginCastRage(false), TreeStatus::Failure);
 }
 
+TEST(HeroCast, ATreeFailingAfterItsFirstStepEndsTheCast) {
+  HeroBattle f;
+  f.Begin();
+  int step = 0;
+  f.rage->onRun = [&](TestSkill&) { return ++step < 2 ? TreeStatus::Running : TreeStatus::Failure; };
+  f.hero->rage = F(100);
+  f.hero->BeginRageSkill();
+  f.b.Tick();
+  ASSERT_TRUE(f.hero->isCastRageing);
+  EXPECT_EQ(f.hero->RageSkill(), TreeStatus::Failure);
+  EXPECT_FALSE(f.hero->isCastRageing);
+  EXPECT_FALSE(f.hero->isRagePrepare);
+  EXPECT_TRUE(f.hero->isBeginCast);
+  // Idle again: the next full bar casts anew.
+  step = 0;
+  f.hero->BeginRageSkill();
+  f.b.Tick();
+  EXPECT_TRUE(f.hero->isCastRageing);
+  EXPECT_EQ(f.hero->castStarts, 1);
+}
+
 TEST(HeroTick, TakeOffRisesToTheAirHeightOnlyWhenTheHeroCanMove) {
   struct Case {
     const char* name;

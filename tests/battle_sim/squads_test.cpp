@@ -193,6 +193,17 @@ TEST(Squad, AnEmptySquadKeepsItsCentreAndTotal) {
   EXPECT_TRUE(own.IsAllFlying());
 }
 
+TEST(Squad, TheTotalOfLargeUnitsDoesNotOverflow) {
+  UnitBattle b;
+  b.Add(1, Camp::Attacker, P(4, 6), 1)->hp = INT32_MAX;
+  b.Add(2, Camp::Attacker, P(6, 8), 1)->hp = INT32_MAX;
+  BattleManager& m = b.Begin();
+  Actor& own = SquadOf(m, 1);
+  EXPECT_EQ(own.totalHp, int64_t{2} * INT32_MAX);
+  own.UpdateInfo();
+  EXPECT_EQ(own.totalHp, int64_t{2} * INT32_MAX);
+}
+
 TEST(Squad, AHeroSquadsLastDeathRunsTheEnemiesHeroDieSkillsBeforeTheKillHook) {
   UnitBattle b;
   std::vector<std::string> journal;

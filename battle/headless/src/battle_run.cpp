@@ -34,6 +34,9 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_s
   const BattleDef& b = setup.battle;
   const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),
                                          b.area.x.ToDouble(), b.area.y.ToDouble());
+  // The set-up reader keeps areas in the grid's bounds; a grid not made must not leave a battle
+  // running without paths.
+  if (h < 0) throw SetupFileError(setup.fileName + ": battle.area: expected an area the path finder can grid");
   // The scripts' pre-battle blocks, in file order.
   for (const BlockDef& block : setup.blocks) {
     m_pathFinder->AddBlockByPos(h, block.pos.x.ToDouble(), block.pos.y.ToDouble(), block.radius.ToDouble());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -107,6 +108,10 @@ class Reader {
 
   std::string TreeName(std::string_view key) {
     std::string name = String(key, true);
+    if (name.size() > SetupCaps::kTreeNameLength) {
+      Fail(PathOf(key), "expected a tree name of at most " + std::to_string(SetupCaps::kTreeNameLength) +
+                            " characters, got " + std::to_string(name.size()));
+    }
     if (!bt::IsSafeTreePath(name)) {
       Fail(PathOf(key), "expected a tree name inside the trees folder (like \"squad/idle\"), got " + Quote(name));
     }
@@ -168,6 +173,15 @@ Quarrin::Camp ReadCamp(Reader& r) {
   return r.Enum<Quarrin::Camp>("camp", true, Quarrin::Camp::Attacker, "camp (Attacker, Defender)");
 }
 
+// The battle section is read before any unit: a unit stands inside its area (edges included).
+void CheckInArea(const Reader& r, Quarrin::Vector2 pos) {
+  const Quarrin::Rect& a = r.setup().battle.area;
+  if (pos.x < a.xMin() || pos.x > a.xMax() || pos.y < a.yMin() || pos.y > a.yMax()) {
+    r.Fail(r.PathOf("pos"), "expected a position inside battle.area, got [" + pos.x.ToString() + ", " +
+                                pos.y.ToString() + "]");
+  }
+}
+
 UnitDef ReadUnit(const Setup& setup, const json& v, const std::string& path) {
   Reader r(setup, v, path, "a unit");
   UnitDef u;
@@ -176,6 +190,7 @@ UnitDef ReadUnit(const Setup& setup, const json& v, const std::string& path) {
   if (!setup.FindUnitType(u.type)) r.Fail(r.PathOf("type"), "expected a name of unitTypes, got " + Quote(u.type));
   u.index = r.Int("index", true);
   u.pos = r.Point("pos");
+  CheckInArea(r, u.pos);
   r.Done();
   return u;
 }
@@ -218,6 +233,10 @@ UnitTypeDef ReadUnitType(const Setup& setup, const std::string& name, const json
   if (const json* skills = r.Take("skills", false)) {
     const std::string path = r.PathOf("skills");
     if (!skills->is_array()) r.Fail(path, "expected an array of skill ids, got " + Quote(*skills));
+    if (skills->size() > SetupCaps::kSkillsPerUnit) {
+      r.Fail(path, "expected at most " + std::to_string(SetupCaps::kSkillsPerUnit) + " skill ids, got " +
+                       std::to_string(skills->size()));
+    }
     for (size_t i = 0; i < skills->size(); ++i)
       t.skills.push_back(r.IntValue((*skills)[i], path + "[" + std::to_string(i) + "]"));
   }
@@ -231,7 +250,10 @@ void ReadBattle(Setup& setup, const json& v) {
   b.type = r.Enum<Quarrin::BattleType>("type", true, Quarrin::BattleType::Rpg, "battle type");
   b.subType = r.Enum<Quarrin::SubBattleType>("subType", false, Quarrin::SubBattleType::Normal, "battle sub-type");
   b.time = r.FixField("time", true);
-  if (b.time <= Fix::Zero) r.Fail(r.PathOf("time"), "expected a positive number of seconds");
+  if (b.time <= Fix::Zero || b.time > Fix::FromInt(SetupCaps::kBattleSeconds)) {
+    r.Fail(r.PathOf("time"), "expected a positive number of seconds up to " + std::to_string(SetupCaps::kBattleSeconds) +
+                                 ", got " + b.time.ToString());
+  }
   const json& area = r.Array("area", true);
   if (area.size() != 4) r.Fail(r.PathOf("area"), "expected [x, y, width, height], got " + Quote(area));
   Fix a[4];
@@ -240,6 +262,13 @@ void ReadBattle(Setup& setup, const json& v) {
   b.area = Quarrin::Rect(a[0], a[1], a[2], a[3]);
   b.cell = r.FixField("cell", false, Fix::One);
   if (b.cell <= Fix::Zero) r.Fail(r.PathOf("cell"), "expected a positive cell size");
+  // The path finder's grid has at most so many cells a side; a larger one would not be made.
+  const auto cells = [&](Fix side) { return (side.RawValue() + b.cell.RawValue() - 1) / b.cell.RawValue(); };
+  if (cells(b.area.width) > SetupCaps::kAreaCells || cells(b.area.height) > SetupCaps::kAreaCells) {
+    r.Fail(r.PathOf("area"), "expected at most " + std::to_string(SetupCaps::kAreaCells) + " cells of " +
+                                 b.cell.ToString() + " a side, got " + std::to_string(cells(b.area.width)) + " by " +
+                                 std::to_string(cells(b.area.height)));
+  }
   if (const json* seed = r.Take("seed", false)) b.seed = r.IntValue(*seed, r.PathOf("seed"));
   r.Done();
 }
@@ -276,6 +305,7 @@ TurretDef ReadTurret(const Setup& setup, const json& v, const std::string& path)
   if (!setup.FindUnitType(t.unit.type)) r.Fail(r.PathOf("type"), "expected a name of unitTypes, got " + Quote(t.unit.type));
   t.unit.index = r.Int("index", true);
   t.unit.pos = r.Point("pos");
+  CheckInArea(r, t.unit.pos);
   t.bulletNumOnceAtk = r.Int("bulletNumOnceAtk", true, 0, 0);
   t.canAtkTime = r.Int("canAtkTime", true, 0, 0);
   t.turretType = r.Int("turretType", false, 0, 0, 4);
@@ -398,6 +428,39 @@ void ReadDevelop(Setup& setup, const json& v) {
   r.Done();
 }
 
+// Every unit the file places: at most the cap, each with an index of its own (the battle sorts
+// and looks units up by index).
+void CheckUnits(const Setup& setup) {
+  std::vector<const UnitDef*> all;
+  for (const HeroDef& h : setup.heroes) all.push_back(&h.unit);
+  for (const SquadDef& s : setup.squads) {
+    for (const UnitDef& u : s.units) all.push_back(&u);
+  }
+  if (setup.siege) {
+    for (const WallDef& w : setup.siege->walls) {
+      all.push_back(&w.unit);
+      for (const TurretGroupDef& g : w.turretGroups) {
+        for (const TurretDef& t : g.turrets) all.push_back(&t.unit);
+      }
+    }
+    for (const StationDef& st : setup.siege->stations) {
+      for (const UnitDef& u : st.units) all.push_back(&u);
+    }
+  }
+  if (all.size() > SetupCaps::kUnits) {
+    throw setup.Error(all[SetupCaps::kUnits]->path, "expected at most " + std::to_string(SetupCaps::kUnits) +
+                                                        " units in a set-up, got " + std::to_string(all.size()));
+  }
+  std::map<int32_t, const UnitDef*> seen;
+  for (const UnitDef* u : all) {
+    auto [it, fresh] = seen.emplace(u->index, u);
+    if (!fresh) {
+      throw setup.Error(u->path + ".index", "expected a unit index not used before, got " + std::to_string(u->index) +
+                                                " again (first at " + it->second->path + ")");
+    }
+  }
+}
+
 }  // namespace
 
 const UnitTypeDef* Setup::FindUnitType(std::string_view name) const {
@@ -473,8 +536,8 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     h.ai = r.TreeName("ai");
     h.row = r.Int("row", false);
     h.column = r.Int("column", false);
-    h.rowNum = r.Int("rowNum", false);
-    h.columnNum = r.Int("columnNum", false);
+    h.rowNum = r.Int("rowNum", false, 0, 0, SetupCaps::kFormationSide);
+    h.columnNum = r.Int("columnNum", false, 0, 0, SetupCaps::kFormationSide);
     h.star = r.Int("star", false);
     h.unit = ReadUnit(setup, *r.Take("unit", true), r.PathOf("unit"));
     h.plunder = ReadPlunder(r);
@@ -494,8 +557,8 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
     s.ai = r.TreeName("ai");
     s.groupRow = r.Int("groupRow", false);
     s.groupColumn = r.Int("groupColumn", false);
-    s.rowNum = r.Int("rowNum", false);
-    s.columnNum = r.Int("columnNum", false);
+    s.rowNum = r.Int("rowNum", false, 0, 0, SetupCaps::kFormationSide);
+    s.columnNum = r.Int("columnNum", false, 0, 0, SetupCaps::kFormationSide);
     const json& units = r.Array("units", true);
     if (units.empty()) r.Fail(r.PathOf("units"), "expected at least one unit");
     for (size_t k = 0; k < units.size(); ++k) s.units.push_back(ReadUnit(setup, units[k], At(r.PathOf("units"), k)));
@@ -533,6 +596,7 @@ Setup ParseSetup(std::string_view text, std::string_view fileName, const std::fi
   if (const json* siege = top.Take("siege", false)) ReadSiege(setup, *siege);
   if (const json* develop = top.Take("develop", false)) ReadDevelop(setup, *develop);
   top.Done();
+  CheckUnits(setup);
   return setup;
 }
 

@@ -353,7 +353,7 @@ void RegisterBuff(bt::Registry& reg) {
   GC_BUFF_SWITCH(Dizzy)
   GC_BUFF_SWITCH(Stone)
 #undef GC_BUFF_SWITCH
-  // Skill kinds are passed as their numbers.
+  // Skill kinds and parameters by name (SkillType, SkillParam) or by number.
   t.Method("SuperArmorEffect", [](BuffProxy& p, bool on, bool show) { p.sim.SuperArmorEffect(on, show); })
       .Method("PlaySound", [](BuffProxy& p, std::string_view s) { p.sim.PlaySound(s); })
       .Method("StopSound", [](BuffProxy& p, std::string_view s) { p.sim.StopSound(s); })
@@ -362,12 +362,11 @@ void RegisterBuff(bt::Registry& reg) {
       .Method("AttachMaterialEffect", [](BuffProxy& p, std::string_view n) { p.sim.AttachMaterialEffect(n); })
       .Method("ChangeMaterialAlphaEffect", [](BuffProxy& p, int32_t i, std::string_view n,
                                               int32_t v) { p.sim.ChangeMaterialAlphaEffect(i, n, v); })
-      .Method("ChangeSkillParam", [](BuffProxy& p, int32_t skill, int32_t param,
-                                     int32_t v) { p.sim.ChangeSkillParam(static_cast<SkillType>(skill), param, v); })
-      .Method("ChangeSkillDamageParam",
-              [](BuffProxy& p, int32_t skill) { p.sim.ChangeSkillDamageParam(static_cast<SkillType>(skill)); })
+      .Method("ChangeSkillParam", [](BuffProxy& p, SkillType skill, SkillParam param,
+                                     int32_t v) { p.sim.ChangeSkillParam(skill, static_cast<int32_t>(param), v); })
+      .Method("ChangeSkillDamageParam", [](BuffProxy& p, SkillType skill) { p.sim.ChangeSkillDamageParam(skill); })
       .Method("ChangeSkillDamageFactorByHp",
-              [](BuffProxy& p, int32_t skill) { p.sim.ChangeSkillDamageFactorByHp(static_cast<SkillType>(skill)); })
+              [](BuffProxy& p, SkillType skill) { p.sim.ChangeSkillDamageFactorByHp(skill); })
       .Method("ChangeRageByUnitDieNum", [](BuffProxy& p, bool on, int32_t type) { p.sim.ChangeRageByUnitDieNum(on, type); })
       .Method("ChangeAttributeByUnitDieNum", [](BuffProxy& p, int32_t type) { p.sim.ChangeAttributeByUnitDieNum(type); })
       .Method("KnockFly", [](BuffProxy& p, bool fromNode, int32_t d) { p.sim.KnockFly(fromNode, d); })

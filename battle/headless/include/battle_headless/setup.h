@@ -24,6 +24,16 @@ namespace battle_headless {
 
 struct SkillSource;
 
+// What a set-up may ask for at most; beyond these a file is refused before anything is built.
+struct SetupCaps {
+  static constexpr int64_t kAreaCells = 8192;       // path-finder cells along each side of the area
+  static constexpr int32_t kBattleSeconds = 3600;   // battle.time
+  static constexpr size_t kUnits = 10000;           // units placed by the file, every kind together
+  static constexpr size_t kSkillsPerUnit = 64;      // skill ids of one unit type
+  static constexpr size_t kTreeNameLength = 255;    // characters of a tree name
+  static constexpr int32_t kFormationSide = 1000;   // a squad's or hero's rowNum and columnNum
+};
+
 class SetupFileError : public std::runtime_error {
  public:
   explicit SetupFileError(const std::string& what) : std::runtime_error(what) {}

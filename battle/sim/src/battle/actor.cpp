@@ -87,7 +87,7 @@ void Actor::BeginUnitBehavior() {
 void Actor::UpdateInfo() {
   if (units.empty()) return;
   Vector2 sum;
-  int32_t hp = 0;
+  int64_t hp = 0;  // a squad of large units would overflow 32 bits
   for (const UnitPtr& u : units) {
     sum = sum + u->pos;
     hp += u->hp;
@@ -288,7 +288,8 @@ void Actor::CalcIsFirstRow() {
 
 TreeStatus Actor::IsTargetDieOff() const {
   if (!target || target->IsDieOff() || !target->CanAttack()) return TreeStatus::Success;
-  if (!isLongRangeAtk && target->IsAllFlying()) return TreeStatus::Success;
+  // Flyers reach flyers; only a ground melee squad cannot.
+  if (!isLongRangeAtk && !isAirForce && target->IsAllFlying()) return TreeStatus::Success;
   return TreeStatus::Failure;
 }
 

@@ -142,7 +142,9 @@ void BattleManager::LogicUpdate() {
     const RageSkillCastInfo c = skillCasts[k];
     if (c.frame != frame) continue;
     if (c.hero && c.hero->IsAlive()) {
-      const bool ignore = c.isIgnoreHaveTargets || battleInfo->isPlayBack;
+      // A replayed cast keeps the flag it was cast with: forcing it would let a replay cast
+      // where its battle did not.
+      const bool ignore = c.isIgnoreHaveTargets;
       ++skillCastIndex;
       Statistics::RageSkillCastInfo record;
       record.heroID = c.hero->configID;

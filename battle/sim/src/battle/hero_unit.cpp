@@ -48,7 +48,8 @@ TreeStatus HeroUnit::RageSkill() {
     BeginCastRageSkill();
   }
   const TreeStatus status = rageSkill->Exec();
-  if (status == TreeStatus::Success) {
+  // A tree failing after its first step ends the cast as well, or the hero would cast for ever.
+  if (status == TreeStatus::Success || status == TreeStatus::Failure) {
     isBeginCast = true;
     isRagePrepare = false;
     isCastRageing = false;

@@ -200,13 +200,15 @@ std::map<int32_t, HeroUnit*> LogicMain::HeroesByConfigID(const BattleManager& ma
 void LogicMain::ReadSkillCastInfo(BattleManager& manager, const BattleInfo& info) {
   if (info.rageSkillCastInfos.empty()) return;
   const std::map<int32_t, HeroUnit*> heroes = HeroesByConfigID(manager);
-  for (const auto& record : info.rageSkillCastInfos) {
-    auto it = heroes.find(record.heroID);
-    if (it == heroes.end()) throw SetupError("recorded hero " + std::to_string(record.heroID) + " is not on the field");
+  // Records are in firing order and casts of one frame fire last queued first: queued from the
+  // last record back, they fire in the recorded order.
+  for (auto record = info.rageSkillCastInfos.rbegin(); record != info.rageSkillCastInfos.rend(); ++record) {
+    auto it = heroes.find(record->heroID);
+    if (it == heroes.end()) throw SetupError("recorded hero " + std::to_string(record->heroID) + " is not on the field");
     RageSkillCastInfo cast;
     cast.hero = it->second;
-    cast.frame = record.frame;
-    cast.isIgnoreHaveTargets = false;
+    cast.frame = record->frame;
+    cast.isIgnoreHaveTargets = record->isIgnoreHaveTargets;
     manager.AddSkillCastInfo(cast);
   }
 }

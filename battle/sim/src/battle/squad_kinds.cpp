@@ -84,6 +84,12 @@ void AirForce::SetSummonUnits(UnitList newUnits) {
   }
 }
 
+void AirForce::RemoveUnit(Unit& unit, Unit* attacker) {
+  Actor::RemoveUnit(unit, attacker);
+  // The last flyer falling leaves a squad of landed units.
+  if (!units.empty()) CheckIsFly();
+}
+
 void AirForce::TakeOff() {
   for (const UnitPtr& u : units) u->BeginTakeOff();
 }

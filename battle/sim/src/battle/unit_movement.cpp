@@ -328,6 +328,14 @@ void Unit::ClimbStep() {
 
 void Unit::DiveStep() {
   UnitAttribute& a = *attribute;
+  if (a.diveSpeed <= 0) {
+    // No speed would never come down (a negative one would climb): it lands at once.
+    y = LAND_HEIGHT;
+    a.isDive = false;
+    a.isFly = false;
+    Landed();
+    return;
+  }
   const Vector3 before(pos.x, y, pos.y);
   const Vector3 land(pos.x, LAND_HEIGHT, pos.y);
   const Vector3 next = Vector3::MoveTowards(before, land, a.diveSpeed * BattleManager::INTERVAL);
@@ -337,7 +345,13 @@ void Unit::DiveStep() {
     y = LAND_HEIGHT;
     a.isDive = false;
     a.isFly = false;
+    Landed();
   }
+}
+
+void Unit::Landed() {
+  // The last flyer down makes its squad a ground squad for the target searches.
+  if (auto* air = dynamic_cast<AirForce*>(leader)) air->CheckIsFly();
 }
 
 // ---- teleport ----

@@ -49,7 +49,7 @@ class Actor : public TreeAgent {
   bool isAlive = true;
   bool isSecondLife = false;
   int32_t attackCount = 0;
-  int32_t totalHp = 0;
+  int64_t totalHp = 0;
   // The presentation's: texts floating above the squad.
   int32_t buffInfoCount = 0;
   std::vector<int32_t> floatBuffs;
@@ -164,6 +164,7 @@ class AirForce : public Actor {
   bool isDiving = false;
 
   void SetSummonUnits(UnitList newUnits) override;
+  void RemoveUnit(Unit& unit, Unit* attacker) override;
   virtual void TakeOff();
   void CheckIsFly();
   TreeStatus FindNearestAirForce();

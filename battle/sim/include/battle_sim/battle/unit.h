@@ -320,6 +320,7 @@ class Unit : public TreeAgent, public PlunderAmounts {
   void Report(std::string_view message) const;
   void ClimbStep();
   void DiveStep();
+  void Landed();
   // Follows a path just found: its second point, or its only one (false then).
   bool TakeNewPath(int32_t pointCount);
 
