@@ -88,7 +88,7 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
     if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
     m_flooded[i] = gen;
     m_floodStack.push_back(cell);
-    return m_seen[i] == gen;
+    return m_nodes[i].seen == gen;
   };
   bool met = seed(goal);
   if (rangeSq >= 0) {
@@ -131,7 +131,7 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
           (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
         continue;
       }
-      if (m_seen[ni] == gen) return Flood::kReachable;
+      if (m_nodes[ni].seen == gen) return Flood::kReachable;
       m_flooded[ni] = gen;
       m_floodStack.push_back(next);
     }
@@ -143,17 +143,13 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
-  if (m_seen.size() != n) {
-    m_seen.assign(n, 0);
-    m_closed.assign(n, 0);
-    m_g.assign(n, 0);
-    m_parent.assign(n, -1);
+  if (m_nodes.size() != n) {
+    m_nodes.assign(n, Node{});
     m_flooded.assign(n, 0);
     m_generation = 0;
   }
   if (++m_generation == 0) {
-    std::fill(m_seen.begin(), m_seen.end(), 0);
-    std::fill(m_closed.begin(), m_closed.end(), 0);
+    std::fill(m_nodes.begin(), m_nodes.end(), Node{});
     std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
@@ -174,9 +170,9 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
   };
   m_open.clear();
   const int32_t h0 = Heuristic(start, goal);
-  m_seen[static_cast<size_t>(start)] = gen;
-  m_g[static_cast<size_t>(start)] = 0;
-  m_parent[static_cast<size_t>(start)] = -1;
+  const int32_t goalColumn = goal % m_columns;
+  const int32_t goalRow = goal / m_columns;
+  m_nodes[static_cast<size_t>(start)] = Node{gen, 0, 0, -1};
   m_open.push_back({h0, h0, start, 0});
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
@@ -205,34 +201,41 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     const Open top = m_open.back();
     m_open.pop_back();
     const size_t at = static_cast<size_t>(top.cell);
-    if (m_closed[at] == gen || top.g != m_g[at]) continue;  // a stale entry
-    m_closed[at] = gen;
+    Node& node = m_nodes[at];
+    if (node.closed == gen || top.g != node.g) continue;  // a stale entry
+    node.closed = gen;
     ++closedCount;
     if (isEnd(top.cell)) {
-      for (int32_t c = top.cell; c != -1; c = m_parent[static_cast<size_t>(c)]) cells.push_back(c);
+      for (int32_t c = top.cell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
       std::reverse(cells.begin(), cells.end());
       return true;
     }
     const int32_t column = top.cell % m_columns;
     const int32_t row = top.cell / m_columns;
+    // The straight neighbours' answers, which the diagonals beside them need again.
+    bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
       if (!Inside(nc, nr)) continue;
       const int32_t next = nr * m_columns + nc;
       if (!Passable(next, start, goal)) continue;
-      const bool diagonal = kDx[k] != 0 && kDy[k] != 0;
-      if (diagonal && (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
+      const bool diagonal = k >= 4;
+      if (!diagonal) {
+        free[k] = true;
+      } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
         continue;  // no cutting corners
       }
-      const size_t ni = static_cast<size_t>(next);
-      if (m_closed[ni] == gen) continue;
+      Node& n = m_nodes[static_cast<size_t>(next)];
+      if (n.closed == gen) continue;
       const int32_t g = top.g + (diagonal ? 14 : 10);
-      if (m_seen[ni] == gen && m_g[ni] <= g) continue;
-      m_seen[ni] = gen;
-      m_g[ni] = g;
-      m_parent[ni] = top.cell;
-      const int32_t h = Heuristic(next, goal);
+      if (n.seen == gen && n.g <= g) continue;
+      n.seen = gen;
+      n.g = g;
+      n.parent = top.cell;
+      const int32_t dx = std::abs(nc - goalColumn);
+      const int32_t dy = std::abs(nr - goalRow);
+      const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
       m_open.push_back({g + h, h, next, g});
       std::push_heap(m_open.begin(), m_open.end(), later);
     }

@@ -79,10 +79,14 @@ class Grid {
 
   // Search scratch, valid where the stamp equals the current generation.
   uint32_t m_generation = 0;
-  std::vector<uint32_t> m_seen;
-  std::vector<uint32_t> m_closed;
-  std::vector<int32_t> m_g;
-  std::vector<int32_t> m_parent;
+  // One record a cell, so that a relaxation touches one cache line.
+  struct Node {
+    uint32_t seen = 0;
+    uint32_t closed = 0;
+    int32_t g = 0;
+    int32_t parent = -1;
+  };
+  std::vector<Node> m_nodes;
   std::vector<Open> m_open;
   std::vector<uint32_t> m_flooded;
   std::vector<int32_t> m_floodStack;
