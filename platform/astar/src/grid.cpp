@@ -146,6 +146,11 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
   if (m_nodes.size() != n) {
     m_nodes.assign(n, Node{});
     m_flooded.assign(n, 0);
+    // Room for a search over a battle-sized grid, so that later searches do not allocate.
+    const size_t room = std::min<size_t>(n, size_t{1} << 16);
+    m_open.reserve(room);
+    m_floodStack.reserve(room);
+    cells.reserve(room);
     m_generation = 0;
   }
   if (++m_generation == 0) {

@@ -22,7 +22,12 @@ void Simulator::Clear() {
   agentCount_ = 0;
   order_.clear();
   obstacles_.clear();
-  kdTree_ = std::make_unique<KdTree>();
+  // Emptied in place: a battle's teardown tick allocates nothing.
+  if (kdTree_) {
+    kdTree_->buildAgentTree({});
+  } else {
+    kdTree_ = std::make_unique<KdTree>();
+  }
   removed_.clear();  // after the tree that pointed at them
   defaultAgent_.reset();
   timeStep_ = Fix::Zero;
@@ -75,6 +80,10 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist,
     sparse_.emplace(agentNo, slot);
   }
   ++agentCount_;
+  // Room to remove every agent without allocating in a step.
+  if (vacated_.capacity() < slots_.size()) vacated_.reserve(std::max(slots_.size(), 2 * vacated_.capacity()));
+  const size_t everyAgent = agentCount_ + removed_.size();
+  if (removed_.capacity() < everyAgent) removed_.reserve(std::max(everyAgent, 2 * removed_.capacity()));
   return agentNo;
 }
 
