@@ -2,6 +2,11 @@
 // drives them, back to back (skipping).
 //   Realtime100:   a 100-unit melee battle: simulated battle time over wall time (sim_x_real).
 //                  Target: at least 200x real time on one core.
+//   Large/1000, Large/5000: the same for melee battles of 1,000 and 5,000 units (targets 100x
+//                  and 10x), with the p99 and maximum of the behaviour ticks (1,000 units:
+//                  8 ms and 32 ms) and the mean tick time.
+//   Growth:        the mean tick time of the 5,000-unit battle over that of the 1,000-unit one
+//                  (target at most 8), and its exponent in the unit count.
 //   TickTypes/...: the scenarios of the performance plan that can be set up now, one battle per
 //                  iteration: tick time p50/p99/max in microseconds for each tick type, and
 //                  allocations per tick after a 300-tick warm-up (counted by a replaced
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +83,86 @@ void Realtime100(benchmark::State& state) {
   state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
 }
 BENCHMARK(Realtime100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+struct LargeRun {
+  double simXReal = 0;
+  double usPerTick = 0;
+  double btP99Us = 0;
+  double btMaxUs = 0;
+};
+
+// One battle of `units` melee units, tick by tick: wall time of the loop only.
+LargeRun RunLarge(int32_t units) {
+  const battle_headless::Setup setup = Generated(ScenarioMix::Melee, units, 60, 7);
+  const TreeLibrary trees(setup.trees, [](std::string_view) {});
+  Battle battle(setup, trees, *setup.battle.seed);
+  BattleLoop loop(battle.manager(), Quiet(battle));
+  loop.Begin();
+  std::vector<double> bt;
+  double wall = 0;
+  int64_t ticks = 0;
+  while (!loop.Done()) {
+    const int32_t next = battle.manager().frame + 1;
+    const auto t0 = Clock::now();
+    loop.Tick();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    wall += us * 1e-6;
+    ++ticks;
+    if ((next - 1) % 5 == 0) bt.push_back(us);
+  }
+  loop.Finish();
+  LargeRun r;
+  r.simXReal = static_cast<double>(ticks) * Quarrin::BattleManager::INTERVAL.ToDouble() / wall;
+  r.usPerTick = wall * 1e6 / static_cast<double>(ticks);
+  std::sort(bt.begin(), bt.end());
+  if (!bt.empty()) {
+    r.btP99Us = bt[std::min(bt.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(bt.size() - 1) + 0.5))];
+    r.btMaxUs = bt.back();
+  }
+  return r;
+}
+
+void Large(benchmark::State& state) {
+  InitOnce();
+  const int32_t units = static_cast<int32_t>(state.range(0));
+  LargeRun sum;
+  double worstP99 = 0, worstMax = 0;
+  for (auto _ : state) {
+    const LargeRun r = RunLarge(units);
+    state.SetIterationTime(r.usPerTick * 1e-6);
+    sum.simXReal += r.simXReal;
+    sum.usPerTick += r.usPerTick;
+    worstP99 = std::max(worstP99, r.btP99Us);
+    worstMax = std::max(worstMax, r.btMaxUs);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["sim_x_real"] = sum.simXReal / n;
+  state.counters["target_min"] = units >= 5000 ? 10 : 100;
+  state.counters["us_per_tick"] = sum.usPerTick / n;
+  state.counters["bt_p99_us"] = worstP99;
+  state.counters["bt_max_us"] = worstMax;
+  if (units < 5000) {
+    state.counters["bt_p99_target_us"] = 8000;
+    state.counters["bt_max_target_us"] = 32000;
+  }
+}
+BENCHMARK(Large)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// 1,000 and 5,000 units in turns, so that both see the same machine.
+void Growth(benchmark::State& state) {
+  InitOnce();
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    small += RunLarge(1000).usPerTick;
+    large += RunLarge(5000).usPerTick;
+    state.SetIterationTime(1);
+  }
+  const double ratio = large / small;
+  state.counters["ratio"] = ratio;
+  state.counters["target_max"] = 8;
+  state.counters["exponent"] = std::log(ratio) / std::log(5.0);
+}
+BENCHMARK(Growth)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 struct Scenario {
   const char* name;

@@ -208,6 +208,97 @@ TEST(PathFinderSearch, PathShapes) {
   }
 }
 
+// Whether any cell a search may end on can be reached from the start, by the stated rules: eight
+// neighbours, no corner cutting, start and goal cells free, a range ending at any free cell whose
+// centre lies within it. A plain flood, to hold the finder's own shortcuts to.
+bool Reachable(const std::vector<int>& blocked, int columns, int rows, int start, int goal, double gx, double gz,
+               double range) {
+  auto free = [&](int c) { return blocked[static_cast<size_t>(c)] == 0 || c == start || c == goal; };
+  auto isEnd = [&](int c) {
+    if (c == goal) return true;
+    if (range <= 0) return false;
+    const double dx = c % columns + 0.5 - gx, dz = c / columns + 0.5 - gz;
+    return dx * dx + dz * dz <= range * range;
+  };
+  std::vector<char> seen(blocked.size(), 0);
+  std::vector<int> stack{start};
+  seen[static_cast<size_t>(start)] = 1;
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    if (isEnd(c)) return true;
+    const int x = c % columns, z = c / columns;
+    for (int dz = -1; dz <= 1; ++dz) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, nz = z + dz;
+        if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= columns || nz >= rows) continue;
+        const int n = nz * columns + nx;
+        if (seen[static_cast<size_t>(n)] || !free(n)) continue;
+        if (dx != 0 && dz != 0 && (!free(z * columns + nx) || !free(nz * columns + x))) continue;
+        seen[static_cast<size_t>(n)] = 1;
+        stack.push_back(n);
+      }
+    }
+  }
+  return false;
+}
+
+// Searches with no way through are cut short; that must never turn a reachable end into a
+// failure, nor an unreachable one into a path. Random fields from open to cut up, walled-in
+// goals (the case the shortcut is for), and pockets larger than the search's first stretch.
+TEST(PathFinderSearch, FindsAPathExactlyWhenOneExists) {
+  constexpr int kSide = 40;
+  std::mt19937 gen(11);
+  int failures = 0, paths = 0;
+  for (int round = 0; round < 400; ++round) {
+    Finder f(1, kSide, kSide);
+    std::vector<int> blocked(kSide * kSide, 0);
+    const int density = 10 + round % 5 * 10;  // percent
+    for (int c = 0; c < kSide * kSide; ++c) {
+      if (static_cast<int>(gen() % 100) < density) {
+        blocked[static_cast<size_t>(c)] = 1;
+        f.pf.AddBlock(f.h, c % kSide, c / kSide);
+      }
+    }
+    int start = static_cast<int>(gen() % (kSide * kSide));
+    int goal = static_cast<int>(gen() % (kSide * kSide));
+    if (round % 2 == 1) {  // a ring of side 3 to 17 round the goal, every other one with a gap
+      const int half = 1 + static_cast<int>(gen() % 8);
+      const int cx = half + static_cast<int>(gen() % (kSide - 2 * half));
+      const int cz = half + static_cast<int>(gen() % (kSide - 2 * half));
+      const bool gap = round % 4 == 3;
+      for (int z = cz - half; z <= cz + half; ++z) {
+        for (int x = cx - half; x <= cx + half; ++x) {
+          if (std::abs(x - cx) != half && std::abs(z - cz) != half) continue;
+          if (gap && x == cx && z == cz + half) {
+            if (blocked[static_cast<size_t>(z * kSide + x)] != 0) {
+              blocked[static_cast<size_t>(z * kSide + x)] = 0;
+              f.pf.RemoveBlock(f.h, x, z);
+            }
+            continue;
+          }
+          if (blocked[static_cast<size_t>(z * kSide + x)]++ == 0) f.pf.AddBlock(f.h, x, z);
+        }
+      }
+      goal = cz * kSide + cx;
+      if (gen() % 2 == 0) std::swap(start, goal);  // walled-in start as well
+    }
+    const double ranges[] = {-1, 0, 1.5, 4};
+    const double range = ranges[gen() % 4];
+    const double sx = start % kSide + 0.5, sz = start / kSide + 0.5;
+    const double gx = goal % kSide + 0.25, gz = goal / kSide + 0.75;
+    std::vector<double> points;
+    const int32_t result = f.Path(sx, sz, gx, gz, points, range);
+    const bool reachable = Reachable(blocked, kSide, kSide, start, goal, gx, gz, range);
+    ASSERT_EQ(result, reachable ? 0 : 1) << "round " << round << " start " << start << " goal " << goal
+                                         << " range " << range;
+    (reachable ? paths : failures) += 1;
+  }
+  // Both outcomes well represented, or the table proves little.
+  EXPECT_GT(failures, 60);
+  EXPECT_GT(paths, 60);
+}
+
 TEST(PathFinderBlocks, CountsAreSymmetricUnderOverlap) {
   Finder f;
   EXPECT_EQ(f.pf.AddBlockByPos(f.h, 5.2, 5.7, 0), 1);  // radius 0: the point's own cell

@@ -1,6 +1,6 @@
 // After a warm-up, a battle's ticks allocate nothing apart from new casts, effects, buffs and
-// summons (and the events that change the lists: deaths, first engagements). The battle here
-// has none of those: its units cannot die, so every allocation in a counted tick is a fault.
+// summons; deaths and first engagements do not either. The first battle here has none of
+// those (its units cannot die), the second retires hundreds of units while it is counted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "bench/counting_new.h"
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
+#include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
 #include "battle_sim/battle/unit_attribute_access.h"
 
@@ -79,6 +80,50 @@ TEST(BattleAllocations, NoneInTheTicksAfterWarmUp) {
   for (const auto& g : battle.manager().statistics->atkGroup) damageAfter += g->damage;
   EXPECT_GT(damageAfter, damageBefore);
   EXPECT_EQ(battle.manager().statistics->attackerDieNum + battle.manager().statistics->defenderDieNum, 0);
+  std::string report;
+  for (size_t i = 0; i < allocating.size() && i < 10; ++i) report += allocating[i] + "\n";
+  EXPECT_TRUE(allocating.empty()) << allocating.size() << " of " << counted << " ticks allocated:\n" << report;
+}
+
+// A large generated battle where squads die, retire and pick new targets: deaths, the path
+// searches of a thousand units and their avoidance steps allocate nothing either.
+TEST(BattleAllocations, NoneInALargeBattleWithDeaths) {
+  Quarrin::UnitAttributeGetter::Init();
+  Quarrin::UnitAttributeSetter::Init();
+  ScenarioOptions o;
+  o.mix = ScenarioMix::Melee;
+  o.units = 1000;
+  o.seconds = 25;
+  o.seed = 7;
+  const battle_headless::Setup setup = ScenarioSetup(o, GC_SAMPLE_BATTLES);
+  TreeLibrary trees(setup.trees, [](std::string_view) {});
+  Battle battle(setup, trees, *setup.battle.seed);
+  DriverOptions options = battle.Options();
+  options.log = [](std::string_view) {};
+  BattleLoop loop(battle.manager(), options);
+  loop.Begin();
+  constexpr int kWarmUp = 300;
+  for (int i = 0; i < kWarmUp && !loop.Done(); ++i) loop.Tick();
+  ASSERT_FALSE(loop.Done());
+  const auto deaths = [&] {
+    return battle.manager().statistics->attackerDieNum + battle.manager().statistics->defenderDieNum;
+  };
+  const auto deathsBefore = deaths();
+  int counted = 0;
+  std::vector<std::string> allocating;
+  while (!loop.Done()) {
+    alloc_count::Start();
+    loop.Tick();
+    const alloc_count::Counts c = alloc_count::Stop();
+    if (loop.Done()) break;  // the result record
+    ++counted;
+    if (c.news > 0) {
+      allocating.push_back("frame " + std::to_string(battle.manager().frame) + ": " + std::to_string(c.news) +
+                           " allocations, " + std::to_string(c.bytes) + " bytes");
+    }
+  }
+  EXPECT_GT(counted, 300);
+  EXPECT_GT(deaths(), deathsBefore + 50) << "the counted ticks must retire units";
   std::string report;
   for (size_t i = 0; i < allocating.size() && i < 10; ++i) report += allocating[i] + "\n";
   EXPECT_TRUE(allocating.empty()) << allocating.size() << " of " << counted << " ticks allocated:\n" << report;

@@ -33,6 +33,7 @@ int64_t RadiusOf(double radius) { return std::max<int64_t>(0, ToUnits(radius)); 
 // Keeps the cells where the path turns, and the last one.
 void TurningCells(const Grid& grid, const std::vector<int32_t>& cells, std::vector<int32_t>& out) {
   out.clear();
+  out.reserve(cells.capacity());
   const int32_t columns = grid.columns();
   for (size_t i = 1; i < cells.size(); ++i) {
     if (i + 1 < cells.size()) {

@@ -74,19 +74,88 @@ int32_t Grid::Heuristic(int32_t cell, int32_t goal) const {
   return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
 }
 
+namespace {
+
+// Straight steps first, then diagonals; a diagonal needs both straight cells beside it free.
+constexpr int32_t kDx[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+constexpr int32_t kDy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
+
+}  // namespace
+
+Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen) {
+  auto seed = [&](int32_t cell) {
+    const size_t i = static_cast<size_t>(cell);
+    if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
+    m_flooded[i] = gen;
+    m_floodStack.push_back(cell);
+    return m_nodes[i].seen == gen;
+  };
+  bool met = seed(goal);
+  if (rangeSq >= 0) {
+    int64_t r = 0;  // a bound on the range in units: the smallest r with r * r >= rangeSq
+    while (r * r < rangeSq) r = r == 0 ? 1 : r * 2;
+    const int64_t c0 = std::max<int64_t>(0, ColumnOf(goalPoint.x - r) - 1);
+    const int64_t c1 = std::min<int64_t>(m_columns - 1, ColumnOf(goalPoint.x + r) + 1);
+    const int64_t r0 = std::max<int64_t>(0, RowOf(goalPoint.z - r) - 1);
+    const int64_t r1 = std::min<int64_t>(m_rows - 1, RowOf(goalPoint.z + r) + 1);
+    for (int64_t row = r0; row <= r1; ++row) {
+      for (int64_t column = c0; column <= c1; ++column) {
+        const int32_t cell = static_cast<int32_t>(row * m_columns + column);
+        const Point c = Centre(cell);
+        const int64_t dx = c.x - goalPoint.x;
+        const int64_t dz = c.z - goalPoint.z;
+        if (dx * dx + dz * dz <= rangeSq && seed(cell)) met = true;
+      }
+    }
+  }
+  return met ? Flood::kReachable : Flood::kUnknown;
+}
+
+Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget) {
+  // Steps are symmetric (a diagonal needs the same two side cells either way), so the cells that
+  // reach an end cell are the cells an end cell reaches.
+  while (!m_floodStack.empty()) {
+    if (budget-- <= 0) return Flood::kUnknown;
+    const int32_t cell = m_floodStack.back();
+    m_floodStack.pop_back();
+    const int32_t column = cell % m_columns;
+    const int32_t row = cell / m_columns;
+    for (int k = 0; k < 8; ++k) {
+      const int32_t nc = column + kDx[k];
+      const int32_t nr = row + kDy[k];
+      if (!Inside(nc, nr)) continue;
+      const int32_t next = nr * m_columns + nc;
+      const size_t ni = static_cast<size_t>(next);
+      if (m_flooded[ni] == gen || !Passable(next, start, goal)) continue;
+      if (kDx[k] != 0 && kDy[k] != 0 &&
+          (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
+        continue;
+      }
+      if (m_nodes[ni].seen == gen) return Flood::kReachable;
+      m_flooded[ni] = gen;
+      m_floodStack.push_back(next);
+    }
+  }
+  // Complete: the start is either in it or cut off from every end cell.
+  return m_flooded[static_cast<size_t>(start)] == gen ? Flood::kReachable : Flood::kUnreachable;
+}
+
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
-  if (m_seen.size() != n) {
-    m_seen.assign(n, 0);
-    m_closed.assign(n, 0);
-    m_g.assign(n, 0);
-    m_parent.assign(n, -1);
+  if (m_nodes.size() != n) {
+    m_nodes.assign(n, Node{});
+    m_flooded.assign(n, 0);
+    // Room for a search over a battle-sized grid, so that later searches do not allocate.
+    const size_t room = std::min<size_t>(n, size_t{1} << 16);
+    m_open.reserve(room);
+    m_floodStack.reserve(room);
+    cells.reserve(room);
     m_generation = 0;
   }
   if (++m_generation == 0) {
-    std::fill(m_seen.begin(), m_seen.end(), 0);
-    std::fill(m_closed.begin(), m_closed.end(), 0);
+    std::fill(m_nodes.begin(), m_nodes.end(), Node{});
+    std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
   const uint32_t gen = m_generation;
@@ -106,46 +175,72 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
   };
   m_open.clear();
   const int32_t h0 = Heuristic(start, goal);
-  m_seen[static_cast<size_t>(start)] = gen;
-  m_g[static_cast<size_t>(start)] = 0;
-  m_parent[static_cast<size_t>(start)] = -1;
+  const int32_t goalColumn = goal % m_columns;
+  const int32_t goalRow = goal / m_columns;
+  m_nodes[static_cast<size_t>(start)] = Node{gen, 0, 0, -1};
   m_open.push_back({h0, h0, start, 0});
 
-  // Straight steps first, then diagonals; a diagonal needs both straight cells beside it free.
-  static constexpr int32_t kDx[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-  static constexpr int32_t kDy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
+  // A search with no way through visits every cell it can reach before it gives up, which costs
+  // most when the end is walled in (a target ringed by its attackers). Long searches therefore
+  // also flood back from the end cells, with a budget that doubles with the cells searched: a
+  // flood that closes without meeting the search proves the search would fail. It never changes
+  // a search that finds a path.
+  m_floodStack.clear();
+  bool flooding = false;
+  bool floodDone = false;
+  int64_t closedCount = 0;
+  int64_t nextCheck = kFloodAfter;
   while (!m_open.empty()) {
+    if (!floodDone && closedCount >= nextCheck) {
+      Flood f = Flood::kUnknown;
+      if (!flooding) {
+        flooding = true;
+        f = SeedFlood(start, goal, goalPoint, rangeSq, gen);
+      }
+      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck);
+      if (f == Flood::kUnreachable) return false;
+      if (f == Flood::kReachable) floodDone = true;
+      nextCheck *= 2;
+    }
     std::pop_heap(m_open.begin(), m_open.end(), later);
     const Open top = m_open.back();
     m_open.pop_back();
     const size_t at = static_cast<size_t>(top.cell);
-    if (m_closed[at] == gen || top.g != m_g[at]) continue;  // a stale entry
-    m_closed[at] = gen;
+    Node& node = m_nodes[at];
+    if (node.closed == gen || top.g != node.g) continue;  // a stale entry
+    node.closed = gen;
+    ++closedCount;
     if (isEnd(top.cell)) {
-      for (int32_t c = top.cell; c != -1; c = m_parent[static_cast<size_t>(c)]) cells.push_back(c);
+      for (int32_t c = top.cell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
       std::reverse(cells.begin(), cells.end());
       return true;
     }
     const int32_t column = top.cell % m_columns;
     const int32_t row = top.cell / m_columns;
+    // The straight neighbours' answers, which the diagonals beside them need again.
+    bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
       if (!Inside(nc, nr)) continue;
       const int32_t next = nr * m_columns + nc;
       if (!Passable(next, start, goal)) continue;
-      const bool diagonal = kDx[k] != 0 && kDy[k] != 0;
-      if (diagonal && (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
+      const bool diagonal = k >= 4;
+      if (!diagonal) {
+        free[k] = true;
+      } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
         continue;  // no cutting corners
       }
-      const size_t ni = static_cast<size_t>(next);
-      if (m_closed[ni] == gen) continue;
+      Node& n = m_nodes[static_cast<size_t>(next)];
+      if (n.closed == gen) continue;
       const int32_t g = top.g + (diagonal ? 14 : 10);
-      if (m_seen[ni] == gen && m_g[ni] <= g) continue;
-      m_seen[ni] = gen;
-      m_g[ni] = g;
-      m_parent[ni] = top.cell;
-      const int32_t h = Heuristic(next, goal);
+      if (n.seen == gen && n.g <= g) continue;
+      n.seen = gen;
+      n.g = g;
+      n.parent = top.cell;
+      const int32_t dx = std::abs(nc - goalColumn);
+      const int32_t dy = std::abs(nr - goalRow);
+      const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
       m_open.push_back({g + h, h, next, g});
       std::push_heap(m_open.begin(), m_open.end(), later);
     }

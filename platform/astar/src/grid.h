@@ -59,6 +59,16 @@ class Grid {
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
     return m_blocks[static_cast<size_t>(cell)] == 0 || cell == start || cell == goal;
   }
+  // The cells a search can end on, flooded backwards: grows the flood by up to `budget` cells.
+  // Answers kUnreachable once the flood is complete without the start in it (no path can exist),
+  // kReachable when it met a cell the search has seen or holds the start, kUnknown when the
+  // budget ran out first.
+  enum class Flood { kUnknown, kReachable, kUnreachable };
+  // Cells searched before the flood starts: short searches never pay for it.
+  static constexpr int64_t kFloodAfter = 64;
+  // Starts the flood at every end cell a search could stop on.
+  Flood SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen);
+  Flood GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget);
 
   int32_t m_columns;
   int32_t m_rows;
@@ -69,11 +79,17 @@ class Grid {
 
   // Search scratch, valid where the stamp equals the current generation.
   uint32_t m_generation = 0;
-  std::vector<uint32_t> m_seen;
-  std::vector<uint32_t> m_closed;
-  std::vector<int32_t> m_g;
-  std::vector<int32_t> m_parent;
+  // One record a cell, so that a relaxation touches one cache line.
+  struct Node {
+    uint32_t seen = 0;
+    uint32_t closed = 0;
+    int32_t g = 0;
+    int32_t parent = -1;
+  };
+  std::vector<Node> m_nodes;
   std::vector<Open> m_open;
+  std::vector<uint32_t> m_flooded;
+  std::vector<int32_t> m_floodStack;
 };
 
 template <class Visit>

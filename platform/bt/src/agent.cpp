@@ -197,6 +197,7 @@ bool Agent::SetCurrentTree(std::string_view name) {
     it = loaded_.find(name);
   }
   current_ = it->second;
+  for (const std::string& var : current_->varsSet) vars_.try_emplace(var);
   memory_.assign(static_cast<size_t>(current_->slots), 0);
   ++generation_;
   return true;
@@ -236,7 +237,7 @@ const std::string& Agent::currentTreeName() const { return current_ ? current_->
 
 const Value* Agent::GetVar(std::string_view name) const {
   auto it = vars_.find(name);
-  return it == vars_.end() ? nullptr : &it->second;
+  return it == vars_.end() || !it->second ? nullptr : &*it->second;
 }
 
 bool Agent::Fits(const Tree& tree) const { return tree.agentType->Matches(*this); }

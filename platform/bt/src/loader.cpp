@@ -59,10 +59,19 @@ class Compiler {
     stack_.push_back(tree->name);
     tree->root = CompileNode(doc.at("root"), "root", 1);
     tree->slots = slots_;
+    CollectVarsSet(tree->root, tree->varsSet);
     return tree;
   }
 
  private:
+  static void CollectVarsSet(const Node& n, std::vector<std::string>& out) {
+    if (n.kind == Node::Kind::Set && n.lhs.op == Expr::Op::Var &&
+        std::find(out.begin(), out.end(), n.lhs.var) == out.end()) {
+      out.push_back(n.lhs.var);
+    }
+    for (const Node& c : n.children) CollectVarsSet(c, out);
+  }
+
   [[noreturn]] void Fail(const std::string& path, std::string cause) const { throw CompileError{file_, path, std::move(cause)}; }
 
   const Json& Read(const std::string& name) {

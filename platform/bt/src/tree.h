@@ -44,6 +44,9 @@ class Tree {
   const AgentType* agentType = nullptr;
   Node root;
   int32_t slots = 0;
+  // The variables its Set nodes write, once each: an agent makes room for them when it takes
+  // the tree, so that a run never allocates for a first write.
+  std::vector<std::string> varsSet;
 };
 
 constexpr int kMaxNesting = 64;

@@ -33,6 +33,19 @@ void RemoveFirst(List& list, const Item& item) {
   if (it != list.end()) list.erase(it);
 }
 
+// Capacity for n, grown by doubling so that adding many at set-up stays linear.
+template <class List>
+void Room(List& list, size_t n) {
+  if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+}
+
+// Room, made while squads and units are added, for every one of them to be retired: deaths in
+// a tick then never allocate. `live` counts those still in play; `retired` keeps the rest.
+template <class List>
+void RoomToRemove(List& pending, List& retired, size_t live) {
+  Room(pending, live);
+  Room(retired, live + retired.size());
+}
 
 }  // namespace
 
@@ -254,24 +267,28 @@ void BattleManager::ActiveSummonActors() {
 void BattleManager::AddActor(const ActorPtr& actor) {
   actor->UpdateInfo();
   actors.push_back(actor);
+  RoomToRemove(willRemoveActors, removedActors, actors.size());
   CampList(*actor).push_back(actor);
 }
 
 void BattleManager::AddWallActor(const ActorPtr& actor) {
   actor->UpdateInfo();
   actors.push_back(actor);
+  RoomToRemove(willRemoveActors, removedActors, actors.size());
   wallActors.push_back(actor);
 }
 
 void BattleManager::AddStationActor(const ActorPtr& actor) {
   actor->UpdateInfo();
   actors.push_back(actor);
+  RoomToRemove(willRemoveActors, removedActors, actors.size());
   wallStationActors.push_back(actor);
 }
 
 void BattleManager::AddAirForceActor(const ActorPtr& actor) {
   actor->UpdateInfo();
   actors.push_back(actor);
+  RoomToRemove(willRemoveActors, removedActors, actors.size());
 }
 
 void BattleManager::RemoveActor(const ActorPtr& actor) { willRemoveActors.push_back(actor); }
@@ -282,9 +299,18 @@ void BattleManager::DoRemoveActor(const ActorPtr& actor) {
   if (subBattleType == SubBattleType::Siege) RemoveFirst(wallStationActors, actor);
 }
 
-void BattleManager::AddUnit(const UnitPtr& unit) { units.push_back(unit); }
+void BattleManager::AddUnit(const UnitPtr& unit) {
+  units.push_back(unit);
+  Room(willDelete, units.size());
+}
 void BattleManager::RemoveUnit(const UnitPtr& unit) { willDelete.push_back(unit); }
-void BattleManager::AddLogicUnit(const UnitPtr& unit) { logicUnits.push_back(unit); }
+void BattleManager::AddLogicUnit(const UnitPtr& unit) {
+  logicUnits.push_back(unit);
+  RoomToRemove(willRemoveLogicUnits, removedUnits, logicUnits.size());
+  // Every unit may start its behaviour later, in a tick (a squad's first engagement).
+  Room(units, logicUnits.size());
+  Room(willDelete, logicUnits.size());
+}
 
 void BattleManager::RemoveLogicUnit(const UnitPtr& unit, bool removeAgent) {
   willRemoveLogicUnits.push_back(unit);

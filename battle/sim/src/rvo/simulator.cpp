@@ -17,24 +17,36 @@ Simulator::~Simulator() = default;
 void Simulator::Clear() {
   slots_.clear();
   vacated_.clear();
-  index_.clear();
+  dense_.clear();
+  sparse_.clear();
+  agentCount_ = 0;
   order_.clear();
   obstacles_.clear();
-  kdTree_ = std::make_unique<KdTree>();
+  // Emptied in place: a battle's teardown tick allocates nothing.
+  if (kdTree_) {
+    kdTree_->buildAgentTree({});
+  } else {
+    kdTree_ = std::make_unique<KdTree>();
+  }
   removed_.clear();  // after the tree that pointed at them
   defaultAgent_.reset();
   timeStep_ = Fix::Zero;
   globalTime_ = Fix::Zero;
 }
 
-Agent* Simulator::find(int32_t agentNo) const {
-  const auto it = index_.find(agentNo);
-  return it == index_.end() ? nullptr : slots_[it->second].get();
+Agent* Simulator::findSparse(int32_t agentNo) const {
+  const auto it = sparse_.find(agentNo);
+  return it == sparse_.end() ? nullptr : slots_[it->second].get();
+}
+
+bool Simulator::known(int32_t agentNo) const {
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) return dense_[static_cast<size_t>(agentNo)] != 0;
+  return sparse_.count(agentNo) != 0;
 }
 
 int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist, int32_t maxNeighbors,
                             Fix timeHorizon, Fix timeHorizonObst, Fix radius, Fix maxSpeed, Vector2 velocity) {
-  if (index_.count(agentNo) != 0) return -1;
+  if (known(agentNo)) return -1;
   std::unique_ptr<Agent> agent(new Agent(this));
   agent->id_ = agentNo;
   agent->position_ = position;
@@ -60,7 +72,18 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist,
     slot = slots_.size();
     slots_.push_back(std::move(agent));
   }
-  index_.emplace(agentNo, slot);
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < kDenseNumbers) {
+    const size_t at = static_cast<size_t>(agentNo);
+    if (at >= dense_.size()) dense_.resize(std::max(at + 1, dense_.size() * 2), 0);
+    dense_[at] = slot + 1;
+  } else {
+    sparse_.emplace(agentNo, slot);
+  }
+  ++agentCount_;
+  // Room to remove every agent without allocating in a step.
+  if (vacated_.capacity() < slots_.size()) vacated_.reserve(std::max(slots_.size(), 2 * vacated_.capacity()));
+  const size_t everyAgent = agentCount_ + removed_.size();
+  if (removed_.capacity() < everyAgent) removed_.reserve(std::max(everyAgent, 2 * removed_.capacity()));
   return agentNo;
 }
 
@@ -85,11 +108,21 @@ void Simulator::setAgentDefaults(Fix neighborDist, int32_t maxNeighbors, Fix tim
 }
 
 void Simulator::removeAgent(int32_t agentNo) {
-  const auto it = index_.find(agentNo);
-  if (it == index_.end()) return;
-  removed_.push_back(std::move(slots_[it->second]));
-  vacated_.push_back(it->second);
-  index_.erase(it);
+  size_t slot = 0;
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+    size_t& entry = dense_[static_cast<size_t>(agentNo)];
+    if (entry == 0) return;
+    slot = entry - 1;
+    entry = 0;
+  } else {
+    const auto it = sparse_.find(agentNo);
+    if (it == sparse_.end()) return;
+    slot = it->second;
+    sparse_.erase(it);
+  }
+  removed_.push_back(std::move(slots_[slot]));
+  vacated_.push_back(slot);
+  --agentCount_;
 }
 
 int32_t Simulator::addObstacle(const std::vector<Vector2>& vertices) {

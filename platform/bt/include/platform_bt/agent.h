@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,8 @@ class Agent {
   std::shared_ptr<const Tree> current_;
   std::vector<int32_t> memory_;  // per composite: running child + 1, 0 when fresh
   std::map<std::string, std::shared_ptr<const Tree>, std::less<>> loaded_;
-  std::map<std::string, Value, std::less<>> vars_;
+  // Empty until first set; the entries of a tree's variables are made when it becomes current.
+  std::map<std::string, std::optional<Value>, std::less<>> vars_;
 };
 
 }  // namespace bt

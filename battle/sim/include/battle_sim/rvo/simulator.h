@@ -69,7 +69,7 @@ class Simulator {
   void setAgentTimeHorizon(int32_t agentNo, Fix timeHorizon);
   void setAgentTimeHorizonObst(int32_t agentNo, Fix timeHorizonObst);
 
-  size_t getNumAgents() const { return index_.size(); }
+  size_t getNumAgents() const { return agentCount_; }
   // Agent numbers in table order.
   std::vector<int32_t> getAgentOrder() const;
   Fix getGlobalTime() const { return globalTime_; }
@@ -91,7 +91,15 @@ class Simulator {
  private:
   friend class Agent;
 
-  Agent* find(int32_t agentNo) const;
+  Agent* find(int32_t agentNo) const {
+    if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+      const size_t slot = dense_[static_cast<size_t>(agentNo)];
+      return slot == 0 ? nullptr : slots_[slot - 1].get();
+    }
+    return findSparse(agentNo);
+  }
+  Agent* findSparse(int32_t agentNo) const;
+  bool known(int32_t agentNo) const;
   template <class T>
   T get(int32_t agentNo, T Agent::*field, T missing) const {
     const Agent* a = find(agentNo);
@@ -105,7 +113,12 @@ class Simulator {
   // Slots in table order; a vacated slot is null until reused.
   std::vector<std::unique_ptr<Agent>> slots_;
   std::vector<size_t> vacated_;
-  std::map<int32_t, size_t> index_;
+  // Slot + 1 by agent number (0: none). Battles number their agents from 1 up, so the numbers
+  // below kDenseNumbers are looked up by index; any others go to the map.
+  static constexpr size_t kDenseNumbers = size_t{1} << 20;
+  std::vector<size_t> dense_;
+  std::map<int32_t, size_t> sparse_;
+  size_t agentCount_ = 0;
   // Removed agents stay alive until Clear: the last tree and other agents' neighbour lists may
   // still point at them.
   std::vector<std::unique_ptr<Agent>> removed_;
