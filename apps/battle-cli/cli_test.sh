@@ -125,6 +125,14 @@ if ! grep -qE '^[0-9]+ SpawnEffect 0 2001 -> view 1$' "$work/effects.txt" || ! g
   failed=1
 fi
 expect 1 "writing the effects file" run "$samples/idle_10s.json" --effects record="$work/no/such/dir/e.txt"
+# --debug: the battle's own log lines (a unit tree's Log) on standard error, the outcome unchanged.
+expect 0 "battle-cli: debug: 0 Attacker   drill begins" run "$samples/drills.json" --debug
+debugged=$("$cli" run "$samples/drills.json" --debug 2>/dev/null)
+quiet=$("$cli" run "$samples/drills.json" 2>&1)
+if [ -z "$debugged" ] || [[ "$quiet" == *"debug:"* ]] || [ "$debugged" != "$(grep '^{' <<<"$quiet")" ]; then
+  echo "FAIL: --debug changed the outcome, or the battle's lines show without it"
+  failed=1
+fi
 # Rage casts by hand, recorded and replayed (manual_2v2: attacker heroes 1001 and 1002 can be
 # cast from frame 93; the defenders' heroes cast by themselves from frame 156).
 cp "$samples/manual_2v2.json" "$work/manual.json"

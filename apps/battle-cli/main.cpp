@@ -22,6 +22,7 @@
 #include "battle_headless/resolved_tables.h"
 #include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
+#include "battle_sim/battle/ports.h"
 #include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/unit_attribute_access.h"
@@ -32,7 +33,7 @@ using namespace battle_headless;
 
 constexpr const char* kUsage =
     "usage: battle-cli run SETUP.json [--seed S] [--threads N] [--fps 30|60] [--trace FILE]\n"
-    "                  [--effects none|record[=FILE]]\n"
+    "                  [--effects none|record[=FILE]] [--debug]\n"
     "  runs the battle of SETUP.json and prints its outcome as one JSON object\n"
     "  --seed S     the battle's random seed (default: the set-up's battle.seed)\n"
     "  --threads N  also run N copies on battle threads; they must agree with the first run\n"
@@ -40,13 +41,15 @@ constexpr const char* kUsage =
     "  --trace FILE write one \"frame hash\" line per tick of the first run\n"
     "  --effects none|record[=FILE]  no presentation ports (default), or recording effect\n"
     "               factory and sound player; FILE gets one \"frame call\" line per call of the first run\n"
+    "  --debug      print the battle's own log lines (\"battle-cli: debug: ...\") of the first run\n"
+    "               to standard error\n"
     "       battle-cli run SETUP.json [--manual] [--cast HERO@F]... [--record FILE] [options above]\n"
     "  --manual     the player casts the heroes' rage skills by hand (heroes of a manual battle\n"
     "               type: Rpg, RpgSiege, RpgBoss); without it they cast by themselves\n"
     "  --cast H@F   press the rage button of the hero with config id H before frame F (repeatable;\n"
     "               manual battle types only; the cast fires when the hero's rage is full)\n"
     "  --record F   write a replay file: the set-up, the seed and the rage casts carried out\n"
-    "       battle-cli replay REPLAY.json [--threads N] [--fps 30|60] [--trace FILE]\n"
+    "       battle-cli replay REPLAY.json [--threads N] [--fps 30|60] [--trace FILE] [--debug]\n"
     "  replays a recorded battle: its casts at their frames; prints the same JSON with isPlayBack\n"
     "usage: battle-cli resolve SETUP.json|REPLAY.json [--out FILE]\n"
     "  writes the set-up (of a replay: the replay) with the rows of its tables folder embedded\n"
@@ -58,6 +61,14 @@ constexpr const char* kUsage =
     "exit codes: 0 ok, 1 battle error or copies disagree, 2 bad command line, set-up or replay file\n";
 
 void Log(std::string_view line) { std::fprintf(stderr, "battle-cli: %.*s\n", static_cast<int>(line.size()), line.data()); }
+
+// --debug: the battle's own log lines, on the thread of the first run only.
+class StderrDebuger final : public Quarrin::IDebuger {
+ public:
+  void Log(std::string_view message) override {
+    std::fprintf(stderr, "battle-cli: debug: %.*s\n", static_cast<int>(message.size()), message.data());
+  }
+};
 
 // The exit code of the error that ended a command: 2 for a bad set-up or replay file (its
 // message names the file and field), 1 for anything else.
@@ -117,6 +128,8 @@ struct Args {
   bool manual = false;
   std::vector<HandCast> casts;
   std::string record;
+  // The battle's own log lines to standard error.
+  bool debug = false;
 };
 
 // 0 to go on, otherwise the exit code.
@@ -138,6 +151,10 @@ int ParseArgs(int argc, char** argv, Args& args) {
     // Hand casts and replays.
     if (opt == "--manual") {
       args.manual = true;
+      continue;
+    }
+    if (opt == "--debug") {
+      args.debug = true;
       continue;
     }
     if (opt == "--cast" || opt == "--record") {
@@ -461,7 +478,10 @@ int main(int argc, char** argv) {
     bool failed = false;
     {
       RecordingPorts ports;  // outlives the battle that calls it
-      Battle battle(setup, trees, seed);
+      StderrDebuger debuger;
+      BattleHooks hooks;
+      if (args.debug) hooks.debuger = &debuger;
+      Battle battle(setup, trees, seed, hooks);
       if (args.recordEffects) ports.Attach(battle.manager());
       DriverOptions o = battle.Options();
       o.log = [](std::string_view line) { Log(line); };

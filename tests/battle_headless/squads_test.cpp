@@ -7,6 +7,7 @@
 #include "battle_headless/battle_run.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
+#include "battle_sim/battle/actor.h"
 #include "battle_sim/math/vector2.h"
 #include "platform_bt/bt.h"
 
@@ -98,6 +99,39 @@ struct Sample {
   TreeLibrary trees;
   Battle battle;
 };
+
+TEST(SquadTrees, TreesWriteTheSquadListsKeepingOnlySquadsAndUnitsOfTheBattle) {
+  Sample s("close_in_2v2.json");
+  BattleManager& m = s.battle.manager();
+  TreeRuntime& rt = s.battle.runtime();
+  bt::Agent& manager = rt.RuntimeAgent(m);
+  const bt::AgentType* type = BattleRegistry().FindType("BattleManager");
+  const bt::Member* actors = type->Find("actors");
+  const bt::Member* atk = type->Find("atkActors");
+  rt.RefreshLists(manager);
+
+  // A whole list from another; the element view follows at once.
+  actors->setList(manager, atk->items(manager));
+  EXPECT_EQ(m.actors, m.atkActors);
+  EXPECT_EQ(SimOf(actors->element(manager, 1)), m.atkActors[1].get());
+  EXPECT_EQ(actors->element(manager, 2), nullptr);
+
+  // A null, a unit and a squad of no battle are left out.
+  Fighter stranger(nullptr);
+  bt::Agent& strangerProxy = rt.RuntimeAgent(stranger);
+  const ActorPtr kept = m.defActors[1];
+  atk->setList(manager, {nullptr, &rt.RuntimeAgent(*kept), &rt.RuntimeAgent(*m.defActors[0]->units[0]), &strangerProxy});
+  EXPECT_EQ(m.atkActors, ActorList{kept});
+
+  // A squad's units, reordered.
+  Actor& squad = *m.defActors[0];
+  bt::Agent& squadProxy = rt.RuntimeAgent(squad);
+  const bt::Member* units = BattleRegistry().FindType("Actor")->Find("units");
+  const UnitPtr first = squad.units[0], second = squad.units[1];
+  units->setList(squadProxy, {&rt.RuntimeAgent(*second), &rt.RuntimeAgent(*first), &strangerProxy});
+  EXPECT_EQ(squad.units, (UnitList{second, first}));
+  EXPECT_EQ(SimOf(units->element(squadProxy, 0)), second.get());
+}
 
 TEST(SquadTrees, TheWalkerFindsItsWayAroundTheWallToThePost) {
   Sample s("wall_detour.json");

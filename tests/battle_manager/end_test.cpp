@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <any>
+#include <string>
+
 #include "battle_sim/battle/ports.h"
 #include "fixture.h"
 
@@ -166,6 +169,22 @@ TEST(BattleEnd, NotifyResultDeliversOnceAndCleanupTwiceIsHarmless) {
   m.Cleanup();
   EXPECT_EQ(kept->result, BattleResult::Win);
   EXPECT_EQ(kept->atkGroup.size(), 1u);
+}
+
+TEST(BattleEnd, TheScriptSlotsOfTheRecordAreLeftAlone) {
+  BattleFixture f;
+  f.AddSquad(1, Camp::Attacker, {1});
+  BattleManager& m = f.Begin();
+  m.statistics->pvpData = std::string("ladder");
+  m.statistics->battleReport = 42;
+  f.RunToEnd();
+  std::shared_ptr<Statistics> kept = m.statistics;
+  m.Cleanup();
+  kept->Clear();
+  ASSERT_TRUE(kept->pvpData.has_value());
+  EXPECT_EQ(std::any_cast<std::string>(kept->pvpData), "ladder");
+  EXPECT_EQ(std::any_cast<int>(kept->battleReport), 42);
+  EXPECT_FALSE(Statistics().pvpData.has_value());
 }
 
 class RecordingDebuger : public IDebuger {

@@ -114,6 +114,27 @@ TEST_F(RuntimeTest, NodeKindsGiveTheirStatusesAndResumeRunningChildren) {
   EXPECT_TRUE(logs.empty()) << Join(logs);
 }
 
+TEST_F(RuntimeTest, WritableListsTakeAWholeListOrOneElement) {
+  Walker pal(&ws), pal2(&ws);
+  Walker& w = Walk(Tree(R"({"seq":[
+      {"set":["rivals","$friends"]},{"cmp":["$rivals[1]","!=",null]},
+      {"set":["rivals[0]","$self"]},{"cmp":["$rivals[0]","==","$self"]},
+      {"set":["rivals[5]","$self"]},
+      {"set":["rivals[1]",null]}]})"));
+  w.friends = {&pal, &pal2};
+  EXPECT_EQ(w.Exec(), Status::Success);
+  // The element past the end changed nothing; the null left the list, as the agent keeps walkers only.
+  EXPECT_EQ(w.rivals, (std::vector<Walker*>{&w}));
+  EXPECT_EQ(w.friends, (std::vector<Walker*>{&pal, &pal2}));
+
+  // A list written from itself reads its old whole.
+  Walker& self = Walk(Tree(R"({"seq":[{"set":["rivals","$rivals"]}]})"));
+  self.rivals = {&pal, &pal2};
+  EXPECT_EQ(self.Exec(), Status::Success);
+  EXPECT_EQ(self.rivals, (std::vector<Walker*>{&pal, &pal2}));
+  EXPECT_TRUE(logs.empty()) << Join(logs);
+}
+
 TEST_F(RuntimeTest, ResetForgetsRunningChildrenAlsoFromInsideTheRun) {
   Walker& w = Walk(Tree(R"({"seq":[{"call":"Say","args":["a"]},{"call":"Walk","args":[3]},{"call":"Say","args":["b"]}]})"));
   EXPECT_EQ(w.Exec(), Status::Running);
@@ -239,6 +260,11 @@ TEST_F(RuntimeTest, BadTreeFilesFailToLoadWithFilePathAndCause) {
       {"unknown enum item", {{"t", Tree(R"({"set":["mode","Asleep"]})")}}, {"root.set[1]", "not an item of Mode"}},
       {"void call as a value", {{"t", Tree(R"({"cmp":[{"call":"Say","args":["x"]},"==",1]})")}}, {"root.cmp[0].call", "returns nothing"}},
       {"write to a read-only property", {{"t", Tree(R"({"set":["traceLength",1]})")}}, {"root.set[0]", "not a writable property"}},
+      {"write to a read-only list", {{"t", Tree(R"({"set":["friends","$rivals"]})")}}, {"root.set[0]", "not a writable property"}},
+      {"write to an element of a read-only list", {{"t", Tree(R"({"set":["friends[0]","$self"]})")}}, {"root.set[0]", "not an element of a writable list"}},
+      {"a list from a value", {{"t", Tree(R"({"set":["rivals",null]})")}}, {"root.set[1]", "a list takes another list property"}},
+      {"a list from a non-list", {{"t", Tree(R"({"set":["rivals","$target"]})")}}, {"root.set[1]", "a list takes another list property"}},
+      {"an element from a non-agent", {{"t", Tree(R"({"set":["rivals[0]",1]})")}}, {"root.set[1]", "expected agent"}},
       {"undeclared variable", {{"t", Tree(R"({"cmp":["@seen","==",true]})")}}, {"root.cmp[0]", "@seen is not declared"}},
       {"ordering of references", {{"t", Tree(R"({"cmp":["$target","<",null]})")}}, {"root.cmp[1]", "compare only with == and !="}},
       {"rsel weights", {{"t", Tree(R"({"rsel":[{"weight":0,"node":{"seq":[]}}]})")}}, {"root.rsel", "add up to 0"}},

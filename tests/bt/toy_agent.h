@@ -21,6 +21,7 @@ class Walker : public bt::Agent {
   Walker* target = nullptr;
   Mode mode = Mode::Idle;
   std::vector<Walker*> friends;
+  std::vector<Walker*> rivals;  // written by trees; keeps walkers only
   std::vector<std::string> trace;
   int32_t walked = 0;
   bt::Status answer = bt::Status::Success;
@@ -63,6 +64,12 @@ inline void RegisterToys(bt::Registry& reg) {
       .Prop("target", &Walker::target)
       .Prop("mode", &Walker::mode)
       .List("friends", &Walker::friends)
+      .List("rivals", &Walker::rivals,
+            [](Walker& w, std::vector<bt::Agent*> list) {
+              w.rivals.clear();
+              for (bt::Agent* a : list)
+                if (auto* r = dynamic_cast<Walker*>(a)) w.rivals.push_back(r);
+            })
       .Getter("traceLength", [](Walker& w) { return static_cast<int32_t>(w.trace.size()); })
       .Method("Walk", &Walker::Walk)
       .Method("Say", &Walker::Say)

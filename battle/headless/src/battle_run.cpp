@@ -26,7 +26,9 @@ int64_t TickCap(const Setup& setup) {
   return std::min<int64_t>(ticks, INT32_MAX - 1);
 }
 
-Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {
+Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, BattleHooks hooks)
+    : m_setup(setup), m_runtime(trees) {
+  m_runtime.workspace().SetCallObserver(hooks.calls);
   UnitFactory factory(setup, m_runtime);
   SkillSource skills = SkillSourceFor(setup);
   factory.SetSkillSource(std::move(skills.table), std::move(skills.initBuff));
@@ -43,6 +45,7 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_s
   }
   factory.SetPathFinder(m_pathFinder.get(), h);
   std::unique_ptr<BattleInfo> info = factory.BuildBattleInfo(seed);
+  info->debuger = hooks.debuger;
   try {
     m_manager = LogicMain::BeginBattle(std::move(info));
   } catch (const Quarrin::SetupError& e) {

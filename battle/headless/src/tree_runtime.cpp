@@ -65,17 +65,54 @@ class Proxy : public bt::Agent {
   }
 };
 
-// Lists of agents are read by element; their views are refreshed before each run of the tree.
+// The battle's own pointer to a squad or unit a tree named, looked up in the lists that own
+// them; null when the agent is none of this battle's.
+template <class S>
+std::shared_ptr<S> Owned(bt::Agent* agent, std::initializer_list<const std::vector<std::shared_ptr<S>>*> pools) {
+  S* raw = dynamic_cast<S*>(SimOf(agent));
+  if (!raw) return nullptr;
+  for (const auto* pool : pools)
+    for (const auto& item : *pool)
+      if (item.get() == raw) return item;
+  return nullptr;
+}
+
+// A list a tree wrote: what is not a squad (unit) of this battle is left out, so the battle's
+// lists never hold a null or a stranger.
+template <class S>
+std::vector<std::shared_ptr<S>> Written(const std::vector<bt::Agent*>& list,
+                                        std::initializer_list<const std::vector<std::shared_ptr<S>>*> pools) {
+  std::vector<std::shared_ptr<S>> out;
+  for (bt::Agent* a : list)
+    if (auto owned = Owned<S>(a, pools)) out.push_back(std::move(owned));
+  return out;
+}
+
+// Lists of agents are read by element; their views are refreshed before each run of the tree
+// and after a tree wrote one.
 class ManagerProxy : public Proxy<BattleManager> {
  public:
   using Proxy::Proxy;
   std::vector<bt::Agent*> actors, atkActors, defActors;
+
+  void Write(ActorList& target, const std::vector<bt::Agent*>& list) {
+    target = Written<Actor>(list, {&target, &sim.actors, &sim.atkActors, &sim.defActors, &sim.summonActors,
+                                   &sim.activeSummonActors});
+    runtime->RefreshLists(*this);
+  }
 };
 
 class ActorProxy : public Proxy<Actor> {
  public:
   using Proxy::Proxy;
   std::vector<bt::Agent*> units;
+
+  void WriteUnits(const std::vector<bt::Agent*>& list) {
+    static const UnitList kNone;
+    const BattleManager* m = sim.manager;
+    sim.units = Written<Unit>(list, {&sim.units, m ? &m->units : &kNone, m ? &m->logicUnits : &kNone});
+    runtime->RefreshLists(*this);
+  }
 };
 
 // A squad kind: the same vocabulary plus the kind's own members.
@@ -130,9 +167,12 @@ void RegisterManager(bt::Registry& reg) {
       .Method("IsGameOver", [](ManagerProxy& p) { return p.sim.IsGameOver(); })
       .Method("NotifyResult", [](ManagerProxy& p) { p.sim.NotifyResult(); })
       .Getter("frame", [](ManagerProxy& p) { return p.sim.frame; })
-      .List("actors", &ManagerProxy::actors)
-      .List("atkActors", &ManagerProxy::atkActors)
-      .List("defActors", &ManagerProxy::defActors)
+      .List("actors", &ManagerProxy::actors,
+            [](ManagerProxy& p, std::vector<bt::Agent*> l) { p.Write(p.sim.actors, l); })
+      .List("atkActors", &ManagerProxy::atkActors,
+            [](ManagerProxy& p, std::vector<bt::Agent*> l) { p.Write(p.sim.atkActors, l); })
+      .List("defActors", &ManagerProxy::defActors,
+            [](ManagerProxy& p, std::vector<bt::Agent*> l) { p.Write(p.sim.defActors, l); })
       .Method("FindNearest3Column",
               [](ManagerProxy& p, ActorProxy* a) {
                 return a ? p.Of<ActorProxy>(p.sim.FindNearest3Column(a->sim)) : nullptr;
@@ -156,7 +196,7 @@ void RegisterActors(bt::Registry& reg) {
       .Prop(
           "manager", [](ActorProxy& p) { return p.Of<ManagerProxy>(p.sim.manager); },
           [](ActorProxy& p, ManagerProxy* m) { p.sim.manager = m ? &m->sim : nullptr; })
-      .List("units", &ActorProxy::units)
+      .List("units", &ActorProxy::units, [](ActorProxy& p, std::vector<bt::Agent*> l) { p.WriteUnits(l); })
       .Prop(
           "target", [](ActorProxy& p) { return p.Of<ActorProxy>(p.sim.target); },
           [](ActorProxy& p, ActorProxy* t) { p.sim.target = t ? &t->sim : nullptr; })

@@ -58,7 +58,8 @@ bool Compare(const Value& a, const Value& b, CmpOp op) {
 // it or drops the workspace ends the run with that action's status.
 class Runner {
  public:
-  explicit Runner(Agent& agent) : agent_(agent), generation_(agent.generation_) {}
+  explicit Runner(Agent& agent)
+      : agent_(agent), generation_(agent.generation_), observer_(agent.workspace_->callObserver()) {}
 
   Status Run(const Node& n) {
     switch (n.kind) {
@@ -72,11 +73,23 @@ class Runner {
         return Compare(a, b, n.op) ? Status::Success : Status::Failure;
       }
       case Node::Kind::Set: {
+        if (n.lhs.type.kind == Kind::AgentList) {
+          n.lhs.member->setList(agent_, n.rhs.member->items(agent_));
+          return Status::Success;
+        }
         Value v = Eval(n.rhs);
-        if (n.lhs.op == Expr::Op::Var)
+        if (n.lhs.op == Expr::Op::Var) {
           agent_.vars_[n.lhs.var] = std::move(v);
-        else
+        } else if (n.lhs.op == Expr::Op::Elem) {
+          // Outside the list nothing changes, as a read there gives null.
+          std::vector<Agent*> list = n.lhs.member->items(agent_);
+          if (n.lhs.index >= 0 && static_cast<uint64_t>(n.lhs.index) < list.size()) {
+            list[static_cast<size_t>(n.lhs.index)] = std::get<Agent*>(v);
+            n.lhs.member->setList(agent_, std::move(list));
+          }
+        } else {
           n.lhs.member->set(agent_, v);
+        }
         return Status::Success;
       }
       case Node::Kind::Not: {
@@ -153,6 +166,7 @@ class Runner {
       }
       case Expr::Op::Self: return &agent_;
       case Expr::Op::Call: {
+        if (observer_) observer_->Called(*e.member);
         if (e.args.empty()) return e.member->call(agent_, {});
         // Trees run every few ticks: the usual few arguments stay off the heap.
         constexpr size_t kInlineArgs = 6;
@@ -172,6 +186,7 @@ class Runner {
 
   Agent& agent_;
   const uint64_t generation_;
+  CallObserver* const observer_;
 };
 
 Agent::Agent(Workspace* workspace) : workspace_(workspace) {}

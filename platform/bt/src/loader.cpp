@@ -228,12 +228,36 @@ class Compiler {
       n.lhs = CompileVar(target, at + "[0]");
     } else {
       if (!target.empty() && target[0] == '$') target.erase(0, 1);
+      if (target.find('[') != std::string::npos) {
+        // One element of a writable list.
+        n.lhs = CompileProperty(target, at + "[0]");
+        if (n.lhs.op != Expr::Op::Elem || !n.lhs.member->setList)
+          Fail(at + "[0]", Quote(target) + " is not an element of a writable list");
+        n.rhs = CompileValue(body[1], &n.lhs.type, at + "[1]", depth + 1);
+        return;
+      }
       const Member* m = type_->Find(target);
       if (!m) Fail(at + "[0]", "unknown member " + Quote(target) + " of " + type_->name());
-      if (m->role != Member::Role::Property || !m->set) Fail(at + "[0]", Quote(target) + " is not a writable property");
+      const bool list = m->type.kind == Kind::AgentList;
+      if (m->role != Member::Role::Property || !(list ? static_cast<bool>(m->setList) : static_cast<bool>(m->set)))
+        Fail(at + "[0]", Quote(target) + " is not a writable property");
       n.lhs.op = Expr::Op::Prop;
       n.lhs.member = m;
       n.lhs.type = m->type;
+      if (list) {
+        // A whole list takes another list property, "$other".
+        const Json& value = body[1];
+        const bool ref = value.is_string() && value.get_ref<const std::string&>().size() > 1 &&
+                         value.get_ref<const std::string&>()[0] == '$';
+        const Member* from = ref ? type_->Find(value.get_ref<const std::string&>().substr(1)) : nullptr;
+        if (!from || from->role != Member::Role::Property || from->type.kind != Kind::AgentList)
+          Fail(at + "[1]", "a list takes another list property, \"$name\", not " + Show(value));
+        Count(at + "[1]", depth + 1);
+        n.rhs.op = Expr::Op::Prop;
+        n.rhs.member = from;
+        n.rhs.type = from->type;
+        return;
+      }
     }
     n.rhs = CompileValue(body[1], &n.lhs.type, at + "[1]", depth + 1);
   }

@@ -30,6 +30,13 @@ size_t TreeCache::Size() const {
   return trees_.size();
 }
 
+std::vector<std::string> TreeCache::Names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [name, tree] : trees_) names.push_back(name);
+  return names;
+}
+
 void TreeCache::Clear() {
   std::lock_guard lock(mutex_);
   trees_.clear();

@@ -22,16 +22,25 @@ int32_t SeedFor(const Setup& setup, std::optional<int32_t> commandLine);
 // More ticks than any battle of the set-up's length can take when its manager tree works.
 int64_t TickCap(const Setup& setup);
 
+// What a battle may be told to report besides its outcome; neither is owned, both outlive it.
+struct BattleHooks {
+  // The battle's own log lines; none drops them.
+  Quarrin::IDebuger* debuger = nullptr;
+  // Every method the battle's trees call, from set-up on.
+  bt::CallObserver* calls = nullptr;
+};
+
 // Units made, LogicMain run, the manager's BeginBattle done; cleaned up when destroyed (after
 // any driver of it has ended). Throws SetupFileError.
 class Battle {
  public:
-  Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed);
+  Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, BattleHooks hooks = {});
   ~Battle();
   Battle(const Battle&) = delete;
   Battle& operator=(const Battle&) = delete;
 
   Quarrin::BattleManager& manager() { return *m_manager; }
+  TreeRuntime& runtime() { return m_runtime; }
   // Driver options for this battle: the tick cap set.
   DriverOptions Options() const;
 

@@ -48,11 +48,11 @@ class TreeRuntime final : public Quarrin::TreeWorkspace {
   bt::Workspace& workspace() { return m_workspace; }
   // The runtime agent standing for a battle agent (made on first use).
   bt::Agent& RuntimeAgent(Quarrin::TreeAgent& agent) { return Proxy(agent); }
+  // Fills the element views of the agent's lists: before its tree runs, and after a tree wrote one.
+  void RefreshLists(bt::Agent& proxy);
 
  private:
   bt::Agent& Proxy(Quarrin::TreeAgent& agent);
-  // Fills the element views of the agent's lists before its tree runs.
-  void RefreshLists(bt::Agent& proxy);
 
   bt::Workspace m_workspace;
   std::unique_ptr<bt::RandomRef<Quarrin::Random>> m_random;

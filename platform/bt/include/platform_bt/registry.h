@@ -35,6 +35,8 @@ struct Member {
   std::function<Value(Agent&)> get;                                    // properties
   std::function<void(Agent&, const Value&)> set;                       // writable properties
   std::function<Agent*(Agent&, int64_t)> element;                      // list properties: null outside
+  std::function<std::vector<Agent*>(Agent&)> items;                    // list properties: the whole list
+  std::function<void(Agent&, std::vector<Agent*>)> setList;            // writable list properties
   std::function<Value(Agent&, std::span<const Value>)> call;           // methods
 };
 
@@ -47,6 +49,8 @@ class AgentType {
   // This type is `other` or derives from it.
   bool IsA(const AgentType& other) const;
   bool Matches(const Agent& agent) const { return isInstance_(agent); }
+  // This type's own members by name (not the bases').
+  const std::map<std::string, Member, std::less<>>& members() const { return members_; }
 
  private:
   friend class Registry;
@@ -246,7 +250,25 @@ class TypeBuilder {
       const auto& list = static_cast<T&>(a).*field;
       return i >= 0 && static_cast<uint64_t>(i) < list.size() ? list[static_cast<size_t>(i)] : nullptr;
     };
+    m.items = [field](Agent& a) {
+      const auto& list = static_cast<T&>(a).*field;
+      return std::vector<Agent*>(list.begin(), list.end());
+    };
     return Add(std::move(m));
+  }
+
+  // A list trees also write, whole (`{"set": ["name", "$otherList"]}`) or by element
+  // (`{"set": ["name[i]", agent]}`): `write(T&, std::vector<Agent*>)` gets the new list and
+  // decides what of it to keep (an agent of another class arrives as it is, or null).
+  template <class C, class A, class W>
+  TypeBuilder& List(std::string name, std::vector<A*> C::*field, W write) {
+    const std::string key = name;
+    List(std::move(name), field);
+    Member& m = type_.members_.find(key)->second;
+    m.setList = [write = std::move(write)](Agent& a, std::vector<Agent*> list) mutable {
+      std::invoke(write, static_cast<T&>(a), std::move(list));
+    };
+    return *this;
   }
 
   // A member function of T (or a base), or a callable taking `T&` first.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_bt/file_manager.h"
 #include "platform_bt/registry.h"
@@ -33,6 +34,8 @@ class TreeCache {
   // the node path and the cause. Failed loads are not kept: the next request reads the file again.
   std::shared_ptr<const Tree> Load(std::string_view name, const LogSink& log = LogToStderr);
   size_t Size() const;
+  // The names of the trees loaded, in name order.
+  std::vector<std::string> Names() const;
   void Clear();
 
   const Registry& registry() const { return registry_; }
@@ -64,6 +67,14 @@ class RandomRef final : public IRandom {
   R& random_;
 };
 
+// Told of every method a tree of the workspace calls, before the call (a test's view of what
+// trees run). Battle thread.
+class CallObserver {
+ public:
+  virtual ~CallObserver() = default;
+  virtual void Called(const Member& method) = 0;
+};
+
 class Workspace {
  public:
   explicit Workspace(std::shared_ptr<TreeCache> cache, LogSink log = LogToStderr);
@@ -81,6 +92,10 @@ class Workspace {
   void SetRandom(IRandom* random) { random_ = random; }
   IRandom* random() const { return random_; }
 
+  // Not owned; none by default.
+  void SetCallObserver(CallObserver* observer) { observer_ = observer; }
+  CallObserver* callObserver() const { return observer_; }
+
   void Log(std::string_view line) const { log_(line); }
   const LogSink& logSink() const { return log_; }
 
@@ -90,6 +105,7 @@ class Workspace {
  private:
   std::shared_ptr<TreeCache> cache_;
   IRandom* random_ = nullptr;
+  CallObserver* observer_ = nullptr;
   LogSink log_;
 };
 

@@ -2,6 +2,7 @@
 // Quarrin::Statistics: the result record of one battle. Made at the end of set-up, filled by
 // the battle while it runs, completed by NotifyResult (result) and by the driver (frameCount),
 // then handed to the game-over callback. Readers take it only after that callback.
+#include <any>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,8 +83,12 @@ class Statistics {
   Fix battleTime;
   int32_t frameCount = 0;
   int32_t randomSeed = 0;
+  // The scripted layer's own data; the battle never reads or writes it, nor Clear.
+  std::any pvpData;
   int32_t attackerDieNum = 0;
   int32_t defenderDieNum = 0;
+  // The scripted layer's report of the battle; the battle never touches it either.
+  std::any battleReport;
   // The set-up record (cleared by the manager's clean-up).
   std::shared_ptr<const BattleInfo> battleInfo;
   int32_t plunderSliver = 0;
