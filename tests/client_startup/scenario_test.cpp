@@ -2,9 +2,11 @@
 // 127.0.0.1) with the built-in SDK.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "cdn/cdn_peer.h"
@@ -203,6 +205,33 @@ TEST_F(StartupScenario, ARepairBeforeARestartEmptiesPatchesAndCacheFirst) {
   EXPECT_EQ(world().prefs().Int(AppRepair::REPAIR_PREFS_KEY), 4);
   EXPECT_TRUE(fs::exists(fs::path(cache) / "marker"));
 }
+
+// A package the CDN keeps refusing: the start-up goes on retrying, and what it would stop with
+// names the last fault, the archive (without the download's version query) and its failed
+// tries; the fault ends once the archive comes.
+class DownloadFault : public StartupScenario {
+ protected:
+  void RefuseUntilNamed(const std::string& archive) {
+    Launch();
+    cdn_->SetHandler([this, archive](const cdn::RequestRecord& r) -> std::optional<cdn::Answer> {
+      if (!refuse_ || r.path.find(archive) == std::string::npos) return std::nullopt;
+      cdn::Answer a;
+      a.status = 503;
+      a.body = "busy";
+      return a;
+    });
+    const std::regex want("WebRequestError 503 on " + archive + " after ([2-9]|[0-9]{2,}) failed tries");
+    ASSERT_TRUE(Walk([&] { return std::regex_match(player_->lastDownloadFault(), want); }, 6000))
+        << player_->lastDownloadFault() << "\n" << console().Dump();
+    EXPECT_FALSE(player_->done());
+    refuse_ = false;
+    ASSERT_TRUE(WalkToGame()) << console().Dump();
+    EXPECT_EQ(player_->lastDownloadFault(), "");
+  }
+  std::atomic<bool> refuse_{true};
+};
+
+TEST_F(DownloadFault, APackageRefusedIsNamedWithItsTries) { RefuseUntilNamed("base.pkg"); }
 
 class ForcedUpdate : public StartupScenario {
  protected:

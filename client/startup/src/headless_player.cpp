@@ -43,6 +43,7 @@ void HeadlessPlayer::OnStep() {
   }
   DefaultStartup* s = FindController();
   if (!s) return;
+  lastDownloadFault_ = s->LastDownloadFault();
   if (Active(s->bulletin) && s->webview) {
     auto* view = s->webview.get();
     if (view->loading && !page_ && !view->loadedUrls.empty()) {
