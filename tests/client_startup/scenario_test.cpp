@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "cdn/cdn_peer.h"
@@ -220,8 +219,15 @@ class DownloadFault : public StartupScenario {
       a.body = "busy";
       return a;
     });
-    const std::regex want("WebRequestError 503 on " + archive + " after ([2-9]|[0-9]{2,}) failed tries");
-    ASSERT_TRUE(Walk([&] { return std::regex_match(player_->lastDownloadFault(), want); }, 6000))
+    // "WebRequestError 503 on base.pkg after N failed tries", N at least 2.
+    const std::string head = "WebRequestError 503 on " + archive + " after ", tail = " failed tries";
+    auto named = [&] {
+      const std::string& f = player_->lastDownloadFault();
+      if (!f.starts_with(head) || !f.ends_with(tail) || f.size() <= head.size() + tail.size()) return false;
+      const std::string n = f.substr(head.size(), f.size() - head.size() - tail.size());
+      return n.find_first_not_of("0123456789") == std::string::npos && std::stoi(n) >= 2;
+    };
+    ASSERT_TRUE(Walk(named, 6000))
         << player_->lastDownloadFault() << "\n" << console().Dump();
     EXPECT_FALSE(player_->done());
     refuse_ = false;

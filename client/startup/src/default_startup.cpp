@@ -825,7 +825,8 @@ void DefaultStartup::OnNodePkgDownloadProgress(const std::string& pkg, int64_t c
 
 void DefaultStartup::OnNodePkgDownloadError(const std::string& pkg, SegmentedDownloader::ErrorType errorType, int64_t code,
                                             const std::string& error) {
-  NoteDownloadFault(pkg, std::string(SegmentedDownloader::ErrorTypeName(errorType)) + (code > 0 ? " " + std::to_string(code) : ""));
+  NoteDownloadFault(pkg, std::string(SegmentedDownloader::ErrorTypeName(errorType)) +
+                             (code > 0 ? " " + std::to_string(code) : ""));
   PatchReport(PatchCollectionContants::patch_download_failed, PatchCollectionContants::type_event_package, pkg, {},
               std::string(SegmentErrorName(errorType)) + " " + error);
   ReportStep(StartupContants::update_download_error);
