@@ -239,6 +239,23 @@ class DownloadFault : public StartupScenario {
 
 TEST_F(DownloadFault, APackageRefusedIsNamedWithItsTries) { RefuseUntilNamed("base.pkg"); }
 
+// A patch whose size cannot be read stops the start-up at the error dialog at once; the line
+// that says so names the fault too.
+TEST_F(DownloadFault, ThePatchErrorDialogNamesTheFault) {
+  Launch();
+  cdn_->SetHandler([](const cdn::RequestRecord& r) -> std::optional<cdn::Answer> {
+    if (r.path.find("0_2.pkg") == std::string::npos) return std::nullopt;
+    cdn::Answer a;
+    a.status = 503;
+    return a;
+  });
+  ASSERT_TRUE(Walk([&] { return player_->done(); })) << console().Dump();
+  EXPECT_TRUE(console().Has(engine::Channel::Error,
+                            "The start-up waits at UpdateErrorDialog; last download fault: NetworkError on 0_2.pkg "
+                            "after 1 failed try"))
+      << console().Dump();
+}
+
 class ForcedUpdate : public StartupScenario {
  protected:
   void SetUp() override {

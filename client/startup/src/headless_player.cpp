@@ -77,7 +77,8 @@ void HeadlessPlayer::OnStep() {
                         &s->appUpdateForceDialog, &s->obbErrorDialog, &s->permissionsDialogWithRetry,
                         &s->permissionsDialogWithSetting}) {
     if (Active(*d)) {
-      Logger::LogError("[HeadlessPlayer] The start-up waits at " + (*d)->name());
+      Logger::LogError("[HeadlessPlayer] The start-up waits at " + (*d)->name() +
+                       (lastDownloadFault_.empty() ? "" : "; last download fault: " + lastDownloadFault_));
       Finish(false, (*d)->name());
       return;
     }
