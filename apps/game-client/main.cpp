@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
   uint64_t ran = runner.Run(args.frames, args.seconds);
   Tolvane::Logger::LogFormat("[game-client] stopped after {0} frames", {engine::Value(static_cast<int64_t>(ran))});
   if (!player.done() && (args.frames || args.seconds)) {
-    Tolvane::Logger::LogError("[game-client] The start-up did not reach the game scene in time");
+    const std::string& fault = player.lastDownloadFault();
+    Tolvane::Logger::LogError("[game-client] The start-up did not reach the game scene in time" +
+                              (fault.empty() ? std::string() : "; last download fault: " + fault));
     return 1;
   }
   return world.app().exitCode();

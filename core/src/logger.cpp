@@ -128,12 +128,14 @@ std::string DescribeException(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
+    // The message is what a reader can act on; the type only when there is no message.
+    if (ex.what() && *ex.what()) return ex.what();
     int status = 0;
     const char* mangled = typeid(ex).name();
     char* dem = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && dem ? dem : mangled;
     std::free(dem);
-    return name + ": " + ex.what();
+    return name;
   } catch (...) {
     return "unknown exception";
   }

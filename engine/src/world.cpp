@@ -181,8 +181,7 @@ void World::LogException(std::string_view where, const EngineObject* context) {
     what = e.what();
   } catch (...) {
   }
-  std::string text = type;
-  if (!what.empty()) text += ": " + what;
+  std::string text = what.empty() ? type : what;
   text += " (in ";
   text += where;
   text += ")";

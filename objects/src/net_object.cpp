@@ -39,6 +39,20 @@ void Declare(const google::protobuf::RepeatedPtrField<Entry>& entries, std::vect
   table.shrink_to_fit();
 }
 
+// The kind a server value carries when it is not the declared one: the wire value has one field
+// per kind, and a field other than the declared type's that holds something is another kind.
+// Null when the value fits (a value of all zeros fits every kind).
+const char* OtherKindCarried(const qv::VarData& v, int32_t declared) {
+  const bool intField = declared == qv::BYTE || declared == qv::WORD || declared == qv::DWORD;
+  const bool int64Field = declared == qv::QWORD || declared == qv::OBJECT;
+  if (!intField && v.intval() != 0) return "DWORD";
+  if (!int64Field && v.int64val() != 0) return "QWORD";
+  if (declared != qv::FLOAT && v.floatval() != 0) return "FLOAT";
+  if (declared != qv::DOUBLE && v.doubleval() != 0) return "DOUBLE";
+  if (declared != qv::STRING && !v.stringval().empty()) return "STRING";
+  return nullptr;
+}
+
 }  // namespace
 
 void NetObject::DeclareProperties(const google::protobuf::RepeatedPtrField<qv::DeclareAttrEntry>& entries) {
@@ -108,6 +122,15 @@ bool NetObject::SetProperites(const google::protobuf::RepeatedPtrField<qv::SetAt
     auto idx = static_cast<size_t>(e.attridx());
     if (idx >= s_propIndexingTable.size()) break;  // a callback replaced the declarations
     const auto& decl = s_propIndexingTable[idx];
+    if (const char* carried = OtherKindCarried(e.attrdata(), decl.attrtype())) {
+      // The declared field alone would read as a zero or empty value the server never sent.
+      if (kindWarned.insert(decl.attrname()).second) {
+        Reject("property value", decl.attrname() + " is declared " +
+                                     qv::VarListDataTypes_Name(static_cast<qv::VarListDataTypes>(decl.attrtype())) +
+                                     " but the value is " + carried);
+      }
+      continue;
+    }
     auto value = VarListUtil::TryToObject(e.attrdata(), decl.attrtype());
     if (!value) break;
     SetProperty(decl.attrname(), NetValue(std::move(*value)));

@@ -2,6 +2,7 @@
 // 127.0.0.1) with the built-in SDK.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -202,6 +203,57 @@ TEST_F(StartupScenario, ARepairBeforeARestartEmptiesPatchesAndCacheFirst) {
   AppRepair::RepairImmediateIfNeeded();
   EXPECT_EQ(world().prefs().Int(AppRepair::REPAIR_PREFS_KEY), 4);
   EXPECT_TRUE(fs::exists(fs::path(cache) / "marker"));
+}
+
+// A package the CDN keeps refusing: the start-up goes on retrying, and what it would stop with
+// names the last fault, the archive (without the download's version query) and its failed
+// tries; the fault ends once the archive comes.
+class DownloadFault : public StartupScenario {
+ protected:
+  void RefuseUntilNamed(const std::string& archive) {
+    Launch();
+    cdn_->SetHandler([this, archive](const cdn::RequestRecord& r) -> std::optional<cdn::Answer> {
+      if (!refuse_ || r.path.find(archive) == std::string::npos) return std::nullopt;
+      cdn::Answer a;
+      a.status = 503;
+      a.body = "busy";
+      return a;
+    });
+    // "WebRequestError 503 on base.pkg after N failed tries", N at least 2.
+    const std::string head = "WebRequestError 503 on " + archive + " after ", tail = " failed tries";
+    auto named = [&] {
+      const std::string& f = player_->lastDownloadFault();
+      if (!f.starts_with(head) || !f.ends_with(tail) || f.size() <= head.size() + tail.size()) return false;
+      const std::string n = f.substr(head.size(), f.size() - head.size() - tail.size());
+      return n.find_first_not_of("0123456789") == std::string::npos && std::stoi(n) >= 2;
+    };
+    ASSERT_TRUE(Walk(named, 6000))
+        << player_->lastDownloadFault() << "\n" << console().Dump();
+    EXPECT_FALSE(player_->done());
+    refuse_ = false;
+    ASSERT_TRUE(WalkToGame()) << console().Dump();
+    EXPECT_EQ(player_->lastDownloadFault(), "");
+  }
+  std::atomic<bool> refuse_{true};
+};
+
+TEST_F(DownloadFault, APackageRefusedIsNamedWithItsTries) { RefuseUntilNamed("base.pkg"); }
+
+// A patch whose size cannot be read stops the start-up at the error dialog at once; the line
+// that says so names the fault too.
+TEST_F(DownloadFault, ThePatchErrorDialogNamesTheFault) {
+  Launch();
+  cdn_->SetHandler([](const cdn::RequestRecord& r) -> std::optional<cdn::Answer> {
+    if (r.path.find("0_2.pkg") == std::string::npos) return std::nullopt;
+    cdn::Answer a;
+    a.status = 503;
+    return a;
+  });
+  ASSERT_TRUE(Walk([&] { return player_->done(); })) << console().Dump();
+  EXPECT_TRUE(console().Has(engine::Channel::Error,
+                            "The start-up waits at UpdateErrorDialog; last download fault: NetworkError on 0_2.pkg "
+                            "after 1 failed try"))
+      << console().Dump();
 }
 
 class ForcedUpdate : public StartupScenario {

@@ -117,10 +117,16 @@ TEST_F(LoggerTest, ExceptionReachesAppendersAsItself) {
   Logger::LogException(std::make_exception_ptr(std::runtime_error("boom")));
   ASSERT_EQ(entries_.size(), 1u);
   EXPECT_EQ(entries_[0].channel, engine::Channel::Exception);
-  EXPECT_EQ(entries_[0].text, "std::runtime_error: boom");
+  EXPECT_EQ(entries_[0].text, "boom");  // the message alone, no exception type
   ASSERT_EQ(a->got.size(), 1u);
   EXPECT_EQ(a->got[0].level, LogLevel::Exception);
   EXPECT_TRUE(a->got[0].exceptionPayload);
+}
+
+TEST_F(LoggerTest, AnExceptionWithoutAMessageIsNamedByItsType) {
+  Logger::LogException(std::make_exception_ptr(std::runtime_error("")));
+  ASSERT_EQ(entries_.size(), 1u);
+  EXPECT_EQ(entries_[0].text, "std::runtime_error");
 }
 
 TEST_F(LoggerTest, AssertionsAndSwitches) {

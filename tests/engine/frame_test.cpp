@@ -108,7 +108,8 @@ TEST_F(FrameTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
   auto& good = SceneObject::Create("good").AddComponent<Logged>();
   good.tag = "Good";
   Step(2);
-  EXPECT_TRUE(console().Has(Channel::Exception, "std::runtime_error: boom (in Test.Logged.OnStep)")) << console().Dump();
+  EXPECT_TRUE(console().Has(Channel::Exception, "boom (in Test.Logged.OnStep)")) << console().Dump();
+  EXPECT_FALSE(console().Has(Channel::Exception, "runtime_error")) << "the message alone: " << console().Dump();
   EXPECT_EQ(console().Count(Channel::Exception), 2);
   int goodSteps = 0, lateSteps = 0;
   for (const auto& line : recorder().log()) {

@@ -163,7 +163,7 @@ TEST_F(RoutineTest, WaitsAndLifetimes) {
     }
     EXPECT_EQ(recorder().log(), c.want);
   }
-  EXPECT_TRUE(console().Has(Channel::Exception, "std::runtime_error: routine failed (in Test.Host routine)"));
+  EXPECT_TRUE(console().Has(Channel::Exception, "routine failed (in Test.Host routine)"));
   EXPECT_EQ(world().routineCount(), 0u);
 }
 

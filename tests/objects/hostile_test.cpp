@@ -1,5 +1,6 @@
 // Server messages with indexes, counts or sizes outside what was declared or is held: each is
-// rejected whole with a warning and changes nothing.
+// rejected whole with a warning and changes nothing. Values of another kind than declared are
+// skipped one by one.
 #include <limits>
 
 #include "objects_test_util.h"
@@ -87,6 +88,53 @@ TEST_F(HostileTest, ObjectMessagesOutsideTheDeclarationsChangeNothing) {
     EXPECT_EQ(heard, 0);
     EXPECT_TRUE(console().Has(engine::Channel::Warning, "[NetObject] Rejected")) << console().Dump();
   }
+}
+
+// A value in another field than its property's declared type would read as a zero or an empty
+// text the server never sent: it is skipped with one warning per object and property, and the
+// rest of the message applies.
+TEST_F(HostileTest, PropertyValuesOfAnotherKindAreSkippedWithOneWarningEach) {
+  qv::VarData big;
+  big.set_int64val(5);
+  qv::VarData both = Int(2);
+  both.set_stringval("2");
+  struct Case {
+    const char* name;
+    int index;
+    qv::VarData value;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"text for a DWORD", 0, Text("12"), "object 7: Hp is declared DWORD but the value is STRING"},
+      {"int for a STRING", 2, Int(12), "object 7: Name is declared STRING but the value is DWORD"},
+      {"QWORD for a DWORD", 0, big, "Hp is declared DWORD but the value is QWORD"},
+      {"int and text together for a DWORD", 0, both, "Hp is declared DWORD but the value is STRING"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetObject obj(7);
+    ASSERT_TRUE(obj.SetProperites(AttrsOf({{0, Int(1)}, {2, Text("x")}})));
+    const int other = c.index == 0 ? 2 : 0;
+    console().Clear();
+    ASSERT_TRUE(obj.SetProperites(AttrsOf({{c.index, c.value}, {other, other == 0 ? Int(4) : Text("y")}})));
+    EXPECT_EQ(obj.GetProperty<int32_t>("Hp", 0), c.index == 0 ? 1 : 4);
+    EXPECT_EQ(obj.GetProperty<std::string>("Name", ""), c.index == 2 ? "x" : "y");
+    EXPECT_TRUE(console().Has(engine::Channel::Warning, c.line)) << console().Dump();
+    EXPECT_EQ(console().Count(engine::Channel::Warning), 1) << console().Dump();
+    // Once per object and property.
+    ASSERT_TRUE(obj.SetProperites(AttrsOf({{c.index, c.value}})));
+    EXPECT_EQ(console().Count(engine::Channel::Warning), 1) << console().Dump();
+    NetObject next(8);
+    ASSERT_TRUE(next.SetProperites(AttrsOf({{c.index, c.value}})));
+    EXPECT_TRUE(console().Has(engine::Channel::Warning, "object 8")) << console().Dump();
+    EXPECT_FALSE(next.HasProperty(c.index == 0 ? "Hp" : "Name"));
+  }
+  // Zeros fit every kind, so a cleared value of the declared kind still applies.
+  NetObject obj(9);
+  console().Clear();
+  ASSERT_TRUE(obj.SetProperites(AttrsOf({{0, Int(0)}, {2, Text("")}})));
+  EXPECT_EQ(console().Count(engine::Channel::Warning), 0) << console().Dump();
+  EXPECT_TRUE(obj.HasProperty("Hp"));
 }
 
 TEST_F(HostileTest, ScenesViewsAndVirtualRecordsOutsideTheirRangesChangeNothing) {

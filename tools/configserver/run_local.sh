@@ -3,24 +3,33 @@
 # free port unless --ports names them), builds the tree they serve from sample/peers with their
 # addresses filled in ("packer site"), runs game-client against them and stops the peers when
 # the client exits.
-#   run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [client arguments...]
+#   run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--expect REGEX]...
+#                          [--expect-not REGEX]... [client arguments...]
 #   run_local.sh BUILD_DIR [--ports ...] --check --data-dir DIR
 #                          (runs over a fresh DIR: the first downloads, the second downloads
 #                           nothing, the third stays and logs in to the game server)
 # --scenario runs the game server on that script (tools/gameserver/README.md) instead of its
 # standard flow. A peer that cannot start (a port in use) stops the run at once with its reason.
+# --expect REGEX (and --expect-not REGEX), repeatable: after the client exits, its output must
+# hold lines matching the --expect patterns (grep -E) in the order given, and no line matching
+# an --expect-not one; otherwise the run fails, showing the output. Such a run needs --data-dir
+# and empties it first, as --check does.
 set -euo pipefail
-build=${1:?usage: run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--check] [client arguments...]}
+build=${1:?usage: run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--check] [--expect REGEX]... [client arguments...]}
 shift
 src=$(cd "$(dirname "$0")/../.." && pwd)
 ports="0,0,0"
 scenario=()
 check=0
+expect=()
+expect_not=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --ports) ports=${2:?--ports needs CONFIG,CDN,GAME}; shift 2 ;;
     --scenario) scenario=(--scenario "${2:?--scenario needs a file}"); shift 2 ;;
     --check) check=1; shift ;;
+    --expect) expect+=("${2:?--expect needs a pattern}"); shift 2 ;;
+    --expect-not) expect_not+=("${2:?--expect-not needs a pattern}"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -77,9 +86,35 @@ show_peers() { for n in "${names[@]}"; do sed "s/^/[$n peer] /" "$tmp/$n.out"; d
 
 if [ $check -eq 0 ]; then
   set +e
-  "$client" --config-server "$config" "$@"
+  if [ ${#expect[@]} -eq 0 ] && [ ${#expect_not[@]} -eq 0 ]; then
+    "$client" --config-server "$config" "$@"
+    exit $?
+  fi
+  # Over a fresh data directory: a server list kept from an earlier run names its old ports.
+  data=""
+  for ((i = 1; i <= $#; i++)); do [ "${!i}" = "--data-dir" ] && { j=$((i + 1)); data=${!j}; }; done
+  [ -n "$data" ] || { echo "run_local.sh: --expect needs --data-dir" >&2; exit 2; }
+  rm -rf "$data"
+  "$client" --config-server "$config" "$@" > "$tmp/run.log" 2>&1
   rc=$?
-  exit $rc
+  bad=0
+  at=0  # each expected line comes after the one before it
+  for e in "${expect[@]}"; do
+    n=$(tail -n +$((at + 1)) "$tmp/run.log" | grep -nE -m1 -- "$e" | cut -d: -f1)
+    if [ -z "$n" ]; then echo "run_local.sh: no line after line $at matches: $e"; bad=1; break; fi
+    at=$((at + n))
+  done
+  for e in "${expect_not[@]}"; do
+    grep -Eq -- "$e" "$tmp/run.log" && { echo "run_local.sh: a line matches: $e"; bad=1; }
+  done
+  if [ $rc -ne 0 ] || [ $bad -ne 0 ]; then
+    echo "run_local.sh: the client exited with $rc"
+    cat "$tmp/run.log"
+    show_peers
+    exit 1
+  fi
+  echo "run_local.sh: the client's output holds every expected line"
+  exit 0
 fi
 
 # --check: the first run downloads and reaches the game scene, the second downloads nothing, the

@@ -691,8 +691,49 @@ void DefaultStartup::SwitchNode() {
   UpdateManager::StartUpdate();
 }
 
+// ---- download faults ----
+
+void DefaultStartup::NoteDownloadFault(const std::string& archive, std::string kind) {
+  ++downloadFailures_[archive];
+  lastFaultArchive_ = archive;
+  lastFaultKind_ = std::move(kind);
+}
+
+void DefaultStartup::EndDownloadFaults(const std::string& archive) {
+  downloadFailures_.erase(archive);
+  if (archive == lastFaultArchive_) {
+    lastFaultArchive_.clear();
+    lastFaultKind_.clear();
+  }
+}
+
+std::string DefaultStartup::LastDownloadFault() const {
+  auto it = downloadFailures_.find(lastFaultArchive_);
+  if (lastFaultKind_.empty() || it == downloadFailures_.end()) return {};
+  // Download names carry the version query ("base.pkg?v=2"); the archive is the part before it.
+  // Names come from the patch list: no control characters into the log line.
+  std::string name;
+  for (char c : lastFaultArchive_.substr(0, lastFaultArchive_.find('?')))
+    name += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return lastFaultKind_ + " on " + name + " after " + std::to_string(it->second) +
+         (it->second == 1 ? " failed try" : " failed tries");
+}
+
 void DefaultStartup::OnPatchDownloadError(const std::string& patch, bool notifyUser, UpdateError error,
                                           const std::string& errorDesc) {
+  {
+    // The description starts with the kind of a slow download or the answer's status code.
+    std::string kind = UpdateErrorName(error);
+    if (errorDesc.starts_with("LowSpeedError")) {
+      kind = "LowSpeedError";
+    } else {
+      int code = 0;
+      for (size_t i = 0; i < errorDesc.size() && i < 4 && errorDesc[i] >= '0' && errorDesc[i] <= '9'; ++i)
+        code = code * 10 + (errorDesc[i] - '0');
+      if (code > 0) kind += " " + std::to_string(code);
+    }
+    NoteDownloadFault(patch, std::move(kind));
+  }
   PatchReport(PatchCollectionContants::patch_download_failed, PatchCollectionContants::type_event_patch, patch, {},
               std::string(UpdateErrorName(error)) + " " + errorDesc);
   ReportStep(StartupContants::update_download_error);
@@ -711,6 +752,7 @@ void DefaultStartup::OnPatchDownloadError(const std::string& patch, bool notifyU
 }
 
 void DefaultStartup::OnPatchDownloadFinish(const std::string& patch, int64_t size) {
+  EndDownloadFaults(patch);
   SetActive(updateErrorDialog, false);
   PatchReport(PatchCollectionContants::patch_download_finsh, PatchCollectionContants::type_event_patch, patch, {},
               F2(static_cast<double>(size) / 1024));
@@ -718,6 +760,7 @@ void DefaultStartup::OnPatchDownloadFinish(const std::string& patch, int64_t siz
 }
 
 void DefaultStartup::OnPatchCrcInvalid(const std::string& patch, uint32_t crc) {
+  NoteDownloadFault(patch, "PatchCrcInvalid");
   if (auto* l = updateErrorText.get()) l->text = DisplayName(patch) + " " + crcInvalidString;
   SetActive(updateErrorDialog, true);
   PatchReport(PatchCollectionContants::patch_check_failed, PatchCollectionContants::type_event_patch, patch, {},
@@ -780,14 +823,17 @@ void DefaultStartup::OnNodePkgDownloadProgress(const std::string& pkg, int64_t c
   UpdateResDownloadProgress(PatchCollectionContants::type_event_package, pkg, cur, total, speed);
 }
 
-void DefaultStartup::OnNodePkgDownloadError(const std::string& pkg, SegmentedDownloader::ErrorType errorType, int64_t,
+void DefaultStartup::OnNodePkgDownloadError(const std::string& pkg, SegmentedDownloader::ErrorType errorType, int64_t code,
                                             const std::string& error) {
+  NoteDownloadFault(pkg, std::string(SegmentedDownloader::ErrorTypeName(errorType)) +
+                             (code > 0 ? " " + std::to_string(code) : ""));
   PatchReport(PatchCollectionContants::patch_download_failed, PatchCollectionContants::type_event_package, pkg, {},
               std::string(SegmentErrorName(errorType)) + " " + error);
   ReportStep(StartupContants::update_download_error);
 }
 
 void DefaultStartup::OnNodePkgDownloadFinish(const std::string& pkg, int64_t size) {
+  EndDownloadFaults(pkg);
   PatchReport(PatchCollectionContants::patch_download_finsh, PatchCollectionContants::type_event_package, pkg, {},
               F2(static_cast<double>(size) / 1024));
   ReportStep(StartupContants::update_download_success);

@@ -43,6 +43,7 @@ void HeadlessPlayer::OnStep() {
   }
   DefaultStartup* s = FindController();
   if (!s) return;
+  lastDownloadFault_ = s->LastDownloadFault();
   if (Active(s->bulletin) && s->webview) {
     auto* view = s->webview.get();
     if (view->loading && !page_ && !view->loadedUrls.empty()) {
@@ -76,7 +77,8 @@ void HeadlessPlayer::OnStep() {
                         &s->appUpdateForceDialog, &s->obbErrorDialog, &s->permissionsDialogWithRetry,
                         &s->permissionsDialogWithSetting}) {
     if (Active(*d)) {
-      Logger::LogError("[HeadlessPlayer] The start-up waits at " + (*d)->name());
+      Logger::LogError("[HeadlessPlayer] The start-up waits at " + (*d)->name() +
+                       (lastDownloadFault_.empty() ? "" : "; last download fault: " + lastDownloadFault_));
       Finish(false, (*d)->name());
       return;
     }

@@ -127,7 +127,7 @@ class Debugger {
   static void LogError(std::string_view message, const engine::EngineObject* context = nullptr);
 };
 
-// Demangled type name of the exception in flight inside `e`, with its message.
+// The message of the exception inside `e`; its demangled type name when the message is empty.
 std::string DescribeException(std::exception_ptr e);
 
 }  // namespace Tolvane

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -338,6 +339,8 @@ class NetObject : public std::enable_shared_from_this<NetObject> {
   void Reject(const std::string& what, const std::string& why) const;
 
   PropertyMap propTable;
+  // Properties whose server value came in another kind than declared: warned once each.
+  std::set<std::string, std::less<>> kindWarned;
   objects_detail::LiveList<NetObjectPropChangeCallback> propChangeCallbacks;
   int64_t objectID = 0;
   int32_t configID = 0;

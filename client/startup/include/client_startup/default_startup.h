@@ -6,6 +6,7 @@
 // listener call starts the step after it; dialogs wait for the player's buttons. Main thread.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ class DefaultStartup : public engine::Component,
                               const std::string& error) override;
   void OnNodePkgDownloadFinish(const std::string& pkg, int64_t size) override;
 
+  // The last download failure of an archive not yet downloaded since, with how many failed tries
+  // that archive has had: "WebRequestError 503 on base.pkg after 4 failed tries"; empty when none.
+  std::string LastDownloadFault() const;
+
   // The node list of the configuration: (label, address), entries without "$" skipped.
   static std::vector<std::pair<std::string, std::string>> ParseCdnList(const std::string& cdnList);
   // "velmo" shown as "audio".
@@ -197,7 +202,13 @@ class DefaultStartup : public engine::Component,
 
   std::vector<std::pair<std::string, std::string>> nodes_;
   std::vector<engine::Ref<engine::SceneObject>> nodeEntries_;
+  void NoteDownloadFault(const std::string& archive, std::string kind);
+  void EndDownloadFaults(const std::string& archive);
+
   double lastProgressLog_ = -1;
+  std::map<std::string, int32_t> downloadFailures_;  // failed tries by archive, until it arrives
+  std::string lastFaultArchive_;
+  std::string lastFaultKind_;
   bool subscribed_ = false;
   engine::Ref<DefaultStartup> self_;
 };

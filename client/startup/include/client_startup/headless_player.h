@@ -26,6 +26,9 @@ class HeadlessPlayer final : public engine::Component {
   // Called once: true when the game scene loaded, false with the dialog the start-up waits at.
   std::function<void(bool reached, const std::string& where)> onDone;
   bool done() const { return done_; }
+  // The start-up's last download fault as last seen (DefaultStartup::LastDownloadFault): what a
+  // run that never reaches the game scene names as its cause.
+  const std::string& lastDownloadFault() const { return lastDownloadFault_; }
 
   // Makes the persistent player object.
   static HeadlessPlayer& Create();
@@ -38,6 +41,7 @@ class HeadlessPlayer final : public engine::Component {
   void Finish(bool reached, const std::string& where);
   std::unique_ptr<WebRequest> page_;
   bool done_ = false;
+  std::string lastDownloadFault_;
 };
 
 }  // namespace Tolvane

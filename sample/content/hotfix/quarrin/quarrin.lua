@@ -81,6 +81,13 @@ end
 -- log in, choose the account's first role (or create one), enter the scene. The server's
 -- messages drive it; after a lost connection it connects again and logs in with the token of
 -- the last login.
+--
+-- A connection counts as lost when the socket reports a reconnect code (NetworkReconnect), when
+-- it reports only the disconnect (a broken frame from the server) while logged in or
+-- reconnecting, when a connect attempt fails after a loss, and when the login goes unanswered for
+-- LOGIN_ANSWER_WAIT seconds. The first try waits RECONNECT_FIRST_WAIT seconds, each further one
+-- twice as long, for at most RECONNECT_TRIES tries; then the error is shown and the flow stops.
+-- Entering the scene again starts the count afresh. Every wait runs on the game's clock.
 local LoginFlow = class("Sample.LoginFlow")
 LoginFlow.ACCOUNT = "sample-player"
 LoginFlow.SESSION = "local-session"
@@ -88,12 +95,23 @@ LoginFlow.DISTINCT_SERVER = 1
 LoginFlow.OPERATOR = 0
 LoginFlow.ROLE_NAME = "Sample"
 LoginFlow.ROLE_CONFIG = 1
-LoginFlow.RECONNECT_DELAY = 2
+LoginFlow.RECONNECT_FIRST_WAIT = 1
+LoginFlow.RECONNECT_TRIES = 4
+LoginFlow.LOGIN_ANSWER_WAIT = 10
+-- How long a disconnect waits for its reconnect code before it counts as a loss of its own.
+LoginFlow.LOSS_SETTLE = 0.5
 LoginFlow.sceneId = -1
 LoginFlow.connecting = false
+LoginFlow.server = ""
+LoginFlow.loggedIn = false
+LoginFlow.attempt = 0       -- one per connection attempt; stale timers compare it
+LoginFlow.tries = 0         -- reconnect tries since the scene was last entered
+LoginFlow.retryPending = false
+LoginFlow.answered = false  -- the last login sent has had its answer
+LoginFlow.gaveUp = false
 
 local Events = {
-  ConnectedToServer = 1, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
+  ConnectedToServer = 1, DisconnectedFromServer = 2, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
   EngineServerErrorCode = 30, EngineLoginQueue = 32, EngineCreateRoleACK = 37, EngineChooseRoleACK = 38,
   NetworkReconnect = 52, OnTableComplete = 72, MainPlayerCreated = 76,
 }
@@ -127,6 +145,7 @@ function LoginFlow.Begin()
   MainHudFacade.new():Init("MainHudFacade")
 
   GameEventManager.RegisterEvent(Events.ConnectedToServer, LoginFlow.OnConnected)
+  GameEventManager.RegisterEvent(Events.DisconnectedFromServer, LoginFlow.OnDisconnected)
   GameEventManager.RegisterEvent(Events.ConnectServerFailed, LoginFlow.OnConnectFailed)
   GameEventManager.RegisterEvent(Events.EngineLoginQueue, LoginFlow.OnLoginQueue)
   GameEventManager.RegisterEvent(Events.EngineLoginSuccess, LoginFlow.OnLoginSuccess)
@@ -149,7 +168,9 @@ function LoginFlow.OnTableComplete(eventType, args)
     Tolvane.Logger.LogError("[MainRoot] No game server in the server list")
     return
   end
-  Log("[MainRoot] Server " .. name .. ": connecting to " .. host .. ":" .. port)
+  LoginFlow.server = host .. ":" .. port
+  Log("[MainRoot] Server " .. name .. ": connecting to " .. LoginFlow.server)
+  LoginFlow.attempt = LoginFlow.attempt + 1
   NetworkManager.Connect(host, port)
 end
 
@@ -163,19 +184,70 @@ function LoginFlow.OnConnected(eventType, args)
     NetworkManager.SendLoginWithSessionRequest(LoginFlow.ACCOUNT, LoginFlow.DISTINCT_SERVER, LoginFlow.SESSION, "",
                                                LoginFlow.OPERATOR)
   end
+  LoginFlow.WatchLoginAnswer()
+end
+
+-- A silent server keeps the connection open and never answers: after the wait, count it lost.
+function LoginFlow.WatchLoginAnswer()
+  local attempt = LoginFlow.attempt
+  LoginFlow.answered = false
+  Updater.DelayCall(LoginFlow.LOGIN_ANSWER_WAIT, function()
+    if attempt ~= LoginFlow.attempt or LoginFlow.answered then return end
+    LoginFlow.Lost("no login answer within " .. LoginFlow.LOGIN_ANSWER_WAIT .. " s")
+  end)
 end
 
 function LoginFlow.OnConnectFailed(eventType, args)
   Tolvane.Logger.LogWarning("[MainRoot] Could not connect to the game server")
+  if LoginFlow.tries > 0 then LoginFlow.Lost("could not connect") end
+end
+
+-- The socket raises only the disconnect for a connection it ended itself (a broken frame): when
+-- no reconnect code follows, the connection is lost all the same. So is a reconnect's connection
+-- that ends before its login is answered.
+function LoginFlow.OnDisconnected(eventType, args)
+  if not LoginFlow.loggedIn and LoginFlow.tries == 0 then return end
+  local attempt = LoginFlow.attempt
+  Updater.DelayCall(LoginFlow.LOSS_SETTLE, function()
+    if attempt ~= LoginFlow.attempt or LoginFlow.retryPending then return end
+    LoginFlow.Lost("ended without a reconnect code")
+  end)
+end
+
+-- One loss, one try: later reports of the same loss find the try already waiting.
+function LoginFlow.Lost(why)
+  if LoginFlow.retryPending or LoginFlow.gaveUp then return end
+  LoginFlow.loggedIn = false
+  if LoginFlow.tries >= LoginFlow.RECONNECT_TRIES then
+    LoginFlow.gaveUp = true
+    NetworkManager.Disconnect()
+    Tolvane.Logger.LogError("[MainRoot] Lost the game server " .. LoginFlow.server .. ": " .. why .. "; gave up after " ..
+                            LoginFlow.tries .. " reconnect tries")
+    return
+  end
+  local wait = LoginFlow.RECONNECT_FIRST_WAIT * 2 ^ LoginFlow.tries
+  wait = math.tointeger(wait) or wait
+  LoginFlow.tries = LoginFlow.tries + 1
+  LoginFlow.retryPending = true
+  Tolvane.Logger.LogWarning("[MainRoot] Connection lost (" .. why .. "): reconnecting in " .. wait .. " s (try " ..
+                            LoginFlow.tries .. " of " .. LoginFlow.RECONNECT_TRIES .. ")")
+  Updater.DelayCall(wait, function()
+    LoginFlow.retryPending = false
+    LoginFlow.attempt = LoginFlow.attempt + 1
+    NetworkManager.Reconnect()
+  end)
 end
 
 function LoginFlow.OnLoginQueue(eventType, args)
+  LoginFlow.answered = true
   Log("[MainRoot] Waiting to log in: position " .. QVEngineProtocol.LoginQueueMsg.CurrPos(args[1]))
 end
 
 function LoginFlow.OnLoginSuccess(eventType, args)
   local M = QVEngineProtocol.LoginSuccessMsg
   local msg = args[1]
+  LoginFlow.answered = true
+  LoginFlow.loggedIn = true
   ServerTimeManager.SetServerTime(M.ServerTime(msg), M.ServerTimeZone(msg))
   Log("[MainRoot] Logged in: " .. M.PlayerCount(msg) .. " role(s)")
   for i = 0, M.PlayerCount(msg) - 1 do
@@ -206,6 +278,7 @@ end
 
 function LoginFlow.OnServerError(eventType, args)
   local E = QVEngineProtocol.ServerErrorCodeMsg
+  LoginFlow.answered = true
   Tolvane.Logger.LogWarning("[MainRoot] Server error " .. E.ErrorCode(args[1]) .. ": " .. E.ErrorMsg(args[1]))
 end
 
@@ -215,14 +288,13 @@ end
 
 function LoginFlow.OnMainPlayerCreated(eventType, args)
   local how = args[1] == 1 and " (after a reconnect)" or ""
+  LoginFlow.tries = 0
   Log("[MainRoot] scene entered: main player " .. NetObjectManager.MainPlayerID() .. ", scene " ..
       LoginFlow.sceneId .. how)
 end
 
 function LoginFlow.OnConnectionLost(eventType, args)
-  Tolvane.Logger.LogWarning("[MainRoot] Connection lost (" .. args[1] .. "): reconnecting in " ..
-                            LoginFlow.RECONNECT_DELAY .. " s")
-  Updater.DelayCall(LoginFlow.RECONNECT_DELAY, function() NetworkManager.Reconnect() end)
+  LoginFlow.Lost("code " .. args[1])
 end
 
 -- The entry the game root calls.
