@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/counting_new.h"
+#include "tables.h"
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
-#include "battle_sim/battle/unit_attribute_access.h"
 
 namespace battle_headless {
 namespace {
@@ -44,11 +44,9 @@ constexpr const char* kEndless = R"({
 })";
 
 TEST(BattleAllocations, NoneInTheTicksAfterWarmUp) {
-  Quarrin::UnitAttributeGetter::Init();
-  Quarrin::UnitAttributeSetter::Init();
   const battle_headless::Setup setup = ParseSetup(kEndless, "endless.json", GC_SAMPLE_BATTLES);
   TreeLibrary trees(setup.trees, [](std::string_view) {});
-  Battle battle(setup, trees, *setup.battle.seed);
+  Battle battle(setup, trees, *setup.battle.seed, SkillSourceFor(setup, TableLoader()));
   DriverOptions options = battle.Options();
   options.log = [](std::string_view) {};
   BattleLoop loop(battle.manager(), options);

@@ -26,10 +26,15 @@ int64_t TickCap(const Setup& setup) {
   return std::min<int64_t>(ticks, INT32_MAX - 1);
 }
 
-Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_setup(setup), m_runtime(trees) {
+Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed)
+    : Battle(setup, trees, seed, SkillSourceFor(setup, nullptr)) {}
+
+Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, const SkillSource& given)
+    : m_setup(setup), m_runtime(trees) {
+  // No rows given: the set-up's own, so a set-up that names rows never runs without them.
+  const SkillSource skills = given.table ? given : SkillSourceFor(setup, nullptr);
   UnitFactory factory(setup, m_runtime);
-  SkillSource skills = SkillSourceFor(setup);
-  factory.SetSkillSource(std::move(skills.table), std::move(skills.initBuff));
+  factory.SetSkillSource(skills.table, skills.initBuff);
   m_pathFinder = std::make_unique<PathFinder>(astar::Bind<AstarLibrary>());
   const BattleDef& b = setup.battle;
   const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),
@@ -40,6 +45,7 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed) : m_s
   }
   factory.SetPathFinder(m_pathFinder.get(), h);
   std::unique_ptr<BattleInfo> info = factory.BuildBattleInfo(seed);
+  info->config = ConfigFor(setup, skills);
   try {
     m_manager = LogicMain::BeginBattle(std::move(info));
   } catch (const Quarrin::SetupError& e) {

@@ -241,6 +241,9 @@ void ReadBattle(Setup& setup, const json& v) {
   b.cell = r.FixField("cell", false, Fix::One);
   if (b.cell <= Fix::Zero) r.Fail(r.PathOf("cell"), "expected a positive cell size");
   if (const json* seed = r.Take("seed", false)) b.seed = r.IntValue(*seed, r.PathOf("seed"));
+  b.defParameter = r.FixField("defParameter", false);
+  if (b.defParameter < Fix::Zero)
+    r.Fail(r.PathOf("defParameter"), "expected a number of 0 or more, got " + b.defParameter.ToString());
   r.Done();
 }
 
