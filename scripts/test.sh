@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test in the normal and the sanitizer build; both replay each
-# fuzz target's corpus and a fixed run of seeded mutations. GC_FUZZ_SECONDS=N (N > 0) adds the
-# fuzz build: each target under libFuzzer for N seconds (scripts/fuzz.sh does only that).
+# fuzz target's corpus and a fixed run of seeded mutations. Then the tests labelled `threads`
+# run under ThreadSanitizer: the tsan build makes only the programs those tests start.
+# GC_FUZZ_SECONDS=N (N > 0) adds the fuzz build: each target under libFuzzer for N seconds
+# (scripts/fuzz.sh does only that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh normal asan
 ctest --preset normal
 ctest --preset asan
+cmake --preset tsan >/dev/null
+# A unit test is named after its program; battle-cli's threaded runs start battle-cli.
+mapfile -t tsan_targets < <(ctest --preset tsan -N | sed -n 's/^ *Test *#[0-9]*: //p' |
+  sed 's/^battle_cli_.*/battle-cli/' | sort -u)
+cmake --build --preset tsan -j "$(nproc)" --target "${tsan_targets[@]}"
+ctest --preset tsan
 if [ "${GC_FUZZ_SECONDS:-0}" -gt 0 ]; then
   scripts/fuzz.sh "$GC_FUZZ_SECONDS"
 fi

@@ -68,6 +68,16 @@ expect 2 "bad_tables/Buff.txt: expected a table file" run "$work/bad_tables.json
 sed 's/"tables": "tables"/"tables": "no_tables"/' "$work/skills.json" >"$work/no_tables.json"
 expect 2 "no_tables.json: tables: expected a folder of table files" run "$work/no_tables.json"
 
+# The game's defence parameter: a malformed one is named; the game's value changes the damage.
+broken bad_def 's/"seed": 7}/"seed": 7, "defParameter": "lots"}/' 'battle.defParameter: expected a fixed-point number'
+broken neg_def 's/"seed": 7}/"seed": 7, "defParameter": "-1"}/' 'battle.defParameter: expected a number of 0 or more'
+# Defended spearmen of battle level 1: the default parameter reduces their damage taken to the cap.
+armour='s/"skills": \[1001\]/"skills": [1001], "defense": "40", "battleLevel": 1/'
+sed "$armour" "$samples/melee_5v5.json" >"$work/melee_armour.json"
+sed "$armour"'; s/"seed": 7}/"seed": 7, "defParameter": "50"}/' "$samples/melee_5v5.json" >"$work/melee_def.json"
+expect 0 '"damage":120,' run "$work/melee_armour.json"
+expect 0 '"damage":480,' run "$work/melee_def.json"
+
 # Summons: a prototype the battle asks for and the set-up lacks ends the battle (exit 1); a
 # malformed prototype is a set-up error naming its field.
 sed 's/{"id": 3002,/{"id": 3999,/' "$samples/summon_3v3.json" >"$work/no_summon.json"

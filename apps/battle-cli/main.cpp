@@ -25,7 +25,7 @@
 #include "battle_sim/battle/ports.h"
 #include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
-#include "battle_sim/battle/unit_attribute_access.h"
+#include "tables.h"
 
 namespace {
 
@@ -214,13 +214,13 @@ int ParseArgs(int argc, char** argv, Args& args) {
 }
 
 // Runs the threaded copies; true when every one agrees with `expected`.
-bool RunCopies(const Setup& setup, const TreeLibrary& trees, int32_t seed, const Args& args,
-               const nlohmann::ordered_json& expected) {
+bool RunCopies(const Setup& setup, const TreeLibrary& trees, const SkillSource& skills, int32_t seed,
+               const Args& args, const nlohmann::ordered_json& expected) {
   std::vector<std::unique_ptr<Battle>> battles;
   std::vector<std::unique_ptr<ThreadedDriver>> drivers;
   std::vector<std::unique_ptr<RecordingPorts>> ports;
   for (int32_t i = 0; i < args.threads; ++i) {
-    battles.push_back(std::make_unique<Battle>(setup, trees, seed));
+    battles.push_back(std::make_unique<Battle>(setup, trees, seed, skills));
     if (args.recordEffects) ports.emplace_back(std::make_unique<RecordingPorts>())->Attach(battles.back()->manager());
     DriverOptions o = battles.back()->Options();
     o.logicIntervalMs = args.fps ? 32 : 0;
@@ -285,7 +285,7 @@ int Resolve(const std::vector<std::string_view>& a) {
                           doc["setup"].is_object();
     const Setup setup = isReplay ? ReadReplay(in).setup : ReadSetup(in);
     if (setup.tables.empty()) throw setup.Error("tables", "expected a tables folder to resolve");
-    const SkillSource source = SkillSourceFor(setup);
+    const SkillSource source = SkillSourceFor(setup, TableLoader());
     nlohmann::ordered_json& target = isReplay ? doc["setup"] : doc;
     target.erase("tables");
     // The trees stay files: the path is made relative to where the output goes.
@@ -425,10 +425,6 @@ int main(int argc, char** argv) {
   if (int code = ParseArgs(argc, argv, args)) return code < 0 ? 0 : code;
 
   try {
-    // The attribute tables (and the property getter with them) are built once, before any
-    // battle thread starts, and only read afterwards.
-    Quarrin::UnitAttributeGetter::Init();
-    Quarrin::UnitAttributeSetter::Init();
     // A replay brings its set-up and seed.
     std::optional<Replay> replay;
     if (args.replay) replay = ReadReplay(args.setup);
@@ -462,6 +458,8 @@ int main(int argc, char** argv) {
           " turret groups, " + std::to_string(setup.siege->stations.size()) + " station squads");
     }
     TreeLibrary trees(setup.trees, [](std::string_view line) { Log(line); });
+    // Read once; the inline battle and every threaded copy share the rows.
+    const SkillSource skills = SkillSourceFor(setup, TableLoader());
 
     std::ofstream trace;
     if (!args.trace.empty()) {
@@ -481,7 +479,7 @@ int main(int argc, char** argv) {
       StderrDebuger debuger;
       BattleHooks hooks;
       if (args.debug) hooks.debuger = &debuger;
-      Battle battle(setup, trees, seed, hooks);
+      Battle battle(setup, trees, seed, skills, hooks);
       if (args.recordEffects) ports.Attach(battle.manager());
       DriverOptions o = battle.Options();
       o.log = [](std::string_view line) { Log(line); };
@@ -521,7 +519,7 @@ int main(int argc, char** argv) {
     if (trace.is_open() && !CloseOutput(trace, "trace file", args.trace)) failed = true;
     bool agree = true;
     if (args.threads > 0 && !failed) {
-      agree = RunCopies(setup, trees, seed, args, outcome);
+      agree = RunCopies(setup, trees, skills, seed, args, outcome);
       Log(std::to_string(args.threads) + (agree ? " threaded copies agree" : " threaded copies: some disagree"));
       outcome["threads"] = args.threads;
       outcome["copiesAgree"] = agree;

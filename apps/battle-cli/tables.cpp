@@ -1,6 +1,7 @@
 // battle-cli's skill rows: the tables folder a set-up names, read with the config table
 // engine. A file that cannot be read whole (a missing file, a short row, a bad cell) is a
-// set-up error naming the file, row and column.
+// set-up error naming the file, row and column. Each load gives rows of its own: a source
+// loaded earlier keeps answering with its rows.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/console.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
+#include "tables.h"
 
 namespace {
 
@@ -50,10 +52,10 @@ SkillSource LoadTables(const std::filesystem::path& folder) {
   Load<Pellon::TDSkillValueTypeTable>(folder, "SkillValueType.txt");
   Load<Pellon::TDBuffTable>(folder, "Buff.txt");
   Load<Pellon::TDSkillTable>(folder, "Skill.txt");
-  Pellon::InstallSkillTablePorts();
+  Pellon::SkillTablePorts ports = Pellon::TakeSkillTablePorts();
   SkillSource source;
-  source.table = Quarrin::Tables::skillTable;
-  source.valueTypes = Quarrin::Tables::skillValueTable;
+  source.table = std::move(ports.skills);
+  source.valueTypes = std::move(ports.valueTypes);
   for (const auto& row : Pellon::TDSkillTable::dataList()) source.skillIds.push_back(row->id());
   for (const auto& row : Pellon::TDSkillValueTypeTable::dataList()) source.valueTypeIds.push_back(row->id());
   source.initBuff = [](Quarrin::ISkillConfig& row, Quarrin::Unit* performer) {
@@ -69,9 +71,6 @@ SkillSource LoadTables(const std::filesystem::path& folder) {
   return source;
 }
 
-const bool kInstalled = [] {
-  battle_headless::SetSkillTableLoader(&LoadTables);
-  return true;
-}();
-
 }  // namespace
+
+battle_headless::SkillTableLoader TableLoader() { return &LoadTables; }

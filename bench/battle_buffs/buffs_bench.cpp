@@ -68,8 +68,6 @@ struct Field {
   std::vector<BuffConfigPtr> configs;
 
   Field() {
-    UnitAttributeGetter::Init();
-    UnitAttributeSetter::Init();
     bench::ArmyLayout layout;  // 4 squads of 25 a side
     layout.squadsPerSide = 4;
     layout.unitsPerSquad = 25;

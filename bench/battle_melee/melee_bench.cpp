@@ -52,8 +52,6 @@ ordered_json MeleeSetup() {
 }
 
 void RunBattle(benchmark::State& state, bool tickBuffs) {
-  UnitAttributeGetter::Init();
-  UnitAttributeSetter::Init();
   const battle_headless::Setup setup = battle_headless::ParseSetup(MeleeSetup().dump(), "melee_2x100", ".");
   battle_headless::TreeLibrary trees(setup.trees, [](std::string_view) {});
   std::vector<BuffConfigPtr> buffs;

@@ -25,24 +25,15 @@
 #include <vector>
 
 #include "bench/counting_new.h"
+#include "tables.h"
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/scenario_gen.h"
-#include "battle_sim/battle/unit_attribute_access.h"
 
 namespace {
 
 using namespace battle_headless;
 using Clock = std::chrono::steady_clock;
-
-void InitOnce() {
-  static const bool done = [] {
-    Quarrin::UnitAttributeGetter::Init();
-    Quarrin::UnitAttributeSetter::Init();
-    return true;
-  }();
-  (void)done;
-}
 
 battle_headless::Setup Generated(ScenarioMix mix, int32_t units, int32_t seconds, int32_t seed) {
   ScenarioOptions o;
@@ -60,14 +51,14 @@ DriverOptions Quiet(const Battle& battle) {
 }
 
 void Realtime100(benchmark::State& state) {
-  InitOnce();
   const battle_headless::Setup setup = Generated(ScenarioMix::Melee, 100, 60, 7);
   const TreeLibrary trees(setup.trees, [](std::string_view) {});
+  const SkillSource skills = SkillSourceFor(setup, TableLoader());
   double simulated = 0;
   double wall = 0;
   int64_t ticks = 0;
   for (auto _ : state) {
-    Battle battle(setup, trees, *setup.battle.seed);
+    Battle battle(setup, trees, *setup.battle.seed, skills);
     const DriverOptions options = Quiet(battle);
     const auto t0 = Clock::now();
     const DriveResult r = InlineDriver(battle.manager(), options).Run();
@@ -186,17 +177,17 @@ double Percentile(std::vector<double>& v, double p) {
 }
 
 void TickTypes(benchmark::State& state) {
-  InitOnce();
   const Scenario& sc = kScenarios[state.range(0)];
   state.SetLabel(sc.name);
   const battle_headless::Setup setup = Generated(sc.mix, sc.units, 60, 7);
   const TreeLibrary trees(setup.trees, [](std::string_view) {});
+  const SkillSource skills = SkillSourceFor(setup, TableLoader());
   std::vector<double> bt, hero, army;
   int64_t counted = 0;
   int64_t allocations = 0;
   constexpr int kWarmUp = 300;
   for (auto _ : state) {
-    Battle battle(setup, trees, *setup.battle.seed);
+    Battle battle(setup, trees, *setup.battle.seed, skills);
     BattleLoop loop(battle.manager(), Quiet(battle));
     loop.Begin();
     double run = 0;

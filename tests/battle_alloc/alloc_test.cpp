@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bench/counting_new.h"
+#include "tables.h"
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
-#include "battle_sim/battle/unit_attribute_access.h"
 
 namespace battle_headless {
 namespace {
@@ -45,11 +45,9 @@ constexpr const char* kEndless = R"({
 })";
 
 TEST(BattleAllocations, NoneInTheTicksAfterWarmUp) {
-  Quarrin::UnitAttributeGetter::Init();
-  Quarrin::UnitAttributeSetter::Init();
   const battle_headless::Setup setup = ParseSetup(kEndless, "endless.json", GC_SAMPLE_BATTLES);
   TreeLibrary trees(setup.trees, [](std::string_view) {});
-  Battle battle(setup, trees, *setup.battle.seed);
+  Battle battle(setup, trees, *setup.battle.seed, SkillSourceFor(setup, TableLoader()));
   DriverOptions options = battle.Options();
   options.log = [](std::string_view) {};
   BattleLoop loop(battle.manager(), options);
@@ -88,8 +86,6 @@ TEST(BattleAllocations, NoneInTheTicksAfterWarmUp) {
 // A large generated battle where squads die, retire and pick new targets: deaths, the path
 // searches of a thousand units and their avoidance steps allocate nothing either.
 TEST(BattleAllocations, NoneInALargeBattleWithDeaths) {
-  Quarrin::UnitAttributeGetter::Init();
-  Quarrin::UnitAttributeSetter::Init();
   ScenarioOptions o;
   o.mix = ScenarioMix::Melee;
   o.units = 1000;

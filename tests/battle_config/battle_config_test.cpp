@@ -58,11 +58,7 @@ class BattleConfigTest : public tables_test::TableFixture {
                                          .Row({"43", "ArmyID1", "1"})
                                          .str());
   }
-  void TearDown() override {
-    Quarrin::Tables::skillTable.reset();
-    Quarrin::Tables::skillValueTable.reset();
-    TableFixture::TearDown();
-  }
+  void TearDown() override { TableFixture::TearDown(); }
   static void LoadSkills(std::initializer_list<std::initializer_list<std::string>> rows) {
     TableText t({{"Id", "int"},
                  {"Behavior", "string"},
@@ -298,17 +294,17 @@ TEST_F(BattleConfigTest, ReadBuffPreloadsTheTreeAndSummonedUnits) {
 
 TEST_F(BattleConfigTest, TablePortsAnswerFromTheLoadedTables) {
   LoadSkills({{"3", "skill_tree", "-1", "1,5", "", "", "", "", ""}});
-  InstallSkillTablePorts();
-  auto skill = Quarrin::Tables::skillTable->GetData(3);
+  const SkillTablePorts ports = TakeSkillTablePorts();
+  auto skill = ports.skills->GetData(3);
   ASSERT_TRUE(skill);
   EXPECT_EQ(skill->behavior(), "skill_tree");
   EXPECT_EQ(skill->range(), -1);
   EXPECT_EQ(*skill->valueTypes().Find(SkillValueType::Atk), 5);
   EXPECT_FALSE(skill->buffConfig1());
-  EXPECT_EQ(Quarrin::Tables::skillTable->GetData(4), nullptr);
+  EXPECT_EQ(ports.skills->GetData(4), nullptr);
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 4 in TDSkill"));
 
-  auto& values = *Quarrin::Tables::skillValueTable;
+  auto& values = *ports.valueTypes;
   EXPECT_EQ(values.GetData(2)->code(), "AtkPer");
   EXPECT_EQ(values.GetDataByCode("ArmyID1")->id(), 43);
   EXPECT_EQ(values.GetDataByCode("Atk")->type(), 1);
@@ -317,6 +313,11 @@ TEST_F(BattleConfigTest, TablePortsAnswerFromTheLoadedTables) {
   EXPECT_EQ(console().Count(Channel::Error), 0);
   EXPECT_EQ(values.GetData(99), nullptr);
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 99 in TDSkillValueType"));
+
+  // A later load leaves the ports taken before with their own rows.
+  LoadSkills({{"3", "other_tree", "2", "1,6", "", "", "", "", ""}});
+  EXPECT_EQ(ports.skills->GetData(3)->behavior(), "skill_tree");
+  EXPECT_EQ(TakeSkillTablePorts().skills->GetData(3)->behavior(), "other_tree");
 }
 
 std::string WorldFile(const std::string& name) {
@@ -330,13 +331,13 @@ TEST_F(BattleConfigTest, TheWorldFixtureServesASkillWithItsBuffs) {
   TDBuffTable::ParseText(WorldFile("buff.txt"));
   TDSkillValueTypeTable::ParseText(WorldFile("skillvaluetype.txt"));
   TDSkillTable::ParseText(WorldFile("skill.txt"));
-  InstallSkillTablePorts();
-  auto normal = Quarrin::Tables::skillTable->GetData(2001);
+  const SkillTablePorts ports = TakeSkillTablePorts();
+  auto normal = ports.skills->GetData(2001);
   ASSERT_TRUE(normal);
   EXPECT_EQ(normal->cd(), 1500);
   EXPECT_EQ(normal->valueTypes().size(), 1u);
 
-  auto skill = std::dynamic_pointer_cast<SkillConfig>(Quarrin::Tables::skillTable->GetData(2002));
+  auto skill = std::dynamic_pointer_cast<SkillConfig>(ports.skills->GetData(2002));
   ASSERT_TRUE(skill);
   skill->InitBuff(nullptr, nullptr);
   auto* buff = Of(skill->buffConfig1());

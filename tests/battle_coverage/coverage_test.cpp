@@ -19,7 +19,7 @@
 #include "battle_headless/replay.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
-#include "battle_sim/battle/unit_attribute_access.h"
+#include "tables.h"
 
 namespace battle_headless {
 namespace {
@@ -73,8 +73,6 @@ std::vector<Pinned> PinnedBattles() {
 }
 
 TEST(SampleBattleCoverage, EveryUnitAirAndBuffActionAndEverySampleTreeRunsInAPinnedBattle) {
-  Quarrin::UnitAttributeGetter::Init();
-  Quarrin::UnitAttributeSetter::Init();
   Calls calls;
   std::set<std::string> loaded;
   const std::vector<Pinned> battles = PinnedBattles();
@@ -82,7 +80,7 @@ TEST(SampleBattleCoverage, EveryUnitAirAndBuffActionAndEverySampleTreeRunsInAPin
   for (const Pinned& p : battles) {
     SCOPED_TRACE(p.name);
     const TreeLibrary trees(p.setup.trees, [](std::string_view) {});
-    Battle battle(p.setup, trees, p.seed, BattleHooks{nullptr, &calls});
+    Battle battle(p.setup, trees, p.seed, SkillSourceFor(p.setup, TableLoader()), BattleHooks{nullptr, &calls});
     DriverOptions o = battle.Options();
     o.log = [](std::string_view) {};
     const DriveResult r = InlineDriver(battle.manager(), o).Run();

@@ -29,10 +29,6 @@ struct Fixture {
   Unit& atk() { return *battle.manager().atkActors.at(0)->units.at(0); }
   Unit& def() { return *battle.manager().defActors.at(0)->units.at(0); }
 
-  Fixture() {
-    UnitAttributeGetter::Init();
-    UnitAttributeSetter::Init();
-  }
   std::shared_ptr<TestConfig> Config(const std::string& tree, int32_t trigger = 0) {
     auto c = std::make_shared<TestConfig>();
     c->m_id = static_cast<int32_t>(tree.size());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle_headless/setup.h"
+#include "battle_headless/skill_source.h"
 
 namespace battle_headless {
 namespace {
@@ -21,6 +22,13 @@ constexpr const char* kGood = R"({
 
 Setup Parse(const std::string& text) { return ParseSetup(text, "s.json", ".", false); }
 
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 TEST(SetupReader, ReadsEveryFieldAndFixValuesFromTheirText) {
   const battle_headless::Setup s = Parse(kGood);
   EXPECT_EQ(s.battle.type, Quarrin::BattleType::Monster);
@@ -37,13 +45,12 @@ TEST(SetupReader, ReadsEveryFieldAndFixValuesFromTheirText) {
   EXPECT_EQ(s.heroes[0].camp, Quarrin::Camp::Defender);
   EXPECT_EQ(s.heroes[0].unit.pos.y.RawValue(), 10240);
   EXPECT_EQ(s.squads[0].units[0].path, "squads[0].units[0]");
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
+  // The damage rule's defence parameter: 0 unless the set-up gives the game's value.
+  EXPECT_EQ(s.battle.defParameter, Quarrin::Fix::Zero);
+  EXPECT_EQ(battle_headless::ConfigFor(s, {}).defParameter, Quarrin::Fix::Zero);
+  const battle_headless::Setup d = Parse(Replace(kGood, R"("seed": -4)", R"("seed": -4, "defParameter": "12.5")"));
+  EXPECT_EQ(d.battle.defParameter.RawValue(), 12 * 4096 + 2048);
+  EXPECT_EQ(battle_headless::ConfigFor(d, {}).defParameter, d.battle.defParameter);
 }
 
 TEST(SetupReader, BrokenSetupsNameTheField) {
@@ -65,6 +72,9 @@ TEST(SetupReader, BrokenSetupsNameTheField) {
       {R"("cell": "0.5")", R"("cell": "0")", "s.json: battle.cell: expected a positive cell size"},
       {R"("seed": -4)", R"("seed": 4294967296)", "s.json: battle.seed: expected a whole number from"},
       {R"("seed": -4)", R"("seed": -4, "speed": 2)", "s.json: battle.speed: expected no such field (unknown key)"},
+      {R"("seed": -4)", R"("seed": -4, "defParameter": "many")", "s.json: battle.defParameter: expected a fixed-point number"},
+      {R"("seed": -4)", R"("seed": -4, "defParameter": [1])", "s.json: battle.defParameter: expected a fixed-point number"},
+      {R"("seed": -4)", R"("seed": -4, "defParameter": "-1")", "s.json: battle.defParameter: expected a number of 0 or more, got -1"},
       {R"("hp": 10)", R"("hp": -1)", "s.json: unitTypes.a.hp: expected a whole number from 0"},
       {R"("hp": 10)", R"("hp": 10, "mana": 3)", "s.json: unitTypes.a.mana: expected no such field"},
       {R"("radius": 1,)", "", "s.json: unitTypes.a.radius: expected a value, the field is missing"},

@@ -198,11 +198,8 @@ class HandRows : public ISkillTable {
 };
 
 TEST(SummonBattle, SkillAndBuffSummonsJoinTheirSides) {
-  SetSkillTableLoader([](const fs::path&) {
-    SkillSource s;
-    s.table = std::make_shared<HandRows>();
-    return s;
-  });
+  SkillSource rows;
+  rows.table = std::make_shared<HandRows>();
   std::string text = Replace(kSetup, R"("unitType": 0, "haveCorpse": true})",
                              R"("unitType": 0, "haveCorpse": true},
                  "summoner": {"ai": "unit/melee", "armyType": "Fighter", "hp": 60, "radius": "0.4", "speed": 3,
@@ -220,8 +217,7 @@ TEST(SummonBattle, SkillAndBuffSummonsJoinTheirSides) {
               "units": [{"type": "caller", "index": 2, "pos": ["8", "15"]})");
   const battle_headless::Setup setup = Parse(text);
   TreeLibrary trees(setup.trees, Quiet);
-  Battle battle(setup, trees, 7);
-  SetSkillTableLoader(nullptr);
+  Battle battle(setup, trees, 7, rows);
   BattleManager& m = battle.manager();
   DriverOptions o = battle.Options();
   o.log = Quiet;

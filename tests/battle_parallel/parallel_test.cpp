@@ -9,7 +9,7 @@
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
 #include "battle_headless/scenario_gen.h"
-#include "battle_sim/battle/unit_attribute_access.h"
+#include "tables.h"
 
 namespace battle_headless {
 namespace {
@@ -18,16 +18,14 @@ constexpr int kThreads = 8;
 constexpr int kPerThread = 50;
 
 // The outcome JSON of one battle, run inline on the calling thread.
-std::string Outcome(const battle_headless::Setup& setup, const TreeLibrary& trees) {
-  Battle battle(setup, trees, *setup.battle.seed);
+std::string Outcome(const battle_headless::Setup& setup, const TreeLibrary& trees, const SkillSource& skills) {
+  Battle battle(setup, trees, *setup.battle.seed, skills);
   DriverOptions options = battle.Options();
   options.log = [](std::string_view) {};
   return OutcomeJson(InlineDriver(battle.manager(), options).Run(), *setup.battle.seed).dump();
 }
 
 TEST(ParallelBattles, EightThreadsAgreeWithOneAfterAnother) {
-  Quarrin::UnitAttributeGetter::Init();
-  Quarrin::UnitAttributeSetter::Init();
   static constexpr ScenarioMix kMixes[] = {ScenarioMix::Melee, ScenarioMix::Ranged, ScenarioMix::Air};
   std::vector<battle_headless::Setup> setups;
   for (int i = 0; i < kThreads * kPerThread; ++i) {
@@ -39,10 +37,12 @@ TEST(ParallelBattles, EightThreadsAgreeWithOneAfterAnother) {
     setups.push_back(ScenarioSetup(o, GC_SAMPLE_BATTLES));
   }
   const TreeLibrary trees(setups.front().trees, [](std::string_view) {});
+  // Loaded once, here: every battle shares the read-only rows.
+  const SkillSource skills = SkillSourceFor(setups.front(), TableLoader());
 
   std::vector<std::string> inSequence;
   for (const auto& s : setups) {
-    inSequence.push_back(Outcome(s, trees));
+    inSequence.push_back(Outcome(s, trees, skills));
     EXPECT_EQ(inSequence.back().find("\"error\""), std::string::npos) << inSequence.back();
   }
   // Not one outcome for all: the seeds make different battles.
@@ -55,7 +55,7 @@ TEST(ParallelBattles, EightThreadsAgreeWithOneAfterAnother) {
       // Interleaved, so that neighbouring battles of the list run at the same time.
       for (int k = 0; k < kPerThread; ++k) {
         const size_t i = static_cast<size_t>(k * kThreads + t);
-        inParallel[i] = Outcome(setups[i], trees);
+        inParallel[i] = Outcome(setups[i], trees, skills);
       }
     });
   }

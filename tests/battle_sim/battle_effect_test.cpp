@@ -299,14 +299,12 @@ TEST(BezierProjectile, WithoutCalcDamageLandsQuietly) {
   Range r({{F(10), F(5)}});
   auto cfg = std::make_shared<TestConfig>();
   r.skill->buffConfig1 = cfg;
-  const auto realMaker = BallisticEffect::areaMaker;
-  BallisticEffect::areaMaker = [](Skill&, const BuffConfigPtr&, Vector2, Fix) { FAIL() << "no area expected"; };
+  r.b.manager->config.areaMaker = [](Skill&, const BuffConfigPtr&, Vector2, Fix) { FAIL() << "no area expected"; };
   auto e = SkillLogic::InstanceBezierBallsticEffect(*r.skill, *r.enemies[0], 7, true, true, 10, 31, true);
   e->calcDamage = false;
   e->attachBuff = true;
   e->area = true;
   r.Fly();
-  BallisticEffect::areaMaker = realMaker;
   EXPECT_TRUE(e->IsComplete());
   EXPECT_EQ(r.enemies[0]->hp, 10000);
   EXPECT_TRUE(r.fx.shakes.empty());
@@ -326,8 +324,7 @@ TEST(AreaProjectile, LeavesTheAreaWhereTheTargetStandsOnLanding) {
   auto cfg = std::make_shared<TestConfig>();
   r.skill->buffConfig1 = cfg;
   g_areas.clear();
-  const auto realMaker = BallisticEffect::areaMaker;
-  BallisticEffect::areaMaker = [](Skill&, const BuffConfigPtr& buff, Vector2 pos, Fix height) {
+  r.b.manager->config.areaMaker = [](Skill&, const BuffConfigPtr& buff, Vector2 pos, Fix height) {
     g_areas.push_back({pos, height, buff.get()});
   };
   r.skill->BallisticArea(7, true, false, 10, 0, Fix::Zero);
@@ -339,7 +336,6 @@ TEST(AreaProjectile, LeavesTheAreaWhereTheTargetStandsOnLanding) {
   r.skill->buffConfig1 = nullptr;
   r.skill->BallisticArea(7, true, false, 10, 0, Fix::Zero);
   r.Fly();
-  BallisticEffect::areaMaker = realMaker;
   ASSERT_EQ(g_areas.size(), 1u);
   EXPECT_EQ(g_areas[0].pos, Vector2(F(12), F(7)));
   EXPECT_EQ(g_areas[0].height, Fix::FromFraction(1, 2));

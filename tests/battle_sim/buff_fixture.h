@@ -74,8 +74,6 @@ struct BuffBattle {
   std::vector<std::pair<std::string, BuffStatus>> runs;
 
   explicit BuffBattle(int32_t seed = 11) : b(seed) {
-    UnitAttributeGetter::Init();
-    UnitAttributeSetter::Init();
     a1 = b.Add(1, Camp::Attacker, {F(5), F(5)});
     a2 = b.Add(2, Camp::Attacker, {F(6), F(5)});
     d1 = b.Add(3, Camp::Defender, {F(10), F(5)});

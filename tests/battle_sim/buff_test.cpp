@@ -2,6 +2,10 @@
 // mutual exclusion, skill-side attachment, and the action families.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "buff_fixture.h"
 
 namespace buff_test {
@@ -25,8 +29,6 @@ int Count(const Unit& u, int32_t id) {
 // ---- attribute access by value type ----
 
 TEST(UnitAttributeAccess, ReadersAndWritersKeepFixedPointRounding) {
-  UnitAttributeGetter::Init();
-  UnitAttributeSetter::Init();
   Unit u(nullptr);
   {  // a key without a reader answers false and leaves the output alone
     Fix out = Fix::FromRaw(77);
@@ -68,6 +70,46 @@ TEST(UnitAttributeAccess, ReadersAndWritersKeepFixedPointRounding) {
     UnitAttributeSetter::SetAttribute(u, T::Hp, F(-15));
     EXPECT_EQ(u.hp, -5);
     EXPECT_TRUE(u.isAlive);
+  }
+}
+
+TEST(UnitAttributeAccess, EveryKindHasItsReaderAndWriterWithNoSetUpCall) {
+  // Nothing is installed first: the tables are there from the first call, on any thread.
+  const T readable[] = {T::Atk, T::AtkPer, T::MaxAtkPer, T::Def, T::DefPer, T::MaxDefPer, T::Hp, T::HpPer,
+                        T::MaxHpPer, T::Crt, T::CrtPer, T::MaxCrtPer, T::Dod, T::DodPer, T::MaxDodPer,
+                        T::RedDamPer, T::RedCrtPer, T::MaxRedCrtPer, T::DamPer, T::MoveSpd, T::MoveSpdPer,
+                        T::MaxMoveSpdPer, T::AtkSpd, T::AtkSpdPer, T::MaxAtkSpdPer, T::HitRatePer,
+                        T::MaxHitRatePer, T::AtkRang, T::AtkRangPer, T::MaxAtkRangPer, T::HpLim, T::HpLimPer,
+                        T::StraightDamage, T::StraightDamagePer, T::StraightDefence, T::StraightDefencePer};
+  const T writable[] = {T::Atk, T::AtkPer, T::Def, T::DefPer, T::Hp, T::HpPer, T::Crt, T::CrtPer, T::Dod,
+                        T::DodPer, T::RedDamPer, T::RedCrtPer, T::DamPer, T::MoveSpd, T::MoveSpdPer, T::AtkSpd,
+                        T::AtkSpdPer, T::HitRatePer, T::AtkRang, T::AtkRangPer, T::HpLim, T::HpLimPer,
+                        T::StraightDamage, T::StraightDamagePer, T::StraightDefence, T::StraightDefencePer};
+  int readers = 0;
+  for (int32_t k = 1; k <= static_cast<int32_t>(T::StraightDefencePer); ++k) {
+    Unit u(nullptr);
+    Fix out;
+    const bool has = UnitAttributeGetter::GetAttributeValue(u, static_cast<T>(k), 100, out);
+    readers += has;
+    EXPECT_EQ(has, std::find(std::begin(readable), std::end(readable), static_cast<T>(k)) != std::end(readable)) << k;
+  }
+  EXPECT_EQ(readers, 36);
+  const auto stats = [](const Unit& u) {
+    return std::vector<int64_t>{u.attack.RawValue(), u.defense.RawValue(), u.hp, u.critical, u.dodge,
+                                u.attribute->drPer.RawValue(), u.tenacity, u.attribute->daPer.RawValue(),
+                                u.speed.RawValue(), u.attackSpeed.RawValue(), u.hit, u.attackRange.RawValue(),
+                                u.attribute->baseHp, u.realDamage.RawValue(), u.realDefense.RawValue()};
+  };
+  for (T k : writable) {
+    Unit u(nullptr);
+    u.attack = u.defense = u.speed = u.attackSpeed = u.attackRange = u.realDamage = u.realDefense = F(100);
+    u.attribute->baseAttack = u.attribute->baseSpd = u.attribute->baseAttackSpeed = F(100);
+    u.attribute->baseAttackRange = u.attribute->baseRealDamage = u.attribute->baseRealDefense = F(100);
+    u.attribute->baseHp = u.attribute->baseCritical = u.attribute->baseDodge = 100;
+    u.hp = 100;
+    const auto before = stats(u);
+    UnitAttributeSetter::SetAttribute(u, k, F(5000));
+    EXPECT_NE(stats(u), before) << static_cast<int32_t>(k);
   }
 }
 
@@ -396,7 +438,6 @@ TEST(SkillBuffAttach, LeaderTexts) {
   // A two-unit squad all in range: its units get the attach without their own text and the
   // leader shows it once; a squad with a filtered unit gets no leader text.
   UnitBattle b;
-  UnitAttributeGetter::Init();
   auto p = b.Add(1, Camp::Attacker, {F(5), F(5)});
   auto e1 = b.Add(2, Camp::Defender, {F(6), F(5)}, 10);
   auto e2 = b.Add(3, Camp::Defender, {F(7), F(5)}, 10);

@@ -70,7 +70,6 @@ struct Field {
   int areaAttaches = 0;
 
   Field() {
-    UnitAttributeGetter::Init();
     a1 = b.Add<Probe>(1, Camp::Attacker, {F(5), F(5)});
     a2 = b.Add<Probe>(2, Camp::Attacker, {F(6), F(5)});
     d1 = b.Add<Probe>(3, Camp::Defender, {F(10), F(5)});

@@ -221,8 +221,7 @@ TEST(SubSkills, ExecuteSkillSharesValuesAndSkipsMissingRows) {
   subRow->rid = 77;
   subRow->values.Add(SkillValueType::AtkPer, 20000);
   table->rows[77] = subRow;
-  const auto saved = Tables::skillTable;
-  Tables::skillTable = table;
+  t.b.manager->config.skillTable = table;  // this battle's rows
 
   std::vector<Skill*> ran;
   t.skill->onRun = [&](TestSkill& s) {
@@ -262,7 +261,6 @@ TEST(SubSkills, ExecuteSkillSharesValuesAndSkipsMissingRows) {
   EXPECT_TRUE(t.skill->subSkillValueTypes->ContainsKey(SkillValueType::SkillID));
   ASSERT_NE(subParams.Find(SkillParam::Roar), nullptr);
   EXPECT_EQ(*subParams.Find(SkillParam::Roar), 4);
-  Tables::skillTable = saved;
 }
 
 // ---- damage ----
@@ -274,7 +272,7 @@ TEST(SkillDamage, WorkedExampleAndCritical) {
   } cases[] = {{0, 666}, {10000, 1333}};
   for (const auto& c : cases) {
     SkillBattle t;
-    t.b.manager->defParameter = F(100);
+    t.b.manager->config.defParameter = F(100);
     t.atk->critical = c.critical;
     EXPECT_EQ(t.skill->CalcDamage(*t.def), c.expected) << c.critical;
     EXPECT_EQ(t.skill->isCritical, c.critical >= 10000);
@@ -283,7 +281,7 @@ TEST(SkillDamage, WorkedExampleAndCritical) {
 
 TEST(SkillDamage, DefenceCapLevelFactorAndStraightDamage) {
   SkillBattle t;
-  EXPECT_EQ(t.b.manager->defParameter, Fix::Zero);  // the game layer set none
+  EXPECT_EQ(t.b.manager->config.defParameter, Fix::Zero);  // the game layer set none
   // DefParameter 0: the reduction is the 0.8 cap.
   const Fix a = F(1000) * (Fix::One - Skill::drParam);
   EXPECT_EQ(t.skill->CalcDamage(*t.def), (a * Fix::FromRaw(4095)).ToInt());
@@ -302,14 +300,6 @@ TEST(SkillDamage, DefenceCapLevelFactorAndStraightDamage) {
   t.atk->realDamage = F(7);
   t.def->realDefense = F(3);
   EXPECT_EQ(t.skill->CalcDamage(*t.def), 1 + 4);
-
-  // Each battle keeps the parameter it was made with.
-  const Fix saved = Skill::DefParameter;
-  Skill::DefParameter = F(100);
-  SkillBattle later;
-  Skill::DefParameter = saved;
-  EXPECT_EQ(later.b.manager->defParameter, F(100));
-  EXPECT_EQ(t.b.manager->defParameter, Fix::Zero);
 }
 
 TEST(SkillDamage, CriticalAndMissFollowTheDraw) {

@@ -81,7 +81,7 @@ case $mode in
     program=("$root"/tests/battle_sim/*.cpp); uses=(battle/sim platform/astar)
     libs=(-lgtest -lgtest_main) ;;
   battle)
-    program=("$root/apps/battle-cli/main.cpp")
+    program=("$root/apps/battle-cli/main.cpp" "$root/apps/battle-cli/no_tables.cpp")
     uses=(battle/sim platform/astar platform/bt battle/headless); libs=() ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

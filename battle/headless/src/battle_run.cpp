@@ -27,11 +27,16 @@ int64_t TickCap(const Setup& setup) {
 }
 
 Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, BattleHooks hooks)
+    : Battle(setup, trees, seed, SkillSourceFor(setup, nullptr), hooks) {}
+
+Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, const SkillSource& given,
+               BattleHooks hooks)
     : m_setup(setup), m_runtime(trees) {
   m_runtime.workspace().SetCallObserver(hooks.calls);
+  // No rows given: the set-up's own, so a set-up that names rows never runs without them.
+  const SkillSource skills = given.table ? given : SkillSourceFor(setup, nullptr);
   UnitFactory factory(setup, m_runtime);
-  SkillSource skills = SkillSourceFor(setup);
-  factory.SetSkillSource(std::move(skills.table), std::move(skills.initBuff));
+  factory.SetSkillSource(skills.table, skills.initBuff);
   m_pathFinder = std::make_unique<PathFinder>(astar::Bind<AstarLibrary>());
   const BattleDef& b = setup.battle;
   const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),
@@ -46,6 +51,7 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, Battl
   factory.SetPathFinder(m_pathFinder.get(), h);
   std::unique_ptr<BattleInfo> info = factory.BuildBattleInfo(seed);
   info->debuger = hooks.debuger;
+  info->config = ConfigFor(setup, skills);
   try {
     m_manager = LogicMain::BeginBattle(std::move(info));
   } catch (const Quarrin::SetupError& e) {

@@ -270,6 +270,9 @@ void ReadBattle(Setup& setup, const json& v) {
                                  std::to_string(cells(b.area.height)));
   }
   if (const json* seed = r.Take("seed", false)) b.seed = r.IntValue(*seed, r.PathOf("seed"));
+  b.defParameter = r.FixField("defParameter", false);
+  if (b.defParameter < Fix::Zero)
+    r.Fail(r.PathOf("defParameter"), "expected a number of 0 or more, got " + b.defParameter.ToString());
   r.Done();
 }
 

@@ -131,15 +131,7 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
   info->rageSkillCastInfos = m_setup.rageSkillCastInfos;
   for (const HeroDef& h : m_setup.heroes) {
     HeroData d;
-    d.camp = h.camp;
-    d.index = h.index;
-    d.id = h.id;
-    d.ai = h.ai;
-    d.row = h.row;
-    d.column = h.column;
-    d.rowNum = h.rowNum;
-    d.columnNum = h.columnNum;
-    d.star = h.star;
+    static_cast<HeroPlacement&>(d) = h;
     d.unit = Make<HeroUnit>(h.unit, h.camp, false);
     SetPlunder(d, h.plunder);
     info->heros.push_back(std::move(d));

@@ -1,9 +1,12 @@
 #pragma once
-// The loaded skill and value-type tables as the battle's table ports; the game layer installs
-// them in Quarrin::Tables before battles. Stateless: every look-up reads the tables.
+// Skill and value-type rows as a battle's table ports. Each port holds the rows it was given
+// (shared, read-only): a later load of the tables does not change what it answers, so battles
+// built from different loads, on any threads, each read their own rows.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle_sim/battle/config_ports.h"
 #include "tables/td_skill.h"
@@ -23,18 +26,33 @@ class SkillValueTypeConfig : public Quarrin::ISkillValueTypeConfig {
 
 class SkillTableWarpper : public Quarrin::ISkillTable {
  public:
-  // A new skill config (empty buff slots) of the row; null after the table's missing-key line.
+  explicit SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows);
+  // A new skill config (empty buff slots) of the row; null after "Can't find key {id} in TDSkill".
   Quarrin::SkillConfigPtr GetData(int32_t key) const override;
+
+ private:
+  std::map<int32_t, std::shared_ptr<const TDSkill>> m_Rows;
 };
 
 class SkillValueTypeTableWarpper : public Quarrin::ISkillValueTypeTable {
  public:
-  // By id (a missing id is logged by the table), and by code (silent).
+  explicit SkillValueTypeTableWarpper(const std::vector<std::shared_ptr<const TDSkillValueType>>& rows);
+  // By id (a missing id is logged as the table does), and by code (silent).
   Quarrin::SkillValueTypeConfigPtr GetData(int32_t key) const override;
   Quarrin::SkillValueTypeConfigPtr GetDataByCode(const std::string& code) const override;
+
+ private:
+  std::map<int32_t, std::shared_ptr<const TDSkillValueType>> m_Rows;
+  std::map<std::string, std::shared_ptr<const TDSkillValueType>, std::less<>> m_ByCode;
 };
 
-// Installs both adapters in Quarrin::Tables (main thread, before any battle starts).
-void InstallSkillTablePorts();
+struct SkillTablePorts {
+  std::shared_ptr<const Quarrin::ISkillTable> skills;
+  std::shared_ptr<const Quarrin::ISkillValueTypeTable> valueTypes;
+};
+
+// Ports over the rows the Skill and SkillValueType tables hold now. The tables are
+// process-wide: load and take them on one thread at a time.
+SkillTablePorts TakeSkillTablePorts();
 
 }  // namespace Pellon

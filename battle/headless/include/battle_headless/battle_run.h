@@ -10,6 +10,7 @@
 
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
+#include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/battle_manager.h"
 
@@ -34,6 +35,11 @@ struct BattleHooks {
 // any driver of it has ended). Throws SetupFileError.
 class Battle {
  public:
+  // The skill rows come from `skills` (see SkillSourceFor), shared with whoever else holds them;
+  // an empty source stands for the set-up's resolved rows (a tables folder is then an error).
+  Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, const SkillSource& skills,
+         BattleHooks hooks = {});
+  // A set-up without a tables folder: its resolved rows, or none.
   Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, BattleHooks hooks = {});
   ~Battle();
   Battle(const Battle&) = delete;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/records.h"
 #include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/unit_attribute.h"
 #include "battle_sim/math/fix.h"
@@ -95,16 +96,7 @@ struct UnitDef {
   Quarrin::Vector2 pos;
 };
 
-struct HeroDef {
-  Quarrin::Camp camp = Quarrin::Camp::Attacker;
-  int32_t index = 0;
-  int32_t id = 0;
-  std::string ai;
-  int32_t row = 0;
-  int32_t column = 0;
-  int32_t rowNum = 0;
-  int32_t columnNum = 0;
-  int32_t star = 0;
+struct HeroDef : Quarrin::HeroPlacement {
   UnitDef unit;
   PlunderDef plunder;
 };
@@ -209,6 +201,8 @@ struct BattleDef {
   Quarrin::Rect area;
   Quarrin::Fix cell;
   std::optional<int32_t> seed;
+  // The damage rule's defence parameter (the game's value; default 0).
+  Quarrin::Fix defParameter;
 };
 
 struct Setup {

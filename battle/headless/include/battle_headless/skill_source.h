@@ -1,7 +1,8 @@
 #pragma once
 // Where the headless battle's skill rows come from. The table engine is not part of the
-// headless library: a program that links it installs a loader, which reads the tables folder
-// a set-up names (Skill.txt, Buff.txt, SkillValueType.txt).
+// headless library: a program that links it passes a loader, which reads the tables folder a
+// set-up names (Skill.txt, Buff.txt, SkillValueType.txt). A loaded source holds read-only rows:
+// battles that share it, on any threads, share those rows and nothing else.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "battle_headless/setup.h"
 #include "battle_headless/unit_factory.h"
+#include "battle_sim/battle/battle_config.h"
 #include "battle_sim/battle/config_ports.h"
 
 namespace battle_headless {
@@ -25,13 +27,13 @@ struct SkillSource {
 // Reads the tables of a folder; throws SetupFileError naming the file, row and column.
 using SkillTableLoader = std::function<SkillSource(const std::filesystem::path& folder)>;
 
-// Main thread, before any battle is built.
-void SetSkillTableLoader(SkillTableLoader loader);
+// The embedded rows of a resolved set-up; the rows of its tables folder, read by `loader`; an
+// empty source when the set-up names neither. Throws SetupFileError when it names a folder and
+// there is no loader, or loading fails.
+SkillSource SkillSourceFor(const Setup& setup, const SkillTableLoader& loader);
 
-// The rows of the set-up's tables folder, loaded on the first call for that folder (later
-// calls, from any thread, share them); the embedded rows of a resolved set-up (installed in
-// Quarrin::Tables on the first call); an empty source when the set-up names neither.
-// Throws SetupFileError when it names one and no loader is installed or loading fails.
-SkillSource SkillSourceFor(const Setup& setup);
+// The configuration of one battle of the set-up: the source's tables and the set-up's damage
+// rule parameters.
+Quarrin::BattleConfig ConfigFor(const Setup& setup, const SkillSource& skills);
 
 }  // namespace battle_headless

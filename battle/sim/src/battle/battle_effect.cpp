@@ -14,11 +14,11 @@
 
 namespace Quarrin {
 
-namespace {
-
-void LayArea(Skill& skill, const BuffConfigPtr& buff, Vector2 pos, Fix height) {
+void LayAreaSkillUnit(Skill& skill, const BuffConfigPtr& buff, Vector2 pos, Fix height) {
   AreaSkillUnit::Create(skill, buff, skill.workspace())->Init(pos, height);
 }
+
+namespace {
 
 IEffectObjectFactory* FactoryOf(const Skill* skill) {
   return skill && skill->manager ? skill->manager->effectObjectFactory : nullptr;
@@ -34,8 +34,6 @@ void RemoveFirst(std::vector<Unit*>& list, const Unit* unit) {
 }
 
 }  // namespace
-
-BallisticEffect::AreaMaker BallisticEffect::areaMaker = &LayArea;
 
 Vector3 AimPoint(const Unit& unit) { return Vector3(unit.pos.x, unit.y, unit.pos.y); }
 
@@ -152,6 +150,7 @@ void BallisticEffect::LeaveArea() {
     if (skill->manager) skill->manager->LogMessage("area projectile: the skill has no first buff, no area is left");
     return;
   }
+  const BattleConfig::AreaMaker areaMaker = skill->manager ? skill->manager->config.areaMaker : nullptr;
   if (!areaMaker) {
     if (skill->manager) skill->manager->LogMessage("area projectile: no area maker installed, no area is left");
     return;

@@ -5,6 +5,8 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
+#include "battle/rage_queue.h"
+#include "battle/script_calls.h"
 
 namespace Quarrin {
 
@@ -49,9 +51,13 @@ void RoomToRemove(List& pending, List& retired, size_t live) {
 
 }  // namespace
 
-BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws) : TreeAgent(ws) {
+BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws)
+    : TreeAgent(ws),
+      m_scriptCalls(std::make_unique<ScriptCallQueue>()),
+      m_rageRequests(std::make_unique<RequestQueue<HeroUnit>>()) {
   battleInfo = std::move(info);
   BattleInfo& in = *battleInfo;
+  config = in.config;
   if (in.debuger) {
     m_isLog = true;
     m_debuger = in.debuger;
@@ -142,10 +148,10 @@ void BattleManager::BehaviorUpdate() {
 void BattleManager::LogicUpdate() {
   CurrentBattle scope(this);
   // 1. Requests from other threads, before the frame advances: they fire in this tick.
-  rageRequests.TakeAll(m_rageScratch);
+  m_rageRequests->TakeAll(m_rageScratch);
   for (HeroUnit* hero : m_rageScratch) hero->BeginRageSkill();
   m_rageScratch.clear();
-  scriptCalls.RunAll(*this);
+  m_scriptCalls->RunAll(*this);
 
   // 2.
   ++frame;
@@ -383,7 +389,7 @@ void BattleManager::BeginRageSkill(HeroUnit& hero) {
   skillCasts.push_back(cast);
 }
 
-void BattleManager::RequestRageSkill(HeroUnit& hero) { rageRequests.Push(&hero); }
+void BattleManager::RequestRageSkill(HeroUnit& hero) { m_rageRequests->Push(&hero); }
 
 void BattleManager::AddSkillCastInfo(const RageSkillCastInfo& cast) { skillCasts.push_back(cast); }
 

@@ -8,6 +8,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle/helper.h"
+#include "battle/script_calls.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
 
@@ -282,11 +283,11 @@ void BattleManager::FindRandomTargets(TargetList& targets, int32_t n) {
 }
 
 std::future<Unit*> BattleManager::RequestMaximumGroup(Camp camp) {
-  return scriptCalls.Ask<Unit*>([camp](BattleManager& battle) { return battle.FindMaximumGroup(camp); });
+  return m_scriptCalls->Ask<Unit*>([camp](BattleManager& battle) { return battle.FindMaximumGroup(camp); });
 }
 
 std::future<Unit*> BattleManager::RequestHeroByTypePriority(std::vector<int32_t> heroTypes, Unit* from) {
-  return scriptCalls.Ask<Unit*>([types = std::move(heroTypes), from](BattleManager& battle) -> Unit* {
+  return m_scriptCalls->Ask<Unit*>([types = std::move(heroTypes), from](BattleManager& battle) -> Unit* {
     return from ? battle.FindHeroByTypePriority(types, *from) : nullptr;
   });
 }

@@ -60,12 +60,7 @@ void LogicMain::CreateHero(BattleManager& manager, HeroData& data) {
   auto squad = std::make_shared<Hero>(UnitList{data.unit}, &manager, manager.workspace());
   squad->isHero = true;
   squad->index = data.index;
-  squad->id = data.id;
-  squad->camp = data.camp;
-  squad->row = data.row;
-  squad->column = data.column;
-  squad->rowNum = data.rowNum;
-  squad->columnNum = data.columnNum;
+  squad->InitData(data);
   manager.AddActor(squad);
   static_cast<PlunderAmounts&>(*data.unit) = data;
   if (!squad->LoadTree(data.ai)) throw SetupError("无法加载英雄的行为" + data.ai);

@@ -176,9 +176,6 @@ void VirtualUnit::Die(Unit* attacker) {
 
 // ---- WallUnit ----
 
-Fix WallUnit::wallDamageFactor1;
-Fix WallUnit::wallDamageFactor2;
-
 WallUnit::WallUnit(TreeWorkspace* workspace) : Unit(workspace) { rejectAllBuff = true; }
 
 void WallUnit::InitVirtualUnits(const std::vector<std::vector<double>>* config) {

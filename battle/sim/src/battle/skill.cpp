@@ -13,7 +13,6 @@
 namespace Quarrin {
 
 const Fix Skill::DENOMINATOR = Fix::FromInt(10000);
-Fix Skill::DefParameter;
 const Fix Skill::drParam = Fix::FromFraction(8, 10);
 const Fix Skill::criDamageFactor = Fix::FromInt(2);
 
@@ -231,11 +230,16 @@ std::shared_ptr<Skill> Skill::NewSubSkill() const {
   return sub;
 }
 
+SkillConfigPtr Skill::SubSkillRow(int32_t id) const {
+  if (!manager || !manager->config.skillTable) return nullptr;
+  return manager->config.skillTable->GetData(id);
+}
+
 void Skill::ExecuteSkill() {
   const int32_t* idEntry = Value(SkillValueType::SkillID);
   if (!idEntry) return;
   const int32_t id = *idEntry;
-  SkillConfigPtr row = Tables::skillTable ? Tables::skillTable->GetData(id) : nullptr;
+  SkillConfigPtr row = SubSkillRow(id);
   if (!row) {
     // A sub-skill without a row does not run.
     Log("技能" + RowText() + " 子技能" + std::to_string(id) + " 无配置");
@@ -334,7 +338,7 @@ void Skill::ChangeSubSkillDamageParam(SkillType type) {
   if (!s->subSkillValueTypes) {
     const int32_t* id = s->Value(SkillValueType::SkillID);
     if (!id) return;
-    SkillConfigPtr row = Tables::skillTable ? Tables::skillTable->GetData(*id) : nullptr;
+    SkillConfigPtr row = s->SubSkillRow(*id);
     if (!row) {
       Log("技能" + s->RowText() + " 子技能" + std::to_string(*id) + " 无配置");
       return;

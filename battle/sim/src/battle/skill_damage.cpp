@@ -14,7 +14,6 @@ namespace Quarrin {
 
 const Fix SkillLogic::ThirtyPercent = Fix::FromFraction(3, 10);
 const Fix SkillLogic::SeventyPercent = Fix::FromFraction(7, 10);
-SkillLogic::PropertyGetter SkillLogic::propertyGetter = nullptr;
 
 namespace {
 
@@ -41,7 +40,7 @@ int32_t HitDamage(Fix sf, Skill& skill, Unit& target, bool callMiss) {
     }
   }
   const Fix dr =
-      Mathf::Min(target.defense / (performer.battleLevel * skill.manager->defParameter + target.defense), Skill::drParam);
+      Mathf::Min(target.defense / (performer.battleLevel * skill.manager->config.defParameter + target.defense), Skill::drParam);
   const Fix lf = SkillLogic::LevelFactor(performer, target);
   Fix a = performer.attack * sf;
   a = a * (Fix::One - dr);
@@ -192,10 +191,11 @@ void Skill::CalcPropertyDamage() {
     if (!t) continue;
     const Unit* source = config->damamgeFrom() == static_cast<int32_t>(SkillValueSourceType::Target) ? t : performer;
     Fix s;
-    if (source && SkillLogic::propertyGetter) {
+    const BattleConfig::PropertyGetter getter = manager ? manager->config.propertyGetter : nullptr;
+    if (source && getter) {
       for (const auto& [type, value] : config->valueTypes()) {
         Fix got;
-        if (SkillLogic::propertyGetter(*source, type, value, got)) s = s + got;
+        if (getter(*source, type, value, got)) s = s + got;
       }
     }
     int32_t d = s.ToInt();

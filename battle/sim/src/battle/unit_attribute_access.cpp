@@ -1,6 +1,8 @@
 // The reader and writer tables by parameter kind.
 #include "battle_sim/battle/unit_attribute_access.h"
 
+#include <map>
+
 #include "battle_sim/battle/skill.h"
 
 #include "battle_sim/battle/battle_manager.h"
@@ -61,63 +63,68 @@ Fix UnitAttributeGetter::GetRealDamagePer(const Unit& u, int32_t v) { return u.a
 Fix UnitAttributeGetter::GetRealDefense(const Unit& u, int32_t) { return u.realDefense; }
 Fix UnitAttributeGetter::GetRealDefensePer(const Unit& u, int32_t v) { return u.attribute->baseRealDefense * P(v); }
 
-void UnitAttributeGetter::Init() {
-  if (s_readFuncs) return;
-  // Property damage reads its stats through the same table; installed once, with it.
-  SkillLogic::propertyGetter = &UnitAttributeGetter::GetAttributeValue;
+namespace {
+
+// Built on first use (thread-safe) and only read afterwards: every battle thread shares it.
+const std::map<SkillValueType, UnitAttributeGetter::Reader>& Readers() {
+  using G = UnitAttributeGetter;
   using T = SkillValueType;
-  // Built whole, then published: a reader never sees a half-filled table.
-  s_readFuncs = new const std::map<SkillValueType, Reader>{
-      {T::Atk, GetAtk},
-      {T::AtkPer, GetAtkPer},
-      {T::MaxAtkPer, GetMaxAtkPer},
-      {T::Def, GetDef},
-      {T::DefPer, GetDefPer},
-      {T::MaxDefPer, GetMaxDefPer},
-      {T::Hp, GetHp},
-      {T::HpPer, GetHpPer},
-      {T::MaxHpPer, GetMaxHpPer},
-      {T::Crt, GetCrt},
-      {T::CrtPer, GetCrtPer},
-      {T::MaxCrtPer, GetMaxCrtPer},
-      {T::Dod, GetDod},
-      {T::DodPer, GetDodPer},
-      {T::MaxDodPer, GetMaxDodPer},
-      {T::RedDamPer, GetRedDamPer},
-      {T::RedCrtPer, GetRedCrtPer},
-      {T::MaxRedCrtPer, GetMaxRedCrtPer},
-      {T::DamPer, GetDamPer},
-      {T::MoveSpd, GetMoveSpd},
-      {T::MoveSpdPer, GetMoveSpdPer},
-      {T::MaxMoveSpdPer, GetMaxMoveSpdPer},
-      {T::AtkSpd, GetAtkSpd},
-      {T::AtkSpdPer, GetAtkSpdPer},
-      {T::MaxAtkSpdPer, GetMaxAtkSpdPer},
-      {T::HitRatePer, GetHitRatePer},
-      {T::MaxHitRatePer, GetMaxHitRatePer},
-      {T::AtkRang, GetAtkRang},
-      {T::AtkRangPer, GetAtkRangPer},
-      {T::MaxAtkRangPer, GetMaxAtkRangPer},
-      {T::HpLim, GetHpLim},
-      {T::HpLimPer, GetHpLimPer},
-      {T::StraightDamage, GetRealDamage},
-      {T::StraightDamagePer, GetRealDamagePer},
-      {T::StraightDefence, GetRealDefense},
-      {T::StraightDefencePer, GetRealDefensePer},
+  static const std::map<SkillValueType, G::Reader> readers{
+      {T::Atk, G::GetAtk},
+      {T::AtkPer, G::GetAtkPer},
+      {T::MaxAtkPer, G::GetMaxAtkPer},
+      {T::Def, G::GetDef},
+      {T::DefPer, G::GetDefPer},
+      {T::MaxDefPer, G::GetMaxDefPer},
+      {T::Hp, G::GetHp},
+      {T::HpPer, G::GetHpPer},
+      {T::MaxHpPer, G::GetMaxHpPer},
+      {T::Crt, G::GetCrt},
+      {T::CrtPer, G::GetCrtPer},
+      {T::MaxCrtPer, G::GetMaxCrtPer},
+      {T::Dod, G::GetDod},
+      {T::DodPer, G::GetDodPer},
+      {T::MaxDodPer, G::GetMaxDodPer},
+      {T::RedDamPer, G::GetRedDamPer},
+      {T::RedCrtPer, G::GetRedCrtPer},
+      {T::MaxRedCrtPer, G::GetMaxRedCrtPer},
+      {T::DamPer, G::GetDamPer},
+      {T::MoveSpd, G::GetMoveSpd},
+      {T::MoveSpdPer, G::GetMoveSpdPer},
+      {T::MaxMoveSpdPer, G::GetMaxMoveSpdPer},
+      {T::AtkSpd, G::GetAtkSpd},
+      {T::AtkSpdPer, G::GetAtkSpdPer},
+      {T::MaxAtkSpdPer, G::GetMaxAtkSpdPer},
+      {T::HitRatePer, G::GetHitRatePer},
+      {T::MaxHitRatePer, G::GetMaxHitRatePer},
+      {T::AtkRang, G::GetAtkRang},
+      {T::AtkRangPer, G::GetAtkRangPer},
+      {T::MaxAtkRangPer, G::GetMaxAtkRangPer},
+      {T::HpLim, G::GetHpLim},
+      {T::HpLimPer, G::GetHpLimPer},
+      {T::StraightDamage, G::GetRealDamage},
+      {T::StraightDamagePer, G::GetRealDamagePer},
+      {T::StraightDefence, G::GetRealDefense},
+      {T::StraightDefencePer, G::GetRealDefensePer},
   };
+  return readers;
 }
+
+}  // namespace
+
 
 bool UnitAttributeGetter::GetAttributeValue(const Unit& unit, SkillValueType valueType, int32_t value,
                                             Fix& attributeValue) {
-  if (!s_readFuncs) {
-    BattleManager::Log("UnitAttributeGetter: read before Init; the parameter is skipped");
-    return false;
-  }
   if (!unit.attribute) return false;
-  auto it = s_readFuncs->find(valueType);
-  if (it == s_readFuncs->end()) return false;
+  const auto& readers = Readers();
+  auto it = readers.find(valueType);
+  if (it == readers.end()) return false;
   attributeValue = it->second(unit, value);
   return true;
+}
+
+bool ReadUnitAttribute(const Unit& source, SkillValueType type, int32_t value, Fix& amount) {
+  return UnitAttributeGetter::GetAttributeValue(source, type, value, amount);
 }
 
 // ---- writers ----
@@ -159,47 +166,50 @@ void UnitAttributeSetter::SetRealDefensePer(Unit& u, Fix v) {
   u.realDefense += u.attribute->baseRealDefense * P(v);
 }
 
-void UnitAttributeSetter::Init() {
-  if (s_setFuncs) return;
+namespace {
+
+const std::map<SkillValueType, UnitAttributeSetter::Writer>& Writers() {
+  using S = UnitAttributeSetter;
   using T = SkillValueType;
-  s_setFuncs = new const std::map<SkillValueType, Writer>{
-      {T::Atk, SetAtk},
-      {T::AtkPer, SetAtkPer},
-      {T::Def, SetDef},
-      {T::DefPer, SetDefPer},
-      {T::Hp, SetHp},
-      {T::HpPer, SetHpPer},
-      {T::Crt, SetCrt},
-      {T::CrtPer, SetCrtPer},
-      {T::Dod, SetDod},
-      {T::DodPer, SetDodPer},
-      {T::RedDamPer, SetRedDamPer},
-      {T::RedCrtPer, SetRedCrtPer},
-      {T::DamPer, SetDamPer},
-      {T::MoveSpd, SetMoveSpd},
-      {T::MoveSpdPer, SetMoveSpdPer},
-      {T::AtkSpd, SetAtkSpd},
-      {T::AtkSpdPer, SetAtkSpdPer},
-      {T::HitRatePer, SetHitRatePer},
-      {T::AtkRang, SetAtkRang},
-      {T::AtkRangPer, SetAtkRangPer},
-      {T::HpLim, SetHpLim},
-      {T::HpLimPer, SetHpLimPer},
-      {T::StraightDamage, SetRealDamage},
-      {T::StraightDamagePer, SetRealDamagePer},
-      {T::StraightDefence, SetRealDefense},
-      {T::StraightDefencePer, SetRealDefensePer},
+  static const std::map<SkillValueType, S::Writer> writers{
+      {T::Atk, S::SetAtk},
+      {T::AtkPer, S::SetAtkPer},
+      {T::Def, S::SetDef},
+      {T::DefPer, S::SetDefPer},
+      {T::Hp, S::SetHp},
+      {T::HpPer, S::SetHpPer},
+      {T::Crt, S::SetCrt},
+      {T::CrtPer, S::SetCrtPer},
+      {T::Dod, S::SetDod},
+      {T::DodPer, S::SetDodPer},
+      {T::RedDamPer, S::SetRedDamPer},
+      {T::RedCrtPer, S::SetRedCrtPer},
+      {T::DamPer, S::SetDamPer},
+      {T::MoveSpd, S::SetMoveSpd},
+      {T::MoveSpdPer, S::SetMoveSpdPer},
+      {T::AtkSpd, S::SetAtkSpd},
+      {T::AtkSpdPer, S::SetAtkSpdPer},
+      {T::HitRatePer, S::SetHitRatePer},
+      {T::AtkRang, S::SetAtkRang},
+      {T::AtkRangPer, S::SetAtkRangPer},
+      {T::HpLim, S::SetHpLim},
+      {T::HpLimPer, S::SetHpLimPer},
+      {T::StraightDamage, S::SetRealDamage},
+      {T::StraightDamagePer, S::SetRealDamagePer},
+      {T::StraightDefence, S::SetRealDefense},
+      {T::StraightDefencePer, S::SetRealDefensePer},
   };
+  return writers;
 }
 
+}  // namespace
+
+
 void UnitAttributeSetter::SetAttribute(Unit& unit, SkillValueType valueType, Fix value) {
-  if (!s_setFuncs) {
-    BattleManager::Log("UnitAttributeSetter: write before Init; nothing changed");
-    return;
-  }
   if (!unit.attribute) return;
-  auto it = s_setFuncs->find(valueType);
-  if (it != s_setFuncs->end()) it->second(unit, value);
+  const auto& writers = Writers();
+  auto it = writers.find(valueType);
+  if (it != writers.end()) it->second(unit, value);
 }
 
 }  // namespace Quarrin

@@ -84,12 +84,6 @@ class BallisticEffect : public BattleEffect {
   bool attachBuff = false;
   bool readExtraCriticalFactor = false;
 
-  // Lays the area an area projectile leaves: an area-skill unit for `skill` carrying `buff`,
-  // at a ground point and height. Tests put an observer in its place; unset, arrivals leave no
-  // area and say so in the battle log.
-  using AreaMaker = void (*)(Skill& skill, const BuffConfigPtr& buff, Vector2 pos, Fix height);
-  static AreaMaker areaMaker;
-
  protected:
   // The hit of one ballistic arrival (the ballistic and the curve kinds); `worldEffect` picks
   // the area cases' effect at the target: a world effect, else a hit effect.

@@ -14,10 +14,9 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/avoidance.h"
+#include "battle_sim/battle/battle_config.h"
 #include "battle_sim/battle/collision_detection.h"
 #include "battle_sim/battle/enums.h"
-#include "battle_sim/battle/rage_queue.h"
-#include "battle_sim/battle/script_calls.h"
 #include "battle_sim/battle/records.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/statistics.h"
@@ -36,6 +35,9 @@ class IDebuger;
 class IEffectObjectFactory;
 class IPathFinder;
 class ISoundPlayer;
+class ScriptCallQueue;
+template <class T>
+class RequestQueue;
 
 class BattleManager : public TreeAgent {
  public:
@@ -132,7 +134,6 @@ class BattleManager : public TreeAgent {
   // battle thread runs at the start of the next tick.
   std::future<Unit*> RequestMaximumGroup(Camp camp);
   std::future<Unit*> RequestHeroByTypePriority(std::vector<int32_t> heroTypes, Unit* from);
-  ScriptCallQueue scriptCalls;
 
   // Main thread, after the battle thread has ended; a second call does nothing.
   void Cleanup();
@@ -188,21 +189,22 @@ class BattleManager : public TreeAgent {
   ActorList actors;
   ActorList atkActors;
   ActorList defActors;
-  RequestQueue<HeroUnit> rageRequests;
-  // The damage rule's defence parameter of this battle: the game layer's Skill::DefParameter
-  // when the battle was made, so battles on other threads never see a later change.
-  Fix defParameter = Skill::DefParameter;
-  // Siege walls: the running index of wall sub-units, and this battle's copies of the scripts'
-  // class-wide plunder factors (taken when the battle is made, like defParameter).
+  // What this battle reads besides its set-up (from its BattleInfo): its tables, the damage
+  // rule's defence parameter, the area maker and the property getter.
+  BattleConfig config;
+  // Siege walls: the running index of wall sub-units, and this battle's plunder factors.
   int32_t virtualIndex = 0;
-  Fix wallDamageFactor1 = WallUnit::wallDamageFactor1;
-  Fix wallDamageFactor2 = WallUnit::wallDamageFactor2;
+  Fix wallDamageFactor1;
+  Fix wallDamageFactor2;
 
  private:
   void ActiveSummonActors();
   void SortLists();
   ActorList& CampList(const Actor& actor) { return actor.camp == Camp::Defender ? defActors : atkActors; }
 
+  // The queues other threads post to; the battle thread drains them before each tick.
+  std::unique_ptr<ScriptCallQueue> m_scriptCalls;
+  std::unique_ptr<RequestQueue<HeroUnit>> m_rageRequests;
   std::atomic<bool> m_IsAutoCastRageSkill{true};
   bool m_isLog = false;
   IDebuger* m_debuger = nullptr;

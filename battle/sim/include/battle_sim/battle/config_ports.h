@@ -217,14 +217,4 @@ class IBuffTable {
   virtual BuffConfigPtr GetData(int32_t key) const = 0;
 };
 
-// The table ports, set by the game layer on the main thread before any battle thread starts
-// and only read by the simulation.
-class Tables {
- public:
-  Tables() = delete;
-  static inline std::shared_ptr<const ISkillTable> skillTable;
-  static inline std::shared_ptr<const ISkillValueTypeTable> skillValueTable;
-  static inline std::shared_ptr<const IBuffTable> buffTable;
-};
-
 }  // namespace Quarrin

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_sim/battle/battle_config.h"
 #include "battle_sim/battle/enums.h"
 #include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/unit.h"
@@ -27,17 +28,21 @@ class TreeWorkspace;
 
 using WallHitPos = std::vector<std::vector<double>>;
 
-struct HeroData : PlunderAmounts {
+// What a hero squad is and where it stands: one record from the set-up to the squad.
+struct HeroPlacement {
   Camp camp = Camp::Attacker;
+  int32_t index = 0;
+  int32_t id = 0;
+  std::string ai;
   int32_t row = 0;
   int32_t column = 0;
   int32_t rowNum = 0;
   int32_t columnNum = 0;
-  std::string ai;
-  std::shared_ptr<HeroUnit> unit;
-  int32_t id = 0;
   int32_t star = 0;
-  int32_t index = 0;
+};
+
+struct HeroData : PlunderAmounts, HeroPlacement {
+  std::shared_ptr<HeroUnit> unit;
   IHpBar* hpBar = nullptr;
   void Clear() {}
 };
@@ -170,6 +175,8 @@ class BattleInfo {
   std::optional<std::map<int32_t, ArmyDevelopData>> defArmyDevelopDatas;
   bool isPlayBack = false;
   std::vector<Statistics::RageSkillCastInfo> rageSkillCastInfos;
+  // The tables and rules this battle reads; the manager keeps its own copy.
+  BattleConfig config;
 
   void Clear();
 };

@@ -98,10 +98,6 @@ using VirtualUnitPtr = std::shared_ptr<VirtualUnit>;
 
 class WallUnit : public Unit {
  public:
-  // The scripts' class-wide plunder factors; a battle takes its own copy when it is made.
-  static Fix wallDamageFactor1;
-  static Fix wallDamageFactor2;
-
   explicit WallUnit(TreeWorkspace* workspace);
   std::string_view AgentType() const override { return "WallUnit"; }
 

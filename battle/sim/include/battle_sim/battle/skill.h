@@ -128,7 +128,6 @@ using ValueTypeMapPtr = std::shared_ptr<ValueTypeMap>;
 class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
  public:
   static const Fix DENOMINATOR;     // 10000
-  static Fix DefParameter;          // set by the game layer; 0 until then
   static const Fix drParam;         // 0.8, raw 3276
   static const Fix criDamageFactor;  // 2
 
@@ -369,6 +368,8 @@ class Skill : public TreeAgent, public std::enable_shared_from_this<Skill> {
   bool ContinueAoeRun(TreeStatus& answer);
   // Makes a sub-skill of this skill's workspace, battle and performer.
   std::shared_ptr<Skill> NewSubSkill() const;
+  // The row of a sub-skill from this battle's skill table; null without a battle or table.
+  SkillConfigPtr SubSkillRow(int32_t id) const;
 
   // Field and presentation actions.
   void MakeAreasAt(const std::vector<Unit*>& units);
@@ -398,10 +399,6 @@ class SkillLogic {
   SkillLogic() = delete;
   static const Fix ThirtyPercent;  // raw 1228
   static const Fix SeventyPercent;  // raw 2867
-  // The attribute getter by value type (unit, type, value -> amount), installed by the
-  // attribute access rules; property damage reads nothing without it.
-  using PropertyGetter = bool (*)(const Unit& source, SkillValueType type, int32_t value, Fix& amount);
-  static PropertyGetter propertyGetter;
 
   // Row to skill: cooldown, target type, range, value map (a copy unless damageParams is
   // given), the ten buff slots, and a normal attack's own cooldown value.

@@ -1,10 +1,9 @@
 #pragma once
 // Unit stats addressed by parameter kind: the readers turn (unit, value) into an amount of some
 // stat (a heal or damage that is a share of a stat), the writers add an amount to the stat of a
-// kind (buffs apply a value and later its negative). Both tables are built once by Init, before
-// any battle, and only read afterwards, so every battle thread shares them.
+// kind (buffs apply a value and later its negative). Both tables are constant, built on first use
+// and only read afterwards, so every battle thread shares them.
 #include <cstdint>
-#include <map>
 
 #include "battle_sim/battle/config_ports.h"
 #include "battle_sim/math/fix.h"
@@ -18,11 +17,8 @@ class UnitAttributeGetter {
   using Reader = Fix (*)(const Unit& unit, int32_t value);
 
   UnitAttributeGetter() = delete;
-  // Builds the reader table; later calls do nothing. Main thread, before any battle.
-  static void Init();
-  static bool isInit() { return s_readFuncs != nullptr; }
   // True with the reader's result for a kind that has a reader; false (and `attributeValue`
-  // untouched) otherwise, and before Init.
+  // untouched) otherwise.
   static bool GetAttributeValue(const Unit& unit, SkillValueType valueType, int32_t value, Fix& attributeValue);
 
   static Fix GetAtk(const Unit& u, int32_t v);
@@ -61,9 +57,6 @@ class UnitAttributeGetter {
   static Fix GetRealDamagePer(const Unit& u, int32_t v);
   static Fix GetRealDefense(const Unit& u, int32_t v);
   static Fix GetRealDefensePer(const Unit& u, int32_t v);
-
- private:
-  static inline const std::map<SkillValueType, Reader>* s_readFuncs = nullptr;
 };
 
 class UnitAttributeSetter {
@@ -71,10 +64,7 @@ class UnitAttributeSetter {
   using Writer = void (*)(Unit& unit, Fix value);
 
   UnitAttributeSetter() = delete;
-  // Builds the writer table; later calls do nothing. Main thread, before any battle.
-  static void Init();
-  static bool isInit() { return s_setFuncs != nullptr; }
-  // Adds `value` to the stat of that kind; nothing for a kind without a writer (or before Init).
+  // Adds `value` to the stat of that kind; nothing for a kind without a writer.
   // No writer caps or checks its result.
   static void SetAttribute(Unit& unit, SkillValueType valueType, Fix value);
 
@@ -104,9 +94,6 @@ class UnitAttributeSetter {
   static void SetRealDamagePer(Unit& u, Fix v);
   static void SetRealDefense(Unit& u, Fix v);
   static void SetRealDefensePer(Unit& u, Fix v);
-
- private:
-  static inline const std::map<SkillValueType, Writer>* s_setFuncs = nullptr;
 };
 
 }  // namespace Quarrin

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle_sim/battle/rage_queue.h"
+#include "battle/rage_queue.h"
 
 namespace Quarrin {
 
