@@ -114,7 +114,6 @@ LargeRun RunLarge(int32_t units) {
 }
 
 void Large(benchmark::State& state) {
-  InitOnce();
   const int32_t units = static_cast<int32_t>(state.range(0));
   LargeRun sum;
   double worstP99 = 0, worstMax = 0;
@@ -141,7 +140,6 @@ BENCHMARK(Large)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iteration
 
 // 1,000 and 5,000 units in turns, so that both see the same machine.
 void Growth(benchmark::State& state) {
-  InitOnce();
   double small = 0, large = 0;
   for (auto _ : state) {
     small += RunLarge(1000).usPerTick;
