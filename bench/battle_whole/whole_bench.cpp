@@ -86,7 +86,7 @@ struct LargeRun {
 LargeRun RunLarge(int32_t units) {
   const battle_headless::Setup setup = Generated(ScenarioMix::Melee, units, 60, 7);
   const TreeLibrary trees(setup.trees, [](std::string_view) {});
-  Battle battle(setup, trees, *setup.battle.seed);
+  Battle battle(setup, trees, *setup.battle.seed, SkillSourceFor(setup, TableLoader()));
   BattleLoop loop(battle.manager(), Quiet(battle));
   loop.Begin();
   std::vector<double> bt;

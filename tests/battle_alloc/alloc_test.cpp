@@ -93,7 +93,7 @@ TEST(BattleAllocations, NoneInALargeBattleWithDeaths) {
   o.seed = 7;
   const battle_headless::Setup setup = ScenarioSetup(o, GC_SAMPLE_BATTLES);
   TreeLibrary trees(setup.trees, [](std::string_view) {});
-  Battle battle(setup, trees, *setup.battle.seed);
+  Battle battle(setup, trees, *setup.battle.seed, SkillSourceFor(setup, TableLoader()));
   DriverOptions options = battle.Options();
   options.log = [](std::string_view) {};
   BattleLoop loop(battle.manager(), options);
