@@ -19,50 +19,10 @@ using namespace Quarrin;
 
 const fs::path kSamples = GC_SAMPLE_BATTLES;
 
-TEST(SkillVocabulary, EveryFieldAndMethodIsRegistered) {
+// Names, roles and arities are pinned with every other agent's in vocabulary_test.cpp.
+TEST(SkillVocabulary, ConditionsAnswerAStatusAndEnumerationArgumentsTakeItemNames) {
   const bt::AgentType* skill = BattleRegistry().FindType("Skill");
   ASSERT_NE(skill, nullptr);
-  const char* fields[] = {"range", "attackCount", "cd", "targetType", "ntkTime", "castCount", "performer", "delayTime"};
-  for (const char* f : fields) {
-    const bt::Member* m = skill->Find(f);
-    ASSERT_NE(m, nullptr) << f;
-    EXPECT_EQ(m->role, bt::Member::Role::Property) << f;
-    EXPECT_TRUE(m->set) << f << " is writable";
-  }
-  const std::map<std::string, size_t> methods = {
-      {"AoeDamage", 0}, {"AoeDamage2", 0}, {"AoeDamageFromPerformer", 0}, {"Log", 1}, {"playAction", 2},
-      {"PlayAttackAnimation", 2}, {"PlaySound", 1}, {"PlayHeroSound", 1}, {"FindTargets", 0},
-      {"MakeAreaToTarget", 0}, {"FaceToAttakcer", 0}, {"FaceToTarget", 0}, {"FaceToCameraEffect", 1},
-      {"FaceToWhoKnockMe", 0}, {"TauntEnemy", 0}, {"RushDamage", 1}, {"SingleTargetMultiBezierBallistic", 8},
-      {"BallisticArea", 6}, {"BallisticAOE", 5}, {"Ballistic", 6}, {"Ballistic2", 7}, {"ReboundBallistic", 8},
-      {"WaitDiveComplete", 0}, {"WaitDelay", 0}, {"ShakeCamera", 2}, {"ReadExtraCriticalFactor", 0},
-      {"GetCastCount", 0}, {"PlayEffectToReferTarget", 5}, {"MakeAreaToRefTargets", 0},
-      {"MakeAreaToSkillTargets", 0}, {"AttachBuffToTargets", 0}, {"SpawnFloatImageToPerfromer", 1},
-      {"SpawnFloatTextToPerfromer", 1}, {"PlayEffectToTargets", 5}, {"PlayEffectToPerformer", 5},
-      {"MultiBallistic", 6}, {"MultiBallistic2", 7}, {"MultiBezierBallistic", 8}, {"AttachBuff", 3},
-      {"ChangeSkillParamItSelf", 2}, {"ChangeDamageParam", 1}, {"ChangeSkillParam", 3},
-      {"ChangeSubSkillParam", 4}, {"ChangeSubSkillDamageParam", 1}, {"HpRecoveryToPerformer", 0},
-      {"HpRecovery", 0}, {"GetExtendParam", 1}, {"KnockFlyTargets", 2}, {"KnockBackTargets", 2},
-      {"KnockbackTarget", 0}, {"LaserEffect", 2}, {"DeathByHP", 1}, {"CalcBuffDamage", 0},
-      {"calcSkillDamage", 1}, {"CalcNormalAttackDamage", 1}, {"CalcPropertyDamage", 0}, {"IsTargetsDie", 0},
-      {"CheckProbability", 0}, {"CheckAOEProb", 0}, {"CheckAoeSwitch", 0}, {"CheckAOERate", 0}, {"Landfall", 1},
-      {"RemoveKnockStatus", 0}, {"OpenPierce", 0}, {"BeginWaitDelay", 0}, {"DeductRage", 1},
-      {"DeductCastCount", 0}, {"addCD", 0}, {"IsNormalTargetInAtkRange", 0}, {"BezierBallistic", 8},
-      {"CalcDamage1", 1}, {"CalcDamage2", 1}, {"CalcDamage3", 1}, {"SetKiteAI", 1}, {"SetAttackDeply", 1},
-      {"SetDamageMultiplyStatus", 2}, {"SetInvincible", 1}, {"SetDelayTime", 1}, {"TakeOff", 2},
-      {"isCoolDown", 0}, {"HaveTargets", 0}, {"HaveRefTargets", 0}, {"IsSkilling", 0}, {"IsDieHit", 0},
-      {"ClearHitDamage", 0}, {"TeleportToRefTarget", 0}, {"TeleportToTarget", 0}, {"ChangeSkillBuff", 1},
-      {"StopManualEffect", 2}, {"ShuttleBallistic", 2}, {"Show", 0}, {"LimitNumSummon", 3},
-      {"DiveToTarget", 1}, {"NewBallistic", 8}, {"CheckHpUnderConfig", 0}, {"Hide", 0},
-      {"MakeAreaFromPerformer", 2}, {"Summon", 1}, {"ExecuteSkill", 0}, {"ExecuteSubTree", 0},
-      {"ResetExtraCriticalFactor", 0}};
-  EXPECT_EQ(methods.size(), 101u);
-  for (const auto& [name, params] : methods) {
-    const bt::Member* m = skill->Find(name);
-    ASSERT_NE(m, nullptr) << name;
-    EXPECT_EQ(m->role, bt::Member::Role::Method) << name;
-    EXPECT_EQ(m->params.size(), params) << name;
-  }
   // Conditions answer a status; the enumeration arguments take item names.
   EXPECT_EQ(skill->Find("isCoolDown")->type.kind, bt::Kind::Status);
   EXPECT_EQ(skill->Find("DeathByHP")->type.kind, bt::Kind::Int);
