@@ -125,6 +125,9 @@ class GeneratedTable {
       throw std::runtime_error(engine::Format("{0}: no column-name line ({1} header lines)", Traits::kFile,
                                               reader.txt().GetRows()));
     const int32_t n = reader.GetRowCount();
+    // Sized once: growing them doubles what they hold at the moment they move.
+    s.list.reserve(static_cast<size_t>(n));
+    s.map.reserve(static_cast<size_t>(n));
     const std::vector<int32_t> filedIndex = reader.GetFieldIndex(Row::GetFieldHeadIndex());
     int32_t skipped = 0;
     int32_t repeated = 0;
