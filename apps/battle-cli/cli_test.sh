@@ -63,6 +63,10 @@ sed 's/"tables": "tables"/"tables": "bad_tables"/' "$work/skills.json" >"$work/b
 expect 2 "bad_tables/Skill.txt: Skill:5: column Damage" run "$work/bad_tables.json"
 sed -i 's/54,15x0/54,1500/; s/Strike\t\t\t\t0/Strike/' "$work/bad_tables/Skill.txt"
 expect 2 "bad_tables/Skill.txt: Skill:4: row skipped: 20 cells, column 21 (SkillDesc) missing" run "$work/bad_tables.json"
+# A harmless repeated key (line 5) before the short row that fails the load (line 6).
+cp "$work/tables/Skill.txt" "$work/bad_tables/Skill.txt"
+sed -i '4p; 5s/\t.*//' "$work/bad_tables/Skill.txt"
+expect 2 "bad_tables/Skill.txt: Skill:6: row skipped: 1 cells" run "$work/bad_tables.json"
 rm "$work/bad_tables/Buff.txt"
 expect 2 "bad_tables/Buff.txt: expected a table file" run "$work/bad_tables.json"
 sed 's/"tables": "tables"/"tables": "no_tables"/' "$work/skills.json" >"$work/no_tables.json"

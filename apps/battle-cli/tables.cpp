@@ -28,15 +28,18 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Parses one table file; the table engine's first error line names the row and column.
+// Parses one table file; the table engine's error line names the row and column.
 template <class Table>
 void Load(const std::filesystem::path& folder, const char* name) {
   const std::filesystem::path file = folder / name;
   const std::string text = ReadFile(file);
+  // The first line of a row that was lost; a repeated key before it is harmless.
   std::string firstError;
   engine::Console& console = engine::Console::Current();
   const auto sink = console.AddSink([&](const engine::ConsoleEntry& e) {
-    if (e.channel == engine::Channel::Error && firstError.empty()) firstError = e.text;
+    if (e.channel == engine::Channel::Error && firstError.empty() &&
+        (e.text.find(": row skipped") != std::string::npos || e.text.find("parse stopped") != std::string::npos))
+      firstError = e.text;
   });
   try {
     Table::ParseText(text);

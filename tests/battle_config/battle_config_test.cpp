@@ -154,7 +154,7 @@ TEST_F(BattleConfigTest, BadBuffTextsAreErrors) {
 
 TEST_F(BattleConfigTest, InitBuffChainsToEarlierSlotsAndMovesHurtBuffs) {
   // Slot 1: skill buff; 2 chains to 1; 3 is a hurt buff (attach 3); 4 names slot 6 (none);
-  // 5 names its own slot and stays.
+  // 5 names its own slot and stays there.
   LoadSkills({{"1", "t", "0", "", Buff({}), Buff({{2, "1"}, {1, "101"}}), Buff({{3, "3"}}), Buff({{2, "6"}}),
                Buff({{2, "5"}, {3, "0"}})}});
   SkillConfig skill(TDSkillTable::GetData(1));
@@ -175,15 +175,37 @@ TEST_F(BattleConfigTest, InitBuffChainsToEarlierSlotsAndMovesHurtBuffs) {
   EXPECT_TRUE(console().Has(Channel::Warning, "TDSkill 1 Buff5: buff 100 names slot 5 as predecessor"));
 }
 
-TEST_F(BattleConfigTest, LaterSlotIsNoPredecessorSoNoCycleForms) {
-  LoadSkills({{"1", "t", "0", "", Buff({{2, "2"}}), Buff({{2, "1"}}), "", "", ""}});
-  SkillConfig skill(TDSkillTable::GetData(1));
-  skill.InitBuff(nullptr, nullptr);
-  EXPECT_FALSE(skill.buffConfig2());
-  ASSERT_TRUE(skill.buffConfig1());
-  ASSERT_TRUE(skill.buffConfig1()->seriesBuffs());
-  EXPECT_EQ(skill.buffConfig1()->seriesBuffs()->at(0)->seriesBuffs(), nullptr);
-  EXPECT_TRUE(console().Has(Channel::Warning, "TDSkill 1 Buff1: buff 100 names slot 2 as predecessor"));
+TEST_F(BattleConfigTest, LaterSlotsChainForwardAndNamingBackFailsWithoutALoop) {
+  // Slot 1 names 2 and slot 2 names 3: both chain, 1 behind 2 behind 3 (told apart by chance).
+  LoadSkills({{"1", "t", "0", "", Buff({{0, "9001"}, {2, "2"}}), Buff({{0, "9002"}, {2, "3"}}), Buff({{0, "9003"}}),
+               "", ""},
+              {"2", "t", "0", "", Buff({{0, "9001"}, {2, "2"}}), Buff({{0, "9002"}, {2, "1"}}), "", "", ""}});
+  SkillConfig forward(TDSkillTable::GetData(1));
+  forward.InitBuff(nullptr, nullptr);
+  EXPECT_FALSE(forward.buffConfig1());
+  EXPECT_FALSE(forward.buffConfig2());
+  ASSERT_TRUE(forward.buffConfig3());
+  EXPECT_EQ(Of(forward.buffConfig3())->probability(), 9003);
+  ASSERT_TRUE(forward.buffConfig3()->seriesBuffs());
+  ASSERT_EQ(forward.buffConfig3()->seriesBuffs()->size(), 1u);
+  const auto& second = forward.buffConfig3()->seriesBuffs()->at(0);
+  EXPECT_EQ(Of(second)->probability(), 9002);
+  ASSERT_TRUE(second->seriesBuffs());
+  ASSERT_EQ(second->seriesBuffs()->size(), 1u);
+  EXPECT_EQ(Of(second->seriesBuffs()->at(0))->probability(), 9001);
+  EXPECT_EQ(second->seriesBuffs()->at(0)->seriesBuffs(), nullptr);
+  EXPECT_FALSE(console().Has(Channel::Warning, "predecessor"));
+  EXPECT_EQ(console().Count(Channel::Error), 0);
+
+  // Slot 1 names 2 and slot 2 names 1 back: slot 1 is empty by then, so the second chaining
+  // fails and slot 2 keeps one successor that has none.
+  SkillConfig mutual(TDSkillTable::GetData(2));
+  EXPECT_THROW(mutual.InitBuff(nullptr, nullptr), BuffConfigError);
+  EXPECT_TRUE(console().Has(Channel::Error, "TDSkill 2 Buff2: buff 100 names slot 1 as predecessor, which holds no buff"));
+  ASSERT_TRUE(mutual.buffConfig2());
+  ASSERT_TRUE(mutual.buffConfig2()->seriesBuffs());
+  ASSERT_EQ(mutual.buffConfig2()->seriesBuffs()->size(), 1u);
+  EXPECT_EQ(mutual.buffConfig2()->seriesBuffs()->at(0)->seriesBuffs(), nullptr);
 }
 
 TEST_F(BattleConfigTest, ChainingToASlotChainedAwayIsOneErrorLine) {

@@ -7,11 +7,20 @@
 #include <string_view>
 
 #include "battle_config/buff_config.h"
+#include "engine/world.h"
 #include "battle_config/skill_config.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A quiet world: the tables' completion events run at once (no queue grows) and their log
+  // lines go nowhere. Never destroyed: its teardown would reset tables whose statics are gone.
+  static engine::World* world = [] {
+    engine::World::Options o;
+    o.echoConsole = false;
+    return new engine::World(o);
+  }();
+  (void)world;
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {

@@ -180,7 +180,7 @@ TEST_F(ArmyTest, FormationGrids) {
 TEST_F(ArmyTest, ASecondFormationOfOneGroupAndCountStopsTheParse) {
   const auto file = TableText({{"Id", "int"}, {"Group", "int"}, {"Num", "int"}, {"Pos", "string"}})
                         .Row({"1", "1", "1", "0,0"})
-                        .Row({"1", "1", "2", "0,0;1,1"})  // a dropped duplicate id stays out of the index
+                        .Row({"1", "1", "2", "0,0;1,1"})  // a dropped duplicate id still enters the index
                         .Row({"2", "1", "1", "5,5"})
                         .Row({"3", "2", "1", "0,0"})
                         .str();
@@ -190,7 +190,7 @@ TEST_F(ArmyTest, ASecondFormationOfOneGroupAndCountStopsTheParse) {
   EXPECT_TRUE(console().Has(Channel::Error, "ArmyPosition:6: column Num")) << console().Dump();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(TDArmyPositionTable::GetGroupData(1, 1), (TDArmyPositionTable::Grid{{0, 0}}));
-  EXPECT_FALSE(TDArmyPositionTable::GetGroupData(1, 2));
+  EXPECT_EQ(TDArmyPositionTable::GetGroupData(1, 2), (TDArmyPositionTable::Grid{{0, 0}, {1, 1}}));
 }
 
 TEST_F(ArmyTest, PropertiesModelsAndTrainAttributes) {

@@ -86,7 +86,13 @@ TEST_F(BuildingLevelTest, IndexesByBuildingAndLevel) {
   EXPECT_EQ(TDBuildingLevelTable::GetMaxLevelData(10)->id(), 3);  // the first of the highest
   EXPECT_EQ(TDBuildingLevelTable::GetData(10, 9), nullptr);
   EXPECT_EQ(TDBuildingLevelTable::GetMaxLevelData(99), nullptr);
-  EXPECT_EQ(TDBuildingLevelTable::GetData(30, 1), nullptr);  // the repeated Id stays out
+  // The row of the repeated Id is out of the key map, yet in the level index.
+  ASSERT_TRUE(TDBuildingLevelTable::GetData(30, 1));
+  EXPECT_EQ(TDBuildingLevelTable::GetData(30, 1)->buildId(), 30);
+  EXPECT_EQ(TDBuildingLevelTable::GetData(6)->buildId(), 20);
+  EXPECT_EQ(TDBuildingLevelTable::GetMaxLevelData(30), nullptr);  // it walks the kept rows
+  ASSERT_TRUE(TDBuildingLevelTable::GetLevels(30, false));
+  EXPECT_EQ(TDBuildingLevelTable::GetLevels(30, false)->size(), 1u);
 
   auto all = TDBuildingLevelTable::GetLevels(10, false);
   ASSERT_TRUE(all);

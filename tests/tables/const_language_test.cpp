@@ -79,5 +79,17 @@ TEST_F(LanguageTest, LookupsFormattingAndUnitWords) {
   EXPECT_EQ(Helper::Unit_Yi, "Yi");
 }
 
+// A blank between words only for the locale code "en" itself, read at every call.
+TEST_F(LanguageTest, WhiteSpaceOnlyForEnglish) {
+  EXPECT_EQ(TDLanguageTable::GetWhiteSpace(), "");  // no settings loaded yet
+  Tolvane::AppConfig::Initialize("game", "en-US");
+  ASSERT_TRUE(Tolvane::AppConfig::Instance());
+  for (auto [locale, space] : {std::pair{"en", " "}, {"EN", ""}, {"en-US", ""}, {"cn", ""}, {"", ""}}) {
+    Tolvane::AppConfig::Instance()->currentLocale = locale;
+    EXPECT_EQ(TDLanguageTable::GetWhiteSpace(), space) << locale;
+  }
+  Tolvane::AppConfig::Deinitialize();
+}
+
 }  // namespace
 }  // namespace Pellon

@@ -86,12 +86,14 @@ TEST_F(EventTablesTest, RepeatedRuleOrPoolKeepsTheEarlierRowAndLoadsTheRest) {
   TDActivityRuleSignTable::ParseText(TableText({{"Id", "int"}, {"RuleId", "int"}})
                                          .Row({"1", "10"})
                                          .Row({"2", "10"})
-                                         .Row({"1", "11"})  // dropped for its Id: in no index
+                                         .Row({"1", "11"})  // dropped for its Id, yet in the rule index
                                          .Row({"3", "12"})
                                          .str());
   EXPECT_EQ(TDActivityRuleSignTable::GetSignRule(10)->id(), 1);
   EXPECT_EQ(TDActivityRuleSignTable::GetSignRule(12)->id(), 3);
-  EXPECT_EQ(TDActivityRuleSignTable::GetSignRule(11), nullptr);
+  ASSERT_TRUE(TDActivityRuleSignTable::GetSignRule(11));
+  EXPECT_EQ(TDActivityRuleSignTable::GetSignRule(11)->ruleId(), 11);
+  EXPECT_EQ(TDActivityRuleSignTable::GetData(1)->ruleId(), 10);
   EXPECT_EQ(TDActivityRuleSignTable::count(), 3);
   EXPECT_TRUE(console().Has(Channel::Error, "TDActivityRuleSignTable: RuleId 10 already belongs to row 1"));
 

@@ -43,8 +43,9 @@ TEST_F(ItemTest, ListsResourceMapAndBinding) {
   EXPECT_EQ(TDItemTable::GetResID(5), 304);
   EXPECT_EQ(TDItemTable::GetResID(9), 107101001);  // only Type 2 rows
   EXPECT_TRUE(console().Has(Channel::Warning, "sub-class 9"));
-  // The repeated 201 is out of the table and of the resource map.
-  EXPECT_EQ(TDItemTable::GetResID(6), 107101001);
+  // The repeated 201 is out of the table, yet it names the resource item of its sub-class.
+  EXPECT_EQ(TDItemTable::GetResID(6), 201);
+  EXPECT_EQ(TDItemTable::GetData(201)->subclass(), 4);
 
   auto list = TDItemTable::GetItemList(2, 9);
   ASSERT_EQ(list.size(), 3u);

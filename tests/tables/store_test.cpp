@@ -33,6 +33,7 @@ TEST_F(StoreTest, GoodsPricesCostsLimitsAndStates) {
                                   .Row({"300", "501", "0", "", "", "", ";1,7;;1,8", ""})
                                   .Row({"99999999", "777", "2", "x", "77", "4,1,2;2,0.5;2,0.9", "", "777"})
                                   .Row({"400", "777", "1", "", "", "", "", ""})
+                                  .Row({"100000199", "777", "1", "", "", "", "", ""})
                                   .str());
   struct Case {
     int32_t id, original, price, cost, count, time, package;
@@ -44,6 +45,8 @@ TEST_F(StoreTest, GoodsPricesCostsLimitsAndStates) {
       {300, 40, 40, 107108001, 7, 0, 3, 0.0f},             // no prices; the first kind-1 entry wins
       {99999999, 0, 0, 77, 0, 0, 1000000, 0.5f},           // bad number and no Recharge row: 0, logged
       {400, 0, 0, 107108001, 0, 0, 4, 0.0f},               // no item: 0, logged by the item table
+      // The id goes through a float first: 100000199 becomes 100000200, so not 1000001.
+      {100000199, 0, 0, 107108001, 0, 0, 1000002, 0.0f},
   };
   for (const auto& c : cases) {
     auto row = TDStoreDropTable::GetData(c.id);

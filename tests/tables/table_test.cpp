@@ -1,6 +1,8 @@
 // The generated table pattern on two generated tables (Push: int key, Notice: text key).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "tables/td_interface.h"
 
@@ -39,7 +41,7 @@ class PatternTest : public tables_test::TableFixture {
   }
 };
 
-TEST_F(PatternTest, DuplicateKeyKeepsTheFirstRowAndSkipsItsIndexHook) {
+TEST_F(PatternTest, DuplicateKeyKeepsTheFirstRowAndStillRunsItsIndexHook) {
   TDPushHookedTable::ParseText(TableText({{"Id", "int"}, {"Type", "int"}, {"Setting", "string"}})
                                    .Row({"1", "2", "a"})
                                    .Row({"1", "3", "b"})
@@ -48,7 +50,7 @@ TEST_F(PatternTest, DuplicateKeyKeepsTheFirstRowAndSkipsItsIndexHook) {
   EXPECT_EQ(TDPushHookedTable::count(), 2);
   EXPECT_EQ(TDPushHookedTable::GetData(1)->setting(), "a");
   EXPECT_TRUE(console().Has(Channel::Error, "Invaild,  TDPushTable Id already exists 1"));
-  EXPECT_EQ(TDPushHookedTable::completed, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(TDPushHookedTable::completed, (std::vector<int32_t>{1, 1, 2}));
   EXPECT_TRUE(console().Has(Channel::Plain, "Parse Success TDPush"));
   EXPECT_EQ(events, (std::vector<std::string>{"TableComplete:PushHooked"}));
 }
@@ -131,6 +133,43 @@ TEST_F(PatternTest, MalformedRowsAreSkippedWithFileAndLineAndTheTableStillComple
     EXPECT_TRUE(console().Has(Channel::Error, c.log)) << c.name << "\n" << console().Dump();
     EXPECT_EQ(TableHelper::Degraded().count("Push"), 1u) << c.name;
     EXPECT_EQ(events, (std::vector<std::string>{"TableComplete:Push"})) << c.name;
+  }
+}
+
+// Each kind of lost row logs its first few lines; past them, or when lost rows outnumber the
+// kept ones (a wrong file, such as random bytes read as one key column), one line counts them.
+TEST_F(PatternTest, MostlyBadFilesAreDegradedWithOneCountingLine) {
+  struct Case {
+    const char* name;
+    int32_t good, repeated, shortRows;
+    bool degraded;
+    const char* summary;  // nullptr: no counting line
+  };
+  const Case cases[] = {
+      {"a few of each", 10, 2, 2, true, nullptr},  // short rows degrade a table as before
+      {"many repeats, more good rows", 100, 8, 0, false, "Push: 100 rows kept, 0 malformed rows skipped, 8 repeated keys dropped"},
+      {"one key repeated", 1, 4000, 0, true, "Push: degraded: 1 rows kept, 0 malformed rows skipped, 4000 repeated keys dropped"},
+      {"short lines", 3, 0, 50, true, "Push: degraded: 3 rows kept, 50 malformed rows skipped, 0 repeated keys dropped"},
+      {"as many lost as kept", 4, 4, 0, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    console().Clear();
+    TableHelper::ClearDegraded();
+    TableText text({{"Id", "int"}, {"Setting", "string"}});
+    for (int32_t i = 0; i < c.good; ++i) text.Row({std::to_string(i), "a"});
+    for (int32_t i = 0; i < c.repeated; ++i) text.Row({"0", "b"});
+    for (int32_t i = 0; i < c.shortRows; ++i) text.Row({"x"});
+    TDPushTable::ParseText(text.str());
+    EXPECT_EQ(TDPushTable::count(), c.good) << c.name;
+    EXPECT_EQ(TDPushTable::repeatedRows(), c.repeated) << c.name;
+    EXPECT_EQ(TDPushTable::skippedRows(), c.shortRows) << c.name;
+    const int32_t logged = std::min(c.repeated, 5) + std::min(c.shortRows, 5) + (c.summary ? 1 : 0);
+    EXPECT_EQ(console().Count(Channel::Error), logged) << c.name << "\n" << console().Dump();
+    if (c.summary) {
+      EXPECT_TRUE(console().Has(Channel::Error, c.summary)) << c.name << "\n" << console().Dump();
+    }
+    EXPECT_EQ(TableHelper::Degraded().count("Push"), c.degraded ? 1u : 0u) << c.name;
+    EXPECT_TRUE(console().Has("Parse Success TDPush")) << c.name;
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(TalentTest, TreeIndexesAreRebuiltByEachParse) {
                                .Row({"2", "1", "", "", "0", "", "10"})
                                .Row({"3", "2", "", "", "0", "", "10"})
                                .Row({"4", "3", "", "", "0", "", "20"})
-                               .Row({"2", "3", "", "", "0", "", "30"})  // repeated Id: dropped
+                               .Row({"2", "3", "", "", "0", "", "30"})  // repeated Id: dropped, yet indexed
                                .str();
   TDTalentTable::ParseText(text);
   TDTalentTable::ParseText(text);
@@ -102,11 +102,11 @@ TEST_F(TalentTest, TreeIndexesAreRebuiltByEachParse) {
   EXPECT_EQ(Ids(TDTalentTable::developTalentDict().at(10)), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(Ids(TDTalentTable::warTalentDict().at(10)), (std::vector<int32_t>{3}));
   EXPECT_EQ(Ids(TDTalentTable::warTalentDict().at(20)), (std::vector<int32_t>{4}));
-  // The dropped row stays out of the indexes as it stays out of GetData.
-  EXPECT_FALSE(TDTalentTable::warTalentDict().count(30));
+  // The dropped row is out of GetData, yet in the tree indexes.
+  EXPECT_EQ(Ids(TDTalentTable::warTalentDict().at(30)), (std::vector<int32_t>{2}));
   EXPECT_EQ(TDTalentTable::talentDic().size(), 3u);
   EXPECT_EQ(Ids(TDTalentTable::talentDic().at(3).at(20)), (std::vector<int32_t>{4}));
-  EXPECT_FALSE(TDTalentTable::talentDic().at(3).count(30));
+  EXPECT_EQ(Ids(TDTalentTable::talentDic().at(3).at(30)), (std::vector<int32_t>{2}));
 }
 
 TEST_F(TalentTest, SlotsAndTypes) {
@@ -189,7 +189,7 @@ TEST_F(TalentTest, RaceQueriesAndTheLevelOneIndex) {
                                    .Row({"5", "303", "1", "2", "15,300,1", "", "4"})  // not a base row
                                    .Row({"6", "304", "1", "1", "0", "", "4"})
                                    .Row({"7", "305", "1", "-2", "", "", "4"})
-                                   .Row({"3", "306", "1", "1", "", "", "9"})  // repeated Id: dropped
+                                   .Row({"3", "306", "1", "1", "", "", "9"})  // repeated Id: dropped, yet indexed
                                    .str());
   EXPECT_EQ(TDRaceMysticTable::GetBasicTDRaceMystic(300)->id(), 1);
   EXPECT_EQ(TDRaceMysticTable::GetBasicTDRaceMystic(303), nullptr);
@@ -206,7 +206,7 @@ TEST_F(TalentTest, RaceQueriesAndTheLevelOneIndex) {
   EXPECT_EQ(Ids(dic.at(1).at(2)), (std::vector<int32_t>{1}));
   EXPECT_EQ(Ids(dic.at(1).at(3)), (std::vector<int32_t>{3}));
   EXPECT_EQ(Ids(dic.at(1).at(4)), (std::vector<int32_t>{6}));
-  EXPECT_FALSE(dic.at(1).count(9));
+  EXPECT_EQ(Ids(dic.at(1).at(9)), (std::vector<int32_t>{3}));
 
   auto base = TDRaceMysticTable::GetData(1);
   EXPECT_EQ(Ids(TDRaceMysticTable::GetTalentUnLockTalentList(base)), (std::vector<int32_t>{3, 3}));

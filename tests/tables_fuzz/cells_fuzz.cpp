@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-#include "engine/console.h"
+#include "fuzz_cells.h"
 #include "engine/math/html_color.h"
 #include "tables/td_battle_scene.h"
 #include "tables/td_chat_mail.h"
@@ -36,14 +36,7 @@ void ParseAndRead(std::string_view bytes, Each each) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::Console quiet;
-  static bool once = [] {
-    quiet.SetEchoToStderr(false);
-    quiet.enabled = false;
-    engine::Console::SetCurrent(&quiet);
-    return true;
-  }();
-  (void)once;
+  tables_fuzz::QuietWorld();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   using namespace Pellon;
 

@@ -7,9 +7,22 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/console.h"
+#include "engine/world.h"
 
 namespace tables_fuzz {
+
+// A quiet world for the whole run, made on the first input: parses that raise their completion
+// event dispatch it at once instead of queueing it for a frame that never runs, and the log
+// lines of rejected cells go nowhere. Never destroyed: its teardown would reset tables whose
+// statics are gone by then.
+inline void QuietWorld() {
+  static engine::World* world = [] {
+    engine::World::Options o;
+    o.echoConsole = false;
+    return new engine::World(o);
+  }();
+  (void)world;
+}
 
 inline std::vector<std::string> CellsOf(std::string_view bytes) {
   std::vector<std::string> cells(1);
@@ -21,17 +34,11 @@ inline std::vector<std::string> CellsOf(std::string_view bytes) {
 }
 
 // The cells of one fuzz input, taken round-robin: cell(i) is the input's line i modulo their
-// count, so a target may ask for more cells than the input has. The first one made silences the
-// console for the run: the tables log every rejected cell, and the input is all rejects.
+// count, so a target may ask for more cells than the input has. The first one made starts the
+// quiet world: the tables log every rejected cell, and the input is all rejects.
 class InputCells {
  public:
-  InputCells(const uint8_t* data, size_t size) : cells_(CellsOf(Bytes(data, size))) {
-    static const bool quiet = [] {
-      engine::Console::Current().SetEchoToStderr(false);
-      return true;
-    }();
-    (void)quiet;
-  }
+  InputCells(const uint8_t* data, size_t size) : cells_(CellsOf(Bytes(data, size))) { QuietWorld(); }
   const std::string& operator()(size_t i) const { return cells_[i % cells_.size()]; }
 
  private:

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_cells.h"
 #include "tables/td_equipment.h"
 #include "tables/td_guide.h"
 #include "tables/td_talent.h"
@@ -41,6 +42,7 @@ std::string File(std::initializer_list<std::string_view> names, const std::vecto
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Pellon;
+  tables_fuzz::QuietWorld();
   const auto cells = Cells(std::string_view(reinterpret_cast<const char*>(data), size));
 
   TDEquipTable::ParseText(File({"Id", "Material", "EquipAttribute"}, cells));

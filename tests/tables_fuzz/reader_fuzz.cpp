@@ -5,11 +5,13 @@
 #include <memory>
 #include <string_view>
 
+#include "fuzz_cells.h"
 #include "tables/data_stream_reader.h"
 #include "tables/table_helper.h"
 #include "tables/td_universally.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tables_fuzz::QuietWorld();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Pellon::DataStreamReader reader(bytes);
   if (reader.valid()) {

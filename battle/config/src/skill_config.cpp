@@ -102,11 +102,13 @@ bool SkillConfig::SeriesPreBuff(int32_t i) {
   if (!buff) return false;
   const int32_t p = buff->preBuff();
   if (p < 1 || p > kSlots) return false;
-  if (p > i) {
+  // Its own slot would make the buff its own successor. A later slot is fine: the slot this
+  // buff leaves is empty by then, so a buff that names it back fails below instead of closing
+  // a loop.
+  if (p - 1 == i) {
     engine::Console::Current().Write(
         engine::Channel::Warning,
-        engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, not an earlier slot; kept in "
-                       "its own slot",
+        engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, its own slot; kept in it",
                        id(), i + 1, buff->id(), p));
     return false;
   }

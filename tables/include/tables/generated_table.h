@@ -5,7 +5,7 @@
 // hand-written (or generated empty) `TD<X>` derives from it. The table class `TD<X>Table`
 // derives from GeneratedTable<TD<X>Table, TD<X>, TD<X>Traits> and may declare the hooks
 //   static void ClearExtend();
-//   static void CompleteRowAdd(const std::shared_ptr<const Row>& row);
+//   static void CompleteRowAdd(const std::shared_ptr<const Row>& row);   (every row, a dropped duplicate too)
 //   static void InitBindEntityType(const Row& row);   (every row, a dropped duplicate too)
 // (public, or private with the base as friend); rows may declare Reset(). Rows are shared, so
 // a row held across a reload stays valid.
@@ -125,30 +125,34 @@ class GeneratedTable {
       throw std::runtime_error(engine::Format("{0}: no column-name line ({1} header lines)", Traits::kFile,
                                               reader.txt().GetRows()));
     const int32_t n = reader.GetRowCount();
+    // Sized once: growing them doubles what they hold at the moment they move.
+    s.list.reserve(static_cast<size_t>(n));
+    s.map.reserve(static_cast<size_t>(n));
     const std::vector<int32_t> filedIndex = reader.GetFieldIndex(Row::GetFieldHeadIndex());
     int32_t skipped = 0;
+    int32_t repeated = 0;
     for (int32_t i = 0; i < n; ++i) {
       const int32_t line = reader.CurrentLine();
       auto row = std::make_shared<Row>();
       row->ReadRow(reader, filedIndex);
       if (int32_t col = reader.RowFaultColumn(); col >= 0) {
         // A short line (a malformed row or a trailing empty line) loses that row only.
-        engine::Console::Current().Write(
-            engine::Channel::Error,
-            engine::Format("{0}:{1}: row skipped: {2} cells, column {3} ({4}) missing", Traits::kFile, line + 1,
-                           reader.txt().CellCount(line), col + 1, ColumnName(reader, col)));
-        ++skipped;
+        if (skipped++ < kRowLinesLogged)
+          engine::Console::Current().Write(
+              engine::Channel::Error,
+              engine::Format("{0}:{1}: row skipped: {2} cells, column {3} ({4}) missing", Traits::kFile, line + 1,
+                             reader.txt().CellCount(line), col + 1, ColumnName(reader, col)));
         continue;
       }
       try {
-        const bool accepted = OnAddRow(row);
+        if (!OnAddRow(row, repeated < kRowLinesLogged)) ++repeated;
         row->Reset();
         if constexpr (requires { Traits::Bind(*row); }) Traits::Bind(*row);
         if constexpr (requires { Derived::InitBindEntityType(*row); }) Derived::InitBindEntityType(*row);
-        // A row dropped as a duplicate stays out of the secondary indexes too.
+        // A row dropped as a repeated key still reaches the table's own indexes: stored tables
+        // find such rows through them (a level list, a group's rewards).
         RowPtr shared = row;
-        if constexpr (requires { Derived::CompleteRowAdd(shared); })
-          if (accepted) Derived::CompleteRowAdd(shared);
+        if constexpr (requires { Derived::CompleteRowAdd(shared); }) Derived::CompleteRowAdd(shared);
       } catch (const TableParseError& e) {
         engine::Console::Current().Write(
             engine::Channel::Error,
@@ -168,7 +172,18 @@ class GeneratedTable {
       ++skipped;
     }
     s.skipped = skipped;
-    if (skipped > 0) TableHelper::MarkDegraded(Traits::kFile, skipped);
+    s.repeated = repeated;
+    const int32_t kept = static_cast<int32_t>(s.map.size());
+    // Mostly bad or repeated rows is no table but a wrong file (random bytes read as one key
+    // column give one row and thousands of repeats): one line with the counts, marked degraded.
+    const bool mostlyBad = skipped + repeated > kept;
+    if (mostlyBad || skipped > kRowLinesLogged || repeated > kRowLinesLogged)
+      engine::Console::Current().Write(
+          engine::Channel::Error,
+          engine::Format("{0}: {1}{2} rows kept, {3} malformed rows skipped, {4} repeated keys dropped", Traits::kFile,
+                         std::string(mostlyBad ? "degraded: " : ""), kept, skipped, repeated));
+    if (mostlyBad) TableHelper::MarkDegraded(Traits::kFile, skipped + repeated);
+    else if (skipped > 0) TableHelper::MarkDegraded(Traits::kFile, skipped);
     engine::Console::Current().Write(engine::Channel::Plain, std::string("Parse Success ") + Traits::kRowClass);
     if constexpr (Traits::kEvent)
       GameEventManager::RaiseEvent(GameEventTypes::TableComplete, {engine::Value(std::string(Traits::kFile))});
@@ -195,12 +210,17 @@ class GeneratedTable {
   static const std::vector<RowPtr>& dataList() { return S().list; }
   // Rows the last parse skipped as malformed (0 for a clean load).
   static int32_t skippedRows() { return S().skipped; }
+  // Rows the last parse dropped for a key an earlier row holds.
+  static int32_t repeatedRows() { return S().repeated; }
+  // Malformed and repeated rows each log their line up to this many; the rest are counted.
+  static constexpr int32_t kRowLinesLogged = 5;
 
   // Forgets every row and the extra indexes (world teardown).
   static void ResetClassState() {
     S().map.clear();
     S().list.clear();
     S().skipped = 0;
+    S().repeated = 0;
     if constexpr (requires { Derived::ClearExtend(); }) Derived::ClearExtend();
   }
 
@@ -226,14 +246,16 @@ class GeneratedTable {
     if constexpr (requires { Derived::CompleteRowAdd(shared); }) Derived::CompleteRowAdd(shared);
   }
 
-  // Offers a row to the key map and the list; a repeated key keeps the first row.
-  static bool OnAddRow(const std::shared_ptr<Row>& row) {
+  // Offers a row to the key map and the list; a repeated key keeps the first row (logged when
+  // `logRepeat`).
+  static bool OnAddRow(const std::shared_ptr<Row>& row, bool logRepeat = true) {
     auto& s = S();
     Key key = Traits::KeyOf(*row);
     if (s.map.find(KeyArg(key)) != s.map.end()) {
-      engine::Console::Current().Write(
-          engine::Channel::Error,
-          engine::Format(std::string("Invaild,  ") + Traits::kTableClass + " Id already exists {0}", KeyValue(key)));
+      if (logRepeat)
+        engine::Console::Current().Write(
+            engine::Channel::Error,
+            engine::Format(std::string("Invaild,  ") + Traits::kTableClass + " Id already exists {0}", KeyValue(key)));
       return false;
     }
     s.map.emplace(key, row);
@@ -247,6 +269,7 @@ class GeneratedTable {
     Map map;
     std::vector<RowPtr> list;
     int32_t skipped = 0;
+    int32_t repeated = 0;
   };
   static State& S() {
     static State s;

@@ -38,12 +38,12 @@ class SkillConfig : public Quarrin::ISkillConfig {
   const TDSkill& row() const { return *m_Row; }
 
   // Builds the ten buff slots for one performer (null: none, e.g. a skill without a unit):
-  // each non-empty buff text becomes a BuffConfig; a buff naming an earlier slot (1 to 5) as
-  // predecessor joins that slot's series and leaves its own; then buffs of attach type 0 or 3
-  // move to the hurt slot of the same number. A buff naming its own or a later slot keeps its
-  // slot (logged): chaining only backwards cannot form a cycle. Throws BuffConfigError, with
-  // one error line, for a text that cannot be built or a predecessor slot that holds nothing;
-  // slots written before stay. The preloader may be null.
+  // each non-empty buff text becomes a BuffConfig; then, slots 1 to 5 in order, a buff naming
+  // another slot (1 to 5) as predecessor joins that slot's series and leaves its own; then
+  // buffs of attach type 0 or 3 move to the hurt slot of the same number. A buff naming its own
+  // slot keeps it (logged). No loop can form: a slot left is empty, and naming it fails.
+  // Throws BuffConfigError, with one error line, for a text that cannot be built or a
+  // predecessor slot that holds nothing; slots written before stay. The preloader may be null.
   void InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader);
 
   // The configuration of one buff text, or null for an empty text.
@@ -89,7 +89,7 @@ class SkillConfig : public Quarrin::ISkillConfig {
   const Quarrin::BuffConfigPtr& hurtSlot(int32_t i) const { return m_Hurt.at(static_cast<size_t>(i)); }
 
  private:
-  // True when the buff of slot i joined the series of an earlier slot.
+  // True when the buff of slot i joined the series of another slot.
   bool SeriesPreBuff(int32_t i);
   const std::string& BuffText(int32_t i) const;
 
