@@ -379,5 +379,53 @@ TEST_F(BattleConfigTest, TheWorldFixtureServesASkillWithItsBuffs) {
   EXPECT_FALSE(skill->hurtBuffConfig2());
 }
 
+// Buffs are built when a unit gets its skills, often after another battle's tables were loaded:
+// ports taken before join their buff texts with the Buff and SkillValueType rows of their own load.
+TEST_F(BattleConfigTest, PortsBuildBuffsFromTheRowsOfTheirOwnLoad) {
+  LoadSkills({{"3", "skill_tree", "2", "", Buff({{15, "1,120"}}), "", "", "", ""}});
+  const SkillTablePorts before = TakeSkillTablePorts();
+  TDBuffTable::ParseText(TableText({{"Id", "int"}, {"Behavior", "string"}, {"Mutex", "string"}, {"Name", "string"}})
+                             .Row({"100", "later_tree", "4,5,6", "Later"})
+                             .str());
+  TDSkillValueTypeTable::ParseText(TableText({{"Id", "int"}, {"Code", "string"}, {"Type", "int"}})
+                                       .Row({"1", "Atk", "2"})
+                                       .str());
+  const struct {
+    const char* what;
+    SkillTablePorts ports;
+    const char* name;
+    const char* behavior;
+    int32_t priority;
+    BuffConfig::DescArg arg;
+  } cases[] = {{"taken before the later load", before, "Fury", "buff_tree", 3, 120},
+               {"taken after it", TakeSkillTablePorts(), "Later", "later_tree", 6, std::string("1%")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto skill = std::dynamic_pointer_cast<SkillConfig>(c.ports.skills->GetData(3));
+    ASSERT_TRUE(skill);
+    skill->InitBuff(nullptr, nullptr);
+    auto* buff = Of(skill->buffConfig1());
+    ASSERT_TRUE(buff);
+    EXPECT_EQ(buff->name(), c.name);
+    EXPECT_EQ(buff->behavior(), c.behavior);
+    EXPECT_EQ(buff->priority(), c.priority);
+    ASSERT_TRUE(buff->descArgs());
+    EXPECT_EQ(*buff->descArgs(), (std::vector<BuffConfig::DescArg>{c.arg}));
+  }
+
+  // A buff id or value type the load lacks is refused as the tables refuse it.
+  TDBuffTable::ParseText(TableText({{"Id", "int"}, {"Name", "string"}}).Row({"101", "Calm"}).str());
+  LoadSkills({{"4", "skill_tree", "2", "", Buff({{15, "9,1"}}), "", "", "", ""},
+              {"5", "skill_tree", "2", "", Buff({}), "", "", "", ""}});
+  const SkillTablePorts lacking = TakeSkillTablePorts();
+  console().Clear();
+  auto noValueType = std::dynamic_pointer_cast<SkillConfig>(lacking.skills->GetData(4));
+  EXPECT_THROW(noValueType->InitBuff(nullptr, nullptr), BuffConfigError);
+  EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 9 in TDSkillValueType"));
+  auto noBuff = std::dynamic_pointer_cast<SkillConfig>(lacking.skills->GetData(5));
+  EXPECT_THROW(noBuff->InitBuff(nullptr, nullptr), BuffConfigError);
+  EXPECT_TRUE(console().Has(Channel::Error, "Can't find key 100 in TDBuff"));
+}
+
 }  // namespace
 }  // namespace Pellon

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/helper_parse.h"
+#include "engine/console.h"
 #include "engine/format.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
@@ -17,9 +18,26 @@ Quarrin::Fix ReadRange(const std::string& field) {
   return Quarrin::Fix::FromInt(v == -1 ? BuffConfig::kUnlimitedRange : v);
 }
 
+// As the table's own look-up answers, its log line included.
+template <typename Row>
+std::shared_ptr<const Row> Find(const std::map<int32_t, std::shared_ptr<const Row>>& rows, int32_t id,
+                                const char* rowClass) {
+  auto it = rows.find(id);
+  if (it != rows.end()) return it->second;
+  engine::Console::Current().Write(engine::Channel::Error, engine::Format("Can't find key {0} in {1}", id, rowClass));
+  return nullptr;
+}
+
 }  // namespace
 
-void BuffConfig::ReadDatas(std::string_view data) {
+std::shared_ptr<const BuffRows> BuffRows::Take() {
+  auto rows = std::make_shared<BuffRows>();
+  for (const auto& row : TDBuffTable::dataList()) rows->buffs.emplace(row->id(), row);
+  for (const auto& row : TDSkillValueTypeTable::dataList()) rows->valueTypes.emplace(row->id(), row);
+  return rows;
+}
+
+void BuffConfig::ReadDatas(std::string_view data, const BuffRows* rows) {
   std::vector<std::string> f = Helper::StringSplit(data, ';');
   // Missing trailing fields read 0, as non-numeric ones do; the skill names the cell.
   m_MissingFields = std::max(0, kFieldCount - static_cast<int32_t>(f.size()));
@@ -53,7 +71,7 @@ void BuffConfig::ReadDatas(std::string_view data) {
                                              static_cast<int32_t>(i / 2 + 1)));
       if (!m_values.Add(static_cast<Quarrin::SkillValueType>(type), value))
         throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": type {2} given twice", m_id, f[15], type));
-      auto valueType = TDSkillValueTypeTable::GetData(type);
+      auto valueType = rows ? Find(rows->valueTypes, type, "TDSkillValueType") : TDSkillValueTypeTable::GetData(type);
       if (!valueType)
         throw BuffConfigError(engine::Format("buff {0}: value type {1} is not in SkillValueType", m_id, type));
       if (valueType->type() == 1) args.emplace_back(value);
@@ -62,7 +80,7 @@ void BuffConfig::ReadDatas(std::string_view data) {
     m_DescArgs = std::move(args);
   }
 
-  auto row = TDBuffTable::GetData(m_id);
+  auto row = rows ? Find(rows->buffs, m_id, "TDBuff") : TDBuffTable::GetData(m_id);
   if (!row) throw BuffConfigError(engine::Format("buff {0} is not in Buff", m_id));
   m_name = row->name();
   m_superposition = row->superposition();

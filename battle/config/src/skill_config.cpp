@@ -25,7 +25,8 @@ std::set<std::pair<int32_t, int32_t>> s_ShortTexts;
 
 }  // namespace
 
-SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row) : m_Row(std::move(row)) {
+SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows)
+    : m_Row(std::move(row)), m_BuffRows(std::move(buffRows)) {
   for (const auto& [type, value] : m_Row->valueTypes())
     m_ValueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value);
 }
@@ -41,10 +42,10 @@ const std::string& SkillConfig::BuffText(int32_t i) const {
 }
 
 std::shared_ptr<BuffConfig> SkillConfig::ReadBuff(std::string_view data, Quarrin::Unit* performer,
-                                                  IBuffPreloader* preloader) {
+                                                  IBuffPreloader* preloader, const BuffRows* rows) {
   if (data.empty()) return nullptr;
   auto config = std::make_shared<BuffConfig>();
-  config->ReadDatas(data);
+  config->ReadDatas(data, rows);
   if (preloader) {
     preloader->LoadBuffTree(config->behavior());
     int32_t army = 0;
@@ -82,7 +83,7 @@ ENGINE_RESET_HOOK(&ForgetShortBuffTexts);
 void SkillConfig::InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader) {
   for (int32_t i = 0; i < kSlots; ++i) {
     try {
-      auto buff = ReadBuff(BuffText(i), performer, preloader);
+      auto buff = ReadBuff(BuffText(i), performer, preloader, m_BuffRows.get());
       if (buff && buff->missingFields() > 0) WarnShortBuffText(id(), i, BuffText(i), buff->missingFields());
       m_Buff[i] = std::move(buff);
     } catch (const BuffConfigError& e) {

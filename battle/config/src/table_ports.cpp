@@ -14,7 +14,9 @@ void LogMissing(int32_t key, const char* rowClass) {
 
 }  // namespace
 
-SkillTableWarpper::SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows) {
+SkillTableWarpper::SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows,
+                                     std::shared_ptr<const BuffRows> buffRows)
+    : m_BuffRows(std::move(buffRows)) {
   for (const auto& row : rows) m_Rows.emplace(row->id(), row);
 }
 
@@ -24,7 +26,7 @@ Quarrin::SkillConfigPtr SkillTableWarpper::GetData(int32_t key) const {
     LogMissing(key, "TDSkill");
     return nullptr;
   }
-  return std::make_shared<SkillConfig>(it->second);
+  return std::make_shared<SkillConfig>(it->second, m_BuffRows);
 }
 
 SkillValueTypeTableWarpper::SkillValueTypeTableWarpper(
@@ -50,7 +52,7 @@ Quarrin::SkillValueTypeConfigPtr SkillValueTypeTableWarpper::GetDataByCode(const
 }
 
 SkillTablePorts TakeSkillTablePorts() {
-  return {std::make_shared<const SkillTableWarpper>(TDSkillTable::dataList()),
+  return {std::make_shared<const SkillTableWarpper>(TDSkillTable::dataList(), BuffRows::Take()),
           std::make_shared<const SkillValueTypeTableWarpper>(TDSkillValueTypeTable::dataList())};
 }
 

@@ -2,6 +2,8 @@
 // One buff of a skill: the 17-field buff text of a skill's buff slot joined with the buff's
 // row. Built per skill and performer; the rows it reads stay untouched.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,21 @@
 #include "battle_sim/battle/buff_config_values.h"
 
 namespace Pellon {
+
+class TDBuff;
+class TDSkillValueType;
+
+// The Buff and SkillValueType rows of one table load, which buff texts are read against: a
+// later load of the tables leaves a taken set as it was, so battles built from different loads,
+// on any threads, each join their own rows.
+struct BuffRows {
+  std::map<int32_t, std::shared_ptr<const TDBuff>> buffs;
+  std::map<int32_t, std::shared_ptr<const TDSkillValueType>> valueTypes;
+
+  // The rows the tables hold now. The tables are process-wide: load and take them on one
+  // thread at a time.
+  static std::shared_ptr<const BuffRows> Take();
+};
 
 // A buff text or a skill's buff slots that cannot be built; the message names what.
 class BuffConfigError : public std::runtime_error {
@@ -31,8 +48,8 @@ class BuffConfig : public Quarrin::BuffConfigValues {
   // Fills the object from one buff text and the Buff and SkillValueType tables. Fields
   // missing at the end read 0 (counted in missingFields). Throws BuffConfigError (fields read
   // so far stay) for a bad or repeated value type in field 15, or a value type or buff id the
-  // tables lack.
-  void ReadDatas(std::string_view data);
+  // tables lack. Without `rows`, the tables as loaded now.
+  void ReadDatas(std::string_view data, const BuffRows* rows = nullptr);
   // How many of the 17 fields the text lacked.
   int32_t missingFields() const { return m_MissingFields; }
 

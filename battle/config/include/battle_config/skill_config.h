@@ -33,7 +33,9 @@ class SkillConfig : public Quarrin::ISkillConfig {
  public:
   static constexpr int32_t kSlots = 5;
 
-  explicit SkillConfig(std::shared_ptr<const TDSkill> row);
+  // Buff texts are read against `buffRows` (the rows of the skill row's own load); without them,
+  // against the tables as loaded when the buffs are built.
+  explicit SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows = nullptr);
 
   const TDSkill& row() const { return *m_Row; }
 
@@ -48,7 +50,7 @@ class SkillConfig : public Quarrin::ISkillConfig {
 
   // The configuration of one buff text, or null for an empty text.
   static std::shared_ptr<BuffConfig> ReadBuff(std::string_view data, Quarrin::Unit* performer,
-                                              IBuffPreloader* preloader);
+                                              IBuffPreloader* preloader, const BuffRows* rows = nullptr);
 
   int32_t id() const override { return m_Row->id(); }
   const std::string& name() const override { return m_Row->name(); }
@@ -94,6 +96,7 @@ class SkillConfig : public Quarrin::ISkillConfig {
   const std::string& BuffText(int32_t i) const;
 
   std::shared_ptr<const TDSkill> m_Row;
+  std::shared_ptr<const BuffRows> m_BuffRows;
   Quarrin::ValueTypeMap m_ValueTypes;
   std::array<Quarrin::BuffConfigPtr, kSlots> m_Buff;
   std::array<Quarrin::BuffConfigPtr, kSlots> m_Hurt;

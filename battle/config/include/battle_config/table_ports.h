@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_config/buff_config.h"
 #include "battle_sim/battle/config_ports.h"
 #include "tables/td_skill.h"
 
@@ -26,12 +27,15 @@ class SkillValueTypeConfig : public Quarrin::ISkillValueTypeConfig {
 
 class SkillTableWarpper : public Quarrin::ISkillTable {
  public:
-  explicit SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows);
+  // Its configs read their buff texts against `buffRows` (null: the tables as loaded then).
+  explicit SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows,
+                             std::shared_ptr<const BuffRows> buffRows = nullptr);
   // A new skill config (empty buff slots) of the row; null after "Can't find key {id} in TDSkill".
   Quarrin::SkillConfigPtr GetData(int32_t key) const override;
 
  private:
   std::map<int32_t, std::shared_ptr<const TDSkill>> m_Rows;
+  std::shared_ptr<const BuffRows> m_BuffRows;
 };
 
 class SkillValueTypeTableWarpper : public Quarrin::ISkillValueTypeTable {
@@ -51,8 +55,9 @@ struct SkillTablePorts {
   std::shared_ptr<const Quarrin::ISkillValueTypeTable> valueTypes;
 };
 
-// Ports over the rows the Skill and SkillValueType tables hold now. The tables are
-// process-wide: load and take them on one thread at a time.
+// Ports over the rows the Skill, SkillValueType and Buff tables hold now (the skills' buffs are
+// read against the same load). The tables are process-wide: load and take them on one thread
+// at a time.
 SkillTablePorts TakeSkillTablePorts();
 
 }  // namespace Pellon
