@@ -97,6 +97,9 @@ std::shared_ptr<const TDActivityRuleStrongestLordTable::RowList> TDActivityRuleS
   if (it != map_data.end()) return it->second;
   auto list = std::make_shared<RowList>(
       FindAll(dataList(), [&](const TDActivityRuleStrongestLord& r) { return r.ruleId() == id; }));
+  // Ids without rows share one list and are not cached: a script asking for arbitrary ids
+  // must not grow the cache beyond the rules the table has.
+  if (list->empty()) return NoRules();
   std::sort(list->begin(), list->end(), [](const RowPtr& a, const RowPtr& b) { return a->id() < b->id(); });
   map_data.emplace(id, list);
   return list;

@@ -17,6 +17,9 @@ constexpr int32_t kDefaultCostItem = 107108001;
 bool Blank(std::string_view text) { return Helper::TrimBlanks(text).empty(); }
 
 void Warn(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+std::string RepeatsNote(int32_t repeats) {
+  return repeats > 1 ? engine::Format(" ({0} repeated entries in all)", repeats) : std::string();
+}
 }  // namespace
 
 std::shared_ptr<const IntLists> TDStore::resetExpendList() const {
@@ -88,13 +91,16 @@ int32_t TDStoreDrop::resCostId() const {
 const std::map<int32_t, std::vector<int32_t>>& TDStoreDrop::condMap() const {
   return m_cond_map.Get([&] {
     std::map<int32_t, std::vector<int32_t>> out;
+    int32_t repeats = 0, firstRepeat = 0;
     for (const std::string& piece : Helper::StringSplit(m_Condition, ';')) {
       if (piece.empty()) continue;
       std::vector<int32_t> n = Helper::String2IntArray(piece, ",");
-      if (!out.try_emplace(n[0], n).second)
-        Warn(engine::Format("TDStoreDrop {0}: Condition '{1}' names kind {2} twice; the first is kept", m_Id,
-                            m_Condition, n[0]));
+      if (!out.try_emplace(n[0], n).second && repeats++ == 0) firstRepeat = n[0];
     }
+    // One line per cell: a line per repeat, each quoting the cell, grows with the square of its length.
+    if (repeats > 0)
+      Warn(engine::Format("TDStoreDrop {0}: Condition '{1}' names kind {2} twice; the first is kept{3}", m_Id,
+                          m_Condition, firstRepeat, RepeatsNote(repeats)));
     return out;
   });
 }
@@ -116,6 +122,7 @@ const std::vector<std::string>& TDStoreDrop::condStrList() const {
 const std::map<int32_t, float>& TDStoreDrop::stateMap() const {
   return m_state_map.Get([&] {
     std::map<int32_t, float> out;
+    int32_t repeats = 0, firstRepeat = 0;
     for (const std::string& piece : condStrList()) {
       int32_t state = 0;
       float value = 0;
@@ -125,10 +132,11 @@ const std::map<int32_t, float>& TDStoreDrop::stateMap() const {
         state = Helper::String2Int(parts[0]);
         value = Helper::String2Float(parts[1]);
       }
-      if (!out.try_emplace(state, value).second)
-        Warn(engine::Format("TDStoreDrop {0}: StateType '{1}' names state {2} twice; the first is kept", m_Id,
-                            m_StateType, state));
+      if (!out.try_emplace(state, value).second && repeats++ == 0) firstRepeat = state;
     }
+    if (repeats > 0)
+      Warn(engine::Format("TDStoreDrop {0}: StateType '{1}' names state {2} twice; the first is kept{3}", m_Id,
+                          m_StateType, firstRepeat, RepeatsNote(repeats)));
     return out;
   });
 }

@@ -17,16 +17,25 @@ std::vector<int32_t> ConditionArray(const std::string& cell) {
 const std::vector<TDActiveTask::Item>& TDActiveTask::RewardItems() const {
   return m_RewardItems.Get([&] {
     std::vector<Item> out;
+    int32_t bad = 0;
     for (const auto& entry : Helper::StringSplit2(m_ItemId, ';', ',')) {
       if (entry.size() != 2) {
-        engine::Console::Current().Write(
-            engine::Channel::Error,
-            engine::Format("TDActiveTask {0}: ItemId '{1}' has an entry that is not an item id and a count; skipped",
-                           m_TaskId, m_ItemId));
+        ++bad;
         continue;
       }
       out.push_back(Item{Helper::String2Int(entry[0]), Helper::String2Int(entry[1])});
     }
+    // One line per cell: a line per bad entry, each quoting the cell, grows with the square of its length.
+    if (bad == 1)
+      engine::Console::Current().Write(
+          engine::Channel::Error,
+          engine::Format("TDActiveTask {0}: ItemId '{1}' has an entry that is not an item id and a count; skipped",
+                         m_TaskId, m_ItemId));
+    else if (bad > 1)
+      engine::Console::Current().Write(
+          engine::Channel::Error,
+          engine::Format("TDActiveTask {0}: ItemId '{1}' has {2} entries that are not an item id and a count; skipped",
+                         m_TaskId, m_ItemId, bad));
     return out;
   });
 }

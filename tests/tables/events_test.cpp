@@ -125,6 +125,9 @@ TEST_F(EventTablesTest, StrongestLordRulesAreSortedAndCachedUntilAParse) {
   auto none = TDActivityRuleStrongestLordTable::GetDataByRule(2);
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(TDActivityRuleStrongestLordTable::GetDataByRule(2), none);
+  // Ids without rows are not cached one by one: any number of them holds the one empty list.
+  for (int32_t id = 100; id < 10100; ++id) ASSERT_EQ(TDActivityRuleStrongestLordTable::GetDataByRule(id), none) << id;
+  EXPECT_EQ(TDActivityRuleStrongestLordTable::GetDataByRule(1), list);
   load({"5"});
   EXPECT_EQ(TDActivityRuleStrongestLordTable::GetDataByRule(1)->size(), 1u);
 }

@@ -81,6 +81,26 @@ TEST_F(StoreTest, GoodsPricesCostsLimitsAndStates) {
   EXPECT_EQ(offer->item()->id(), 501);
 }
 
+// A cell repeating one kind or state many times logs one line quoting it once: a line per
+// repeat would log the square of the cell's length.
+TEST_F(StoreTest, ManyRepeatsInACellLogOneLine) {
+  std::string cond = "1,5", state = "2,0.5";
+  for (int i = 0; i < 2000; ++i) {
+    cond += ";1,6";
+    state += ";2,0.9";
+  }
+  TDStoreDropTable::ParseText(TableText({{"Id", "int"}, {"StateType", "string"}, {"Condition", "string"}})
+                                  .Row({"1", state, cond})
+                                  .str());
+  auto row = TDStoreDropTable::GetData(1);
+  const int before = console().Count(Channel::Error);
+  EXPECT_EQ(row->limitBuyCount(), 5);  // the first entry of the kind is kept
+  EXPECT_FLOAT_EQ(row->rebate(), 0.5f);
+  EXPECT_EQ(console().Count(Channel::Error), before + 2);
+  EXPECT_TRUE(console().Has(Channel::Error, "Condition '" + cond + "' names kind 1 twice; the first is kept (2000 repeated entries in all)"));
+  EXPECT_TRUE(console().Has(Channel::Error, "names state 2 twice; the first is kept (2000 repeated entries in all)"));
+}
+
 TEST_F(StoreTest, StoreListsAndRechargeIndexes) {
   TDStoreTable::ParseText(TableText({{"Id", "int"}, {"ResetExpend", "string"}})
                               .Row({"1", ""})

@@ -43,7 +43,7 @@ TEST_F(TaskTablesTest, TaskCells) {
     for (auto& i : row->RewardItems()) items.emplace_back(i.itemId, i.itemNum);
     EXPECT_EQ(items, c.items) << c.id;
   }
-  // One line per bad entry, on the first read only.
+  // One line per cell with bad entries, on the first read only.
   EXPECT_EQ(console().Count(Channel::Error), 2);
   EXPECT_TRUE(console().Has(Channel::Error, "TDActiveTask 3: ItemId"));
   auto row = TDActiveTaskTable::GetData(2);
@@ -63,6 +63,19 @@ TEST_F(TaskTablesTest, TaskCells) {
   }
   TDTaskTable::ParseText(TableText({{"TaskType", "int"}, {"Jump", "int"}}).Row({"6", "2"}).str());
   EXPECT_EQ(TDTaskTable::GetData(6)->jump(), 2);
+}
+
+// A cell of many bad entries logs one line quoting it once: a line per entry would log the
+// square of the cell's length.
+TEST_F(TaskTablesTest, ManyBadRewardEntriesLogOneLine) {
+  std::string cell;
+  for (int i = 0; i < 2000; ++i) cell += "7;";
+  cell += "11,5";
+  TDActiveTaskTable::ParseText(TableText({{"TaskId", "int"}, {"ItemId", "string"}}).Row({"1", cell}).str());
+  const int before = console().Count(Channel::Error);
+  ASSERT_EQ(TDActiveTaskTable::GetData(1)->RewardItems().size(), 1u);
+  EXPECT_EQ(console().Count(Channel::Error), before + 1);
+  EXPECT_TRUE(console().Has(Channel::Error, "has 2000 entries that are not an item id and a count; skipped"));
 }
 
 TEST_F(TaskTablesTest, SignInLookUps) {

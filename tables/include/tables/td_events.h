@@ -94,10 +94,15 @@ class TDActivityRuleStrongestLordTable
  public:
   using RowList = std::vector<RowPtr>;
   // The rule's rows by ascending Id, cached per rule until the next parse (shared; read only).
+  // Every id without rows gets the same empty list.
   static std::shared_ptr<const RowList> GetDataByRule(int32_t id);
   static void ClearExtend() { map_data.clear(); }
 
  private:
+  static const std::shared_ptr<const RowList>& NoRules() {
+    static const std::shared_ptr<const RowList> none = std::make_shared<const RowList>();
+    return none;
+  }
   static inline std::map<int32_t, std::shared_ptr<const RowList>> map_data;
 };
 
