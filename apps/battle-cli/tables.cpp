@@ -68,7 +68,7 @@ SkillSource LoadTables(const std::filesystem::path& folder) {
       config->InitBuff(performer, nullptr);
     } catch (const Pellon::BuffConfigError& e) {
       // The skill goes on without the buffs that could not be built.
-      Quarrin::BattleManager::Log(std::string("skill ") + std::to_string(row.id()) + ": " + e.what());
+      if (performer) performer->Report(std::string("skill ") + std::to_string(row.id()) + ": " + e.what());
     }
   };
   return source;

@@ -56,8 +56,8 @@ class BuffTrees : public TreeWorkspace {
 // The tests' plain config, with a tick trigger and a long duration.
 std::shared_ptr<buff_test::TestConfig> NewConfig() {
   auto c = std::make_shared<buff_test::TestConfig>();
-  c->m_triggerType = 4;
-  c->m_time = 3600000;
+  c->triggerType = 4;
+  c->time = 3600000;
   return c;
 }
 
@@ -87,10 +87,10 @@ struct Field {
     const char* names[] = {"dot", "shield", "atk"};
     for (int i = 0; i < 3; ++i) {
       auto c = NewConfig();
-      c->m_id = 10 + i;
-      c->m_behavior = names[i];
-      c->m_interval = 0;  // every tick
-      c->m_values.Add(i == 2 ? SkillValueType::AtkPer : SkillValueType::MaxHpPer, i == 0 ? 1 : 500);
+      c->id = 10 + i;
+      c->behavior = names[i];
+      c->interval = 0;  // every tick
+      c->valueTypes.Add(i == 2 ? SkillValueType::AtkPer : SkillValueType::MaxHpPer, i == 0 ? 1 : 500);
       configs.push_back(c);
     }
     for (const UnitPtr& u : manager->logicUnits)

@@ -57,12 +57,12 @@ void RunBattle(benchmark::State& state, bool tickBuffs) {
   std::vector<BuffConfigPtr> buffs;
   for (int i = 0; i < 3; ++i) {
     auto c = std::make_shared<buff_test::TestConfig>();
-    c->m_id = 900 + i;
-    c->m_behavior = "buff/dot";
-    c->m_triggerType = 4;
-    c->m_interval = 0;  // every tick
-    c->m_time = 3600000;
-    c->m_values.Add(SkillValueType::MaxHpPer, 1);  // rounds to no damage on 100 hit points
+    c->id = 900 + i;
+    c->behavior = "buff/dot";
+    c->triggerType = 4;
+    c->interval = 0;  // every tick
+    c->time = 3600000;
+    c->valueTypes.Add(SkillValueType::MaxHpPer, 1);  // rounds to no damage on 100 hit points
     buffs.push_back(c);
   }
   bench::TickTimes times;

@@ -80,37 +80,37 @@ TEST_F(BattleConfigTest, BuffTextFieldsAndTheBuffRowJoinIntoOneConfig) {
   auto c = Read(Buff({{0, "2500"}, {4, "x"}, {5, "-1"}, {6, "2"}, {7, "3"}, {8, "4"}, {9, "0"}, {10, "4"},
                       {11, "250"}, {12, "1"}, {13, "2"}, {14, "5"}, {15, "1,120,2,1550,2"}}));
   ASSERT_TRUE(c);
-  EXPECT_EQ(c->probability(), 2500);
-  EXPECT_EQ(c->id(), 100);
-  EXPECT_EQ(c->attachTargetType(), 0);  // not a number reads 0
-  EXPECT_EQ(c->attachRange().RawValue(), 999 * 4096);
-  EXPECT_EQ(c->affectRange().RawValue(), 0);
-  EXPECT_EQ(c->phyle(), 2);
-  EXPECT_EQ(c->armyType(), 3);
-  EXPECT_EQ(c->armyQuality(), 4);
-  EXPECT_EQ(c->triggerType(), 4);
-  EXPECT_EQ(c->interval(), 250);
-  EXPECT_EQ(c->valueSource(), 1);
-  EXPECT_EQ(c->limitType(), 2);
-  EXPECT_EQ(c->limitNum(), 5);
-  EXPECT_EQ(c->time(), 1500);
-  EXPECT_EQ(c->seriesBuffs(), nullptr);
+  EXPECT_EQ(c->probability, 2500);
+  EXPECT_EQ(c->id, 100);
+  EXPECT_EQ(c->attachTargetType, 0);  // not a number reads 0
+  EXPECT_EQ(c->attachRange.RawValue(), 999 * 4096);
+  EXPECT_EQ(c->affectRange.RawValue(), 0);
+  EXPECT_EQ(c->phyle, 2);
+  EXPECT_EQ(c->armyType, 3);
+  EXPECT_EQ(c->armyQuality, 4);
+  EXPECT_EQ(c->triggerType, 4);
+  EXPECT_EQ(c->interval, 250);
+  EXPECT_EQ(c->valueSource, 1);
+  EXPECT_EQ(c->limitType, 2);
+  EXPECT_EQ(c->limitNum, 5);
+  EXPECT_EQ(c->time, 1500);
+  EXPECT_FALSE(c->seriesBuffs);
   // Field 15: pairs in order; the odd last element is ignored.
-  std::vector<Quarrin::ValueTypeMap::Entry> values(c->valueTypes().begin(), c->valueTypes().end());
+  std::vector<Quarrin::ValueTypeMap::Entry> values(c->valueTypes.begin(), c->valueTypes.end());
   EXPECT_EQ(values, (std::vector<Quarrin::ValueTypeMap::Entry>{{SkillValueType::Atk, 120}, {SkillValueType::AtkPer, 1550}}));
   ASSERT_TRUE(c->descArgs());
   EXPECT_EQ(*c->descArgs(), (std::vector<BuffConfig::DescArg>{120, std::string("15%")}));
   // From the buff row, the mutex numbers included.
-  EXPECT_EQ(c->name(), "Fury");
-  EXPECT_EQ(c->behavior(), "buff_tree");
-  EXPECT_EQ(c->superposition(), 1);
-  EXPECT_EQ(c->mutexGroup(), 2);
-  EXPECT_EQ(c->priority(), 3);
-  EXPECT_EQ(c->status(), 1);
-  EXPECT_EQ(c->effect(), 77);
-  EXPECT_EQ(c->triggerDesc(), "td");
-  EXPECT_EQ(c->floatImage(), "fi");
-  EXPECT_EQ(c->triggerFloatImage(), "tfi");
+  EXPECT_EQ(c->name, "Fury");
+  EXPECT_EQ(c->behavior, "buff_tree");
+  EXPECT_EQ(c->superposition, 1);
+  EXPECT_EQ(c->mutexGroup, 2);
+  EXPECT_EQ(c->priority, 3);
+  EXPECT_EQ(c->status, 1);
+  EXPECT_EQ(c->effect, 77);
+  EXPECT_EQ(c->triggerDesc, "td");
+  EXPECT_EQ(c->floatImage, "fi");
+  EXPECT_EQ(c->triggerFloatImage, "tfi");
 }
 
 TEST_F(BattleConfigTest, TimeAndDescriptionArgumentEdges) {
@@ -118,16 +118,16 @@ TEST_F(BattleConfigTest, TimeAndDescriptionArgumentEdges) {
     std::string time;
     int32_t expected;
   } times[] = {{"0", 500000}, {"500001", 500000}, {"500000", 500000}, {"1500", 1500}, {"-3", -3}, {"abc", 500000}};
-  for (auto& t : times) EXPECT_EQ(Read(Buff({{16, t.time}}))->time(), t.expected) << t.time;
+  for (auto& t : times) EXPECT_EQ(Read(Buff({{16, t.time}}))->time, t.expected) << t.time;
 
   EXPECT_EQ(*Read(Buff({{15, "2,-250"}}))->descArgs(), (std::vector<BuffConfig::DescArg>{std::string("-2%")}));
   auto single = Read(Buff({{15, "5"}}));
   ASSERT_TRUE(single->descArgs());
   EXPECT_TRUE(single->descArgs()->empty());
-  EXPECT_TRUE(single->valueTypes().empty());
+  EXPECT_TRUE(single->valueTypes.empty());
   auto none = Read(Buff({}));
   EXPECT_FALSE(none->descArgs());
-  EXPECT_TRUE(none->valueTypes().empty());
+  EXPECT_TRUE(none->valueTypes.empty());
   EXPECT_EQ(Read(""), nullptr);
 }
 
@@ -160,18 +160,18 @@ TEST_F(BattleConfigTest, InitBuffChainsToEarlierSlotsAndMovesHurtBuffs) {
   SkillConfig skill(TDSkillTable::GetData(1));
   skill.InitBuff(nullptr, nullptr);
   ASSERT_TRUE(skill.buffConfig1());
-  ASSERT_TRUE(skill.buffConfig1()->seriesBuffs());
-  ASSERT_EQ(skill.buffConfig1()->seriesBuffs()->size(), 1u);
-  EXPECT_EQ(skill.buffConfig1()->seriesBuffs()->at(0)->id(), 101);
+  ASSERT_TRUE(skill.buffConfig1()->seriesBuffs);
+  ASSERT_EQ(skill.buffConfig1()->seriesBuffs->size(), 1u);
+  EXPECT_EQ(skill.buffConfig1()->seriesBuffs->at(0)->id, 101);
   EXPECT_FALSE(skill.buffConfig2());
   EXPECT_FALSE(skill.hurtBuffConfig2());
   EXPECT_FALSE(skill.buffConfig3());
   ASSERT_TRUE(skill.hurtBuffConfig3());
-  EXPECT_EQ(skill.hurtBuffConfig3()->attachType(), 3);
+  EXPECT_EQ(skill.hurtBuffConfig3()->attachType, 3);
   EXPECT_TRUE(skill.buffConfig4());
   EXPECT_FALSE(skill.buffConfig5());
   ASSERT_TRUE(skill.hurtBuffConfig5());  // kept (attach 0 moves it), not in its own series
-  EXPECT_EQ(skill.hurtBuffConfig5()->seriesBuffs(), nullptr);
+  EXPECT_FALSE(skill.hurtBuffConfig5()->seriesBuffs);
   EXPECT_TRUE(console().Has(Channel::Warning, "TDSkill 1 Buff5: buff 100 names slot 5 as predecessor"));
 }
 
@@ -185,15 +185,15 @@ TEST_F(BattleConfigTest, LaterSlotsChainForwardAndNamingBackFailsWithoutALoop) {
   EXPECT_FALSE(forward.buffConfig1());
   EXPECT_FALSE(forward.buffConfig2());
   ASSERT_TRUE(forward.buffConfig3());
-  EXPECT_EQ(Of(forward.buffConfig3())->probability(), 9003);
-  ASSERT_TRUE(forward.buffConfig3()->seriesBuffs());
-  ASSERT_EQ(forward.buffConfig3()->seriesBuffs()->size(), 1u);
-  const auto& second = forward.buffConfig3()->seriesBuffs()->at(0);
-  EXPECT_EQ(Of(second)->probability(), 9002);
-  ASSERT_TRUE(second->seriesBuffs());
-  ASSERT_EQ(second->seriesBuffs()->size(), 1u);
-  EXPECT_EQ(Of(second->seriesBuffs()->at(0))->probability(), 9001);
-  EXPECT_EQ(second->seriesBuffs()->at(0)->seriesBuffs(), nullptr);
+  EXPECT_EQ(Of(forward.buffConfig3())->probability, 9003);
+  ASSERT_TRUE(forward.buffConfig3()->seriesBuffs);
+  ASSERT_EQ(forward.buffConfig3()->seriesBuffs->size(), 1u);
+  const auto& second = forward.buffConfig3()->seriesBuffs->at(0);
+  EXPECT_EQ(Of(second)->probability, 9002);
+  ASSERT_TRUE(second->seriesBuffs);
+  ASSERT_EQ(second->seriesBuffs->size(), 1u);
+  EXPECT_EQ(Of(second->seriesBuffs->at(0))->probability, 9001);
+  EXPECT_FALSE(second->seriesBuffs->at(0)->seriesBuffs);
   EXPECT_FALSE(console().Has(Channel::Warning, "predecessor"));
   EXPECT_EQ(console().Count(Channel::Error), 0);
 
@@ -203,9 +203,9 @@ TEST_F(BattleConfigTest, LaterSlotsChainForwardAndNamingBackFailsWithoutALoop) {
   EXPECT_THROW(mutual.InitBuff(nullptr, nullptr), BuffConfigError);
   EXPECT_TRUE(console().Has(Channel::Error, "TDSkill 2 Buff2: buff 100 names slot 1 as predecessor, which holds no buff"));
   ASSERT_TRUE(mutual.buffConfig2());
-  ASSERT_TRUE(mutual.buffConfig2()->seriesBuffs());
-  ASSERT_EQ(mutual.buffConfig2()->seriesBuffs()->size(), 1u);
-  EXPECT_EQ(mutual.buffConfig2()->seriesBuffs()->at(0)->seriesBuffs(), nullptr);
+  ASSERT_TRUE(mutual.buffConfig2()->seriesBuffs);
+  ASSERT_EQ(mutual.buffConfig2()->seriesBuffs->size(), 1u);
+  EXPECT_FALSE(mutual.buffConfig2()->seriesBuffs->at(0)->seriesBuffs);
 }
 
 TEST_F(BattleConfigTest, ChainingToASlotChainedAwayIsOneErrorLine) {
@@ -239,22 +239,23 @@ TEST_F(BattleConfigTest, ShortBuffTextsReadZerosAndNameTheirCellOnce) {
     return full.substr(0, at - 1);
   };
   LoadSkills({{"6", "t", "0", "", cut(2), "", cut(12), "", cut(16)}});
+  const auto warned = std::make_shared<ShortBuffTextLog>();
   for (int unit = 0; unit < 3; ++unit) {
-    SkillConfig skill(TDSkillTable::GetData(6));
+    SkillConfig skill(TDSkillTable::GetData(6), nullptr, warned);
     skill.InitBuff(nullptr, nullptr);
     // Attach type 0 of the two-field text makes it a hurt buff.
     ASSERT_TRUE(skill.hurtBuffConfig1() && skill.buffConfig3() && skill.buffConfig5());
     auto* two = Of(skill.hurtBuffConfig1());
-    EXPECT_EQ(two->probability(), 10000);
-    EXPECT_EQ(two->id(), 100);
-    EXPECT_EQ(two->attachType(), 0);
-    EXPECT_EQ(two->attachRange().RawValue(), 0);
-    EXPECT_EQ(two->time(), BuffConfig::kMaxTime);
-    EXPECT_EQ(Of(skill.buffConfig3())->interval(), 250);
-    EXPECT_EQ(Of(skill.buffConfig3())->limitNum(), 0);
-    EXPECT_TRUE(Of(skill.buffConfig3())->valueTypes().empty());
-    EXPECT_EQ(Of(skill.buffConfig5())->valueTypes().size(), 1u);
-    EXPECT_EQ(Of(skill.buffConfig5())->time(), BuffConfig::kMaxTime);
+    EXPECT_EQ(two->probability, 10000);
+    EXPECT_EQ(two->id, 100);
+    EXPECT_EQ(two->attachType, 0);
+    EXPECT_EQ(two->attachRange.RawValue(), 0);
+    EXPECT_EQ(two->time, BuffConfig::kMaxTime);
+    EXPECT_EQ(Of(skill.buffConfig3())->interval, 250);
+    EXPECT_EQ(Of(skill.buffConfig3())->limitNum, 0);
+    EXPECT_TRUE(Of(skill.buffConfig3())->valueTypes.empty());
+    EXPECT_EQ(Of(skill.buffConfig5())->valueTypes.size(), 1u);
+    EXPECT_EQ(Of(skill.buffConfig5())->time, BuffConfig::kMaxTime);
   }
   EXPECT_EQ(console().Count(Channel::Warning), 3);
   EXPECT_TRUE(console().Has(Channel::Warning, "Skill: row 6, column Buff1: buff text \"10000;100\" has 2 of 17 "
@@ -262,6 +263,12 @@ TEST_F(BattleConfigTest, ShortBuffTextsReadZerosAndNameTheirCellOnce) {
   EXPECT_TRUE(console().Has(Channel::Warning, "Skill: row 6, column Buff3:"));
   EXPECT_TRUE(console().Has(Channel::Warning, "column Buff5: buff text \"" + cut(16) + "\" has 16 of 17"));
   EXPECT_EQ(Read(full)->missingFields(), 0);
+  // Each skill table warns once of its own: a second battle's configuration does so again.
+  for (int battle = 0; battle < 2; ++battle) {
+    const SkillTablePorts ports = TakeSkillTablePorts();
+    for (int unit = 0; unit < 2; ++unit) std::dynamic_pointer_cast<SkillConfig>(ports.skills->GetData(6))->InitBuff(nullptr, nullptr);
+  }
+  EXPECT_EQ(console().Count(Channel::Warning), 9);
 }
 
 TEST_F(BattleConfigTest, EachSkillGetsItsOwnBuffConfigsAndTheRowStaysUntouched) {
@@ -272,8 +279,8 @@ TEST_F(BattleConfigTest, EachSkillGetsItsOwnBuffConfigsAndTheRowStaysUntouched) 
   EXPECT_FALSE(b.buffConfig1());
   b.InitBuff(nullptr, nullptr);
   EXPECT_NE(a.buffConfig1(), b.buffConfig1());
-  a.buffConfig1()->time(1);
-  EXPECT_EQ(b.buffConfig1()->time(), 1500);
+  a.buffConfig1()->time = 1;
+  EXPECT_EQ(b.buffConfig1()->time, 1500);
   EXPECT_EQ(a.cd(), 900);
   EXPECT_EQ(*a.valueTypes().Find(SkillValueType::AtkPer), 30);
   EXPECT_FALSE(a.valueTypes().ContainsKey(SkillValueType::NormalAtkCd));
@@ -288,7 +295,7 @@ TEST_F(BattleConfigTest, BattleThreadsBuildConfigsFromSharedRowsConcurrently) {
       for (int i = 0; i < 50; ++i) {
         SkillConfig skill(TDSkillTable::GetData(1));
         skill.InitBuff(nullptr, nullptr);
-        if (skill.buffConfig1() && skill.hurtBuffConfig3() && skill.buffConfig1()->seriesBuffs()->size() == 1) ++good;
+        if (skill.buffConfig1() && skill.hurtBuffConfig3() && skill.buffConfig1()->seriesBuffs->size() == 1) ++good;
       }
     });
   for (auto& t : threads) t.join();
@@ -312,6 +319,27 @@ TEST_F(BattleConfigTest, ReadBuffPreloadsTheTreeAndSummonedUnits) {
   SkillConfig::ReadBuff(Buff({{15, "43,7"}}), performer, &pre);
   SkillConfig::ReadBuff(Buff({{15, "43,8"}}), performer, &pre);
   SkillConfig::ReadBuff(Buff({{15, "43,9"}}), performer, &pre);  // in neither table
+}
+
+TEST_F(BattleConfigTest, ReadBuffLooksSummonedArmiesUpInItsOwnLoad) {
+  auto parse = [](std::string_view file, const std::string& text) {
+    for (auto& e : TableCatalog())
+      if (e.file == file) return e.parseText(text);
+    FAIL() << file;
+  };
+  parse("ArmyInst", TableText({{"Id", "int"}}).Row({"7"}).str());
+  parse("ArmyPro", TableText({{"Id", "int"}, {"MoveAudioId", "string"}}).Row({"8", "1"}).str());
+  const auto rows = BuffRows::Take();
+  // A later load swaps the two: the taken rows still answer as before.
+  parse("ArmyInst", TableText({{"Id", "int"}}).Row({"8"}).str());
+  parse("ArmyPro", TableText({{"Id", "int"}, {"MoveAudioId", "string"}}).Row({"7", "1"}).str());
+  testing::StrictMock<Preloader> pre;
+  auto* performer = reinterpret_cast<Quarrin::Unit*>(0x10);
+  EXPECT_CALL(pre, LoadBuffTree("buff_tree")).Times(2);
+  EXPECT_CALL(pre, PreLoadMonsterSummonSkill(performer, 7));
+  EXPECT_CALL(pre, PreLoadPlayerSummonSkill(testing::_, performer, 8));
+  SkillConfig::ReadBuff(Buff({{15, "43,7"}}), performer, &pre, rows.get());
+  SkillConfig::ReadBuff(Buff({{15, "43,8"}}), performer, &pre, rows.get());
 }
 
 TEST_F(BattleConfigTest, TablePortsAnswerFromTheLoadedTables) {
@@ -364,17 +392,17 @@ TEST_F(BattleConfigTest, TheWorldFixtureServesASkillWithItsBuffs) {
   skill->InitBuff(nullptr, nullptr);
   auto* buff = Of(skill->buffConfig1());
   ASSERT_TRUE(buff);
-  EXPECT_EQ(buff->name(), "AtkUp");
-  EXPECT_EQ(buff->mutexGroup(), 5);
-  EXPECT_EQ(buff->priority(), 1);
-  EXPECT_EQ(buff->superposition(), 0);
-  EXPECT_EQ(buff->attachRange().RawValue(), 999 * 4096);
-  EXPECT_EQ(buff->time(), 500000);
+  EXPECT_EQ(buff->name, "AtkUp");
+  EXPECT_EQ(buff->mutexGroup, 5);
+  EXPECT_EQ(buff->priority, 1);
+  EXPECT_EQ(buff->superposition, 0);
+  EXPECT_EQ(buff->attachRange.RawValue(), 999 * 4096);
+  EXPECT_EQ(buff->time, 500000);
   EXPECT_EQ(*buff->descArgs(), (std::vector<BuffConfig::DescArg>{std::string("15%")}));
-  ASSERT_TRUE(buff->seriesBuffs());
-  auto& stun = *buff->seriesBuffs()->at(0);
-  EXPECT_EQ(stun.superposition(), 1);
-  EXPECT_EQ(stun.triggerFloatImage(), "float_stun");
+  ASSERT_TRUE(buff->seriesBuffs);
+  auto& stun = *buff->seriesBuffs->at(0);
+  EXPECT_EQ(stun.superposition, 1);
+  EXPECT_EQ(stun.triggerFloatImage, "float_stun");
   EXPECT_FALSE(skill->buffConfig2());
   EXPECT_FALSE(skill->hurtBuffConfig2());
 }
@@ -406,9 +434,9 @@ TEST_F(BattleConfigTest, PortsBuildBuffsFromTheRowsOfTheirOwnLoad) {
     skill->InitBuff(nullptr, nullptr);
     auto* buff = Of(skill->buffConfig1());
     ASSERT_TRUE(buff);
-    EXPECT_EQ(buff->name(), c.name);
-    EXPECT_EQ(buff->behavior(), c.behavior);
-    EXPECT_EQ(buff->priority(), c.priority);
+    EXPECT_EQ(buff->name, c.name);
+    EXPECT_EQ(buff->behavior, c.behavior);
+    EXPECT_EQ(buff->priority, c.priority);
     ASSERT_TRUE(buff->descArgs());
     EXPECT_EQ(*buff->descArgs(), (std::vector<BuffConfig::DescArg>{c.arg}));
   }

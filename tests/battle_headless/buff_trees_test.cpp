@@ -31,9 +31,9 @@ struct Fixture {
 
   std::shared_ptr<TestConfig> Config(const std::string& tree, int32_t trigger = 0) {
     auto c = std::make_shared<TestConfig>();
-    c->m_id = static_cast<int32_t>(tree.size());
-    c->m_behavior = tree;
-    c->m_triggerType = trigger;
+    c->id = static_cast<int32_t>(tree.size());
+    c->behavior = tree;
+    c->triggerType = trigger;
     return c;
   }
   Buff* Attach(Unit& on, const std::shared_ptr<TestConfig>& c) {
@@ -65,7 +65,7 @@ TEST(BuffTrees, SampleEffects) {
   {  // stat_atk: attack up at attach, back at removal
     const Fix before = d.attack;
     auto c = f.Config("buff/stat_atk");
-    c->m_values.Add(SkillValueType::Atk, 30);
+    c->valueTypes.Add(SkillValueType::Atk, 30);
     Buff* b = f.Attach(d, c);
     EXPECT_EQ(d.attack, before + Fix::FromInt(30));
     BuffLogic::RemoveBuffFromUnit(&d, b);
@@ -79,7 +79,7 @@ TEST(BuffTrees, SampleEffects) {
   }
   {  // shield of half the maximum hit points absorbs a hit and is queued for removal when used up
     auto c = f.Config("buff/shield", 2);
-    c->m_values.Add(SkillValueType::MaxHpPer, 5000);
+    c->valueTypes.Add(SkillValueType::MaxHpPer, 5000);
     Buff* b = f.Attach(d, c);
     EXPECT_EQ(b->hp, 40);  // 80 x 0.5 (5000 / 10000 is exact)
     int32_t dmg = 30;
@@ -93,8 +93,8 @@ TEST(BuffTrees, SampleEffects) {
   }
   {  // dot: the owner loses the parameter's share each interval
     auto c = f.Config("buff/dot", 4);
-    c->m_valueSource = 0;                           // read on the performer (a spearman, 120)
-    c->m_values.Add(SkillValueType::MaxHpPer, 1000);  // a tenth of its maximum
+    c->valueSource = 0;                           // read on the performer (a spearman, 120)
+    c->valueTypes.Add(SkillValueType::MaxHpPer, 1000);  // a tenth of its maximum
     Buff* b = f.Attach(d, c);
     const int32_t hp = d.hp;
     b->OnInterval();
@@ -102,8 +102,8 @@ TEST(BuffTrees, SampleEffects) {
   }
   {  // heal_on_death keeps the owner alive once
     auto c = f.Config("buff/heal_on_death", 3);
-    c->m_values.Add(SkillValueType::Hp, 0);  // the performer's hit points
-    c->m_valueSource = 0;
+    c->valueTypes.Add(SkillValueType::Hp, 0);  // the performer's hit points
+    c->valueSource = 0;
     f.Attach(d, c);
     int32_t dmg = 10000;
     d.Hurt(dmg, &f.atk(), nullptr);

@@ -65,16 +65,16 @@ TEST(ResolvedTables, EverySkillConfigOwnsItsBuffs) {
   EXPECT_FALSE(a->buffConfig1());  // empty until its buffs are built
   source.initBuff(*a, nullptr);
   source.initBuff(*b, nullptr);
-  ASSERT_TRUE(a->buffConfig1() && a->buffConfig1()->seriesBuffs());
-  a->buffConfig1()->probability(1);
-  (*a->buffConfig1()->seriesBuffs())[1]->time(1);
+  ASSERT_TRUE(a->buffConfig1() && a->buffConfig1()->seriesBuffs);
+  a->buffConfig1()->probability = 1;
+  (*a->buffConfig1()->seriesBuffs)[1]->time = 1;
   a->buffConfig1()->AddSeriesBuff(nullptr);
-  EXPECT_EQ(b->buffConfig1()->probability(), 10000);
-  ASSERT_EQ(b->buffConfig1()->seriesBuffs()->size(), 2u);
-  EXPECT_EQ((*b->buffConfig1()->seriesBuffs())[1]->time(), 3000);
+  EXPECT_EQ(b->buffConfig1()->probability, 10000);
+  ASSERT_EQ(b->buffConfig1()->seriesBuffs->size(), 2u);
+  EXPECT_EQ((*b->buffConfig1()->seriesBuffs)[1]->time, 3000);
   auto c = source.table->GetData(7);
   source.initBuff(*c, nullptr);
-  EXPECT_EQ(c->buffConfig1()->probability(), 10000);
+  EXPECT_EQ(c->buffConfig1()->probability, 10000);
 }
 
 TEST(ResolvedTables, MalformedRowsNameTheirField) {

@@ -185,10 +185,10 @@ class HandRows : public ISkillTable {
       row->rtype = 18;
       row->rtarget = 8;
       auto buff = std::make_shared<buff_test::TestConfig>();
-      buff->m_id = 77;
-      buff->m_behavior = "buff/summon";
-      buff->m_attachTargetType = -1;
-      buff->m_values.Add(SkillValueType::ArmyID1, 3001);
+      buff->id = 77;
+      buff->behavior = "buff/summon";
+      buff->attachTargetType = -1;
+      buff->valueTypes.Add(SkillValueType::ArmyID1, 3001);
       row->slots[0] = buff;
     } else {
       return nullptr;

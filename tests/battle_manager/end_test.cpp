@@ -197,8 +197,8 @@ TEST(BattleEnd, TheDebugLogBelongsToItsOwnBattle) {
   RecordingDebuger sink;
   BattleFixture withSink;
   withSink.info->debuger = &sink;
-  withSink.trees.trees["idle"] = [](TreeAgent&) {
-    BattleManager::Log("tick");
+  withSink.trees.trees["idle"] = [](TreeAgent& agent) {
+    if (auto* squad = dynamic_cast<Actor*>(&agent); squad && squad->manager) squad->manager->LogMessage("tick");
     return TreeStatus::Success;
   };
   withSink.AddSquad(1, Camp::Attacker, {1});
@@ -212,8 +212,6 @@ TEST(BattleEnd, TheDebugLogBelongsToItsOwnBattle) {
   withSink.Tick();
   without.Tick();
   EXPECT_EQ(sink.lines, (std::vector<std::string>{"tick", "tick"}));
-  BattleManager::Log("outside any battle");
-  EXPECT_EQ(sink.lines.size(), 2u);
   withSink.manager->Cleanup();
   EXPECT_FALSE(withSink.manager->isLog());
 }

@@ -8,6 +8,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/logic_main.h"
+#include "battle/avoidance.h"
 
 namespace battle_test {
 

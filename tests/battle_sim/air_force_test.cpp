@@ -3,6 +3,7 @@
 // squad.
 #include <gtest/gtest.h>
 
+#include "battle/avoidance.h"
 #include "unit_fixture.h"
 
 namespace unit_test {

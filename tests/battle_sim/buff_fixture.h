@@ -93,8 +93,8 @@ struct BuffBattle {
   }
   std::shared_ptr<TestConfig> Config(int32_t id, const std::string& tree) {
     auto c = std::make_shared<TestConfig>();
-    c->m_id = id;
-    c->m_behavior = tree;
+    c->id = id;
+    c->behavior = tree;
     if (!b.trees.trees.count(tree)) Tree(tree);
     return c;
   }

@@ -118,9 +118,9 @@ TEST(UnitAttributeAccess, EveryKindHasItsReaderAndWriterWithNoSetUpCall) {
 TEST(BuffLife, IntervalsDurationsAndTriggerLists) {
   BuffBattle t;
   auto tick = t.Config(10, "tick");
-  tick->m_triggerType = 4;
-  tick->m_interval = 0;
-  tick->m_time = 1000;
+  tick->triggerType = 4;
+  tick->interval = 0;
+  tick->time = 1000;
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), tick, nullptr, false));
   for (int i = 0; i < 3; ++i) t.b.Tick();
   EXPECT_EQ(t.Runs("tick", BuffStatus::OnTick), 3);  // interval 0: every tick
@@ -130,8 +130,8 @@ TEST(BuffLife, IntervalsDurationsAndTriggerLists) {
   for (int32_t trigger : {0, 5, 42}) {
     BuffBattle u;
     auto c = u.Config(11, "short");
-    c->m_triggerType = trigger;
-    c->m_time = 0;
+    c->triggerType = trigger;
+    c->time = 0;
     ASSERT_TRUE(BuffLogic::AttachBuff(u.a1.get(), u.d1.get(), c, nullptr, false));
     u.b.Tick();
     u.b.Tick();
@@ -160,7 +160,7 @@ TEST(BuffLife, RemoveInAttachRunAndBuffsOfTheDead) {
 
   // A dead unit keeps its buffs in place; no step, no removal run.
   auto tick = t.Config(13, "tick");
-  tick->m_triggerType = 4;
+  tick->triggerType = 4;
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), tick, nullptr, false));
   Buff* b = Only(*t.d1, 13);
   int32_t dmg = 1000;
@@ -180,13 +180,13 @@ TEST(BuffLife, RemoveInAttachRunAndBuffsOfTheDead) {
 TEST(BuffLife, PushedOutByItsOwnActionDuringAHit) {
   BuffBattle t;
   auto strong = t.Config(21, "strong");
-  strong->m_mutexGroup = 1;
+  strong->mutexGroup = 1;
   t.Tree("weak", [](Buff& b) {
     if (b.status == BuffStatus::OnHit) b.AttachBuffToOwner();
   });
   auto weak = t.Config(20, "weak");
-  weak->m_mutexGroup = 2;
-  weak->m_triggerType = 2;
+  weak->mutexGroup = 2;
+  weak->triggerType = 2;
   weak->AddSeriesBuff(strong);
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), weak, nullptr, false));
   int32_t dmg = 5;
@@ -202,7 +202,7 @@ TEST(BuffLife, PushedOutByItsOwnActionDuringAHit) {
 TEST(BuffLife, PerformerDeathSkipsRemovedBuffs) {
   BuffBattle t;
   auto c = t.Config(14, "perf");
-  c->m_triggerType = 6;
+  c->triggerType = 6;
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, nullptr, false));
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d2.get(), c, nullptr, false));
   BuffLogic::RemoveBuffFromUnit(t.d1.get(), Only(*t.d1, 14));
@@ -231,11 +231,11 @@ TEST(BuffAttach, MutexGroups) {
   for (const Case& c : cases) {
     BuffBattle t;
     auto old = t.Config(1, "old");
-    old->m_mutexGroup = c.oldGroup;
-    old->m_priority = c.oldPriority;
+    old->mutexGroup = c.oldGroup;
+    old->priority = c.oldPriority;
     auto neu = t.Config(2, "new");
-    neu->m_mutexGroup = c.newGroup;
-    neu->m_priority = c.newPriority;
+    neu->mutexGroup = c.newGroup;
+    neu->priority = c.newPriority;
     ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), old, nullptr, false));
     EXPECT_EQ(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), neu, nullptr, false), c.attached)
         << c.oldGroup << "/" << c.newGroup;
@@ -248,8 +248,8 @@ TEST(BuffAttach, SameKindRules) {
   {  // not stackable: the same skill id of two performers refreshes the first buff
     BuffBattle t;
     auto c = t.Config(3, "k");
-    c->m_superposition = 0;
-    c->m_time = 5000;
+    c->superposition = 0;
+    c->time = 5000;
     auto s1 = t.Skill(*t.a1, 7), s2 = t.Skill(*t.a2, 7);
     ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, s1.get(), false));
     Only(*t.d1, 3)->time = F(1);
@@ -262,8 +262,8 @@ TEST(BuffAttach, SameKindRules) {
   {  // limit type 1, limit 3: the copy with the least time goes (the first of equals)
     BuffBattle t;
     auto c = t.Config(4, "l1");
-    c->m_limitType = 1;
-    c->m_limitNum = 3;
+    c->limitType = 1;
+    c->limitNum = 3;
     auto s = t.Skill(*t.a1);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, s.get(), false));
     Buff* first = t.d1->allBuffs[0].get();
@@ -279,8 +279,8 @@ TEST(BuffAttach, SameKindRules) {
     RecordingFactory views;
     t.m().effectObjectFactory = &views;
     auto c = t.Config(5, "l2");
-    c->m_limitType = 2;
-    c->m_limitNum = 3;
+    c->limitType = 2;
+    c->limitNum = 3;
     auto s = t.Skill(*t.a1);
     ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, s.get(), false));
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, s.get(), false));
@@ -293,8 +293,8 @@ TEST(BuffAttach, SameKindRules) {
   {  // stackable without an attaching skill: never limited
     BuffBattle t;
     auto c = t.Config(6, "free");
-    c->m_limitType = 1;
-    c->m_limitNum = 2;
+    c->limitType = 1;
+    c->limitNum = 2;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, nullptr, false));
     EXPECT_EQ(Count(*t.d1, 6), 5);
   }
@@ -305,7 +305,7 @@ TEST(BuffAttach, ViewsByAttachingSkill) {
   RecordingFactory views;
   t.m().effectObjectFactory = &views;
   auto c = t.Config(8, "v");
-  c->m_superposition = 1;
+  c->superposition = 1;
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, t.Skill(*t.a1, 1, SkillType::Passive).get(), false);
   EXPECT_TRUE(views.buffViewTexts.empty());  // passive skills show no buff view
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), c, t.Skill(*t.a1, 2, SkillType::Enter).get(), false);
@@ -318,16 +318,16 @@ TEST(BuffAttach, ViewsByAttachingSkill) {
 
 TEST(BuffAttach, LogLineAndParamText) {
   auto c = std::make_shared<TestConfig>();
-  c->m_id = 31;
-  c->m_behavior = "buff/dot";
-  c->m_attachType = 2;
-  c->m_triggerType = 4;
-  c->m_phyle = 1;
-  c->m_armyType = 99;
-  c->m_values.Add(T::Atk, 100);
-  c->m_values.Add(T::AtkPer, 500);
-  c->m_values.Add(static_cast<T>(120), 1);
-  EXPECT_EQ(Buff::BuffParamToString(c->m_values), "Atk,100;AtkPer,500;120,1;");
+  c->id = 31;
+  c->behavior = "buff/dot";
+  c->attachType = 2;
+  c->triggerType = 4;
+  c->phyle = 1;
+  c->armyType = 99;
+  c->valueTypes.Add(T::Atk, 100);
+  c->valueTypes.Add(T::AtkPer, 500);
+  c->valueTypes.Add(static_cast<T>(120), 1);
+  EXPECT_EQ(Buff::BuffParamToString(c->valueTypes), "Atk,100;AtkPer,500;120,1;");
   const std::string line = BuffLogic::FormatBuff(*c, "x");
   EXPECT_EQ(line.rfind("x 31 buff/dot 概率10000 附加时机Area 附加范围0 目标种族Human 目标种类99 ", 0), 0u) << line;
   EXPECT_NE(line.find("触发时机OnTick"), std::string::npos);
@@ -340,7 +340,7 @@ TEST(SkillBuffAttach, DrawsAndChances) {
   BuffBattle t;
   auto s = t.Skill(*t.a1);
   auto area = t.Config(40, "area");
-  area->m_attachType = 2;
+  area->attachType = 2;
   s->buffConfig1 = area;
   Random before = *t.m().random;
   EXPECT_FALSE(SkillBuffLogic::AttachBuffBySeriesType(*s));
@@ -348,12 +348,12 @@ TEST(SkillBuffAttach, DrawsAndChances) {
 
   // A chance p attaches exactly when the draw is at most p.
   auto c = t.Config(41, "chance");
-  c->m_attachTargetType = -1;
-  c->m_superposition = 1;
+  c->attachTargetType = -1;
+  c->superposition = 1;
   for (int i = 0; i < 20; ++i) {
     Random copy = *t.m().random;
     const int32_t r = copy.Next(0, 10000);
-    c->m_probability = (i % 2) ? r : r - 1;
+    c->probability = (i % 2) ? r : r - 1;
     const int before41 = Count(*t.a1, 41);
     SkillBuffLogic::AttachBuff(*s, c, nullptr);
     EXPECT_EQ(Count(*t.a1, 41) - before41, (i % 2) ? 1 : 0) << r;
@@ -361,7 +361,7 @@ TEST(SkillBuffAttach, DrawsAndChances) {
 
   // All five slots draw, also after a success.
   s->buffConfig1 = s->buffConfig2 = s->buffConfig3 = s->buffConfig4 = s->buffConfig5 = c;
-  c->m_probability = 10000;
+  c->probability = 10000;
   Random five = *t.m().random;
   for (int i = 0; i < 5; ++i) five.Next(0, 10000);
   EXPECT_TRUE(SkillBuffLogic::AttachBuffBySeriesType(*s));
@@ -372,7 +372,7 @@ TEST(SkillBuffAttach, TargetPickAndFilters) {
   BuffBattle t;
   auto s = t.Skill(*t.a1);
   auto c = t.Config(42, "pick");
-  c->m_attachTargetType = 0;
+  c->attachTargetType = 0;
   auto row = std::make_shared<skill_test::Row>();
   s->config = row;
   {  // code 0 with the row's normal-attack target: the performer's current target
@@ -394,19 +394,19 @@ TEST(SkillBuffAttach, TargetPickAndFilters) {
   }
   {  // codes 1 and 4: the enemy or own camp within range of the performer; filters apply
     auto near = t.Config(43, "near");
-    near->m_attachTargetType = 1;
-    near->m_attachRange = F(6);  // d1 at 5, d2 at 25
+    near->attachTargetType = 1;
+    near->attachRange = F(6);  // d1 at 5, d2 at 25
     SkillBuffLogic::AttachBuff(*s, near, nullptr);
     EXPECT_EQ(Count(*t.d1, 43), 1);
     EXPECT_EQ(Count(*t.d2, 43), 0);
-    near->m_attachTargetType = 4;
-    near->m_phyle = 2;
+    near->attachTargetType = 4;
+    near->phyle = 2;
     t.a2->phyleType = 2;
     SkillBuffLogic::AttachBuff(*s, near, nullptr);
     EXPECT_EQ(Count(*t.a1, 43), 0);
     EXPECT_EQ(Count(*t.a2, 43), 1);
-    near->m_phyle = 0;
-    near->m_armyQuality = 2;
+    near->phyle = 0;
+    near->armyQuality = 2;
     t.a1->quality = 3;
     t.a2->quality = 2;
     SkillBuffLogic::AttachBuff(*s, near, nullptr);
@@ -428,8 +428,8 @@ TEST(SkillBuffAttach, LeaderTexts) {
   };
   for (const Case& c : cases) {
     TestConfig cfg;
-    cfg.m_attachTargetType = c.code;
-    cfg.m_phyle = c.phyle;
+    cfg.attachTargetType = c.code;
+    cfg.phyle = c.phyle;
     TestSkill s(nullptr);
     s.targetType = static_cast<TargetType>(c.skillTargetType);
     EXPECT_EQ(BuffLogic::IsShowBuffTextToLeader(cfg, c.withSkill ? &s : nullptr), c.leaders) << c.code;
@@ -449,21 +449,21 @@ TEST(SkillBuffAttach, LeaderTexts) {
   b.manager->effectObjectFactory = &views;
   f2->phyleType = 4;
   auto cfg = std::make_shared<TestConfig>();
-  cfg->m_id = 50;
-  cfg->m_behavior = "lead";
-  cfg->m_attachTargetType = 1;
-  cfg->m_attachRange = F(10);
-  cfg->m_phyle = 0;
+  cfg->id = 50;
+  cfg->behavior = "lead";
+  cfg->attachTargetType = 1;
+  cfg->attachRange = F(10);
+  cfg->phyle = 0;
   auto s = std::make_shared<TestSkill>(&b.trees);
   s->performer = p.get();
   s->manager = b.manager.get();
   EXPECT_TRUE(SkillBuffLogic::AttachBuff(*s, cfg, nullptr));
   ASSERT_EQ(views.leaderTexts.size(), 2u);
   EXPECT_EQ(views.buffViewTexts, (std::vector<bool>{false, false, false, false}));
-  cfg->m_id = 51;
-  cfg->m_phyle = static_cast<int32_t>(PhyleType::ALL) + 0;  // no race filter ...
+  cfg->id = 51;
+  cfg->phyle = static_cast<int32_t>(PhyleType::ALL) + 0;  // no race filter ...
   views.leaderTexts.clear();
-  cfg->m_armyType = static_cast<int32_t>(e1->armyType);
+  cfg->armyType = static_cast<int32_t>(e1->armyType);
   f2->armyType = ArmyType::Shooter;  // ... but one unit of squad 11 fails the army filter
   if (e1->armyType == ArmyType::Shooter) f2->armyType = ArmyType::Fighter;
   EXPECT_TRUE(SkillBuffLogic::AttachBuff(*s, cfg, nullptr));
@@ -476,7 +476,7 @@ TEST(SkillBuffAttach, SlotsBetweenSkills) {
   auto from = t.Skill(*t.a1), to = t.Skill(*t.a1, 9, SkillType::NormalAttack);
   t.a1->AddOwnedSkill(to);
   auto c = t.Config(60, "s"), area = t.Config(61, "a");
-  area->m_attachType = 2;
+  area->attachType = 2;
   from->buffConfig2 = c;
   from->buffConfig4 = area;
   from->hurtBuffConfig1 = area;
@@ -495,9 +495,9 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
   t.d1->attack = F(100);
   t.Tree("atk", [](Buff& b) { b.ChangeAtk(b.status == BuffStatus::OnAttach); });
   auto flat = t.Config(70, "atk");
-  flat->m_values.Add(T::Atk, 30);
-  flat->m_limitType = 2;
-  flat->m_limitNum = 3;
+  flat->valueTypes.Add(T::Atk, 30);
+  flat->limitType = 2;
+  flat->limitNum = 3;
   auto s = t.Skill(*t.a1);
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), flat, s.get(), false);
   EXPECT_EQ(t.d1->attack, F(130));
@@ -508,7 +508,7 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
 
   // AtkPer 1000 of base 100 at count 2: (409,600 x 409 x 2) >> 12 = raw 81,800
   auto per = t.Config(71, "atk");
-  per->m_values.Add(T::AtkPer, 1000);
+  per->valueTypes.Add(T::AtkPer, 1000);
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), per, nullptr, false);
   Buff* b = Only(*t.d1, 71);
   b->superpositionCount = 2;
@@ -520,7 +520,7 @@ TEST(BuffActions, AttributeChangesPairAcrossARestack) {
 
   // The attack interval moves the other way; control states land on the owner.
   auto spd = t.Config(72, "none");
-  spd->m_values.Add(T::AtkSpd, 100);
+  spd->valueTypes.Add(T::AtkSpd, 100);
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), spd, nullptr, false);
   Buff* sb = Only(*t.d1, 72);
   t.d1->attackSpeed = F(1);
@@ -551,7 +551,7 @@ TEST(BuffActions, DamageShieldsAndReturns) {
 
   // ReturnDamage: at least 1, once per hit, never for a projectile.
   auto ret = t.Config(81, "none");
-  ret->m_values.Add(T::ReturnDamage, 10);  // 0.1 % of 50: below 1
+  ret->valueTypes.Add(T::ReturnDamage, 10);  // 0.1 % of 50: below 1
   BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), ret, nullptr, false);
   Buff& r = *Only(*t.d1, 81);
   t.a1->attribute->baseHp = 100;
@@ -573,15 +573,15 @@ TEST(BuffActions, DamageShieldsAndReturns) {
   // AoeDamage without any key that has a reader deals nothing; by target property each unit
   // is hit with its own sum (0 here still goes through the hooks).
   auto aoe = t.Config(82, "none");
-  aoe->m_values.Add(T::Rage, 10);
-  aoe->m_affectRange = F(100);
+  aoe->valueTypes.Add(T::Rage, 10);
+  aoe->affectRange = F(100);
   BuffLogic::AttachBuff(t.d2.get(), t.d2.get(), aoe, nullptr, false);
   const int32_t hp1 = t.a1->hp, hp2 = t.a2->hp;
   Only(*t.d2, 82)->AoeDamage();
   EXPECT_EQ(t.a1->hp, hp1);
   auto prop = t.Config(83, "none");
-  prop->m_values.Add(T::HpPer, 1000);  // a tenth of the target's own hp
-  prop->m_affectRange = F(100);
+  prop->valueTypes.Add(T::HpPer, 1000);  // a tenth of the target's own hp
+  prop->affectRange = F(100);
   BuffLogic::AttachBuff(t.d2.get(), t.d2.get(), prop, nullptr, false);
   Only(*t.d2, 83)->AoeDamageByTargetProperty();
   EXPECT_EQ(t.a1->hp, hp1 - (Fix::FromRaw(409) * hp1).ToInt());
@@ -598,8 +598,8 @@ TEST(BuffActions, SkillChangesReachTheSkill) {
   rage->valueTypes->Add(T::AttackTime, 1);
   rage->valueTypes->Add(T::AtkPer, 2);
   auto c = t.Config(92, "none");
-  c->m_values.Add(T::AtkPer, 7);
-  c->m_values.Add(T::HpPer, 9);
+  c->valueTypes.Add(T::AtkPer, 7);
+  c->valueTypes.Add(T::HpPer, 9);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
   Buff& b = *Only(*t.a1, 92);
   b.ChangeSkillParam(SkillType::Rage, static_cast<int32_t>(SkillParam::Roar), 42);
@@ -621,9 +621,9 @@ TEST(BuffActions, CountersAndCriticalCycle) {
   auto normal = t.Skill(*t.a1, 5, SkillType::NormalAttack);
   t.a1->AddOwnedSkill(normal);
   auto follow = t.Config(91, "follow");
-  follow->m_attachTargetType = -1;
+  follow->attachTargetType = -1;
   auto c = t.Config(90, "none");
-  c->m_values.Add(T::AttackTime, 3);
+  c->valueTypes.Add(T::AttackTime, 3);
   c->AddSeriesBuff(follow);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), c, nullptr, false);
   Buff& b = *Only(*t.a1, 90);
@@ -639,7 +639,7 @@ TEST(BuffActions, CountersAndCriticalCycle) {
   for (int i = 0; i < 4; ++i) b.CheckAtkTime();
   EXPECT_TRUE(b.isReachCondition);
   auto timed = t.Config(92, "none");
-  timed->m_values.Add(T::AtkPer, 1000);
+  timed->valueTypes.Add(T::AtkPer, 1000);
   BuffLogic::AttachBuff(t.a1.get(), t.a1.get(), timed, nullptr, false);
   t.a1->attribute->baseAttack = F(100);
   t.a1->attack = F(100);
@@ -673,7 +673,7 @@ TEST(BuffActions, SummonWithAFactoryThatMakesNothing) {
   const int32_t units = t.m().unitIndex, actors = t.m().actorIndex;
   b.SummonUnit(3);
   EXPECT_EQ(armies.calls, 0);  // no ArmyID1: no request
-  c->m_values.Add(T::ArmyID1, 2001);
+  c->valueTypes.Add(T::ArmyID1, 2001);
   b.SummonUnit(3);
   ASSERT_EQ(armies.calls, 1);
   EXPECT_EQ(armies.last.summonID, 2001);

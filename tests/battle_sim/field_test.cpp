@@ -97,11 +97,11 @@ struct Field {
   }
   static std::shared_ptr<TestConfig> AreaBuff(int32_t id, int32_t timeMs = 3000, int32_t intervalMs = 500) {
     auto c = std::make_shared<TestConfig>();
-    c->m_id = id;
-    c->m_behavior = "area";
-    c->m_attachType = static_cast<int32_t>(BuffAttachType::Area);
-    c->m_time = timeMs;
-    c->m_interval = intervalMs;
+    c->id = id;
+    c->behavior = "area";
+    c->attachType = static_cast<int32_t>(BuffAttachType::Area);
+    c->time = timeMs;
+    c->interval = intervalMs;
     return c;
   }
   std::vector<AreaSkillUnit*> Areas() const {
@@ -127,7 +127,7 @@ TEST(AreaUnit, TimesAttachViewAndTheStepItLeaves) {
   t.a1->attack = F(37);
   auto s = t.Skill(*t.a1);
   auto c = Field::AreaBuff(61);
-  c->m_effect = 9;
+  c->effect = 9;
   auto area = AreaSkillUnit::Create(*s, c, &t.b.trees);
   area->Init({F(7), F(8)}, F(2));
 
@@ -222,8 +222,8 @@ TEST(FieldAreas, ABuffLaysItsAreaFollowUpsWhereItsOwnerStands) {
   t.b.trees.trees["carrier"] = [](TreeAgent&) { return TreeStatus::Success; };
   auto s = t.Skill(*t.a1);
   auto carrier = std::make_shared<TestConfig>();
-  carrier->m_id = 64;
-  carrier->m_behavior = "carrier";
+  carrier->id = 64;
+  carrier->behavior = "carrier";
   carrier->AddSeriesBuff(std::make_shared<TestConfig>());  // not an area: skipped
   carrier->AddSeriesBuff(Field::AreaBuff(65));
   ASSERT_TRUE(BuffLogic::AttachBuff(t.a1.get(), t.d1.get(), carrier, s.get(), false));

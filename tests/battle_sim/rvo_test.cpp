@@ -6,6 +6,8 @@
 
 #include "battle_sim/rvo/circle_swap.h"
 #include "battle_sim/rvo/simulator.h"
+#include "rvo/agent.h"
+#include "rvo/kd_tree.h"
 #include "print.h"
 
 namespace RVO {

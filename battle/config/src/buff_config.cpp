@@ -5,6 +5,7 @@
 #include "core/helper_parse.h"
 #include "engine/console.h"
 #include "engine/format.h"
+#include "tables/td_army.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
 
@@ -34,6 +35,8 @@ std::shared_ptr<const BuffRows> BuffRows::Take() {
   auto rows = std::make_shared<BuffRows>();
   for (const auto& row : TDBuffTable::dataList()) rows->buffs.emplace(row->id(), row);
   for (const auto& row : TDSkillValueTypeTable::dataList()) rows->valueTypes.emplace(row->id(), row);
+  for (const auto& row : TDArmyInstTable::dataList()) rows->monsterArmies.insert(row->id());
+  for (const auto& row : TDArmyProTable::dataList()) rows->playerArmies.insert(row->id());
   return rows;
 }
 
@@ -43,23 +46,23 @@ void BuffConfig::ReadDatas(std::string_view data, const BuffRows* rows) {
   m_MissingFields = std::max(0, kFieldCount - static_cast<int32_t>(f.size()));
   if (m_MissingFields > 0) f.resize(kFieldCount);
   auto num = [&f](size_t i) { return Helper::String2Int(f[i]); };
-  m_probability = num(0);
-  m_id = num(1);
+  probability = num(0);
+  id = num(1);
   m_PreBuff = num(2);
-  m_attachType = num(3);
-  m_attachTargetType = num(4);
-  m_attachRange = ReadRange(f[5]);
-  m_phyle = num(6);
-  m_armyType = num(7);
-  m_armyQuality = num(8);
-  m_affectRange = ReadRange(f[9]);
-  m_triggerType = num(10);
-  m_interval = num(11);
-  m_valueSource = num(12);
-  m_limitType = num(13);
-  m_limitNum = num(14);
-  m_time = num(16);
-  if (m_time == 0 || m_time > kMaxTime) m_time = kMaxTime;
+  attachType = num(3);
+  attachTargetType = num(4);
+  attachRange = ReadRange(f[5]);
+  phyle = num(6);
+  armyType = num(7);
+  armyQuality = num(8);
+  affectRange = ReadRange(f[9]);
+  triggerType = num(10);
+  interval = num(11);
+  valueSource = num(12);
+  limitType = num(13);
+  limitNum = num(14);
+  time = num(16);
+  if (time == 0 || time > kMaxTime) time = kMaxTime;
 
   if (!f[15].empty()) {
     const std::vector<std::string> e = Helper::StringSplit(f[15], ',');
@@ -67,31 +70,31 @@ void BuffConfig::ReadDatas(std::string_view data, const BuffRows* rows) {
     for (size_t i = 0; i + 1 < e.size(); i += 2) {
       int32_t type = 0, value = 0;
       if (!Helper::TryParseInt32(e[i], type) || !Helper::TryParseInt32(e[i + 1], value))
-        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": pair {2} is not two integers", m_id, f[15],
+        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": pair {2} is not two integers", id, f[15],
                                              static_cast<int32_t>(i / 2 + 1)));
-      if (!m_values.Add(static_cast<Quarrin::SkillValueType>(type), value))
-        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": type {2} given twice", m_id, f[15], type));
+      if (!valueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value))
+        throw BuffConfigError(engine::Format("buff {0}: values \"{1}\": type {2} given twice", id, f[15], type));
       auto valueType = rows ? Find(rows->valueTypes, type, "TDSkillValueType") : TDSkillValueTypeTable::GetData(type);
       if (!valueType)
-        throw BuffConfigError(engine::Format("buff {0}: value type {1} is not in SkillValueType", m_id, type));
+        throw BuffConfigError(engine::Format("buff {0}: value type {1} is not in SkillValueType", id, type));
       if (valueType->type() == 1) args.emplace_back(value);
       else args.emplace_back(engine::Format("{0}%", value / 100));
     }
     m_DescArgs = std::move(args);
   }
 
-  auto row = rows ? Find(rows->buffs, m_id, "TDBuff") : TDBuffTable::GetData(m_id);
-  if (!row) throw BuffConfigError(engine::Format("buff {0} is not in Buff", m_id));
-  m_name = row->name();
-  m_superposition = row->superposition();
-  m_mutexGroup = row->mutexGroup();
-  m_priority = row->priority();
-  m_status = row->status();
-  m_effect = row->effect();
-  m_behavior = row->behavior();
-  m_triggerDesc = row->triggerDesc();
-  m_floatImage = row->floatImage();
-  m_triggerFloatImage = row->triggerFloatImage();
+  auto row = rows ? Find(rows->buffs, id, "TDBuff") : TDBuffTable::GetData(id);
+  if (!row) throw BuffConfigError(engine::Format("buff {0} is not in Buff", id));
+  name = row->name();
+  superposition = row->superposition();
+  mutexGroup = row->mutexGroup();
+  priority = row->priority();
+  status = row->status();
+  effect = row->effect();
+  behavior = row->behavior();
+  triggerDesc = row->triggerDesc();
+  floatImage = row->floatImage();
+  triggerFloatImage = row->triggerFloatImage();
 }
 
 }  // namespace Pellon

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/console.h"
-#include "engine/world.h"
 #include "engine/format.h"
 // The army tables tell a monster summon from a player summon.
 #include "tables/td_army.h"  // TDArmyProTable, TDArmyInstTable
@@ -19,14 +18,16 @@ namespace {
   throw BuffConfigError(message);
 }
 
-// The cells already warned of, by skill id and slot.
-std::mutex s_ShortTextsMutex;
-std::set<std::pair<int32_t, int32_t>> s_ShortTexts;
-
 }  // namespace
 
-SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows)
-    : m_Row(std::move(row)), m_BuffRows(std::move(buffRows)) {
+bool ShortBuffTextLog::First(int32_t skill, int32_t slot) {
+  std::lock_guard lock(m_Mutex);
+  return m_Warned.emplace(skill, slot).second;
+}
+
+SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows,
+                         std::shared_ptr<ShortBuffTextLog> shortTexts)
+    : m_Row(std::move(row)), m_BuffRows(std::move(buffRows)), m_ShortTexts(std::move(shortTexts)) {
   for (const auto& [type, value] : m_Row->valueTypes())
     m_ValueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value);
 }
@@ -47,11 +48,13 @@ std::shared_ptr<BuffConfig> SkillConfig::ReadBuff(std::string_view data, Quarrin
   auto config = std::make_shared<BuffConfig>();
   config->ReadDatas(data, rows);
   if (preloader) {
-    preloader->LoadBuffTree(config->behavior());
+    preloader->LoadBuffTree(config->behavior);
     int32_t army = 0;
-    if (config->valueTypes().TryGetValue(Quarrin::SkillValueType::ArmyID1, army)) {
-      if (TDArmyInstTable::HasData(army)) preloader->PreLoadMonsterSummonSkill(performer, army);
-      else if (TDArmyProTable::HasData(army)) preloader->PreLoadPlayerSummonSkill(*config, performer, army);
+    if (config->valueTypes.TryGetValue(Quarrin::SkillValueType::ArmyID1, army)) {
+      const bool monster = rows ? rows->monsterArmies.count(army) > 0 : TDArmyInstTable::HasData(army);
+      const bool player = rows ? rows->playerArmies.count(army) > 0 : TDArmyProTable::HasData(army);
+      if (monster) preloader->PreLoadMonsterSummonSkill(performer, army);
+      else if (player) preloader->PreLoadPlayerSummonSkill(*config, performer, army);
     }
   }
   return config;
@@ -59,12 +62,7 @@ std::shared_ptr<BuffConfig> SkillConfig::ReadBuff(std::string_view data, Quarrin
 
 namespace {
 
-// One line per cell for a short buff text, however many units the skill is built for.
 void WarnShortBuffText(int32_t skill, int32_t slot, const std::string& text, int32_t missing) {
-  {
-    std::lock_guard lock(s_ShortTextsMutex);
-    if (!s_ShortTexts.emplace(skill, slot).second) return;
-  }
   engine::Console::Current().Write(
       engine::Channel::Warning,
       engine::Format("{0}: row {1}, column Buff{2}: buff text \"{3}\" has {4} of {5} fields; the missing ones read 0",
@@ -72,19 +70,14 @@ void WarnShortBuffText(int32_t skill, int32_t slot, const std::string& text, int
                      BuffConfig::kFieldCount));
 }
 
-void ForgetShortBuffTexts() {
-  std::lock_guard lock(s_ShortTextsMutex);
-  s_ShortTexts.clear();
-}
-ENGINE_RESET_HOOK(&ForgetShortBuffTexts);
-
 }  // namespace
 
 void SkillConfig::InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader) {
   for (int32_t i = 0; i < kSlots; ++i) {
     try {
       auto buff = ReadBuff(BuffText(i), performer, preloader, m_BuffRows.get());
-      if (buff && buff->missingFields() > 0) WarnShortBuffText(id(), i, BuffText(i), buff->missingFields());
+      if (buff && buff->missingFields() > 0 && (!m_ShortTexts || m_ShortTexts->First(id(), i)))
+        WarnShortBuffText(id(), i, BuffText(i), buff->missingFields());
       m_Buff[i] = std::move(buff);
     } catch (const BuffConfigError& e) {
       Fail(engine::Format("TDSkill {0} Buff{1}: {2}", id(), i + 1, std::string(e.what())));
@@ -93,7 +86,7 @@ void SkillConfig::InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader) 
   for (int32_t i = 0; i < kSlots; ++i)
     if (SeriesPreBuff(i)) m_Buff[i] = nullptr;
   for (int32_t i = 0; i < kSlots; ++i) {
-    const int32_t attach = m_Buff[i] ? m_Buff[i]->attachType() : -1;
+    const int32_t attach = m_Buff[i] ? m_Buff[i]->attachType : -1;
     if (attach == 0 || attach == 3) m_Hurt[i] = std::move(m_Buff[i]);
   }
 }
@@ -110,12 +103,12 @@ bool SkillConfig::SeriesPreBuff(int32_t i) {
     engine::Console::Current().Write(
         engine::Channel::Warning,
         engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, its own slot; kept in it",
-                       id(), i + 1, buff->id(), p));
+                       id(), i + 1, buff->id, p));
     return false;
   }
   if (!m_Buff[p - 1])
     Fail(engine::Format("TDSkill {0} Buff{1}: buff {2} names slot {3} as predecessor, which holds no buff", id(),
-                        i + 1, buff->id(), p));
+                        i + 1, buff->id, p));
   m_Buff[p - 1]->AddSeriesBuff(m_Buff[i]);
   return true;
 }

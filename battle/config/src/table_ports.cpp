@@ -16,7 +16,7 @@ void LogMissing(int32_t key, const char* rowClass) {
 
 SkillTableWarpper::SkillTableWarpper(const std::vector<std::shared_ptr<const TDSkill>>& rows,
                                      std::shared_ptr<const BuffRows> buffRows)
-    : m_BuffRows(std::move(buffRows)) {
+    : m_BuffRows(std::move(buffRows)), m_ShortTexts(std::make_shared<ShortBuffTextLog>()) {
   for (const auto& row : rows) m_Rows.emplace(row->id(), row);
 }
 
@@ -26,7 +26,7 @@ Quarrin::SkillConfigPtr SkillTableWarpper::GetData(int32_t key) const {
     LogMissing(key, "TDSkill");
     return nullptr;
   }
-  return std::make_shared<SkillConfig>(it->second, m_BuffRows);
+  return std::make_shared<SkillConfig>(it->second, m_BuffRows, m_ShortTexts);
 }
 
 SkillValueTypeTableWarpper::SkillValueTypeTableWarpper(

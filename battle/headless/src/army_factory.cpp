@@ -60,7 +60,7 @@ void ArmyFactory::SummonArmy(SummonData& data) {
   if (!proto) {
     const std::string text =
         "召唤 原型" + std::to_string(data.summonID) + " 等级" + std::to_string(data.level) + " 的士兵无法找到配置";
-    BattleManager::Log(text);
+    if (data.manager) data.manager->LogMessage(text);
     throw BattleError(text);
   }
   data.proID = proto->proID;

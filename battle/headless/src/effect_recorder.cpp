@@ -14,7 +14,7 @@ using namespace Quarrin;
 namespace {
 
 std::string UnitText(const Unit* u) { return u ? "unit " + std::to_string(u->index) : std::string("none"); }
-std::string ConfigText(const IBuffConfig* c) { return c ? "buff " + std::to_string(c->id()) : std::string("none"); }
+std::string ConfigText(const IBuffConfig* c) { return c ? "buff " + std::to_string(c->id) : std::string("none"); }
 std::string Flag(bool b) { return b ? "true" : "false"; }
 std::string Int(int64_t v) { return std::to_string(v); }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "battle_headless/setup.h"
-#include "battle_sim/battle/buff_config_values.h"
+#include "battle_sim/battle/config_ports.h"
 
 namespace battle_headless {
 
@@ -35,37 +35,37 @@ ojson ValuesJson(const ValueTypeMap& values) {
 ojson BuffJson(const BuffConfigPtr& b) {
   if (!b) return nullptr;
   ojson o;
-  o["id"] = b->id();
-  o["behavior"] = b->behavior();
-  o["name"] = b->name();
-  o["status"] = b->status();
-  o["effect"] = b->effect();
-  o["valueTypes"] = ValuesJson(b->valueTypes());
-  o["probability"] = b->probability();
-  o["triggerType"] = b->triggerType();
-  o["interval"] = b->interval();
-  o["attachType"] = b->attachType();
-  o["attachTargetType"] = b->attachTargetType();
-  o["attachRangeRaw"] = b->attachRange().RawValue();
-  o["phyle"] = b->phyle();
-  o["armyType"] = b->armyType();
-  o["armyQuality"] = b->armyQuality();
-  o["affectRangeRaw"] = b->affectRange().RawValue();
-  o["valueSource"] = b->valueSource();
-  o["limitType"] = b->limitType();
-  o["limitNum"] = b->limitNum();
-  if (const auto* series = b->seriesBuffs()) {
+  o["id"] = b->id;
+  o["behavior"] = b->behavior;
+  o["name"] = b->name;
+  o["status"] = b->status;
+  o["effect"] = b->effect;
+  o["valueTypes"] = ValuesJson(b->valueTypes);
+  o["probability"] = b->probability;
+  o["triggerType"] = b->triggerType;
+  o["interval"] = b->interval;
+  o["attachType"] = b->attachType;
+  o["attachTargetType"] = b->attachTargetType;
+  o["attachRangeRaw"] = b->attachRange.RawValue();
+  o["phyle"] = b->phyle;
+  o["armyType"] = b->armyType;
+  o["armyQuality"] = b->armyQuality;
+  o["affectRangeRaw"] = b->affectRange.RawValue();
+  o["valueSource"] = b->valueSource;
+  o["limitType"] = b->limitType;
+  o["limitNum"] = b->limitNum;
+  if (const auto& series = b->seriesBuffs) {
     ojson s = ojson::array();
     for (const auto& next : *series) s.push_back(BuffJson(next));
     o["series"] = std::move(s);
   }
-  o["time"] = b->time();
-  o["superposition"] = b->superposition();
-  o["mutexGroup"] = b->mutexGroup();
-  o["priority"] = b->priority();
-  o["triggerDesc"] = b->triggerDesc();
-  o["floatImage"] = b->floatImage();
-  o["triggerFloatImage"] = b->triggerFloatImage();
+  o["time"] = b->time;
+  o["superposition"] = b->superposition;
+  o["mutexGroup"] = b->mutexGroup;
+  o["priority"] = b->priority;
+  o["triggerDesc"] = b->triggerDesc;
+  o["floatImage"] = b->floatImage;
+  o["triggerFloatImage"] = b->triggerFloatImage;
   return o;
 }
 
@@ -75,24 +75,21 @@ ojson BuffJson(const BuffConfigPtr& b) {
 // battle's log is current, so it goes straight to the error stream as the engine's would.
 void MissingKey(int32_t key, const char* table) { std::fprintf(stderr, "Can't find key %d in %s\n", key, table); }
 
-class MemoryBuff : public Quarrin::BuffConfigValues {
- public:
-  // A copy of its own, series included: the battle may change a skill's buffs.
-  std::shared_ptr<MemoryBuff> Clone() const {
-    auto c = std::make_shared<MemoryBuff>(*this);
-    if (m_series) {
-      for (auto& next : *c->m_series) next = static_cast<const MemoryBuff&>(*next).Clone();
-    }
-    return c;
+// A copy of its own, series included: the battle may change a skill's buffs.
+std::shared_ptr<IBuffConfig> Clone(const IBuffConfig& buff) {
+  auto c = std::make_shared<IBuffConfig>(buff);
+  if (c->seriesBuffs) {
+    for (auto& next : *c->seriesBuffs) next = Clone(*next);
   }
-};
+  return c;
+}
 
 // One skill row as written: shared by every config of it, read only.
 struct SkillRow {
   int32_t id = 0, range = 0, targetType = 0, cd = 0, skillType = 0, findTarget = 0, rangeType = 0, damamgeFrom = 0;
   std::string name, behavior, subBehavior, findValue;
   ValueTypeMap values;
-  std::array<std::shared_ptr<const MemoryBuff>, kSlots> buffs, hurtBuffs;
+  std::array<std::shared_ptr<const IBuffConfig>, kSlots> buffs, hurtBuffs;
 };
 
 class MemorySkill : public ISkillConfig {
@@ -102,8 +99,8 @@ class MemorySkill : public ISkillConfig {
   // The slots as the row's initBuff left them, each buff a copy of this config's own.
   void InitBuff() {
     for (size_t i = 0; i < kSlots; ++i) {
-      m_buff[i] = m_row->buffs[i] ? m_row->buffs[i]->Clone() : nullptr;
-      m_hurt[i] = m_row->hurtBuffs[i] ? m_row->hurtBuffs[i]->Clone() : nullptr;
+      m_buff[i] = m_row->buffs[i] ? Clone(*m_row->buffs[i]) : nullptr;
+      m_hurt[i] = m_row->hurtBuffs[i] ? Clone(*m_row->hurtBuffs[i]) : nullptr;
     }
   }
 
@@ -253,52 +250,52 @@ class Reader {
   std::string m_path;
 };
 
-std::shared_ptr<const MemoryBuff> ReadBuff(const Setup& setup, const json& v, const std::string& path, int32_t depth) {
+std::shared_ptr<const IBuffConfig> ReadBuff(const Setup& setup, const json& v, const std::string& path, int32_t depth) {
   if (v.is_null()) return nullptr;
   if (depth > kMaxSeriesDepth) throw setup.Error(path, "expected series at most 8 deep");
   Reader r(setup, v, path);
-  auto b = std::make_shared<MemoryBuff>();
-  b->m_id = r.Int("id");
-  b->m_behavior = r.String("behavior");
-  b->m_name = r.String("name");
-  b->m_status = r.Int("status");
-  b->m_effect = r.Int("effect");
-  b->m_values = r.Values("valueTypes");
-  b->m_probability = r.Int("probability");
-  b->m_triggerType = r.Int("triggerType");
-  b->m_interval = r.Int("interval");
-  b->m_attachType = r.Int("attachType");
-  b->m_attachTargetType = r.Int("attachTargetType");
-  b->m_attachRange = Fix::FromRaw(r.Int64("attachRangeRaw"));
-  b->m_phyle = r.Int("phyle");
-  b->m_armyType = r.Int("armyType");
-  b->m_armyQuality = r.Int("armyQuality");
-  b->m_affectRange = Fix::FromRaw(r.Int64("affectRangeRaw"));
-  b->m_valueSource = r.Int("valueSource");
-  b->m_limitType = r.Int("limitType");
-  b->m_limitNum = r.Int("limitNum");
+  auto b = std::make_shared<IBuffConfig>();
+  b->id = r.Int("id");
+  b->behavior = r.String("behavior");
+  b->name = r.String("name");
+  b->status = r.Int("status");
+  b->effect = r.Int("effect");
+  b->valueTypes = r.Values("valueTypes");
+  b->probability = r.Int("probability");
+  b->triggerType = r.Int("triggerType");
+  b->interval = r.Int("interval");
+  b->attachType = r.Int("attachType");
+  b->attachTargetType = r.Int("attachTargetType");
+  b->attachRange = Fix::FromRaw(r.Int64("attachRangeRaw"));
+  b->phyle = r.Int("phyle");
+  b->armyType = r.Int("armyType");
+  b->armyQuality = r.Int("armyQuality");
+  b->affectRange = Fix::FromRaw(r.Int64("affectRangeRaw"));
+  b->valueSource = r.Int("valueSource");
+  b->limitType = r.Int("limitType");
+  b->limitNum = r.Int("limitNum");
   if (const json* s = r.Find("series")) {
     if (!s->is_array()) r.Fail("series", "expected an array of buffs");
-    b->m_series.emplace();
+    b->seriesBuffs.emplace();
     for (size_t i = 0; i < s->size(); ++i) {
       const std::string at = path + ".series[" + std::to_string(i) + "]";
       auto next = ReadBuff(setup, (*s)[i], at, depth + 1);
       if (!next) throw setup.Error(at, "expected a buff");
-      b->m_series->push_back(std::const_pointer_cast<MemoryBuff>(std::move(next)));
+      b->seriesBuffs->push_back(std::const_pointer_cast<IBuffConfig>(std::move(next)));
     }
   }
-  b->m_time = r.Int("time");
-  b->m_superposition = r.Int("superposition");
-  b->m_mutexGroup = r.Int("mutexGroup");
-  b->m_priority = r.Int("priority");
-  b->m_triggerDesc = r.String("triggerDesc");
-  b->m_floatImage = r.String("floatImage");
-  b->m_triggerFloatImage = r.String("triggerFloatImage");
+  b->time = r.Int("time");
+  b->superposition = r.Int("superposition");
+  b->mutexGroup = r.Int("mutexGroup");
+  b->priority = r.Int("priority");
+  b->triggerDesc = r.String("triggerDesc");
+  b->floatImage = r.String("floatImage");
+  b->triggerFloatImage = r.String("triggerFloatImage");
   return b;
 }
 
 void ReadSlots(const Setup& setup, const Reader& r, const std::string& key,
-               std::array<std::shared_ptr<const MemoryBuff>, kSlots>& slots) {
+               std::array<std::shared_ptr<const IBuffConfig>, kSlots>& slots) {
   const json& a = r.Get(key);
   if (!a.is_array() || a.size() != kSlots) r.Fail(key, "expected an array of five buffs or nulls");
   for (size_t i = 0; i < kSlots; ++i) slots[i] = ReadBuff(setup, a[i], r.path() + "." + key + "[" + std::to_string(i) + "]", 0);

@@ -83,7 +83,7 @@ void UnitFactory::SkillInit(const std::shared_ptr<Skill>& skill, const SkillConf
   if (!config->subBehavior().empty()) {
     Skill scratch(&m_workspace);
     if (!scratch.LoadTree(config->subBehavior()) || !scratch.SetCurrentTree(config->subBehavior()))
-      BattleManager::Log("技能" + std::to_string(config->id()) + " 子行为树无法加载 " + config->subBehavior());
+      skill->Log("技能" + std::to_string(config->id()) + " 子行为树无法加载 " + config->subBehavior());
   }
   if (performer) performer->AddOwnedSkill(skill);
 }

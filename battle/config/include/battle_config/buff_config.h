@@ -5,13 +5,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "battle_sim/battle/buff_config_values.h"
+#include "battle_sim/battle/config_ports.h"
 
 namespace Pellon {
 
@@ -24,6 +25,10 @@ class TDSkillValueType;
 struct BuffRows {
   std::map<int32_t, std::shared_ptr<const TDBuff>> buffs;
   std::map<int32_t, std::shared_ptr<const TDSkillValueType>> valueTypes;
+  // The ids of the ArmyInst (monster) and ArmyPro (player) rows, which a summoning buff's
+  // ArmyID1 is looked up in.
+  std::set<int32_t> monsterArmies;
+  std::set<int32_t> playerArmies;
 
   // The rows the tables hold now. The tables are process-wide: load and take them on one
   // thread at a time.
@@ -36,7 +41,7 @@ class BuffConfigError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class BuffConfig : public Quarrin::BuffConfigValues {
+class BuffConfig : public Quarrin::IBuffConfig {
  public:
   static constexpr int32_t kFieldCount = 17;
   static constexpr int32_t kMaxTime = 500000;

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "battle_config/buff_config.h"
 #include "battle_sim/battle/config_ports.h"
@@ -29,13 +32,28 @@ class IBuffPreloader {
   virtual void PreLoadPlayerSummonSkill(const BuffConfig& config, Quarrin::Unit* performer, int32_t armyProId) = 0;
 };
 
+// The cells (skill id, slot) whose short buff text was warned of: one line per cell, however
+// many units the configs of one skill table are built for. Shared by those configs, on any
+// thread.
+class ShortBuffTextLog {
+ public:
+  // True only the first time the cell is named.
+  bool First(int32_t skill, int32_t slot);
+
+ private:
+  std::mutex m_Mutex;
+  std::set<std::pair<int32_t, int32_t>> m_Warned;
+};
+
 class SkillConfig : public Quarrin::ISkillConfig {
  public:
   static constexpr int32_t kSlots = 5;
 
   // Buff texts are read against `buffRows` (the rows of the skill row's own load); without them,
-  // against the tables as loaded when the buffs are built.
-  explicit SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows = nullptr);
+  // against the tables as loaded when the buffs are built. Short buff texts are warned of once
+  // per cell of `shortTexts` (null: at every InitBuff).
+  explicit SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows = nullptr,
+                       std::shared_ptr<ShortBuffTextLog> shortTexts = nullptr);
 
   const TDSkill& row() const { return *m_Row; }
 
@@ -48,7 +66,8 @@ class SkillConfig : public Quarrin::ISkillConfig {
   // predecessor slot that holds nothing; slots written before stay. The preloader may be null.
   void InitBuff(Quarrin::Unit* performer, IBuffPreloader* preloader);
 
-  // The configuration of one buff text, or null for an empty text.
+  // The configuration of one buff text, or null for an empty text. The preloader learns whether
+  // a summoned ArmyID1 is a monster or a player army from `rows` (null: the tables as loaded).
   static std::shared_ptr<BuffConfig> ReadBuff(std::string_view data, Quarrin::Unit* performer,
                                               IBuffPreloader* preloader, const BuffRows* rows = nullptr);
 
@@ -97,6 +116,7 @@ class SkillConfig : public Quarrin::ISkillConfig {
 
   std::shared_ptr<const TDSkill> m_Row;
   std::shared_ptr<const BuffRows> m_BuffRows;
+  std::shared_ptr<ShortBuffTextLog> m_ShortTexts;
   Quarrin::ValueTypeMap m_ValueTypes;
   std::array<Quarrin::BuffConfigPtr, kSlots> m_Buff;
   std::array<Quarrin::BuffConfigPtr, kSlots> m_Hurt;

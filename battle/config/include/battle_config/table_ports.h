@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_config/buff_config.h"
+#include "battle_config/skill_config.h"
 #include "battle_sim/battle/config_ports.h"
 #include "tables/td_skill.h"
 
@@ -36,6 +37,8 @@ class SkillTableWarpper : public Quarrin::ISkillTable {
  private:
   std::map<int32_t, std::shared_ptr<const TDSkill>> m_Rows;
   std::shared_ptr<const BuffRows> m_BuffRows;
+  // Warned once per cell for all the configs this table gives.
+  std::shared_ptr<ShortBuffTextLog> m_ShortTexts;
 };
 
 class SkillValueTypeTableWarpper : public Quarrin::ISkillValueTypeTable {

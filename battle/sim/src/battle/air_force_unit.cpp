@@ -1,5 +1,6 @@
 // Quarrin::AirForceUnit: the flyer's tree vocabulary, its landing-place search and its three
 // strike skills. The climb and the descent themselves are the unit's steps (unit_movement.cpp).
+#include "battle/avoidance.h"
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/move_agent.h"

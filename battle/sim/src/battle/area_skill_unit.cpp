@@ -53,13 +53,13 @@ void AreaSkillUnit::Attach(Skill& skill, const BuffConfigPtr& config, TreeWorksp
   buff->performer = this;
   buff->owner = this;
   const Fix thousand = Fix::FromInt(1000);
-  buff->time = config->time() / thousand;
-  buff->interval = config->interval() / thousand;
+  buff->time = config->time / thousand;
+  buff->interval = config->interval / thousand;
   buff->intervalTime = buff->interval;
   buff->attack = static_cast<int32_t>(performer ? performer->attack.RawValue() >> Fix::SHIFT_BITS : 0);
   buff->config = config;
-  buff->id = config->id();
-  if (!buff->LoadTree(config->behavior()) || !buff->SetCurrentTree(config->behavior())) buff->treeMissing = true;
+  buff->id = config->id;
+  if (!buff->LoadTree(config->behavior) || !buff->SetCurrentTree(config->behavior)) buff->treeMissing = true;
   buff->fromSkill = &skill;
   allBuffs.push_back(buff);
   tickTriggerBuffs.push_back(buff.get());
@@ -85,9 +85,9 @@ std::shared_ptr<BlackHoleUnit> BlackHoleUnit::Create(TreeWorkspace* workspace, S
 void AreaSkillUnit::Init(Vector2 position, Fix height) {
   pos = position;
   y = height;
-  if (!buff || !buff->config || buff->config->effect() < 1 || !manager || !manager->effectObjectFactory) return;
+  if (!buff || !buff->config || buff->config->effect < 1 || !manager || !manager->effectObjectFactory) return;
   buff->buffEffectObject =
-      manager->effectObjectFactory->SpawnBuffEffect(this, buff->config->effect(), buff->config.get(), false);
+      manager->effectObjectFactory->SpawnBuffEffect(this, buff->config->effect, buff->config.get(), false);
 }
 
 void AreaSkillUnit::AddHp(int32_t, Unit*) {}

@@ -1,4 +1,4 @@
-#include "battle_sim/battle/avoidance.h"
+#include "battle/avoidance.h"
 
 namespace Quarrin {
 

@@ -5,6 +5,7 @@
 #include "battle_sim/battle/logic_main.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
+#include "battle/avoidance.h"
 #include "battle/rage_queue.h"
 #include "battle/script_calls.h"
 
@@ -13,21 +14,6 @@ namespace Quarrin {
 const Fix BattleManager::INTERVAL = Fix::FromFraction(33, 1000);
 
 namespace {
-
-// The battle whose step runs on this thread: the scripts' class-wide log reaches its sink
-// without two battles in one process seeing each other's.
-thread_local const BattleManager* t_current = nullptr;
-
-class CurrentBattle {
- public:
-  explicit CurrentBattle(const BattleManager* m) : m_previous(t_current) { t_current = m; }
-  ~CurrentBattle() { t_current = m_previous; }
-  CurrentBattle(const CurrentBattle&) = delete;
-  CurrentBattle& operator=(const CurrentBattle&) = delete;
-
- private:
-  const BattleManager* m_previous;
-};
 
 template <class List, class Item>
 void RemoveFirst(List& list, const Item& item) {
@@ -80,10 +66,6 @@ BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws
 
 BattleManager::~BattleManager() = default;
 
-void BattleManager::Log(std::string_view message) {
-  if (t_current) t_current->LogMessage(message);
-}
-
 void BattleManager::LogMessage(std::string_view message) const {
   if (m_isLog && m_debuger) m_debuger->Log(message);
 }
@@ -109,7 +91,6 @@ void BattleManager::InitRVO() {
 void BattleManager::BeginBattle() {
   heroRVO->SetTimeStep(INTERVAL * 2);
   armyRVO->SetTimeStep(INTERVAL * 2);
-  CurrentBattle scope(this);
   for (auto* list : {&atkActors, &defActors}) {
     for (const ActorPtr& a : *list) {
       if (auto* air = dynamic_cast<AirForce*>(a.get())) air->TakeOff();
@@ -118,12 +99,10 @@ void BattleManager::BeginBattle() {
 }
 
 void BattleManager::Begin() {
-  CurrentBattle scope(this);
   for (size_t i = 0, n = logicUnits.size(); i < n; ++i) logicUnits[i]->ExecutePassiveSkills();
 }
 
 void BattleManager::BehaviorUpdate() {
-  CurrentBattle scope(this);
   Exec();
   // Counts are read again before every step: a tree may add squads or units.
   for (size_t i = 0; i < actors.size(); ++i) {
@@ -146,7 +125,6 @@ void BattleManager::BehaviorUpdate() {
 }
 
 void BattleManager::LogicUpdate() {
-  CurrentBattle scope(this);
   // 1. Requests from other threads, before the frame advances: they fire in this tick.
   m_rageRequests->TakeAll(m_rageScratch);
   for (HeroUnit* hero : m_rageScratch) hero->BeginRageSkill();

@@ -61,7 +61,7 @@ TreeStatus Buff::Run() {
   if (treeMissing) {
     if (!m_loggedFailure) {
       m_loggedFailure = true;
-      BattleManager::Log("Buff " + std::to_string(id) + ": tree \"" + (config ? config->behavior() : std::string()) +
+      if (owner) owner->Report("Buff " + std::to_string(id) + ": tree \"" + (config ? config->behavior : std::string()) +
                          "\" did not load; the buff runs as failure");
     }
     result = TreeStatus::Failure;
@@ -75,7 +75,7 @@ TreeStatus Buff::Run() {
     }
   }
   if (isTrigger && owner && config && owner->manager && owner->manager->effectObjectFactory &&
-      (!config->triggerDesc().empty() || !config->triggerFloatImage().empty())) {
+      (!config->triggerDesc.empty() || !config->triggerFloatImage.empty())) {
     owner->manager->effectObjectFactory->SpawnBuffText(owner, config.get(), true);
   }
   return result;

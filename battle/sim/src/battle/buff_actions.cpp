@@ -33,20 +33,20 @@ Fix Signed(bool isAdd, Fix v) { return isAdd ? v : -v; }
 
 IEffectObjectFactory* FactoryOf(const Unit* u) { return u && u->manager ? u->manager->effectObjectFactory : nullptr; }
 
-const BuffConfigList* FollowUps(const BuffConfigPtr& c) { return c ? c->seriesBuffs() : nullptr; }
+const BuffConfigList* FollowUps(const BuffConfigPtr& c) { return c && c->seriesBuffs ? &*c->seriesBuffs : nullptr; }
 
 }  // namespace
 
 Unit* Buff::GetAttribuSource() const {
   if (!config) return nullptr;
-  return config->valueSource() != static_cast<int32_t>(BuffValueSourceType::BuffPerformer) ? owner : performer;
+  return config->valueSource != static_cast<int32_t>(BuffValueSourceType::BuffPerformer) ? owner : performer;
 }
 
-const int32_t* Buff::Param(SkillValueType type) const { return config ? config->valueTypes().Find(type) : nullptr; }
+const int32_t* Buff::Param(SkillValueType type) const { return config ? config->valueTypes.Find(type) : nullptr; }
 
 bool Buff::FirstReaderValue(const Unit& unit, Fix& value) const {
   if (!config) return false;
-  for (const auto& [type, v] : config->valueTypes()) {
+  for (const auto& [type, v] : config->valueTypes) {
     if (UnitAttributeGetter::GetAttributeValue(unit, type, v, value)) return true;
   }
   return false;
@@ -55,7 +55,7 @@ bool Buff::FirstReaderValue(const Unit& unit, Fix& value) const {
 Fix Buff::ReaderSum(const Unit& unit) const {
   Fix sum;
   if (!config) return sum;
-  for (const auto& [type, v] : config->valueTypes()) {
+  for (const auto& [type, v] : config->valueTypes) {
     Fix part;
     if (UnitAttributeGetter::GetAttributeValue(unit, type, v, part)) sum += part;
   }
@@ -65,7 +65,7 @@ Fix Buff::ReaderSum(const Unit& unit) const {
 void Buff::WriteAll(Unit& target, int32_t times) {
   if (!config) return;
   BuffConfigPtr keep = config;
-  for (const auto& [type, v] : keep->valueTypes())
+  for (const auto& [type, v] : keep->valueTypes)
     UnitAttributeSetter::SetAttribute(target, type, Fix::FromInt(WrapMul(v, times)));
 }
 
@@ -277,7 +277,7 @@ void Buff::CalcArmyProNumChangeAttribute() {
   if (max && m_TotalArmyProCount >= *max) return;
   const ActorList& side = s->camp == Camp::Attacker ? s->manager->atkActors : s->manager->defActors;
   int32_t c = 0;
-  for (const auto& [type, v] : config->valueTypes()) {
+  for (const auto& [type, v] : config->valueTypes) {
     if (type != T::ArmyID1 && type != T::ArmyID2 && type != T::ArmyID3 && type != T::ArmyID4) continue;
     for (const ActorPtr& squad : side) {
       if (!squad->units.empty() && !squad->isHero && squad->units.front()->proID == v)
@@ -345,7 +345,7 @@ void Buff::TauntFromPerfomer() {
 void Buff::AoeDamage() {
   if (!config) return;
   BuffConfigPtr keep = config;
-  FindInRange(false, keep->affectRange());
+  FindInRange(false, keep->affectRange);
   if (targets.empty()) return;
   Unit* s = GetAttribuSource();
   if (!s) return;
@@ -363,13 +363,13 @@ void Buff::AoeDamage() {
 void Buff::AoeDamageByTargetProperty() {
   if (!config) return;
   BuffConfigPtr keep = config;
-  FindInRange(false, keep->affectRange());
+  FindInRange(false, keep->affectRange);
   Unit* self = owner;
   const std::vector<Unit*> hit = targets;
   for (Unit* u : hit) {
     int32_t d = 0;
     Fix sum;
-    for (const auto& [type, v] : keep->valueTypes()) {
+    for (const auto& [type, v] : keep->valueTypes) {
       Fix part;
       if (UnitAttributeGetter::GetAttributeValue(*u, type, v, part)) sum += part;
     }
@@ -385,7 +385,7 @@ void Buff::ReturnDamage() {
   if (const int32_t* v = Param(T::ReturnDamage)) {
     r = damage * Fix::FromFraction(*v, 10000);
   } else {
-    Unit* from = config->valueSource() != 0 ? attacker : performer;
+    Unit* from = config->valueSource != 0 ? attacker : performer;
     Fix w;
     if (from && FirstReaderValue(*from, w)) r = w;
   }
@@ -477,7 +477,7 @@ void Buff::ChangeSkillParam(SkillType skillType, int32_t paramType, int32_t valu
 
 void Buff::ChangeSkillDamageParam(SkillType skillType) {
   Skill* skill = performer ? performer->GetSkill(skillType) : nullptr;
-  if (skill && config) buffbridge::MergeValueTypes(*skill, config->valueTypes());
+  if (skill && config) buffbridge::MergeValueTypes(*skill, config->valueTypes);
 }
 
 // ---- knocks (move S away from the performer) ----
@@ -509,12 +509,12 @@ void Buff::MakeArea() {
   const BuffConfigList* next = FollowUps(keep);
   if (!next || !owner) return;
   if (!fromSkill) {
-    BattleManager::Log("MakeArea: buff " + std::to_string(id) + " has no skill to build an area from");
+    owner->Report("MakeArea: buff " + std::to_string(id) + " has no skill to build an area from");
     return;
   }
   const Vector2 pos = owner->pos;
   for (const BuffConfigPtr& c : *next) {
-    if (c && c->attachType() == static_cast<int32_t>(BuffAttachType::Area)) buffbridge::MakeAreaUnit(*this, c, pos);
+    if (c && c->attachType == static_cast<int32_t>(BuffAttachType::Area)) buffbridge::MakeAreaUnit(*this, c, pos);
   }
 }
 
@@ -523,7 +523,7 @@ void Buff::SummonUnit(int32_t effect) { BuffLogic::DoSummon(*this, effect); }
 void Buff::AddBuffInArea(bool isFriendly) {
   BuffConfigPtr keep = config;
   if (!keep) return;
-  FindInRange(isFriendly, keep->affectRange());
+  FindInRange(isFriendly, keep->affectRange);
   const BuffConfigList* next = FollowUps(keep);
   if (targets.empty() || !next) return;
   const std::vector<Unit*> found = targets;
@@ -568,7 +568,7 @@ void Buff::AttachSeriesBuff() {
 
 // ---- checks ----
 
-void Buff::IsTrigger() { isTrigger = config && static_cast<int32_t>(status) == config->triggerType(); }
+void Buff::IsTrigger() { isTrigger = config && static_cast<int32_t>(status) == config->triggerType; }
 
 void Buff::CheckAtkTime() {
   const int32_t* v = Param(T::AttackTime);

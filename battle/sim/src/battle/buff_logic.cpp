@@ -21,7 +21,7 @@ IEffectObjectFactory* FactoryOf(const Unit* unit) { return unit && unit->manager
 
 // Same kind: the config id, and a skill whose row id is the attaching skill's (any performer).
 bool IsSameKind(const Buff& b, const IBuffConfig& config, const Skill& skill) {
-  return b.config && b.config->id() == config.id() && b.fromSkill &&
+  return b.config && b.config->id == config.id && b.fromSkill &&
          buffbridge::ConfigId(*b.fromSkill) == buffbridge::ConfigId(skill);
 }
 
@@ -61,30 +61,30 @@ bool BuffLogic::AttachBuff(Unit* performer, Unit* unit, const BuffConfigPtr& con
   buff->performer = performer;
   buff->fromSkill = skill;
   buff->owner = unit;
-  buff->time = buffmath::Sec(config->time());
-  buff->interval = buffmath::Sec(config->interval());
+  buff->time = buffmath::Sec(config->time);
+  buff->interval = buffmath::Sec(config->interval);
   buff->intervalTime = buff->interval;
   buff->config = config;
-  buff->id = config->id();
-  if (!buff->LoadTree(config->behavior()) || !buff->SetCurrentTree(config->behavior())) buff->treeMissing = true;
+  buff->id = config->id;
+  if (!buff->LoadTree(config->behavior) || !buff->SetCurrentTree(config->behavior)) buff->treeMissing = true;
   AddBuffToUnit(*unit, buff, showBuffTextToLeader, skill);
   return true;
 }
 
 bool BuffLogic::CheckMutex(Unit& unit, const IBuffConfig& newBuffConfig) {
-  const int32_t g = newBuffConfig.mutexGroup();
-  const int32_t p = newBuffConfig.priority();
+  const int32_t g = newBuffConfig.mutexGroup;
+  const int32_t p = newBuffConfig.priority;
   if (g == -1 || g == 0) return true;
   std::vector<std::shared_ptr<Buff>> marked;
   for (size_t i = 0, n = unit.allBuffs.size(); i < n && i < unit.allBuffs.size(); ++i) {
     const auto& b = unit.allBuffs[i];
     if (!b->config) continue;
-    const int32_t gb = b->config->mutexGroup();
+    const int32_t gb = b->config->mutexGroup;
     if (gb == 0) continue;
     // An old buff of group -1 lands here for every positive group: kept as the game has it.
     if (gb < g) return false;
     if (gb == g) {
-      const int32_t pb = b->config->priority();
+      const int32_t pb = b->config->priority;
       if (pb < p) return false;
       if (pb == p) continue;
     }
@@ -97,18 +97,18 @@ bool BuffLogic::CheckMutex(Unit& unit, const IBuffConfig& newBuffConfig) {
 bool BuffLogic::CalcSameTypeBuff(Unit& unit, const BuffConfigPtr& cfg, Skill* skill, bool showBuffTextToLeader) {
   if (!skill) return true;
   const IBuffConfig& config = *cfg;
-  if (config.superposition() == 0) {
+  if (config.superposition == 0) {
     for (size_t i = unit.allBuffs.size(); i-- > 0;) {
       Buff& b = *unit.allBuffs[i];
       if (IsSameKind(b, config, *skill)) {
-        b.time = buffmath::Sec(config.time());
+        b.time = buffmath::Sec(config.time);
         return false;
       }
     }
     return true;
   }
-  if (config.limitNum() == 0) return true;
-  if (config.limitType() == 1) return CalcSameTypeBuffLimitType1(unit, config, skill);
+  if (config.limitNum == 0) return true;
+  if (config.limitType == 1) return CalcSameTypeBuffLimitType1(unit, config, skill);
   return CalcSameTypeBuffLimitType2(unit, cfg, skill, showBuffTextToLeader);
 }
 
@@ -124,7 +124,7 @@ bool BuffLogic::CalcSameTypeBuffLimitType1(Unit& unit, const IBuffConfig& config
       shortest = b;
     }
   }
-  if (shortest && count >= config.limitNum()) RemoveBuffFromUnit(&unit, shortest.get());
+  if (shortest && count >= config.limitNum) RemoveBuffFromUnit(&unit, shortest.get());
   return true;
 }
 
@@ -134,9 +134,9 @@ bool BuffLogic::CalcSameTypeBuffLimitType2(Unit& unit, const BuffConfigPtr& cfg,
   for (size_t i = 0; i < unit.allBuffs.size(); ++i) {
     std::shared_ptr<Buff> b = unit.allBuffs[i];
     if (!IsSameKind(*b, config, *skill)) continue;
-    b->time = buffmath::Sec(config.time());
+    b->time = buffmath::Sec(config.time);
     b->RunWith(BuffStatus::OnRemove);  // still at the old count
-    b->superpositionCount = b->superpositionCount < config.limitNum() ? b->superpositionCount + 1 : config.limitNum();
+    b->superpositionCount = b->superpositionCount < config.limitNum ? b->superpositionCount + 1 : config.limitNum;
     b->RunWith(BuffStatus::OnAttach);
     IEffectObjectFactory* factory = FactoryOf(&unit);
     if (!showBuffTextToLeader && factory && skill->skillType != SkillType::Enter)
@@ -152,20 +152,20 @@ bool BuffLogic::IsReachLimitNum(const Unit& unit, const IBuffConfig& config, con
     for (const auto& b : unit.allBuffs)
       if (IsSameKind(*b, config, *skill)) ++count;
   }
-  return count >= config.limitNum();
+  return count >= config.limitNum;
 }
 
 // ---- entry and removal ----
 
 void BuffLogic::AddBuffToUnit(Unit& unit, const std::shared_ptr<Buff>& buff, bool showBuffTextToLeader, Skill* skill) {
-  const int32_t triggerType = buff->config ? buff->config->triggerType() : -1;
+  const int32_t triggerType = buff->config ? buff->config->triggerType : -1;
   unit.AttachBuff(buff, triggerType);
   buff->RunWith(BuffStatus::OnAttach);
   IEffectObjectFactory* factory = FactoryOf(&unit);
   if (!factory || buff->destroyed()) return;
   if (skill && skill->skillType == SkillType::Passive) return;  // passive skills show no buff view
   const bool showText = !showBuffTextToLeader && !(skill && skill->skillType == SkillType::Enter);
-  buff->buffEffectObject = factory->SpawnBuffEffect(&unit, buff->config->effect(), buff->config.get(), showText);
+  buff->buffEffectObject = factory->SpawnBuffEffect(&unit, buff->config->effect, buff->config.get(), showText);
 }
 
 void BuffLogic::RemoveBuffFromUnit(Unit* unit, Buff* buff) {
@@ -194,15 +194,15 @@ void BuffLogic::RemoveBuffFromUnit(Unit* unit, Buff* buff) {
 int32_t BuffLogic::CountBuffByType(int32_t type, const Unit& unit) {
   int32_t n = 0;
   for (const auto& b : unit.allBuffs)
-    if (b->config && b->config->status() == type) ++n;
+    if (b->config && b->config->status == type) ++n;
   return n;
 }
 
 // ---- the chance forms ----
 
 bool BuffLogic::IsShowBuffTextToLeader(const IBuffConfig& buffConfig, const Skill* skill) {
-  if (buffConfig.phyle() > 0 || buffConfig.armyType() > 0) return true;
-  switch (buffConfig.attachTargetType()) {
+  if (buffConfig.phyle > 0 || buffConfig.armyType > 0) return true;
+  switch (buffConfig.attachTargetType) {
     case 1:
     case 3:
     case 4:
@@ -221,9 +221,9 @@ bool BuffLogic::IsShowBuffTextToLeader(const IBuffConfig& buffConfig, const Skil
 void BuffLogic::CalcBuffTargets(Unit& performer, const IBuffConfig& buffConfig, std::vector<Unit*>& targets,
                                 bool showBuffTextToLeader, std::vector<Actor*>* leaders) {
   std::vector<Actor*>* l = showBuffTextToLeader ? leaders : nullptr;
-  const Fix range = buffConfig.attachRange();
+  const Fix range = buffConfig.attachRange;
   const Camp enemy = performer.enemyCamp(), own = performer.camp;
-  switch (buffConfig.attachTargetType()) {
+  switch (buffConfig.attachTargetType) {
     case -1: targets.push_back(&performer); break;
     case 1: buffbridge::FindAllForBuffAttach(performer, targets, range, enemy, l); break;
     case 2: buffbridge::FindHero(performer, targets, range, enemy, false); break;
@@ -237,10 +237,10 @@ void BuffLogic::CalcBuffTargets(Unit& performer, const IBuffConfig& buffConfig, 
 }
 
 bool BuffLogic::PassesFilters(const IBuffConfig& config, const Unit& unit) {
-  if (config.phyle() > 0 && unit.phyleType != config.phyle()) return false;
-  if (config.armyType() > 0 && static_cast<int32_t>(unit.armyType) != config.armyType()) return false;
+  if (config.phyle > 0 && unit.phyleType != config.phyle) return false;
+  if (config.armyType > 0 && static_cast<int32_t>(unit.armyType) != config.armyType) return false;
   const bool heroSquad = unit.leader && unit.leader->isHero;
-  if (config.armyQuality() > 0 && !heroSquad && config.armyQuality() < unit.quality) return false;
+  if (config.armyQuality > 0 && !heroSquad && config.armyQuality < unit.quality) return false;
   return true;
 }
 
@@ -265,10 +265,10 @@ bool BuffLogic::AttachToPicked(Unit* performer, const BuffConfigPtr& config, Ski
 }
 
 void BuffLogic::AttachBuff(const BuffConfigPtr& buffConfig, Unit* performer, Skill* fromSkill) {
-  if (!buffConfig || buffConfig->attachType() == static_cast<int32_t>(BuffAttachType::Area)) return;
+  if (!buffConfig || buffConfig->attachType == static_cast<int32_t>(BuffAttachType::Area)) return;
   if (!performer || !performer->manager || !performer->manager->random) return;
   const int32_t r = performer->manager->random->Next(0, 10000);
-  if (buffConfig->probability() < r) return;
+  if (buffConfig->probability < r) return;
   const bool toLeaders = FactoryOf(performer) && IsShowBuffTextToLeader(*buffConfig, nullptr);
   std::vector<Actor*> leaders;
   std::vector<Unit*> targets;
@@ -283,16 +283,16 @@ bool BuffLogic::DoSummon(Buff& buff, int32_t effect) {
   Unit* performer = buff.performer;
   if (!buff.config || !owner || !owner->manager || !performer) return false;
   BattleManager& battle = *owner->manager;
-  const int32_t* armyId = buff.config->valueTypes().Find(SkillValueType::ArmyID1);
+  const int32_t* armyId = buff.config->valueTypes.Find(SkillValueType::ArmyID1);
   if (!armyId) {
-    BattleManager::Log("SummonUnit: buff " + std::to_string(buff.config->id()) + " has no ArmyID1; nothing summoned");
+    battle.LogMessage("SummonUnit: buff " + std::to_string(buff.config->id) + " has no ArmyID1; nothing summoned");
     return false;
   }
   if (!battle.armyFactory) {
-    throw BattleError("buff " + std::to_string(buff.config->id()) + " summons, but the battle has no army factory");
+    throw BattleError("buff " + std::to_string(buff.config->id) + " summons, but the battle has no army factory");
   }
   SummonData data;
-  for (const auto& [type, value] : buff.config->valueTypes()) data.valueTypes.emplace_back(static_cast<int32_t>(type), value);
+  for (const auto& [type, value] : buff.config->valueTypes) data.valueTypes.emplace_back(static_cast<int32_t>(type), value);
   data.battleType = battle.battleType;
   data.subBattleType = battle.subBattleType;
   data.camp = performer->camp;
@@ -311,25 +311,27 @@ bool BuffLogic::DoSummon(Buff& buff, int32_t effect) {
 std::string BuffLogic::FormatBuff(const IBuffConfig& c, std::string_view flag) {
   std::string s;
   s += flag;
-  s += ' ' + std::to_string(c.id());
-  s += ' ' + c.behavior();
-  s += " 概率" + std::to_string(c.probability());
-  s += " 附加时机" + BuffAttachTypeName(c.attachType());
-  s += " 附加范围" + c.attachRange().ToString();
-  s += " 目标种族" + PhyleText(c.phyle());
-  s += " 目标种类" + ArmyTypeText(c.armyType());
-  s += " 互斥组" + std::to_string(c.mutexGroup());
-  s += " 可否堆叠" + std::to_string(c.superposition());
-  s += "上限" + std::to_string(c.limitNum());
-  s += " 优先级" + std::to_string(c.priority());
-  s += " 触发时机" + BuffStatusName(c.triggerType());
-  s += " 触发间隔" + std::to_string(c.interval());
-  s += " 时长" + std::to_string(c.time());
-  s += " 效果计算对象" + ValueSourceText(c.valueSource());
-  s += " 参数" + Buff::BuffParamToString(c.valueTypes());
+  s += ' ' + std::to_string(c.id);
+  s += ' ' + c.behavior;
+  s += " 概率" + std::to_string(c.probability);
+  s += " 附加时机" + BuffAttachTypeName(c.attachType);
+  s += " 附加范围" + c.attachRange.ToString();
+  s += " 目标种族" + PhyleText(c.phyle);
+  s += " 目标种类" + ArmyTypeText(c.armyType);
+  s += " 互斥组" + std::to_string(c.mutexGroup);
+  s += " 可否堆叠" + std::to_string(c.superposition);
+  s += "上限" + std::to_string(c.limitNum);
+  s += " 优先级" + std::to_string(c.priority);
+  s += " 触发时机" + BuffStatusName(c.triggerType);
+  s += " 触发间隔" + std::to_string(c.interval);
+  s += " 时长" + std::to_string(c.time);
+  s += " 效果计算对象" + ValueSourceText(c.valueSource);
+  s += " 参数" + Buff::BuffParamToString(c.valueTypes);
   return s;
 }
 
-void BuffLogic::LogBuff(const IBuffConfig& config, std::string_view flag) { BattleManager::Log(FormatBuff(config, flag)); }
+void BuffLogic::LogBuff(const BattleManager& battle, const IBuffConfig& config, std::string_view flag) {
+  battle.LogMessage(FormatBuff(config, flag));
+}
 
 }  // namespace Quarrin

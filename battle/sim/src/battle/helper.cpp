@@ -90,7 +90,7 @@ void Helper::LogSkill(const Skill& skill) {
   const std::string line = std::to_string(skill.performer ? skill.performer->index : 0) + "技能" +
                            std::to_string(skill.configId) + " 类型" +
                            std::to_string(static_cast<int32_t>(skill.skillType));
-  BattleManager::Log(line);
+  skill.Log(line);
 }
 
 bool Helper::IsLeft(const Actor& actor, const Unit& unit) {

@@ -2,6 +2,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
+#include "battle/avoidance.h"
 #include "battle/helper.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/path_finder.h"

@@ -115,10 +115,7 @@ std::string Skill::RowText() const {
 }
 
 void Skill::Log(std::string_view msg) const {
-  if (manager)
-    manager->LogMessage(msg);
-  else
-    BattleManager::Log(msg);
+  if (manager) manager->LogMessage(msg);
 }
 
 // ---- life cycle ----

@@ -20,20 +20,20 @@ BattleManager* BattleOf(const Skill& skill) {
   return skill.performer ? skill.performer->manager : nullptr;
 }
 
-bool IsArea(const IBuffConfig& c) { return c.attachType() == static_cast<int32_t>(BuffAttachType::Area); }
+bool IsArea(const IBuffConfig& c) { return c.attachType == static_cast<int32_t>(BuffAttachType::Area); }
 
 // One chance draw; false when the buff is not attached.
 bool Draw(const Skill& skill, const IBuffConfig& c) {
   BattleManager* battle = BattleOf(skill);
   if (!battle || !battle->random) return false;
-  return c.probability() >= battle->random->Next(0, 10000);
+  return c.probability >= battle->random->Next(0, 10000);
 }
 
 }  // namespace
 
 void SkillBuffLogic::CalcBuffTargets(Skill& skill, const IBuffConfig& buffConfig, std::vector<Unit*>& targets,
                                      Unit* hurtTarget, bool showBuffTextToLeader, std::vector<Actor*>* leaders) {
-  if (buffConfig.attachTargetType() != 0) {
+  if (buffConfig.attachTargetType != 0) {
     if (skill.performer) BuffLogic::CalcBuffTargets(*skill.performer, buffConfig, targets, showBuffTextToLeader, leaders);
   } else if (hurtTarget) {
     targets.push_back(hurtTarget);
@@ -78,7 +78,7 @@ void SkillBuffLogic::AttachHurtBuffs(Skill& skill, Unit& target, bool criticalHi
   for (const BuffConfigPtr* slot : skill.HurtBuffSlots()) {
     const BuffConfigPtr& c = *slot;
     if (!c) continue;
-    if (criticalHit || c->attachType() != static_cast<int32_t>(BuffAttachType::Critical)) AttachBuff(skill, c, &target);
+    if (criticalHit || c->attachType != static_cast<int32_t>(BuffAttachType::Critical)) AttachBuff(skill, c, &target);
   }
 }
 
@@ -128,7 +128,7 @@ void Skill::ChangeSkillBuff(SkillType type) {
 BuffConfigList Skill::GetBuffConfigsByAttachType(int32_t attachType) const {
   BuffConfigList out;
   for (const BuffConfigPtr* slot : SkillBuffSlots()) {
-    if (*slot && (*slot)->attachType() == attachType) out.push_back(*slot);
+    if (*slot && (*slot)->attachType == attachType) out.push_back(*slot);
   }
   return out;
 }

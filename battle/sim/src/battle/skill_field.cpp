@@ -66,7 +66,7 @@ bool CanSummon(const Skill& skill, const char* action) {
 // The skill's area buffs; none is a configuration fault worth a log line.
 BuffConfigList AreaBuffs(const Skill& skill) {
   BuffConfigList buffs = skill.GetBuffConfigsByAttachType(static_cast<int32_t>(BuffAttachType::Area));
-  if (buffs.empty()) BattleManager::Log(kNoAreaBuff);
+  if (buffs.empty()) skill.Log(kNoAreaBuff);
   return buffs;
 }
 
@@ -210,7 +210,7 @@ void Skill::KnockFlyTargets(bool isReadDisFromNode, int32_t dis) {
   if (manager && manager->random) drawn = manager->random->Next(5, 9);
   if (!performer) return;
   const Fix distance = isReadDisFromNode ? Fix::FromInt(dis) : FixOr(Value(T::KnockFlyDis), drawn);
-  if (distance <= Fix::Zero) BattleManager::Log("击飞目标节点未配置正确击飞距离 当前值" + distance.ToString());
+  if (distance <= Fix::Zero) Log("击飞目标节点未配置正确击飞距离 当前值" + distance.ToString());
   const std::vector<Unit*> list = targets;
   for (Unit* u : list) {
     if (u) u->KnockflyAction(distance, performer->pos);

@@ -64,11 +64,7 @@ Unit::Unit(TreeWorkspace* ws)
 Unit::~Unit() = default;
 
 void Unit::Report(std::string_view message) const {
-  if (manager) {
-    manager->LogMessage(message);
-  } else {
-    BattleManager::Log(message);
-  }
+  if (manager) manager->LogMessage(message);
 }
 
 // ---- joining the battle ----

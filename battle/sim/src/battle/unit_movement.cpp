@@ -79,7 +79,7 @@ int32_t Search(Unit& u, Vector2 goal, bool full, int32_t& pointCount) {
                                      goal.y.ToDouble(), buffer, Unit::PATH_LEN, pointCount,
                                      (u.attackRange - 1).ToDouble());
   if (r == 0 && (pointCount < 0 || pointCount > Unit::PATH_LEN / 2)) {
-    BattleManager::Log("path finder answered " + std::to_string(pointCount) + " points; the search counts as failed");
+    u.Report("path finder answered " + std::to_string(pointCount) + " points; the search counts as failed");
     return -1;
   }
   return r;

@@ -1,6 +1,6 @@
-#include "battle_sim/rvo/agent.h"
+#include "rvo/agent.h"
 
-#include "battle_sim/rvo/kd_tree.h"
+#include "rvo/kd_tree.h"
 #include "battle_sim/rvo/simulator.h"
 
 namespace RVO {

@@ -1,4 +1,4 @@
-#include "battle_sim/rvo/kd_tree.h"
+#include "rvo/kd_tree.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "rvo/agent.h"
+#include "rvo/kd_tree.h"
+
 namespace RVO {
 
 namespace {
@@ -32,6 +35,25 @@ void Simulator::Clear() {
   defaultAgent_.reset();
   timeStep_ = Fix::Zero;
   globalTime_ = Fix::Zero;
+}
+
+Agent* Simulator::find(int32_t agentNo) const {
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+    const size_t slot = dense_[static_cast<size_t>(agentNo)];
+    return slot == 0 ? nullptr : slots_[slot - 1].get();
+  }
+  return findSparse(agentNo);
+}
+
+template <class T>
+T Simulator::get(int32_t agentNo, T Agent::*field, T missing) const {
+  const Agent* a = find(agentNo);
+  return a ? a->*field : missing;
+}
+
+template <class T>
+void Simulator::set(int32_t agentNo, T Agent::*field, T value) {
+  if (Agent* a = find(agentNo)) a->*field = value;
 }
 
 Agent* Simulator::findSparse(int32_t agentNo) const {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "battle_sim/battle/actor.h"
-#include "battle_sim/battle/avoidance.h"
 #include "battle_sim/battle/battle_config.h"
 #include "battle_sim/battle/collision_detection.h"
 #include "battle_sim/battle/enums.h"
@@ -29,6 +28,7 @@
 
 namespace Quarrin {
 
+class Avoidance;
 class BattleManager;
 class IArmyFactory;
 class IDebuger;
@@ -47,10 +47,8 @@ class BattleManager : public TreeAgent {
   ~BattleManager() override;
   std::string_view AgentType() const override { return "BattleManager"; }
 
-  // The debug log of the battle whose step runs on this thread (the scripts' class-wide
-  // entry): passes the text to that battle's sink when it has one.
-  static void Log(std::string_view message);
-  // The same for this battle, from any of its own code.
+  // The battle's debug log: passes the text to its sink when it has one. Units, skills and
+  // buffs log through their own battle, so battles side by side never see each other's lines.
   void LogMessage(std::string_view message) const;
   bool isLog() const { return m_isLog; }
   IDebuger* debuger() const { return m_debuger; }

@@ -16,6 +16,7 @@
 namespace Quarrin {
 
 class Actor;
+class BattleManager;
 class Skill;
 class Unit;
 
@@ -36,7 +37,7 @@ class BuffLogic {
   // False (logged) without the ArmyID1 parameter: nothing is summoned then.
   static bool DoSummon(Buff& buff, int32_t effect);
   static std::string FormatBuff(const IBuffConfig& config, std::string_view flag);
-  static void LogBuff(const IBuffConfig& config, std::string_view flag);
+  static void LogBuff(const BattleManager& battle, const IBuffConfig& config, std::string_view flag);
 
   // Shared by both attach forms: whether a buff's texts go to squad leaders (skill may be null).
   static bool IsShowBuffTextToLeader(const IBuffConfig& buffConfig, const Skill* skill);

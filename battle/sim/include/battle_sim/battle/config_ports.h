@@ -80,71 +80,49 @@ class OrderedValueMap {
 // Parameter values by value type.
 using ValueTypeMap = OrderedValueMap<SkillValueType>;
 
-class IBuffConfig;
+struct IBuffConfig;
 using BuffConfigPtr = std::shared_ptr<IBuffConfig>;
 using BuffConfigList = std::vector<BuffConfigPtr>;
 
-// One buff description. Times are milliseconds, ranges whole world units as Fix, chances parts
-// per 10,000.
-class IBuffConfig {
- public:
+// One buff description, as plain values: the table-read, in-memory and test configs only fill
+// it. Times are milliseconds, ranges whole world units as Fix, chances parts per 10,000. The
+// destructor is virtual because the table-read config extends it with what its reading found.
+struct IBuffConfig {
   virtual ~IBuffConfig() = default;
 
-  virtual int32_t id() const = 0;
-  virtual void id(int32_t value) = 0;
-  virtual const std::string& behavior() const = 0;
-  virtual void behavior(std::string value) = 0;
-  virtual const std::string& name() const = 0;
-  virtual void name(std::string value) = 0;
-  virtual int32_t status() const = 0;
-  virtual void status(int32_t value) = 0;
-  virtual int32_t effect() const = 0;
-  virtual void effect(int32_t value) = 0;
-  virtual const ValueTypeMap& valueTypes() const = 0;
-  virtual int32_t probability() const = 0;
-  virtual void probability(int32_t value) = 0;
-  virtual int32_t triggerType() const = 0;
-  virtual void triggerType(int32_t value) = 0;
-  virtual int32_t interval() const = 0;
-  virtual void interval(int32_t value) = 0;
-  virtual int32_t attachType() const = 0;
-  virtual void attachType(int32_t value) = 0;
-  virtual int32_t attachTargetType() const = 0;
-  virtual void attachTargetType(int32_t value) = 0;
-  virtual Fix attachRange() const = 0;
-  virtual void attachRange(Fix value) = 0;
-  virtual int32_t phyle() const = 0;
-  virtual void phyle(int32_t value) = 0;
-  virtual int32_t armyType() const = 0;
-  virtual void armyType(int32_t value) = 0;
-  virtual int32_t armyQuality() const = 0;
-  virtual void armyQuality(int32_t value) = 0;
-  virtual Fix affectRange() const = 0;
-  virtual void affectRange(Fix value) = 0;
-  virtual int32_t valueSource() const = 0;
-  virtual void valueSource(int32_t value) = 0;
-  virtual int32_t limitType() const = 0;
-  virtual void limitType(int32_t value) = 0;
-  virtual int32_t limitNum() const = 0;
-  virtual void limitNum(int32_t value) = 0;
-  // Follow-up buffs; null until the first is added.
-  virtual const BuffConfigList* seriesBuffs() const = 0;
-  virtual void seriesBuffs(std::optional<BuffConfigList> value) = 0;
-  virtual int32_t time() const = 0;
-  virtual void time(int32_t value) = 0;
-  virtual int32_t superposition() const = 0;
-  virtual void superposition(int32_t value) = 0;
-  virtual int32_t mutexGroup() const = 0;
-  virtual void mutexGroup(int32_t value) = 0;
-  virtual int32_t priority() const = 0;
-  virtual void priority(int32_t value) = 0;
-  virtual const std::string& triggerDesc() const = 0;
-  virtual void triggerDesc(std::string value) = 0;
-  virtual const std::string& floatImage() const = 0;
-  virtual void floatImage(std::string value) = 0;
-  virtual const std::string& triggerFloatImage() const = 0;
-  virtual void triggerFloatImage(std::string value) = 0;
-  virtual void AddSeriesBuff(BuffConfigPtr buffConfig) = 0;
+  void AddSeriesBuff(BuffConfigPtr buffConfig) {
+    if (!seriesBuffs) seriesBuffs.emplace();
+    seriesBuffs->push_back(std::move(buffConfig));
+  }
+
+  int32_t id = 0;
+  std::string behavior;
+  std::string name;
+  int32_t status = 0;
+  int32_t effect = 0;
+  ValueTypeMap valueTypes;
+  int32_t probability = 0;
+  int32_t triggerType = 0;
+  int32_t interval = 0;
+  int32_t attachType = 0;
+  int32_t attachTargetType = 0;
+  Fix attachRange;
+  int32_t phyle = 0;
+  int32_t armyType = 0;
+  int32_t armyQuality = 0;
+  Fix affectRange;
+  int32_t valueSource = 0;
+  int32_t limitType = 0;
+  int32_t limitNum = 0;
+  // Follow-up buffs; none until the first is added.
+  std::optional<BuffConfigList> seriesBuffs;
+  int32_t time = 0;
+  int32_t superposition = 0;
+  int32_t mutexGroup = 0;
+  int32_t priority = 0;
+  std::string triggerDesc;
+  std::string floatImage;
+  std::string triggerFloatImage;
 };
 
 // One skill. The ten buff slots are this config's own: a config serves one skill of one unit.

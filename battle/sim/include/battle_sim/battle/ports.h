@@ -18,7 +18,7 @@ namespace Quarrin {
 
 class Actor;
 class BattleEffect;
-class IBuffConfig;
+struct IBuffConfig;
 class Unit;
 struct SummonData;
 

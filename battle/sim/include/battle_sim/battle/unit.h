@@ -313,11 +313,12 @@ class Unit : public TreeAgent, public PlunderAmounts {
   void ExitRush();
   TreeStatus Rush();
 
+  // Logs through the battle's debug log (nothing before the unit joins a battle).
+  void Report(std::string_view message) const;
+
  protected:
   // Runs the buff tick.
   void Buffinterval();
-  // Logs through the battle's debug log.
-  void Report(std::string_view message) const;
   void ClimbStep();
   void DiveStep();
   void Landed();

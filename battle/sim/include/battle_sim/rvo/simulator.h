@@ -12,10 +12,15 @@
 #include <optional>
 #include <vector>
 
-#include "battle_sim/rvo/agent.h"
-#include "battle_sim/rvo/kd_tree.h"
+#include "battle_sim/rvo/rvo_math.h"
 
 namespace RVO {
+
+// The agent, obstacle and tree classes are the simulator's own.
+class Agent;
+class KdTree;
+class Obstacle;
+struct AgentNeighbor;
 
 class Simulator {
  public:
@@ -83,7 +88,7 @@ class Simulator {
   int32_t getPrevObstacleVertexNo(size_t vertexNo) const;
 
   // Over the tree of the last step; the neighbour list is left as it is.
-  bool computeAgentNeighbors(int32_t agentNo, std::vector<Agent::Neighbor>& neighbors, Fix rangeSq,
+  bool computeAgentNeighbors(int32_t agentNo, std::vector<AgentNeighbor>& neighbors, Fix rangeSq,
                              const std::function<bool(const Agent&)>& queryCallback) const;
 
   const KdTree& kdTree() const { return *kdTree_; }
@@ -91,24 +96,13 @@ class Simulator {
  private:
   friend class Agent;
 
-  Agent* find(int32_t agentNo) const {
-    if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
-      const size_t slot = dense_[static_cast<size_t>(agentNo)];
-      return slot == 0 ? nullptr : slots_[slot - 1].get();
-    }
-    return findSparse(agentNo);
-  }
+  Agent* find(int32_t agentNo) const;
   Agent* findSparse(int32_t agentNo) const;
   bool known(int32_t agentNo) const;
   template <class T>
-  T get(int32_t agentNo, T Agent::*field, T missing) const {
-    const Agent* a = find(agentNo);
-    return a ? a->*field : missing;
-  }
+  T get(int32_t agentNo, T Agent::*field, T missing) const;
   template <class T>
-  void set(int32_t agentNo, T Agent::*field, T value) {
-    if (Agent* a = find(agentNo)) a->*field = value;
-  }
+  void set(int32_t agentNo, T Agent::*field, T value);
 
   // Slots in table order; a vacated slot is null until reused.
   std::vector<std::unique_ptr<Agent>> slots_;

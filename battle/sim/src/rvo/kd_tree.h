@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "battle_sim/rvo/agent.h"
+#include "rvo/agent.h"
 
 namespace RVO {
 

@@ -23,12 +23,16 @@ class Obstacle {
   bool convex_ = false;
 };
 
+class Agent;
+
+struct AgentNeighbor {
+  Fix distSq;
+  const Agent* agent;
+};
+
 class Agent {
  public:
-  struct Neighbor {
-    Fix distSq;
-    const Agent* agent;
-  };
+  using Neighbor = AgentNeighbor;
 
   static constexpr Fix HalfOne = Fix::FromFraction(1, 2);
 
