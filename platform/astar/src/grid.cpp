@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace astar {
 
@@ -140,6 +141,17 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
   return m_flooded[static_cast<size_t>(start)] == gen ? Flood::kReachable : Flood::kUnreachable;
 }
 
+namespace {
+
+// Bits that hold every value from 0 to max.
+int BitsFor(uint64_t max) {
+  int bits = 1;
+  while (bits < 64 && (max >> bits) != 0) ++bits;
+  return bits;
+}
+
+}  // namespace
+
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
@@ -158,6 +170,21 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
+  // A path closes each cell at most once, so g stays below 14 a cell; h is at most 14 a column
+  // or row.
+  const uint64_t maxH = 14 * static_cast<uint64_t>(std::max(m_columns, m_rows));
+  const uint64_t maxF = 14 * static_cast<uint64_t>(n) + maxH;
+  const int cellBits = BitsFor(n);
+  const int hBits = BitsFor(maxH);
+  if (BitsFor(maxF) + hBits + cellBits <= 64) {
+    return SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, hBits, cellBits);
+  }
+  return SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, hBits, cellBits);
+}
+
+template <class Key>
+bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
+                      std::vector<int32_t>& cells, int hBits, int cellBits) {
   const uint32_t gen = m_generation;
   auto isEnd = [&](int32_t cell) {
     if (cell == goal) return true;
@@ -167,18 +194,21 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     const int64_t dz = c.z - goalPoint.z;
     return dx * dx + dz * dz <= rangeSq;
   };
-  // Min-heap on (f, h, cell): the lowest f first, then the lowest h, then the lowest index.
-  auto later = [](const Open& a, const Open& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.h != b.h) return a.h > b.h;
-    return a.cell > b.cell;
+  const int fShift = hBits + cellBits;
+  const Key cellMask = (Key{1} << cellBits) - 1;
+  const Key hMask = (Key{1} << hBits) - 1;
+  auto key = [&](int32_t f, int32_t h, int32_t cell) {
+    return (static_cast<Key>(static_cast<uint32_t>(f)) << fShift) |
+           (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) | static_cast<Key>(static_cast<uint32_t>(cell));
   };
-  m_open.clear();
+  // Min-heap: the lowest f first, then the lowest h, then the lowest index.
+  const std::greater<Key> later;
+  open.clear();
   const int32_t h0 = Heuristic(start, goal);
   const int32_t goalColumn = goal % m_columns;
   const int32_t goalRow = goal / m_columns;
   m_nodes[static_cast<size_t>(start)] = Node{gen, 0, 0, -1};
-  m_open.push_back({h0, h0, start, 0});
+  open.push_back(key(h0, h0, start));
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
@@ -190,7 +220,7 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
   bool floodDone = false;
   int64_t closedCount = 0;
   int64_t nextCheck = kFloodAfter;
-  while (!m_open.empty()) {
+  while (!open.empty()) {
     if (!floodDone && closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
@@ -202,21 +232,24 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
       if (f == Flood::kReachable) floodDone = true;
       nextCheck *= 2;
     }
-    std::pop_heap(m_open.begin(), m_open.end(), later);
-    const Open top = m_open.back();
-    m_open.pop_back();
-    const size_t at = static_cast<size_t>(top.cell);
+    std::pop_heap(open.begin(), open.end(), later);
+    const Key top = open.back();
+    open.pop_back();
+    const int32_t topCell = static_cast<int32_t>(top & cellMask);
+    const int32_t topG =
+        static_cast<int32_t>(top >> fShift) - static_cast<int32_t>((top >> cellBits) & hMask);
+    const size_t at = static_cast<size_t>(topCell);
     Node& node = m_nodes[at];
-    if (node.closed == gen || top.g != node.g) continue;  // a stale entry
+    if (node.closed == gen || topG != node.g) continue;  // a stale entry
     node.closed = gen;
     ++closedCount;
-    if (isEnd(top.cell)) {
-      for (int32_t c = top.cell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
+    if (isEnd(topCell)) {
+      for (int32_t c = topCell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
       std::reverse(cells.begin(), cells.end());
       return true;
     }
-    const int32_t column = top.cell % m_columns;
-    const int32_t row = top.cell / m_columns;
+    const int32_t column = topCell % m_columns;
+    const int32_t row = topCell / m_columns;
     // The straight neighbours' answers, which the diagonals beside them need again.
     bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
@@ -233,16 +266,16 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
       }
       Node& n = m_nodes[static_cast<size_t>(next)];
       if (n.closed == gen) continue;
-      const int32_t g = top.g + (diagonal ? 14 : 10);
+      const int32_t g = topG + (diagonal ? 14 : 10);
       if (n.seen == gen && n.g <= g) continue;
       n.seen = gen;
       n.g = g;
-      n.parent = top.cell;
+      n.parent = topCell;
       const int32_t dx = std::abs(nc - goalColumn);
       const int32_t dy = std::abs(nr - goalRow);
       const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
-      m_open.push_back({g + h, h, next, g});
-      std::push_heap(m_open.begin(), m_open.end(), later);
+      open.push_back(key(g + h, h, next));
+      std::push_heap(open.begin(), open.end(), later);
     }
   }
   return false;

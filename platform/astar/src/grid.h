@@ -49,12 +49,13 @@ class Grid {
   bool Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells);
 
  private:
-  struct Open {
-    int32_t f;
-    int32_t h;
-    int32_t cell;
-    int32_t g;
-  };
+  // An open entry is one number ordered as (f, h, cell): f in the top bits, then h, then the
+  // cell; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
+  // again only with a smaller g, so a smaller f). 64 bits hold battle-sized grids; larger ones
+  // take 128.
+  template <class Key>
+  bool SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
+                  std::vector<int32_t>& cells, int hBits, int cellBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
     return m_blocks[static_cast<size_t>(cell)] == 0 || cell == start || cell == goal;
@@ -87,7 +88,8 @@ class Grid {
     int32_t parent = -1;
   };
   std::vector<Node> m_nodes;
-  std::vector<Open> m_open;
+  std::vector<uint64_t> m_open;
+  std::vector<unsigned __int128> m_wideOpen;
   std::vector<uint32_t> m_flooded;
   std::vector<int32_t> m_floodStack;
 };

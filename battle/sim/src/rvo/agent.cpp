@@ -21,10 +21,7 @@ void Agent::computeNeighbors() {
   }
 }
 
-void Agent::insertAgentNeighbor(const Agent* agent, Fix& rangeSq) {
-  if (this == agent) return;
-  const Fix distSq = M::absSq(position_ - agent->position_);
-  if (!(distSq < rangeSq)) return;
+void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
   const size_t capacity = static_cast<size_t>(maxNeighbors_);
   if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
   size_t i = agentNeighbors_.size() - 1;

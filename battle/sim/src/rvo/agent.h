@@ -63,7 +63,8 @@ class Agent {
 
   void computeNeighbors();
   void computeNewVelocity();
-  void insertAgentNeighbor(const Agent* agent, Fix& rangeSq);
+  // Another agent at distSq, below rangeSq.
+  void insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq);
 
   std::vector<Neighbor> agentNeighbors_;
   std::vector<std::pair<Fix, const Obstacle*>> obstacleNeighbors_;

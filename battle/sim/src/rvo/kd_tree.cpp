@@ -13,7 +13,8 @@ using Quarrin::Mathf;
 }  // namespace
 
 void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
-  agents_.assign(agents.begin(), agents.end());
+  agents_.clear();
+  for (Agent* a : agents) agents_.push_back({a->position_, a});
   agentTree_.assign(2 * agents_.size(), AgentTreeNode{});
   if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0);
 }
@@ -22,10 +23,10 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
   AgentTreeNode& n = agentTree_[node];
   n.begin_ = begin;
   n.end_ = end;
-  n.minx = n.maxx = agents_[begin]->position_.x;
-  n.miny = n.maxy = agents_[begin]->position_.y;
+  n.minx = n.maxx = agents_[begin].position.x;
+  n.miny = n.maxy = agents_[begin].position.y;
   for (size_t i = begin + 1; i < end; ++i) {
-    const Vector2 p = agents_[i]->position_;
+    const Vector2 p = agents_[i].position;
     n.maxx = Mathf::Max(n.maxx, p.x);
     n.minx = Mathf::Min(n.minx, p.x);
     n.maxy = Mathf::Max(n.maxy, p.y);
@@ -35,7 +36,7 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
 
   const bool isVertical = (n.maxx - n.minx) > (n.maxy - n.miny);
   const Fix splitValue = Agent::HalfOne * (isVertical ? (n.maxx + n.minx) : (n.maxy + n.miny));
-  auto coordinate = [&](size_t i) { return isVertical ? agents_[i]->position_.x : agents_[i]->position_.y; };
+  auto coordinate = [&](size_t i) { return isVertical ? agents_[i].position.x : agents_[i].position.y; };
   size_t left = begin;
   size_t right = end;
   while (left < right) {
@@ -73,7 +74,13 @@ void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
 void KdTree::queryAgentTreeRecursive(Agent* agent, Fix& rangeSq, size_t node) const {
   const AgentTreeNode& n = agentTree_[node];
   if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
-    for (size_t i = n.begin_; i < n.end_; ++i) agent->insertAgentNeighbor(agents_[i], rangeSq);
+    const Vector2 own = agent->position_;
+    for (size_t i = n.begin_; i < n.end_; ++i) {
+      const Entry& e = agents_[i];
+      if (e.agent == agent) continue;
+      const Fix distSq = M::absSq(own - e.position);
+      if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+    }
     return;
   }
   const Fix distSqLeft = distSqToNode(agent->position_, n.left_);
@@ -100,7 +107,7 @@ bool KdTree::queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t nod
   const AgentTreeNode& n = agentTree_[node];
   if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
     for (size_t i = n.begin_; i < n.end_; ++i) {
-      const Agent* other = agents_[i];
+      const Agent* other = agents_[i].agent;
       if (other == agent) continue;
       if (M::absSq(other->position_ - agent->position_) <= rangeSq && queryCallback(*other)) return true;
     }

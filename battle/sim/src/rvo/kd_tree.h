@@ -54,7 +54,14 @@ class KdTree {
                                const std::function<bool(const Agent&)>& queryCallback) const;
   Fix distSqToNode(Vector2 p, size_t node) const;
 
-  std::vector<Agent*> agents_;
+  // The agents in tree order with their positions as of the build, side by side: a step's
+  // queries run right after the build, before any agent moves, and read the copies instead of
+  // visiting every agent they pass over.
+  struct Entry {
+    Vector2 position;
+    Agent* agent;
+  };
+  std::vector<Entry> agents_;
   std::vector<AgentTreeNode> agentTree_;
 };
 
