@@ -59,6 +59,12 @@ class Unit : public TreeAgent, public PlunderAmounts {
   int32_t configID = 0;
   int32_t proID = 0;
   int32_t hp = 0;
+  // Read for every unit by the nearest-target scans and the state hash each tick: kept on one
+  // cache line with hp.
+  int32_t index = 0;
+  bool isAlive = true;
+  Fix y;
+  Vector2 pos;
   Fix defense;
   Fix attack;
   Fix battleLevel = Fix::One;
@@ -98,7 +104,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   int32_t h = 0;
   BattleManager* manager = nullptr;
   bool moving = false;
-  Fix y;
   Vector2 targetPos;
   Vector2 dir;
   bool haveCorpse = true;
@@ -111,7 +116,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   Fix lastDelta = Fix::FromInt(2);
   int32_t attackerCount = 0;
   Vector2 m_CurTargetPos;
-  bool isAlive = true;
   bool isSuperArmor = false;
   bool isEnterSkillExe = false;
   bool isLongRangeAtk = false;
@@ -149,7 +153,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isAirForce = false;
   bool isStation = false;
   bool checkRage = false;
-  int32_t index = 0;
   int32_t m_FindPathRetry = 0;
   bool isHitEffecting = false;
   std::optional<TweenDescr> tweenDescr;
@@ -166,7 +169,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isClear = false;
   TreeStatus m_RushSkillStatus = TreeStatus::Success;
   bool isPierce = false;
-  Vector2 pos;
   Unit* target = nullptr;
   Fix rage;
   Skill* normalAttack = nullptr;
