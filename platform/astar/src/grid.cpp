@@ -37,7 +37,7 @@ Grid::Grid(int32_t columns, int32_t rows, int64_t size, int64_t startX, int64_t 
       m_size(size),
       m_startX(startX),
       m_startZ(startZ),
-      m_blocks(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0) {}
+      m_nodes(static_cast<size_t>(columns) * static_cast<size_t>(rows)) {}
 
 int64_t Grid::ColumnOf(int64_t x) const { return FloorDiv(x - m_startX, m_size); }
 int64_t Grid::RowOf(int64_t z) const { return FloorDiv(z - m_startZ, m_size); }
@@ -55,14 +55,14 @@ Point Grid::Centre(int32_t cell) const {
 }
 
 bool Grid::Add(int32_t cell) {
-  uint16_t& count = m_blocks[static_cast<size_t>(cell)];
+  uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == UINT16_MAX) return false;
   ++count;
   return true;
 }
 
 bool Grid::Remove(int32_t cell) {
-  uint16_t& count = m_blocks[static_cast<size_t>(cell)];
+  uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == 0) return false;
   --count;
   return true;
@@ -89,7 +89,7 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
     if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
     m_flooded[i] = gen;
     m_floodStack.push_back(cell);
-    return m_nodes[i].seen == gen;
+    return m_nodes[i].stamp >= 2 * gen;
   };
   bool met = seed(goal);
   if (rangeSq >= 0) {
@@ -132,7 +132,7 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
           (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
         continue;
       }
-      if (m_nodes[ni].seen == gen) return Flood::kReachable;
+      if (m_nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
       m_flooded[ni] = gen;
       m_floodStack.push_back(next);
     }
@@ -155,8 +155,8 @@ int BitsFor(uint64_t max) {
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
-  if (m_nodes.size() != n) {
-    m_nodes.assign(n, Node{});
+  if (!m_prepared) {
+    m_prepared = true;
     m_flooded.assign(n, 0);
     // Room for a search over a battle-sized grid, so that later searches do not allocate.
     const size_t room = std::min<size_t>(n, size_t{1} << 16);
@@ -165,8 +165,8 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     cells.reserve(room);
     m_generation = 0;
   }
-  if (++m_generation == 0) {
-    std::fill(m_nodes.begin(), m_nodes.end(), Node{});
+  if (++m_generation > kLastGeneration) {
+    for (Node& node : m_nodes) node.stamp = 0;
     std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
@@ -186,6 +186,8 @@ template <class Key>
 bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                       std::vector<int32_t>& cells, int hBits, int cellBits) {
   const uint32_t gen = m_generation;
+  const uint32_t openStamp = 2 * gen;
+  const uint32_t closedStamp = openStamp + 1;
   auto isEnd = [&](int32_t cell) {
     if (cell == goal) return true;
     if (rangeSq < 0) return false;
@@ -207,7 +209,12 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
   const int32_t h0 = Heuristic(start, goal);
   const int32_t goalColumn = goal % m_columns;
   const int32_t goalRow = goal / m_columns;
-  m_nodes[static_cast<size_t>(start)] = Node{gen, 0, 0, -1};
+  {
+    Node& first = m_nodes[static_cast<size_t>(start)];
+    first.stamp = openStamp;
+    first.g = 0;
+    first.parent = -1;
+  }
   open.push_back(key(h0, h0, start));
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
@@ -240,8 +247,8 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
         static_cast<int32_t>(top >> fShift) - static_cast<int32_t>((top >> cellBits) & hMask);
     const size_t at = static_cast<size_t>(topCell);
     Node& node = m_nodes[at];
-    if (node.closed == gen || topG != node.g) continue;  // a stale entry
-    node.closed = gen;
+    if (node.stamp == closedStamp || topG != node.g) continue;  // a stale entry
+    node.stamp = closedStamp;
     ++closedCount;
     if (isEnd(topCell)) {
       for (int32_t c = topCell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
@@ -265,10 +272,10 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
         continue;  // no cutting corners
       }
       Node& n = m_nodes[static_cast<size_t>(next)];
-      if (n.closed == gen) continue;
+      if (n.stamp == closedStamp) continue;
       const int32_t g = topG + (diagonal ? 14 : 10);
-      if (n.seen == gen && n.g <= g) continue;
-      n.seen = gen;
+      if (n.stamp == openStamp && n.g <= g) continue;
+      n.stamp = openStamp;
       n.g = g;
       n.parent = topCell;
       const int32_t dx = std::abs(nc - goalColumn);

@@ -35,7 +35,7 @@ class Grid {
   // -1 outside the grid.
   int32_t CellAt(Point p) const;
   Point Centre(int32_t cell) const;
-  uint16_t Blocks(int32_t cell) const { return m_blocks[static_cast<size_t>(cell)]; }
+  uint16_t Blocks(int32_t cell) const { return m_nodes[static_cast<size_t>(cell)].blocks; }
 
   // +1 or -1 on one cell; false when the count could not change (full, or already 0).
   bool Add(int32_t cell);
@@ -58,7 +58,7 @@ class Grid {
                   std::vector<int32_t>& cells, int hBits, int cellBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
-    return m_blocks[static_cast<size_t>(cell)] == 0 || cell == start || cell == goal;
+    return m_nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal;
   }
   // The cells a search can end on, flooded backwards: grows the flood by up to `budget` cells.
   // Answers kUnreachable once the flood is complete without the start in it (no path can exist),
@@ -76,16 +76,19 @@ class Grid {
   int64_t m_size;
   int64_t m_startX;
   int64_t m_startZ;
-  std::vector<uint16_t> m_blocks;
 
-  // Search scratch, valid where the stamp equals the current generation.
+  // Search state, valid where the stamp belongs to the current generation: 2 * generation
+  // while open, one more once closed (so "seen" is a stamp of at least 2 * generation).
   uint32_t m_generation = 0;
-  // One record a cell, so that a relaxation touches one cache line.
+  static constexpr uint32_t kLastGeneration = (uint32_t{1} << 31) - 1;
+  bool m_prepared = false;
+  // One record a cell, its block count beside the search state, so that looking at a
+  // neighbour touches one cache line.
   struct Node {
-    uint32_t seen = 0;
-    uint32_t closed = 0;
+    uint32_t stamp = 0;
     int32_t g = 0;
     int32_t parent = -1;
+    uint16_t blocks = 0;
   };
   std::vector<Node> m_nodes;
   std::vector<uint64_t> m_open;
