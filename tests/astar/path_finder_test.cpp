@@ -357,4 +357,39 @@ TEST(AstarLibrary, FinderTable) {
   EXPECT_EQ(cstarInitialize(0), 0u);
 }
 
+// Grids too large for the search's 64-bit open entries (about 2,200 cells a side) take the wide
+// ones: walled down to a small grid's cells and walls, such a grid finds the small grid's path.
+TEST(AstarLibrary, HugeGridsFindWhatSmallOnesDo) {
+  constexpr int32_t kSmall = 40;
+  constexpr int32_t kHuge = 2200;
+  const uintptr_t lib = cstarInitialize(2);
+  ASSERT_NE(lib, 0u);
+  const int32_t small = createPathFinder(lib, kSmall, kSmall, 1, 0, 0);
+  const int32_t huge = createPathFinder(lib, kHuge, kHuge, 1, 0, 0);
+  ASSERT_GE(small, 0);
+  ASSERT_GE(huge, 0);
+  for (int32_t i = 0; i <= kSmall; ++i) {
+    addBlock(lib, huge, kSmall, i);
+    addBlock(lib, huge, i, kSmall);
+  }
+  std::mt19937 rng(11);
+  for (int32_t i = 0; i < 300; ++i) {
+    const int32_t x = static_cast<int32_t>(rng() % kSmall), y = static_cast<int32_t>(rng() % kSmall);
+    addBlock(lib, small, x, y);
+    addBlock(lib, huge, x, y);
+  }
+  for (int32_t search = 0; search < 40; ++search) {
+    const int32_t sx = static_cast<int32_t>(rng() % kSmall), sy = static_cast<int32_t>(rng() % kSmall);
+    const int32_t tx = static_cast<int32_t>(rng() % kSmall), ty = static_cast<int32_t>(rng() % kSmall);
+    std::array<int32_t, 400> a{}, b{};
+    int32_t na = -1, nb = -1;
+    const int32_t ra = findPath1(lib, small, sx, sy, tx, ty, a.data(), 400, &na);
+    const int32_t rb = findPath1(lib, huge, sx, sy, tx, ty, b.data(), 400, &nb);
+    ASSERT_EQ(ra, rb) << search;
+    ASSERT_EQ(na, nb) << search;
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + 2 * na, b.begin())) << search;
+  }
+  EXPECT_EQ(cstarDestory(lib), 0);
+}
+
 }  // namespace
