@@ -266,7 +266,8 @@ TEST_F(BattleConfigTest, ShortBuffTextsReadZerosAndNameTheirCellOnce) {
   // Each skill table warns once of its own: a second battle's configuration does so again.
   for (int battle = 0; battle < 2; ++battle) {
     const SkillTablePorts ports = TakeSkillTablePorts();
-    for (int unit = 0; unit < 2; ++unit) std::dynamic_pointer_cast<SkillConfig>(ports.skills->GetData(6))->InitBuff(nullptr, nullptr);
+    for (int unit = 0; unit < 2; ++unit)
+      std::dynamic_pointer_cast<SkillConfig>(ports.skills->GetData(6))->InitBuff(nullptr, nullptr);
   }
   EXPECT_EQ(console().Count(Channel::Warning), 9);
 }

@@ -61,8 +61,9 @@ TreeStatus Buff::Run() {
   if (treeMissing) {
     if (!m_loggedFailure) {
       m_loggedFailure = true;
-      if (owner) owner->Report("Buff " + std::to_string(id) + ": tree \"" + (config ? config->behavior : std::string()) +
-                         "\" did not load; the buff runs as failure");
+      if (owner)
+        owner->Report("Buff " + std::to_string(id) + ": tree \"" + (config ? config->behavior : std::string()) +
+                      "\" did not load; the buff runs as failure");
     }
     result = TreeStatus::Failure;
   } else {

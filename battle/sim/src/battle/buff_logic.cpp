@@ -292,7 +292,8 @@ bool BuffLogic::DoSummon(Buff& buff, int32_t effect) {
     throw BattleError("buff " + std::to_string(buff.config->id) + " summons, but the battle has no army factory");
   }
   SummonData data;
-  for (const auto& [type, value] : buff.config->valueTypes) data.valueTypes.emplace_back(static_cast<int32_t>(type), value);
+  for (const auto& [type, value] : buff.config->valueTypes)
+    data.valueTypes.emplace_back(static_cast<int32_t>(type), value);
   data.battleType = battle.battleType;
   data.subBattleType = battle.subBattleType;
   data.camp = performer->camp;

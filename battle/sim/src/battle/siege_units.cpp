@@ -33,7 +33,8 @@ int32_t Bullet::SortByPriority(const Bullet& a, const Bullet& b) {
 }
 
 void Bullet::Log() const {
-  if (skill) skill->Log("子弹" + std::to_string(id) + " 数量" + std::to_string(num) + " 优先级" + std::to_string(priority));
+  if (skill)
+    skill->Log("子弹" + std::to_string(id) + " 数量" + std::to_string(num) + " 优先级" + std::to_string(priority));
   if (skill) Helper::LogSkill(*skill);
 }
 
