@@ -19,7 +19,11 @@ void NetObjectManager::ResetClassState() {
   for (auto& s : netScenes) s.reset();
   activeSceneIndex = 0;
   NetObjectMessageHandler::ResetDropCounts();
+  NetObjectMessageHandler::Shared().SetEntities(nullptr);
 }
+
+void NetObjectManager::SetEntities(IObjectEntities* entities) { NetObjectMessageHandler::Shared().SetEntities(entities); }
+IObjectEntities* NetObjectManager::Entities() { return NetObjectMessageHandler::Shared().Entities(); }
 
 void NetObjectManager::InitManager() {
   s_client = std::make_shared<NetObject>();

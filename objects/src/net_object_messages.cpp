@@ -8,7 +8,6 @@
 #include "core/logger.h"
 #include "core/mvc/facade.h"
 #include "engine/format.h"
-#include "objects/entity_manager.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;
@@ -20,11 +19,6 @@ namespace {
 constexpr int32_t kFirstGameSceneId = 101;
 constexpr int32_t kSceneTypeCreateCharacter = 6;
 constexpr int32_t kSceneTypeNone = -1;
-
-int32_t CurrentSceneType() {
-  ISceneSwitch* scenes = EntityManager::sceneSwitch();
-  return scenes ? scenes->SceneType() : kSceneTypeNone;
-}
 
 engine::Value Boxed(const NetObjectPtr& object) { return engine::Value::Payload(object); }
 
@@ -49,6 +43,10 @@ std::string ViewName(int32_t viewId) { return "view " + std::to_string(viewId); 
 
 void NetObjectMessageHandler::ResetDropCounts() { s_droppedCounts.clear(); }
 
+int32_t NetObjectMessageHandler::CurrentSceneType() const {
+  return entities_ ? entities_->SceneType() : kSceneTypeNone;
+}
+
 NetObjectMessageHandler& NetObjectMessageHandler::Shared() {
   static NetObjectMessageHandler handler;
   return handler;
@@ -68,7 +66,7 @@ void NetObjectMessageHandler::HandleEnterScene(const qv::EnterSceneMsg& msg) {
   NetObjectManager::SetFirstPlayerID(msg.objid());
   if (rpg) NetObjectManager::SetMainPlayerID(msg.objid());
   if (!NetObjectManager::AddScene(domain, msg.scenecfgid(), msg.objattrs())) return;
-  if (rpg && msg.scenecfgid() >= kFirstGameSceneId) EntityManager::CreateScene(msg.scenecfgid());
+  if (rpg && msg.scenecfgid() >= kFirstGameSceneId && entities_) entities_->CreateScene(msg.scenecfgid());
 }
 
 void NetObjectMessageHandler::HandleLeaveScene(const qv::LeaveSceneMsg& msg) {
@@ -148,7 +146,7 @@ void NetObjectMessageHandler::HandleViewRemove(const qv::CViewRemoveMsg& msg) {
     NetObjectPtr object = view->GetViewObject(msg.objindex());
     if (object) object->SetProperty("IsDie", engine::Value(true));
     // A stage object with a last act to play stays in its slot until the act is over.
-    if (!EntityManager::IsRemoveStageObj(object.get())) return;
+    if (entities_ && !entities_->IsRemoveStageObj(object.get())) return;
     if (object) Facade::GetInstance("RpgFacade")->SendNotification("EntityDieEvent", Boxed(object));
   }
   view->RemoveViewObject(msg.objindex());
@@ -220,7 +218,7 @@ void NetObjectMessageHandler::HandleSyncVisualDataEnd(const qv::SyncVisualDataEn
 }
 
 void NetObjectMessageHandler::RemoveSceneObject(int32_t domain, int64_t id) {
-  if (domain == NetObjectManager::ActiveSceneIndex()) EntityManager::RemoveEntity(id);
+  if (domain == NetObjectManager::ActiveSceneIndex() && entities_) entities_->RemoveEntity(id);
   NetObjectManager::RemoveSceneObject(domain, id);
 }
 
@@ -256,7 +254,7 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
 
   if (domain != NetObjectManager::ActiveSceneIndex()) return;
   // An object shown again replaces its old entity.
-  EntityManager::RemoveEntity(object->ID());
+  if (entities_) entities_->RemoveEntity(object->ID());
 
   if (mainPlayer) {
     const int32_t stageId = object->GetProperty<int32_t>("StageId", 0);
@@ -269,7 +267,7 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
     GameEventManager::RaiseEvent(E::MainPlayerCreated,
                                  {engine::Value(static_cast<int32_t>(PlayerCreateType::SwitchRole))});
     if (stageId != 0 && firstRoundState == 0) {
-      if (ISceneSwitch* scenes = EntityManager::sceneSwitch()) scenes->LoadStage(stageId);
+      if (entities_) entities_->LoadStage(stageId);
       return;
     }
     if (firstRoundState == 1) {
@@ -278,14 +276,10 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
     }
   }
 
-  BaseEntity* entity = EntityManager::CreateEntityFromNetObject(object);
-  if (!entity) {
+  if (!entities_) return;
+  const auto& pos = msg.objpos();
+  if (!entities_->ShowObject(object, {pos.x(), pos.y(), pos.z()}, pos.o())) {
     objects_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}", object->ID(),
                                       object->ConfigID()));
-    return;
   }
-  const auto& pos = msg.objpos();
-  entity->SetPosition({pos.x(), pos.y(), pos.z()});
-  entity->SetOrient(pos.o(), true);
-  EntityManager::AddEntity(entity);
 }

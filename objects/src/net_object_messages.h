@@ -1,14 +1,15 @@
 #pragma once
 // The server-engine messages applied to the server objects and their entities: the network
 // manager hands each one over (INetObjectMessageHandler), this applies it to NetObject,
-// NetObjectManager, NetScene, NetView and EntityManager. The object manager installs it when
-// it is made. Main thread.
+// NetObjectManager, NetScene and NetView, and asks the entities' port (IObjectEntities) to show
+// and remove what the scene shows. The object manager installs it when it is made. Main thread.
 //
 // A message whose target scene, view or object does not exist is ignored; one that names
 // indexes outside the declarations is rejected whole by the object model with a warning.
 // Network input never throws out of here.
 #include "net/network_manager.h"
 #include "objects/net_object.h"
+#include "objects/object_entities.h"
 
 class NetObjectMessageHandler final : public INetObjectMessageHandler {
  public:
@@ -17,6 +18,10 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
   // Forgets how many messages naming unknown objects, views or slots were dropped (their log
   // lines are rate-limited by that count).
   static void ResetDropCounts();
+
+  // The scene entities' side; null: none (objects come and go without entities).
+  void SetEntities(IObjectEntities* entities) { entities_ = entities; }
+  IObjectEntities* Entities() const { return entities_; }
 
   void HandleDeclarePropertyTable(const QVEngineProtocol::DeclareAttrDictMsg& msg) override;
   void HandleDeclareRecordTable(const QVEngineProtocol::DeclareRecDictMsg& msg) override;
@@ -49,6 +54,11 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
   // player's arrival sends the ready message; after a reconnect the main player's return is
   // announced (MainPlayerCreated, Reconnect) instead of building its entity; in the active
   // scene the object gets its entity (an entity shown for that id already is replaced).
-  static void AddSceneObject(const QVEngineProtocol::AddSceneObjectMsg& msg);
-  static void RemoveSceneObject(int32_t domain, int64_t id);
+  void AddSceneObject(const QVEngineProtocol::AddSceneObjectMsg& msg);
+  void RemoveSceneObject(int32_t domain, int64_t id);
+
+ private:
+  int32_t CurrentSceneType() const;
+
+  IObjectEntities* entities_ = nullptr;
 };

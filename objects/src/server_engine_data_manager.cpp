@@ -1,10 +1,34 @@
 #include "objects/server_engine_data_manager.h"
 
 #include "engine/world.h"
-#include "objects/entity_kinds.h"
 #include "objects_log.h"
+#include "tables/entity_binder.h"
 
 ENGINE_RESET_HOOK(&ServerEngineDataManager::ResetClassState);
+
+namespace {
+
+// The config tables name entity kinds by tag; the kinds go by their type names here.
+void InstallEntityBindings() {
+  Pellon::EntityBinder::Install([](int32_t configId, Pellon::EntityClass cls) {
+    using C = Pellon::EntityClass;
+    EntityClass kind;
+    switch (cls) {
+      case C::NpcEntity: kind = EntityClasses::NpcEntity; break;
+      case C::BuildNpcEntity: kind = EntityClasses::BuildEntity; break;
+      case C::TrapEntity: kind = EntityClasses::TrapEntity; break;
+      case C::TriggerEntity: kind = EntityClasses::TriggerEntity; break;
+      case C::TransferEntity: kind = EntityClasses::TransferEntity; break;
+      case C::ItemEntity: kind = EntityClasses::ItemEntity; break;
+      case C::AirWallEntity: kind = EntityClasses::AirWallEntity; break;
+      case C::GodStoneEntity: kind = EntityClasses::GodStoneEntity; break;
+      case C::None: return;
+    }
+    ServerEngineDataManager::BindEntityType(configId, kind);
+  });
+}
+
+}  // namespace
 
 void objects_detail::DuplicateBinding(const std::string& what) {
   objects_log::Error("[ServerEngineDataManager] Duplicate key: " + what + " is already bound");

@@ -10,7 +10,7 @@
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "net/network_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
 #include "tables/td_scene.h"
 #include "world/world_ui.h"

@@ -16,9 +16,9 @@
 #include "game_socket.h"
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
 
 namespace qv = QVEngineProtocol;

@@ -4,7 +4,7 @@
 #include "gameserver/catalogue.h"
 #include "gameserver/stage_scenario.h"
 #include "net_manager_test_util.h"
-#include "objects/stage_object_index.h"
+#include "entities/stage_object_index.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
 

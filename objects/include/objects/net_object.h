@@ -45,6 +45,7 @@
 class NetObject;
 class NetScene;
 class NetView;
+class IObjectEntities;
 using NetObjectPtr = std::shared_ptr<NetObject>;
 
 using RecordRow = std::vector<NetValue>;          // the cells of one row
@@ -532,6 +533,11 @@ class NetObjectManager : public ManagerTemplate<NetObjectManager> {
   static void OnVirtualRecordAdd(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
   static void OnVirtualRecordFinish(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
   static void OnVirtualRecordClear(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
+
+  // The scene entities the server messages show objects by (objects/object_entities.h); the
+  // entity manager plugs itself in when it is made. Null: objects have no entities.
+  static void SetEntities(IObjectEntities* entities);
+  static IObjectEntities* Entities();
 
   static void ResetClassState();
 

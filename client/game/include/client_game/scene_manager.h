@@ -20,7 +20,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scenes.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "tables/td_scene.h"
 
 namespace Tolvane {

@@ -4,9 +4,9 @@
 #include "core/helper_parse.h"
 #include "engine/scene_object.h"
 #include "entity_props.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "tables/td_rpg_stage.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
@@ -174,7 +174,7 @@ void EntityManager::SetModelData(const BaseStage* stage, NetObject* object) {
     case FuncType::AirWall: {
       int32_t id = 0;
       if (ParseInt(stage->modelName, &id)) config = id;
-      else objects_log::Warn("[EntityManager] air wall model name " + stage->modelName + " is no config id");
+      else entities_log::Warn("[EntityManager] air wall model name " + stage->modelName + " is no config id");
       break;
     }
     case FuncType::Item: ApplyDrop(&modelName, &config, *object); break;
@@ -266,7 +266,7 @@ void EntityManager::OnRpgRemoveStageObj(GameEventTypes, const engine::ValueList&
   auto it = std::find_if(delayNetObjectList.begin(), delayNetObjectList.end(),
                          [&](const NetObjectPtr& o) { return o && o->ID() == entityObject->ID(); });
   if (it == delayNetObjectList.end()) {
-    objects_log::Warn("[EntityManager] RpgRemoveStageObj for " + std::to_string(entityObject->ID()) +
+    entities_log::Warn("[EntityManager] RpgRemoveStageObj for " + std::to_string(entityObject->ID()) +
                       ", which is not held back: ignored");
     return;
   }

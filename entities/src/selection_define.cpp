@@ -1,4 +1,4 @@
-#include "objects/selection_define.h"
+#include "entities/selection_define.h"
 
 #include "engine/world.h"
 

@@ -1,4 +1,4 @@
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 #include "engine/world.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "tables/td_scene.h"
 
 using E = GameEventTypes;
@@ -30,8 +30,30 @@ constexpr int32_t kReconnect = 1;
 }
 
 void EntityManager::InitManager() {
+  // The game context will wire this; until then the manager plugs itself in when it is made.
+  NetObjectManager::SetEntities(&objectPort_);
   GameEventManager::RegisterEvent(E::GameRestart, GameEventCallback::Bind(this, &EntityManager::OnGameRestartHandler));
   RegisterHandlers();
+}
+
+void EntityManager::OnDestroyed() {
+  if (NetObjectManager::Entities() == &objectPort_) NetObjectManager::SetEntities(nullptr);
+  ManagerTemplate<EntityManager>::OnDestroyed();
+}
+
+int32_t EntityManager::ObjectPort::SceneType() const { return s_sceneSwitch ? s_sceneSwitch->SceneType() : -1; }
+
+void EntityManager::ObjectPort::LoadStage(int32_t stageId) {
+  if (s_sceneSwitch) s_sceneSwitch->LoadStage(stageId);
+}
+
+bool EntityManager::ObjectPort::ShowObject(const NetObjectPtr& object, engine::Vector3 position, float orient) {
+  BaseEntity* entity = CreateEntityFromNetObject(object);
+  if (!entity) return false;
+  entity->SetPosition(position);
+  entity->SetOrient(orient, true);
+  AddEntity(entity);
+  return true;
 }
 
 void EntityManager::RegisterHandlers() {
@@ -117,7 +139,7 @@ BaseEntity* EntityManager::CreateEntityFromNetObject(const NetObjectPtr& object)
   auto& go = engine::SceneObject::Create(std::string(type.typeName));
   auto* entity = dynamic_cast<BaseEntity*>(go.AddComponentByName(type.typeName));
   if (!entity) {
-    objects_log::Error("[EntityManager] " + std::string(type.typeName) + " is not an entity type");
+    entities_log::Error("[EntityManager] " + std::string(type.typeName) + " is not an entity type");
     engine::DestroyNow(go);
     return nullptr;
   }
@@ -132,7 +154,7 @@ void EntityManager::AddEntity(BaseEntity* entity) {
   if (it != entityMap.end()) {
     BaseEntity* old = it->second.get();
     if (old == entity) return;
-    objects_log::Warn("[EntityManager] Entity " + std::to_string(id) + " shown again: the old one is replaced");
+    entities_log::Warn("[EntityManager] Entity " + std::to_string(id) + " shown again: the old one is replaced");
     entityMap.erase(it);
     if (old) old->Remove();
   }
@@ -171,7 +193,7 @@ void EntityManager::CreateMainPlayer() {
   NetObjectPtr player = playerObject ? NetObjectManager::GetSceneObject(playerObject->ID()) : nullptr;
   BaseEntity* entity = CreateEntityFromNetObject(player);
   if (!entity) {
-    objects_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}",
+    entities_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}",
                                       player ? player->ID() : int64_t{0}, player ? player->ConfigID() : 0));
     return;
   }

@@ -17,9 +17,10 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-#include "objects/base_entity.h"
-#include "objects/entity_kinds.h"
+#include "entities/base_entity.h"
+#include "entities/entity_kinds.h"
 #include "objects/net_object.h"
+#include "objects/object_entities.h"
 
 namespace Pellon {
 class TDScene;
@@ -167,9 +168,21 @@ class EntityManager : public ManagerTemplate<EntityManager> {
 
  protected:
   void InitManager() override;
+  void OnDestroyed() override;
 
  private:
   friend struct EntityManagerReset;
+  // What the server-object messages ask of the entities.
+  class ObjectPort final : public IObjectEntities {
+   public:
+    int32_t SceneType() const override;
+    void CreateScene(int32_t sceneConfigId) override { EntityManager::CreateScene(sceneConfigId); }
+    void LoadStage(int32_t stageId) override;
+    bool IsRemoveStageObj(NetObject* object) override { return EntityManager::IsRemoveStageObj(object); }
+    void RemoveEntity(int64_t id) override { EntityManager::RemoveEntity(id); }
+    bool ShowObject(const NetObjectPtr& object, engine::Vector3 position, float orient) override;
+  };
+
   static int32_t NpcIdOf(BaseEntity& e);
   static bool ConfigIdIs(BaseEntity& e, int32_t configId);
   static bool TextPropertyIs(BaseEntity& e, std::string_view property, std::string_view value);
@@ -201,6 +214,7 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   NetObjectPtr delayLastNetObject;
   std::vector<engine::Ref<BaseEntity>> delayBaseEntityList;
   std::shared_ptr<const Pellon::TDScene> m_SceneData;
+  ObjectPort objectPort_;
   static inline ISceneSwitch* s_sceneSwitch = nullptr;
   static inline std::map<int64_t, engine::Ref<BaseEntity>> entityMap;
 };

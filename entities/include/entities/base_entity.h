@@ -20,7 +20,7 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-#include "objects/entity_movement.h"
+#include "entities/entity_movement.h"
 
 namespace engine {
 class BoxCollider;
@@ -232,11 +232,16 @@ class BaseEntity : public engine::Component {
  protected:
   BaseEntity() = default;
 
-  virtual void OnSetupLayer() = 0;
-  virtual void OnSetType() = 0;
-  virtual engine::Routine OnSetupAvatar() = 0;
-  virtual engine::Routine OnSetupController() = 0;
-  virtual void OnSetupMovementMode() = 0;
+  // The set-up steps, in order; a kind overrides the ones it does differently.
+  // Layer and tag of the scene object: unchanged by default.
+  virtual void OnSetupLayer() {}
+  virtual void OnSetType() {}
+  // The model: the one named by the object's "ModelName" by default.
+  virtual engine::Routine OnSetupAvatar() { return LoadModelByName(); }
+  // The animator controller: none by default.
+  virtual engine::Routine OnSetupController() { co_return; }
+  // The movement modes: none by default.
+  virtual void OnSetupMovementMode() {}
   virtual void OnEffect() {}
   virtual void OnSetupShadowQuality() {}
   virtual void OnUpdate() {}

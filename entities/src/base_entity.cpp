@@ -1,4 +1,4 @@
-#include "objects/base_entity.h"
+#include "entities/base_entity.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,12 +15,12 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "fx/effect_manager.h"
-#include "objects/animation_blender.h"
-#include "objects/entity_manager.h"
+#include "entities/animation_blender.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/selection_define.h"
+#include "entities/selection_define.h"
 #include "entity_props.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "platform_pathing/pathing.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
@@ -164,7 +164,7 @@ engine::Routine BaseEntity::SetupRoutine() {
     GameEventManager::RegisterEvent(E::RpgRuntime, GameEventCallback::Bind(this, &BaseEntity::OnRpgRuntime));
     m_PlotHandler = true;
   }
-  objects_log::Info("[BaseEntity] " + owner().name() + " created" +
+  entities_log::Info("[BaseEntity] " + owner().name() + " created" +
                     (m_AvatarModel ? " with model " + m_AvatarModel->name() : std::string(" without a model")));
   GameEventManager::RaiseEvent(E::EntityCreated, {engine::Value(this)});
   if (!alive() || m_Removed) co_return;
@@ -181,7 +181,7 @@ engine::Routine BaseEntity::LoadAvatarModel(std::string bundleName, std::string 
   co_await *op;
   auto tmpl = op->GetAsset<engine::TemplateAsset>();
   if (!tmpl || !tmpl->root()) {
-    objects_log::Warn("[BaseEntity] " + owner().name() + ": no model " + assetName + " in bundle " + bundleName +
+    entities_log::Warn("[BaseEntity] " + owner().name() + ": no model " + assetName + " in bundle " + bundleName +
                       "; the entity goes on without one");
     co_return;
   }
