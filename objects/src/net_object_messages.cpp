@@ -60,6 +60,8 @@ void NetObjectMessageHandler::HandleDeclareRecordTable(const qv::DeclareRecDictM
   NetObject::DeclareRecords(msg.recdict());
 }
 
+// Sets the first-player id (and for the walk-around domain the main-player id), makes or resets
+// the scene, and for scene config ids of 101 and above switches the game scene.
 void NetObjectMessageHandler::HandleEnterScene(const qv::EnterSceneMsg& msg) {
   const int32_t domain = msg.syncdatadomaintype();
   const bool rpg = E_SCENE_ID_DEF_Extension::Is(domain, E_SCENE_ID_DEF::SCENE_RPG);
@@ -186,6 +188,7 @@ void NetObjectMessageHandler::HandleRecordClear(const qv::ClearRecMsg& msg) {
   if (auto target = RecordTarget(msg.rec(), "ClearRecMsg")) target->ClearRecord(msg.rec().recindex());
 }
 
+// The inner messages' own domains are ignored in the multiple forms: the outer one holds.
 void NetObjectMessageHandler::HandleSetMultiObjectProp(const qv::SetMultiObjAttrsMsg& msg) {
   for (const auto& inner : msg.setobjectattrmsgs()) {
     const auto& info = inner.setattrinfo();

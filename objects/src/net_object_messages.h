@@ -23,31 +23,10 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
   void SetEntities(IObjectEntities* entities) { entities_ = entities; }
   IObjectEntities* Entities() const { return entities_; }
 
-  void HandleDeclarePropertyTable(const QVEngineProtocol::DeclareAttrDictMsg& msg) override;
-  void HandleDeclareRecordTable(const QVEngineProtocol::DeclareRecDictMsg& msg) override;
-  // Sets the first-player id (and for the walk-around domain the main-player id), makes or
-  // resets the scene, and for scene config ids of 101 and above switches the game scene.
-  void HandleEnterScene(const QVEngineProtocol::EnterSceneMsg& msg) override;
-  void HandleLeaveScene(const QVEngineProtocol::LeaveSceneMsg& msg) override;
-  void HandleAddSceneObject(const QVEngineProtocol::AddSceneObjectMsg& msg) override;
-  void HandleRemoveSceneObject(const QVEngineProtocol::RemoveSceneObjectMsg& msg) override;
-  void HandleSetSceneProperty(const QVEngineProtocol::SetSceneAttrMsg& msg) override;
-  void HandleSetObjectProperty(const QVEngineProtocol::SetObjectAttrMsg& msg) override;
-  void HandleCreateView(const QVEngineProtocol::CreateCViewMsg& msg) override;
-  void HandleDeleteView(const QVEngineProtocol::DeleteCViewMsg& msg) override;
-  void HandleSetViewPropery(const QVEngineProtocol::SetViewAttrMsg& msg) override;
-  void HandleViewAdd(const QVEngineProtocol::CViewAddMsg& msg) override;
-  void HandleViewRemove(const QVEngineProtocol::CViewRemoveMsg& msg) override;
-  void HandleViewChange(const QVEngineProtocol::ObjInCViewPosChangeMsg& msg) override;
-  void HandleRecordAddRow(const QVEngineProtocol::RecAddRowMsg& msg) override;
-  void HandleRecordRemoveRow(const QVEngineProtocol::RecRmRowMsg& msg) override;
-  void HandleRecordSetValue(const QVEngineProtocol::RecChangeMsg& msg) override;
-  void HandleRecordClear(const QVEngineProtocol::ClearRecMsg& msg) override;
-  // The inner messages' own domains are ignored: the outer one holds.
-  void HandleSetMultiObjectProp(const QVEngineProtocol::SetMultiObjAttrsMsg& msg) override;
-  void HandleAddMultiSceneObject(const QVEngineProtocol::AddMoreObjectMsg& msg) override;
-  void HandleRemoveMultiSceneObject(const QVEngineProtocol::RemoveMoreObjectMsg& msg) override;
-  void HandleSyncVisualDataEnd(const QVEngineProtocol::SyncVisualDataEndMsg& msg) override;
+#define GC_HANDLER_OVERRIDE(Handler, Message, Event, Opcode, CompressedOpcode) \
+  void Handler(const QVEngineProtocol::Message& msg) override;
+  GC_SERVER_OBJECT_MESSAGES(GC_HANDLER_OVERRIDE)
+#undef GC_HANDLER_OVERRIDE
   void ResetAllSceneSyncEnd() override { NetObjectManager::ResetAllSceneSyncEnd(); }
 
   // One new object, shared by the single and the multiple add: stored in its scene; the main
