@@ -17,6 +17,7 @@
 #include "fx/effect_manager.h"
 #include "entities/animation_blender.h"
 #include "entities/entity_manager.h"
+#include "entities/entity_services.h"
 #include "objects/net_object.h"
 #include "entities/selection_define.h"
 #include "entity_props.h"
@@ -31,12 +32,12 @@ using engine::Vector3;
 using E = GameEventTypes;
 using namespace entity_props;
 
-namespace {
+IEntityStages* BaseEntity::stages() {
+  EntityServices* services = EntityServices::Get();
+  return services ? services->stages() : nullptr;
+}
 
-struct BaseEntityReset {
-  static void Reset() { BaseEntity::SetStages(nullptr); }
-};
-ENGINE_RESET_HOOK(&BaseEntityReset::Reset);
+namespace {
 
 constexpr int32_t kFuncTypeRecruit = 1;
 constexpr int32_t kFuncTypeUnlock = 2;
@@ -130,7 +131,7 @@ void BaseEntity::InitEntity(NetObjectPtr object) {
   if (!m_NetObject) return;
   m_ID = m_NetObject->ID();
   owner().SetName(engine::Format("{0} - {1}", m_NetObject->ConfigID(), m_NetObject->ID()));
-  if (s_stages) m_BaseStage = s_stages->GetBaseStage(*m_NetObject);
+  if (stages()) m_BaseStage = stages()->GetBaseStage(*m_NetObject);
   m_StageIndex = m_NetObject->GetProperty<std::string>("StageIndex", std::string());
   StartRoutine(SetupRoutine());
 }
@@ -160,7 +161,7 @@ engine::Routine BaseEntity::SetupRoutine() {
   ReplayDeferred();
   if (!alive() || m_Removed) co_return;
 
-  if (s_stages && s_stages->RpgRuntimeType() == 1) {
+  if (stages() && stages()->RpgRuntimeType() == 1) {
     GameEventManager::RegisterEvent(E::RpgRuntime, GameEventCallback::Bind(this, &BaseEntity::OnRpgRuntime));
     m_PlotHandler = true;
   }
@@ -320,7 +321,7 @@ void BaseEntity::SelfActStep() {
 void BaseEntity::OnLastFuncAct() {
   if (!m_NetObject) return;
   const bool heldBack = EntityManager::IsExitsDelayNetObject(m_NetObject.get());
-  if (s_stages && s_stages->IsLoading() && heldBack) return;
+  if (stages() && stages()->IsLoading() && heldBack) return;
   if (!PropertyBool(*m_NetObject, "IsLastFuncAct")) return;
   const int64_t state = PropertyInt(*m_NetObject, "State");
   if (state != 1 && state != 2 && !heldBack) return;

@@ -40,7 +40,10 @@ void SetInt(NetObject& o, std::string_view name, int32_t v) { o.SetProperty(name
 void SetBool(NetObject& o, std::string_view name, bool v) { o.SetProperty(name, engine::Value(v)); }
 }  // namespace
 
-bool EntityManager::InStageRpg() { return s_sceneSwitch && s_sceneSwitch->IsStageRpg(); }
+bool EntityManager::InStageRpg() {
+  ISceneSwitch* scenes = sceneSwitch();
+  return scenes && scenes->IsStageRpg();
+}
 
 // ---- look-ups ----
 

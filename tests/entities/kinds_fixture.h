@@ -102,11 +102,11 @@ class KindsFixture : public EntityFixture {
     Tolvane::ResourceManager::SetPackagePath(pkg.string());
     Tolvane::ResourceManager::Initialize();
     ASSERT_TRUE(Tolvane::ResourceManager::IsInitialized());
-    BaseEntity::SetStages(&stages);
-    EntityManager::SetSceneSwitch(&scene);
+    EntityServices::Ensure().SetStages(&stages);
+    EntityServices::Ensure().SetSceneSwitch(&scene);
   }
   void TearDown() override {
-    BaseEntity::SetStages(nullptr);
+    EntityServices::Ensure().SetStages(nullptr);
     EntityFixture::TearDown();
     ARCHIVEDRIVE_resetForTests();
   }

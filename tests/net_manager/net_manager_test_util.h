@@ -55,7 +55,7 @@ class NetManagerFixture : public engine::testing::WorldFixture {
     NetObjectManager::CreateInstance();
     ServerEngineDataManager::CreateInstance();
     EntityManager::CreateInstance();
-    EntityManager::SetSceneSwitch(&scenes);
+    EntityServices::Ensure().SetSceneSwitch(&scenes);
   }
 
   // Starts the network front (and its socket) and the server clock.

@@ -36,7 +36,7 @@ class StageScenarioTest : public NetManagerFixture {
       if (lastAct) s->actFuncDataGroup.push_back({3});
       stages.Add(index, s);
     }
-    BaseEntity::SetStages(&stages);
+    EntityServices::Ensure().SetStages(&stages);
     std::string error;
     auto scenario = gameserver::Scenario::Load(GC_SCENARIO_DIR "/stage.json", &error);
     ASSERT_TRUE(scenario) << error;
@@ -51,7 +51,7 @@ class StageScenarioTest : public NetManagerFixture {
     NetworkManager::Connect("127.0.0.1", server->Port());
   }
   void TearDown() override {
-    BaseEntity::SetStages(nullptr);
+    EntityServices::Ensure().SetStages(nullptr);
     NetManagerFixture::TearDown();
   }
   template <class M>

@@ -225,9 +225,9 @@ class BaseEntity : public engine::Component {
   const std::shared_ptr<engine::PlayableGraph>& skillGraph() const { return m_SkillGraph; }
   size_t delayedAnimatorOpCount() const { return m_DelayedAnimatorOps.size(); }
 
-  // Set by the walk-around stage layer; null without one.
-  static void SetStages(IEntityStages* stages) { s_stages = stages; }
-  static IEntityStages* stages() { return s_stages; }
+  // The walk-around stage layer of this thread's entity services (EntityServices::SetStages);
+  // null without one.
+  static IEntityStages* stages();
 
  protected:
   BaseEntity() = default;
@@ -322,6 +322,4 @@ class BaseEntity : public engine::Component {
   bool m_PlotHandler = false;
   bool m_Removed = false;
   int32_t m_UpdateCount = 0;
-
-  static inline IEntityStages* s_stages = nullptr;
 };

@@ -117,7 +117,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
 
  protected:
   // Plugs the switch into the entity layer.
-  void InitManager() override { EntityManager::SetSceneSwitch(this); }
+  void InitManager() override { EntityServices::Ensure().SetSceneSwitch(this); }
   void OnDestroyed() override;
 
  private:
