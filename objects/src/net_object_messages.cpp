@@ -22,18 +22,6 @@ constexpr int32_t kSceneTypeNone = -1;
 
 engine::Value Boxed(const NetObjectPtr& object) { return engine::Value::Payload(object); }
 
-// A server message naming an object, view or slot the client does not hold is dropped. A
-// server out of step sends many of them, so each message kind is logged at its 1st, 2nd, 4th,
-// 8th ... drop, with the count so far. Main thread only.
-std::map<std::string, uint64_t> s_droppedCounts;
-void Dropped(const char* message, const std::string& what) {
-  const uint64_t n = ++s_droppedCounts[message];
-  if ((n & (n - 1)) != 0) return;
-  objects_log::Warn(std::string("[NetworkManager] Dropped ") + message + " for " + what +
-                    ": the client does not know it (" + std::to_string(n) + (n == 1 ? " time" : " times") +
-                    " so far)");
-}
-
 std::string ObjectName(int32_t domain, int64_t id) {
   return "object " + std::to_string(id) + " of domain " + std::to_string(domain);
 }
@@ -41,15 +29,18 @@ std::string ViewName(int32_t viewId) { return "view " + std::to_string(viewId); 
 
 }  // namespace
 
-void NetObjectMessageHandler::ResetDropCounts() { s_droppedCounts.clear(); }
+// A server out of step sends many messages naming what the client does not hold, so each message
+// kind is logged at its 1st, 2nd, 4th, 8th ... drop, with the count so far.
+void NetObjectMessageHandler::Dropped(const char* message, const std::string& what) {
+  const uint64_t n = ++droppedCounts_[message];
+  if ((n & (n - 1)) != 0) return;
+  objects_log::Warn(std::string("[NetworkManager] Dropped ") + message + " for " + what +
+                    ": the client does not know it (" + std::to_string(n) + (n == 1 ? " time" : " times") +
+                    " so far)");
+}
 
 int32_t NetObjectMessageHandler::CurrentSceneType() const {
   return entities_ ? entities_->SceneType() : kSceneTypeNone;
-}
-
-NetObjectMessageHandler& NetObjectMessageHandler::Shared() {
-  static NetObjectMessageHandler handler;
-  return handler;
 }
 
 void NetObjectMessageHandler::HandleDeclarePropertyTable(const qv::DeclareAttrDictMsg& msg) {
@@ -162,13 +153,11 @@ void NetObjectMessageHandler::HandleViewChange(const qv::ObjInCViewPosChangeMsg&
   }
 }
 
-namespace {
-NetObjectPtr RecordTarget(const qv::RecOpTarget& rec, const char* message) {
+NetObjectPtr NetObjectMessageHandler::RecordTarget(const qv::RecOpTarget& rec, const char* message) {
   auto target = NetObjectManager::GetNetObject(rec.syncdatadomaintype(), rec.objidtype(), rec.objid());
   if (!target) Dropped(message, ObjectName(rec.syncdatadomaintype(), rec.objid()));
   return target;
 }
-}  // namespace
 
 void NetObjectMessageHandler::HandleRecordAddRow(const qv::RecAddRowMsg& msg) {
   if (auto target = RecordTarget(msg.rec(), "RecAddRowMsg"))

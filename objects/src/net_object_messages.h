@@ -2,23 +2,22 @@
 // The server-engine messages applied to the server objects and their entities: the network
 // manager hands each one over (INetObjectMessageHandler), this applies it to NetObject,
 // NetObjectManager, NetScene and NetView, and asks the entities' port (IObjectEntities) to show
-// and remove what the scene shows. The object manager installs it when it is made. Main thread.
+// and remove what the scene shows. Each client's ObjectServices holds one; the object manager
+// installs it with the network manager when it is made. Main thread.
 //
 // A message whose target scene, view or object does not exist is ignored; one that names
 // indexes outside the declarations is rejected whole by the object model with a warning.
 // Network input never throws out of here.
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "net/network_manager.h"
 #include "objects/net_object.h"
 #include "objects/object_entities.h"
 
 class NetObjectMessageHandler final : public INetObjectMessageHandler {
  public:
-  // The one handler the object manager installs.
-  static NetObjectMessageHandler& Shared();
-  // Forgets how many messages naming unknown objects, views or slots were dropped (their log
-  // lines are rate-limited by that count).
-  static void ResetDropCounts();
-
   // The scene entities' side; null: none (objects come and go without entities).
   void SetEntities(IObjectEntities* entities) { entities_ = entities; }
   IObjectEntities* Entities() const { return entities_; }
@@ -38,6 +37,12 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
 
  private:
   int32_t CurrentSceneType() const;
+  // A message naming an object, view or slot the client does not hold is dropped with a
+  // rate-limited warning.
+  void Dropped(const char* message, const std::string& what);
+  NetObjectPtr RecordTarget(const QVEngineProtocol::RecOpTarget& rec, const char* message);
 
   IObjectEntities* entities_ = nullptr;
+  // Messages dropped so far, by message kind.
+  std::map<std::string, uint64_t> droppedCounts_;
 };
