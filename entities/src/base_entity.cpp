@@ -342,15 +342,16 @@ void BaseEntity::SelectionMarkerStep() {
   if (!m_NetObject) return;
   if (PropertyInt(*m_NetObject, "RpgFuncType") == kFuncTypeAirWall || PropertyText(*m_NetObject, "ModelName").empty())
     return;
-  if (SelectionDefine::ZoomFactor <= 0) {
+  SelectionDefine::Scale& scale = EntityServices::Ensure().selection;
+  if (scale.zoomFactor <= 0) {
     std::string text = Pellon::TDConstTable::QueryString(Pellon::ConstType::RpgSelectScale, "");
     auto parts = Helper::StringSplit(text, ';');
     if (parts.size() == 2) {
-      SelectionDefine::ZoomFactor = ParseFloat(parts[0]);
+      scale.zoomFactor = ParseFloat(parts[0]);
       auto limits = Helper::StringSplit(parts[1], ',');
       if (limits.size() == 2) {
-        SelectionDefine::ScaleMin = ParseFloat(limits[0]);
-        SelectionDefine::ScaleMax = ParseFloat(limits[1]);
+        scale.scaleMin = ParseFloat(limits[0]);
+        scale.scaleMax = ParseFloat(limits[1]);
       }
     }
   }

@@ -19,5 +19,5 @@ EntityServices& EntityServices::Ensure() {
 
 EntityServices* EntityServices::Get() {
   if (EntityServices* installed = Tolvane::Current<EntityServices>::Get()) return installed;
-  return engine::World::TryCurrent() ? &Ensure() : nullptr;
+  return engine::World::TryCurrent() && engine::World::IsMainThread() ? &Ensure() : nullptr;
 }

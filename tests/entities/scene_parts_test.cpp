@@ -4,6 +4,7 @@
 #include "engine/scene_object.h"
 #include "engine_testing/testing.h"
 #include "entities/scene_components.h"
+#include "entities/entity_services.h"
 #include "entities/selection_define.h"
 #include "objects/net_object.h"
 
@@ -12,16 +13,15 @@ namespace {
 using ScenePartsTest = engine::testing::WorldFixture;
 
 TEST_F(ScenePartsTest, SelectionMarkerScaleNamesAndEffects) {
-  SelectionDefine::ZoomFactor = 1.5f;
-  SelectionDefine::ScaleMin = 1;
-  SelectionDefine::ScaleMax = 2.5f;
+  SelectionDefine::Scale& scale = EntityServices::Ensure().selection;
+  scale = {1.5f, 1, 2.5f};
   struct Case {
     float value, scale;
   };
   for (auto c : {Case{2, 2.5f}, Case{0.5f, 1}, Case{1, 1.5f}})
     EXPECT_FLOAT_EQ(SelectionDefine::GetSelectionScale(c.value), c.scale) << c.value;
   // The maximum is tested first.
-  SelectionDefine::ScaleMin = 3;
+  scale.scaleMin = 3;
   EXPECT_FLOAT_EQ(SelectionDefine::GetSelectionScale(2), 2.5f);
 
   using K = SelectionDefine::SelectionEnum;

@@ -8,6 +8,7 @@
 
 #include "engine/ref.h"
 #include "entities/base_entity.h"
+#include "entities/selection_define.h"
 
 class ISceneSwitch;
 
@@ -20,7 +21,7 @@ class EntityServices {
   // The instance installed for this thread; without one, a new one owned by the current world
   // (installed until the world is torn down). The game context will own it instead.
   static EntityServices& Ensure();
-  // As Ensure while a world is current; null without one.
+  // As Ensure on the main thread while a world is current; null otherwise.
   static EntityServices* Get();
 
   // The scene layer is made after the entities and plugs in then; null unplugs.
@@ -31,6 +32,8 @@ class EntityServices {
   IEntityStages* stages() const { return stages_; }
 
   std::map<int64_t, engine::Ref<BaseEntity>>& entities() { return entities_; }
+  // The selection marker's scale rule.
+  SelectionDefine::Scale selection;
 
  private:
   IEntityStages* stages_ = nullptr;
