@@ -12,9 +12,9 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
 
 namespace {
@@ -30,13 +30,11 @@ class BenchKind final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(11); }
-  void OnSetType() override {}
   engine::Routine OnSetupAvatar() override {
     engine::Ref<engine::SceneObject> m = engine::Instantiate(*model->root());
     if (m) SetAvatar(*m);
     co_return;
   }
-  engine::Routine OnSetupController() override { co_return; }
   void OnSetupMovementMode() override {
     EnableMovementMode(MovementMode::Run);
     SetMovementMode(MovementMode::Run);

@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/current.h"
 #include "objects/net_object.h"
+#include "objects/object_services.h"
 
 namespace {
 
@@ -61,6 +63,9 @@ void BM_UnorderedMapBaseline(benchmark::State& state) {
 BENCHMARK(BM_UnorderedMapBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_SetProperitesWithOneCallback(benchmark::State& state) {
+  // The objects' state alone, without a world.
+  ObjectServices services;
+  Tolvane::CurrentScope<ObjectServices> scope(services);
   qv::DeclareAttrDictMsg decl;
   for (int i = 0; i < kDeclared; ++i) {
     auto* e = decl.add_attrtable();
@@ -94,7 +99,6 @@ void BM_SetProperitesWithOneCallback(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(counter.sum);
   Report(state);
-  NetObject::ResetClassState();
 }
 BENCHMARK(BM_SetProperitesWithOneCallback)->Unit(benchmark::kMillisecond);
 GC_BENCH_RATIO(BM_SetProperitesWithOneCallback, BM_UnorderedMapBaseline, "<=", 4);

@@ -88,30 +88,11 @@ void NetworkManager::InitManager() {
     GameEventManager::RegisterEvent(id, handler);
   };
   reg(E::EngineSetLoginString, &HandleSetLoginString);
-  reg(E::EngineDeclarePropertyTable, &HandleDeclarePropertyTable);
-  reg(E::EngineDeclareRecordTable, &HandleDeclareRecordTable);
-  reg(E::EngineEnterScene, &HandleEnterScene);
-  reg(E::EngineLeaveScene, &HandleLeaveScene);
-  reg(E::EngineAddSceneObject, &HandleAddSceneObject);
-  reg(E::EngineRemoveSceneObject, &HandleRemoveSceneObject);
-  reg(E::EngineSetSceneProperty, &HandleSetSceneProperty);
-  reg(E::EngineSetObjectProperty, &HandleSetObjectProperty);
-  reg(E::EngineCreateView, &HandleCreateView);
-  reg(E::EngineDeleteView, &HandleDeleteView);
-  reg(E::EngineSetViewPropery, &HandleSetViewPropery);
-  reg(E::EngineViewAdd, &HandleViewAdd);
-  reg(E::EngineViewRemove, &HandleViewRemove);
-  reg(E::EngineViewChange, &HandleViewChange);
-  reg(E::EngineRecordAddRow, &HandleRecordAddRow);
-  reg(E::EngineRecordRemoveRow, &HandleRecordRemoveRow);
-  reg(E::EngineRecordSetValue, &HandleRecordSetValue);
-  reg(E::EngineRecordClear, &HandleRecordClear);
+#define GC_REGISTER(Handler, Message, Event, Opcode, CompressedOpcode) reg(E::Event, &Handler);
+  GC_SERVER_OBJECT_MESSAGES(GC_REGISTER)
+#undef GC_REGISTER
   reg(E::EngineServerCustom, &HandleServerCustom);
-  reg(E::EngineSetMultiObjectProp, &HandleSetMultiObjectProp);
-  reg(E::EngineAddMultiSceneObject, &HandleAddMultiSceneObject);
-  reg(E::EngineRemoveMultiSceneObject, &HandleRemoveMultiSceneObject);
   reg(E::EngineSyncPlayerDataEnd, &HandleSyncPlayerDataEnd);
-  reg(E::EngineSyncVisualDataEnd, &HandleSyncVisualDataEnd);
   reg(E::EngineIdle, &HandleTimeChk);
   // The scripts handle these; here they only end the wait for a login answer.
   for (E id : {E::EngineLoginSuccess, E::EngineSetLoginString, E::EngineLoginQueue, E::EngineServerErrorCode})
@@ -444,35 +425,13 @@ void NetworkManager::HandleSetLoginString(GameEventTypes, const engine::ValueLis
 }
 
 // One server-object message: unpacked, then handed to the object layer.
-#define GC_OBJECT_HANDLER(Handler, Msg)                                        \
+#define GC_OBJECT_HANDLER(Handler, Message, Event, Opcode, CompressedOpcode) \
   void NetworkManager::Handler(GameEventTypes, const engine::ValueList& args) { \
-    const auto* m = MessageOf<qv::Msg>(args, #Handler);                         \
+    const auto* m = MessageOf<qv::Message>(args, #Handler);                     \
     if (!m) return;                                                             \
-    if (auto* objects = Objects(#Msg)) objects->Handler(*m);                    \
+    if (auto* objects = Objects(#Message)) objects->Handler(*m);                \
   }
-
-GC_OBJECT_HANDLER(HandleDeclarePropertyTable, DeclareAttrDictMsg)
-GC_OBJECT_HANDLER(HandleDeclareRecordTable, DeclareRecDictMsg)
-GC_OBJECT_HANDLER(HandleEnterScene, EnterSceneMsg)
-GC_OBJECT_HANDLER(HandleLeaveScene, LeaveSceneMsg)
-GC_OBJECT_HANDLER(HandleAddSceneObject, AddSceneObjectMsg)
-GC_OBJECT_HANDLER(HandleRemoveSceneObject, RemoveSceneObjectMsg)
-GC_OBJECT_HANDLER(HandleSetSceneProperty, SetSceneAttrMsg)
-GC_OBJECT_HANDLER(HandleSetObjectProperty, SetObjectAttrMsg)
-GC_OBJECT_HANDLER(HandleCreateView, CreateCViewMsg)
-GC_OBJECT_HANDLER(HandleDeleteView, DeleteCViewMsg)
-GC_OBJECT_HANDLER(HandleSetViewPropery, SetViewAttrMsg)
-GC_OBJECT_HANDLER(HandleViewAdd, CViewAddMsg)
-GC_OBJECT_HANDLER(HandleViewRemove, CViewRemoveMsg)
-GC_OBJECT_HANDLER(HandleViewChange, ObjInCViewPosChangeMsg)
-GC_OBJECT_HANDLER(HandleRecordAddRow, RecAddRowMsg)
-GC_OBJECT_HANDLER(HandleRecordRemoveRow, RecRmRowMsg)
-GC_OBJECT_HANDLER(HandleRecordSetValue, RecChangeMsg)
-GC_OBJECT_HANDLER(HandleRecordClear, ClearRecMsg)
-GC_OBJECT_HANDLER(HandleSetMultiObjectProp, SetMultiObjAttrsMsg)
-GC_OBJECT_HANDLER(HandleAddMultiSceneObject, AddMoreObjectMsg)
-GC_OBJECT_HANDLER(HandleRemoveMultiSceneObject, RemoveMoreObjectMsg)
-GC_OBJECT_HANDLER(HandleSyncVisualDataEnd, SyncVisualDataEndMsg)
+GC_SERVER_OBJECT_MESSAGES(GC_OBJECT_HANDLER)
 #undef GC_OBJECT_HANDLER
 
 void NetworkManager::HandleSyncPlayerDataEnd(GameEventTypes, const engine::ValueList& args) {

@@ -10,6 +10,7 @@
 #include "core/console_lines.h"
 #include "engine/console.h"
 #include "net/net_errors.h"
+#include "net/server_object_messages.h"
 #include "quicklz/quicklz.h"
 
 namespace {
@@ -39,47 +40,59 @@ constexpr HandlerInfo Row(qv::Opcodes opcode, GameEventTypes gameEvent) {
 using E = GameEventTypes;
 
 // Server opcode -> message type -> game event. The compressed opcodes (201 to 206) carry the
-// same types as their plain twins and raise the same events.
-constexpr std::array<HandlerInfo, 38> kHandlerTable = {
+// same types as their plain twins and raise the same events. The server-object messages come
+// from their list; these are the others.
+constexpr std::array kOtherRows = {
     Row<qv::LoginSuccessMsg>(qv::STOC_LOGIN_SUCCEED, E::EngineLoginSuccess),
-    Row<qv::DeclareAttrDictMsg>(qv::STOC_ATTR_DICT, E::EngineDeclarePropertyTable),
-    Row<qv::DeclareRecDictMsg>(qv::STOC_REC_DICT, E::EngineDeclareRecordTable),
-    Row<qv::EnterSceneMsg>(qv::STOC_PLAYER_ENTER_SCENE, E::EngineEnterScene),
-    Row<qv::AddSceneObjectMsg>(qv::STOC_ADD_OBJECT, E::EngineAddSceneObject),
-    Row<qv::RemoveSceneObjectMsg>(qv::STOC_REMOVE_OBJECT, E::EngineRemoveSceneObject),
-    Row<qv::SetSceneAttrMsg>(qv::STOC_SCENE_ATTR, E::EngineSetSceneProperty),
-    Row<qv::SetObjectAttrMsg>(qv::STOC_OBJ_ATTR, E::EngineSetObjectProperty),
-    Row<qv::CreateCViewMsg>(qv::STOC_CREATE_CVIEW, E::EngineCreateView),
-    Row<qv::DeleteCViewMsg>(qv::STOC_DELETE_CVIEW, E::EngineDeleteView),
-    Row<qv::SetViewAttrMsg>(qv::STOC_CVIEW_ATTR, E::EngineSetViewPropery),
-    Row<qv::CViewAddMsg>(qv::STOC_ADD_CVIEW, E::EngineViewAdd),
-    Row<qv::CViewRemoveMsg>(qv::STOC_REMOVE_CVIEW, E::EngineViewRemove),
-    Row<qv::ObjInCViewPosChangeMsg>(qv::STOC_OBJ_IN_CVIEW_POS_CHANGE, E::EngineViewChange),
-    Row<qv::RecAddRowMsg>(qv::STOC_REC_ADD_ROW, E::EngineRecordAddRow),
-    Row<qv::RecRmRowMsg>(qv::STOC_REC_RM_ROW, E::EngineRecordRemoveRow),
-    Row<qv::RecChangeMsg>(qv::STOC_REC_CHANGE, E::EngineRecordSetValue),
-    Row<qv::ClearRecMsg>(qv::STOC_CLEAR_REC, E::EngineRecordClear),
     Row<qv::ServerCustomMsg>(qv::STOC_CUSTOM, E::EngineServerCustom),
     Row<qv::LocateObjMsg>(qv::STOC_LOCATE_OBJ, E::EngineRelocate),
-    Row<qv::SetMultiObjAttrsMsg>(qv::STOC_MULTI_OBJ_ATTRS, E::EngineSetMultiObjectProp),
-    Row<qv::AddMoreObjectMsg>(qv::STOC_ADD_MORE_OBJECT, E::EngineAddMultiSceneObject),
-    Row<qv::RemoveMoreObjectMsg>(qv::STOC_REMOVE_MORE_OBJECT, E::EngineRemoveMultiSceneObject),
     Row<qv::ServerErrorCodeMsg>(qv::STOC_ERROR_CODE, E::EngineServerErrorCode),
     Row<qv::TimeChkMsg>(qv::STOC_TIME_CHK, E::EngineIdle),
     Row<qv::LoginQueueMsg>(qv::STOC_QUEUE, E::EngineLoginQueue),
     Row<qv::LoginTokenMsg>(qv::STOC_LOGIN_TOKEN, E::EngineSetLoginString),
-    Row<qv::AddSceneObjectMsg>(qv::STOC_CP_ADD_OBJECT, E::EngineAddSceneObject),
-    Row<qv::RecAddRowMsg>(qv::STOC_CP_REC_ADD_ROW, E::EngineRecordAddRow),
-    Row<qv::CViewAddMsg>(qv::STOC_CP_ADD_CVIEW, E::EngineViewAdd),
     Row<qv::ServerCustomMsg>(qv::STOC_CP_CUSTOM, E::EngineServerCustom),
-    Row<qv::SetMultiObjAttrsMsg>(qv::STOC_CP_OBJ_ATTRS, E::EngineSetMultiObjectProp),
-    Row<qv::AddMoreObjectMsg>(qv::STOC_CP_ADD_MORE_OBJECT, E::EngineAddMultiSceneObject),
     Row<qv::QueryRandomNameMsg>(qv::STOC_QUERY_RANDOM_NAME, E::EngineRandomName),
     Row<qv::SyncPlayerDataEndMsg>(qv::STOC_SYNC_PLAYER_DATA_END, E::EngineSyncPlayerDataEnd),
-    Row<qv::SyncVisualDataEndMsg>(qv::STOC_SYNC_VISUAL_DATA_END, E::EngineSyncVisualDataEnd),
     Row<qv::CreateRoleAckMsg>(qv::STOC_CREATE_ROLE, E::EngineCreateRoleACK),
     Row<qv::ChooseRoleAckMsg>(qv::STOC_CHOOSE_ROLE, E::EngineChooseRoleACK),
 };
+
+// The opcodes of the list's message kinds; NoOpcode marks a kind without (such) an opcode.
+namespace object_opcodes {
+using namespace QVEngineProtocol;
+constexpr int NoOpcode = -1;
+}  // namespace object_opcodes
+
+struct ObjectRow {
+  int opcode;
+  HandlerInfo info;
+};
+
+constexpr ObjectRow kObjectRows[] = {
+#define GC_OBJECT_ROWS(Handler, Message, Event, Opcode, CompressedOpcode)                           \
+  {int{object_opcodes::Opcode}, Row<qv::Message>(qv::Opcodes{}, E::Event)},                        \
+      {int{object_opcodes::CompressedOpcode}, Row<qv::Message>(qv::Opcodes{}, E::Event)},
+    GC_SERVER_OBJECT_MESSAGES(GC_OBJECT_ROWS)
+#undef GC_OBJECT_ROWS
+};
+
+constexpr size_t kObjectOpcodes = [] {
+  size_t n = 0;
+  for (const ObjectRow& r : kObjectRows) n += r.opcode >= 0 ? 1 : 0;
+  return n;
+}();
+
+constexpr std::array<HandlerInfo, kOtherRows.size() + kObjectOpcodes> kHandlerTable = [] {
+  std::array<HandlerInfo, kOtherRows.size() + kObjectOpcodes> table{};
+  size_t i = 0;
+  for (const HandlerInfo& row : kOtherRows) table[i++] = row;
+  for (const ObjectRow& r : kObjectRows) {
+    if (r.opcode < 0) continue;
+    table[i] = r.info;
+    table[i++].opcode = static_cast<qv::Opcodes>(r.opcode);
+  }
+  return table;
+}();
 
 void LogError(const std::string& text) { Tolvane::ConsoleLines::Error(text); }
 

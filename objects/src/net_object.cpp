@@ -4,19 +4,25 @@
 #include "engine/console.h"
 #include "engine/world.h"
 #include "net/var_list_util.h"
+#include "objects/object_services.h"
 #include "objects/server_engine_data_manager.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;
 
-ENGINE_RESET_HOOK(&NetObject::ResetClassState);
+const NetObject::Declarations* NetObject::Decl() {
+  ObjectServices* services = ObjectServices::Get();
+  return services ? &services->declarations : nullptr;
+}
 
-void NetObject::ResetClassState() {
-  s_propIndexingTable.clear();
-  s_propNameIndexingTable.clear();
-  s_recordTable.clear();
-  s_recordNameIndexingTable.clear();
-  ConfigDefaults = nullptr;
+int32_t NetObject::PropertyDeclarationCount() {
+  const Declarations* d = Decl();
+  return d ? static_cast<int32_t>(d->propIndexingTable.size()) : 0;
+}
+
+int32_t NetObject::RecordDeclarationCount() {
+  const Declarations* d = Decl();
+  return d ? static_cast<int32_t>(d->recordTable.size()) : 0;
 }
 
 NetObjectPtr NetObject::WithConfigID(int32_t configID) { return std::make_shared<NetObject>(0, configID); }
@@ -56,37 +62,40 @@ const char* OtherKindCarried(const qv::VarData& v, int32_t declared) {
 }  // namespace
 
 void NetObject::DeclareProperties(const google::protobuf::RepeatedPtrField<qv::DeclareAttrEntry>& entries) {
-  Declare(entries, s_propIndexingTable, s_propNameIndexingTable,
+  Declarations& d = ObjectServices::Ensure().declarations;
+  Declare(entries, d.propIndexingTable, d.propNameIndexingTable,
           [](const qv::DeclareAttrEntry& e) -> const std::string& { return e.attrname(); });
 }
 
 void NetObject::DeclareRecords(const google::protobuf::RepeatedPtrField<qv::DeclareRecDictEntry>& entries) {
-  Declare(entries, s_recordTable, s_recordNameIndexingTable,
+  Declarations& d = ObjectServices::Ensure().declarations;
+  Declare(entries, d.recordTable, d.recordNameIndexingTable,
           [](const qv::DeclareRecDictEntry& e) -> const std::string& { return e.recname(); });
 }
 
 int32_t NetObject::GetPropertyType(int32_t wireIndex) {
   if (wireIndex < 0 || wireIndex >= PropertyDeclarationCount()) return qv::UNKNOWN;
-  return s_propIndexingTable[static_cast<size_t>(wireIndex)].attrtype();
+  return Decl()->propIndexingTable[static_cast<size_t>(wireIndex)].attrtype();
 }
 
 int32_t NetObject::GetRecordColumnNum(int32_t wireIndex) {
   if (wireIndex < 0 || wireIndex >= RecordDeclarationCount()) return -1;
-  return s_recordTable[static_cast<size_t>(wireIndex)].reccolcnt();
+  return Decl()->recordTable[static_cast<size_t>(wireIndex)].reccolcnt();
 }
 
 int32_t NetObject::GetRecordColumnNum(std::string_view recordName) const {
-  auto it = s_recordNameIndexingTable.find(recordName);
-  if (it == s_recordNameIndexingTable.end()) {
-    objects_log::Error("[NetObject] Record " + std::string(recordName) + " is not declared");
-    return -1;
+  const Declarations* d = Decl();
+  if (d) {
+    auto it = d->recordNameIndexingTable.find(recordName);
+    if (it != d->recordNameIndexingTable.end()) return GetRecordColumnNum(it->second);
   }
-  return GetRecordColumnNum(it->second);
+  objects_log::Error("[NetObject] Record " + std::string(recordName) + " is not declared");
+  return -1;
 }
 
 int32_t NetObject::GetRecordColType(int32_t recordIndex, int32_t column) {
   if (recordIndex < 0 || recordIndex >= RecordDeclarationCount()) return qv::UNKNOWN;
-  const auto& decl = s_recordTable[static_cast<size_t>(recordIndex)];
+  const auto& decl = Decl()->recordTable[static_cast<size_t>(recordIndex)];
   if (column < 0 || column >= decl.reccoltypes_size()) return qv::UNKNOWN;
   return decl.reccoltypes(column);
 }
@@ -103,7 +112,7 @@ bool NetObject::CheckProperties(const google::protobuf::RepeatedPtrField<qv::Set
       }
       return false;
     }
-    const auto& decl = s_propIndexingTable[static_cast<size_t>(idx)];
+    const auto& decl = Decl()->propIndexingTable[static_cast<size_t>(idx)];
     if (!objects_log::HasValueKind(decl.attrtype())) {
       if (why) *why = "property " + decl.attrname() + " declared with type " + std::to_string(decl.attrtype());
       return false;
@@ -120,8 +129,9 @@ bool NetObject::SetProperites(const google::protobuf::RepeatedPtrField<qv::SetAt
   }
   for (const auto& e : entries) {
     auto idx = static_cast<size_t>(e.attridx());
-    if (idx >= s_propIndexingTable.size()) break;  // a callback replaced the declarations
-    const auto& decl = s_propIndexingTable[idx];
+    const Declarations* d = Decl();
+    if (!d || idx >= d->propIndexingTable.size()) break;  // a callback replaced the declarations
+    const auto& decl = d->propIndexingTable[idx];
     if (const char* carried = OtherKindCarried(e.attrdata(), decl.attrtype())) {
       // The declared field alone would read as a zero or empty value the server never sent.
       if (kindWarned.insert(decl.attrname()).second) {
@@ -163,8 +173,9 @@ void NetObject::SetProperty(std::string_view name, NetValue value) {
 
 NetValue NetObject::BoundDefault(std::string_view name) const {
   NetValue v = ServerEngineDataManager::GetDefaultProperty(configID, name);
-  if (v.IsNone() && ConfigDefaults) {
-    if (auto o = ConfigDefaults(configID, std::string(name))) v = NetValue(std::move(*o));
+  const Declarations* d = Decl();
+  if (v.IsNone() && d && d->configDefaults) {
+    if (auto o = d->configDefaults(configID, std::string(name))) v = NetValue(std::move(*o));
   }
   return v;
 }

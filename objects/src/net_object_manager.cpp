@@ -2,37 +2,33 @@
 #include "core/game_event_manager.h"
 #include "engine/world.h"
 #include "objects/net_object.h"
+#include "objects/object_services.h"
 #include "net_object_messages.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;
 
-ENGINE_RESET_HOOK(&NetObjectManager::ResetClassState);
+NetObjectManager::State& NetObjectManager::St() { return ObjectServices::Ensure().scenes; }
 
-void NetObjectManager::ResetClassState() {
-  s_clientObjectInstanceID = 0;
-  s_client.reset();
-  netViews.clear();
-  mainPlayerID = 0;
-  mainPlayerCache.reset();
-  firstPlayerID = 0;
-  for (auto& s : netScenes) s.reset();
-  activeSceneIndex = 0;
-  NetObjectMessageHandler::ResetDropCounts();
+void NetObjectManager::SetEntities(IObjectEntities* entities) { ObjectServices::Ensure().messages().SetEntities(entities); }
+
+IObjectEntities* NetObjectManager::Entities() {
+  ObjectServices* services = ObjectServices::Get();
+  return services ? services->messages().Entities() : nullptr;
 }
 
 void NetObjectManager::InitManager() {
-  s_client = std::make_shared<NetObject>();
-  if (!netScenes[0]) netScenes[0] = std::make_shared<NetScene>(0);
-  activeSceneIndex = 0;
-  NetworkManager::SetObjectMessageHandler(&NetObjectMessageHandler::Shared());
+  St().client = std::make_shared<NetObject>();
+  if (!St().netScenes[0]) St().netScenes[0] = std::make_shared<NetScene>(0);
+  St().activeSceneIndex = 0;
+  NetworkManager::SetObjectMessageHandler(&ObjectServices::Ensure().messages());
   GameEventManager::RegisterEvent(GameEventTypes::ConnectedToServer, &NetObjectManager::OnConnectedToServer);
   GameEventManager::RegisterEvent(GameEventTypes::GameRestart, &NetObjectManager::OnGameRestart);
   RegisterCustomHandlers();
 }
 
 // Every new connection starts without views; scenes stay.
-void NetObjectManager::OnConnectedToServer(GameEventTypes, const engine::ValueList&) { netViews.clear(); }
+void NetObjectManager::OnConnectedToServer(GameEventTypes, const engine::ValueList&) { St().netViews.clear(); }
 
 // A restart empties the custom-message registry.
 void NetObjectManager::OnGameRestart(GameEventTypes, const engine::ValueList&) { RegisterCustomHandlers(); }
@@ -48,35 +44,35 @@ void NetObjectManager::RegisterCustomHandlers() {
 // ---- Client objects, main player ----
 
 NetObjectPtr NetObjectManager::CreateClientObject(int32_t configId) {
-  const uint32_t n = static_cast<uint32_t>(s_clientObjectInstanceID) + 1u;
-  s_clientObjectInstanceID = static_cast<int32_t>(n);
+  const uint32_t n = static_cast<uint32_t>(St().clientObjectInstanceID) + 1u;
+  St().clientObjectInstanceID = static_cast<int32_t>(n);
   const auto id = static_cast<int64_t>(static_cast<int32_t>(n | 0x80000000u));
   return std::make_shared<NetObject>(id, configId);
 }
 
 NetScene* NetObjectManager::ActiveScene() {
-  NetScene* s = netScenes[static_cast<size_t>(activeSceneIndex)].get();
+  NetScene* s = St().netScenes[static_cast<size_t>(St().activeSceneIndex)].get();
   if (!s) objects_log::Error("NetObjectManager has an invalid active scene index");
   return s;
 }
 
 NetObject* NetObjectManager::MainPlayer() {
-  if (mainPlayerCache) return mainPlayerCache.get();
-  mainPlayerCache = GetSceneObject(mainPlayerID);
-  return mainPlayerCache.get();
+  if (St().mainPlayerCache) return St().mainPlayerCache.get();
+  St().mainPlayerCache = GetSceneObject(St().mainPlayerID);
+  return St().mainPlayerCache.get();
 }
 
 void NetObjectManager::SetMainPlayerID(int64_t id) {
-  mainPlayerID = id;
-  mainPlayerCache.reset();
+  St().mainPlayerID = id;
+  St().mainPlayerCache.reset();
 }
 
 bool NetObjectManager::IsMainPlayer(const NetObject* object) {
-  return object && object->ID() != 0 && object->ID() == mainPlayerID;
+  return object && object->ID() != 0 && object->ID() == St().mainPlayerID;
 }
 
 void NetObjectManager::ResetAllSceneSyncEnd() {
-  for (auto& s : netScenes)
+  for (auto& s : St().netScenes)
     if (s) s->SyncVisualDataEnd = false;
 }
 
@@ -91,13 +87,13 @@ bool NetObjectManager::ValidSlot(int32_t sceneIndex) {
 
 NetScene* NetObjectManager::SceneOrWarn(int32_t sceneIndex) {
   if (!ValidSlot(sceneIndex)) return nullptr;
-  NetScene* s = netScenes[static_cast<size_t>(sceneIndex)].get();
+  NetScene* s = St().netScenes[static_cast<size_t>(sceneIndex)].get();
   if (!s) objects_log::Warn("[NetObjectManager] Scene slot " + std::to_string(sceneIndex) + " is empty");
   return s;
 }
 
 NetObjectPtr NetObjectManager::GetNetObject(qv::ObjectIDTypes type, int64_t id) {
-  return GetNetObject(activeSceneIndex, type, id);
+  return GetNetObject(St().activeSceneIndex, type, id);
 }
 
 NetObjectPtr NetObjectManager::GetNetObject(int32_t sceneIndex, qv::ObjectIDTypes type, int64_t id) {
@@ -113,7 +109,7 @@ NetObjectPtr NetObjectManager::GetNetObject(int32_t sceneIndex, qv::ObjectIDType
     }
     case qv::Scene:
       if (!ValidSlot(sceneIndex)) return nullptr;
-      return netScenes[static_cast<size_t>(sceneIndex)];
+      return St().netScenes[static_cast<size_t>(sceneIndex)];
     case qv::CView: return GetView(id);
     default: return nullptr;
   }
@@ -146,7 +142,7 @@ NetObjectPtr NetObjectManager::GetStageNetObject(int32_t npcId) {
   return FirstMemberWith<int32_t>(GetView(E_VIEW_ID_DEF::VIEW_ID_STAGE), "NpcId", npcId);
 }
 
-NetObjectPtr NetObjectManager::GetSceneObject(int64_t id) { return GetSceneObject(activeSceneIndex, id); }
+NetObjectPtr NetObjectManager::GetSceneObject(int64_t id) { return GetSceneObject(St().activeSceneIndex, id); }
 
 NetObjectPtr NetObjectManager::GetSceneObject(int32_t sceneIndex, int64_t id) {
   NetScene* s = SceneOrWarn(sceneIndex);
@@ -173,18 +169,18 @@ void NetObjectManager::RemoveSceneObject(int32_t sceneIndex, int64_t id) {
 void NetObjectManager::AddView(std::shared_ptr<NetView> view) {
   if (!view) return;
   const int64_t id = view->ID();
-  netViews.insert_or_assign(id, std::move(view));
+  St().netViews.insert_or_assign(id, std::move(view));
 }
 
 void NetObjectManager::RemoveView(const NetView* view) {
   if (view) RemoveView(view->ID());
 }
 
-void NetObjectManager::RemoveView(int64_t viewId) { netViews.erase(viewId); }
+void NetObjectManager::RemoveView(int64_t viewId) { St().netViews.erase(viewId); }
 
 std::shared_ptr<NetView> NetObjectManager::GetView(int64_t viewId) {
-  auto it = netViews.find(viewId);
-  return it == netViews.end() ? nullptr : it->second;
+  auto it = St().netViews.find(viewId);
+  return it == St().netViews.end() ? nullptr : it->second;
 }
 
 // ---- Scenes ----
@@ -197,12 +193,12 @@ bool NetObjectManager::AddScene(int32_t sceneIndex, int32_t configId,
     objects_log::Warn("[NetObjectManager] Rejected the entry to scene " + std::to_string(sceneIndex) + ": " + why);
     return false;
   }
-  std::shared_ptr<NetScene> scene = netScenes[static_cast<size_t>(sceneIndex)];
+  std::shared_ptr<NetScene> scene = St().netScenes[static_cast<size_t>(sceneIndex)];
   if (scene) {
     RemoveScene(sceneIndex);
   } else {
     scene = std::make_shared<NetScene>(sceneIndex);
-    netScenes[static_cast<size_t>(sceneIndex)] = scene;
+    St().netScenes[static_cast<size_t>(sceneIndex)] = scene;
   }
   scene->SetConfigID(configId);
   scene->SetProperites(entries);
@@ -212,12 +208,12 @@ bool NetObjectManager::AddScene(int32_t sceneIndex, int32_t configId,
 }
 
 void NetObjectManager::AddScene(int32_t sceneIndex, std::shared_ptr<NetScene> scene) {
-  if (ValidSlot(sceneIndex)) netScenes[static_cast<size_t>(sceneIndex)] = std::move(scene);
+  if (ValidSlot(sceneIndex)) St().netScenes[static_cast<size_t>(sceneIndex)] = std::move(scene);
 }
 
 void NetObjectManager::RemoveScene(int32_t sceneIndex) {
   if (!ValidSlot(sceneIndex)) return;
-  std::shared_ptr<NetScene> scene = netScenes[static_cast<size_t>(sceneIndex)];
+  std::shared_ptr<NetScene> scene = St().netScenes[static_cast<size_t>(sceneIndex)];
   if (!scene) return;
   GameEventManager::RaiseEvent(GameEventTypes::RemoveNetScene,
                                {engine::Value(sceneIndex), engine::Value::Payload(scene)});
@@ -226,7 +222,7 @@ void NetObjectManager::RemoveScene(int32_t sceneIndex) {
 
 NetScene* NetObjectManager::GetNetScene(int32_t sceneIndex) {
   if (!ValidSlot(sceneIndex)) return nullptr;
-  return netScenes[static_cast<size_t>(sceneIndex)].get();
+  return St().netScenes[static_cast<size_t>(sceneIndex)].get();
 }
 
 bool NetObjectManager::SetSceneProperties(int32_t sceneIndex,
@@ -240,7 +236,7 @@ bool NetObjectManager::SetSceneProperties(int32_t sceneIndex,
 void NetObjectManager::ApplyVirtualRows(const BoxedList& args, bool finish) {
   const char* what = finish ? "VIRTUAL_RECORD_FINISH" : "VIRTUAL_RECORD_ADD";
   MainPlayer();
-  NetObjectPtr player = mainPlayerCache;  // kept alive through the callbacks below
+  NetObjectPtr player = St().mainPlayerCache;  // kept alive through the callbacks below
   if (!player) {
     objects_log::Warn(std::string("[NetObjectManager] ") + what + " without a main player");
     return;
@@ -285,7 +281,7 @@ void NetObjectManager::OnVirtualRecordFinish(SERVER_CUSTOM_MESSAGE_ENUM, const B
 
 void NetObjectManager::OnVirtualRecordClear(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) {
   MainPlayer();
-  NetObjectPtr player = mainPlayerCache;
+  NetObjectPtr player = St().mainPlayerCache;
   if (!player) {
     objects_log::Warn("[NetObjectManager] VIRTUAL_RECORD_CLEAR without a main player");
     return;

@@ -8,7 +8,6 @@
 #include "core/logger.h"
 #include "core/mvc/facade.h"
 #include "engine/format.h"
-#include "objects/entity_manager.h"
 #include "objects_log.h"
 
 namespace qv = QVEngineProtocol;
@@ -21,24 +20,7 @@ constexpr int32_t kFirstGameSceneId = 101;
 constexpr int32_t kSceneTypeCreateCharacter = 6;
 constexpr int32_t kSceneTypeNone = -1;
 
-int32_t CurrentSceneType() {
-  ISceneSwitch* scenes = EntityManager::sceneSwitch();
-  return scenes ? scenes->SceneType() : kSceneTypeNone;
-}
-
 engine::Value Boxed(const NetObjectPtr& object) { return engine::Value::Payload(object); }
-
-// A server message naming an object, view or slot the client does not hold is dropped. A
-// server out of step sends many of them, so each message kind is logged at its 1st, 2nd, 4th,
-// 8th ... drop, with the count so far. Main thread only.
-std::map<std::string, uint64_t> s_droppedCounts;
-void Dropped(const char* message, const std::string& what) {
-  const uint64_t n = ++s_droppedCounts[message];
-  if ((n & (n - 1)) != 0) return;
-  objects_log::Warn(std::string("[NetworkManager] Dropped ") + message + " for " + what +
-                    ": the client does not know it (" + std::to_string(n) + (n == 1 ? " time" : " times") +
-                    " so far)");
-}
 
 std::string ObjectName(int32_t domain, int64_t id) {
   return "object " + std::to_string(id) + " of domain " + std::to_string(domain);
@@ -47,11 +29,18 @@ std::string ViewName(int32_t viewId) { return "view " + std::to_string(viewId); 
 
 }  // namespace
 
-void NetObjectMessageHandler::ResetDropCounts() { s_droppedCounts.clear(); }
+// A server out of step sends many messages naming what the client does not hold, so each message
+// kind is logged at its 1st, 2nd, 4th, 8th ... drop, with the count so far.
+void NetObjectMessageHandler::Dropped(const char* message, const std::string& what) {
+  const uint64_t n = ++droppedCounts_[message];
+  if ((n & (n - 1)) != 0) return;
+  objects_log::Warn(std::string("[NetworkManager] Dropped ") + message + " for " + what +
+                    ": the client does not know it (" + std::to_string(n) + (n == 1 ? " time" : " times") +
+                    " so far)");
+}
 
-NetObjectMessageHandler& NetObjectMessageHandler::Shared() {
-  static NetObjectMessageHandler handler;
-  return handler;
+int32_t NetObjectMessageHandler::CurrentSceneType() const {
+  return entities_ ? entities_->SceneType() : kSceneTypeNone;
 }
 
 void NetObjectMessageHandler::HandleDeclarePropertyTable(const qv::DeclareAttrDictMsg& msg) {
@@ -62,13 +51,15 @@ void NetObjectMessageHandler::HandleDeclareRecordTable(const qv::DeclareRecDictM
   NetObject::DeclareRecords(msg.recdict());
 }
 
+// Sets the first-player id (and for the walk-around domain the main-player id), makes or resets
+// the scene, and for scene config ids of 101 and above switches the game scene.
 void NetObjectMessageHandler::HandleEnterScene(const qv::EnterSceneMsg& msg) {
   const int32_t domain = msg.syncdatadomaintype();
   const bool rpg = E_SCENE_ID_DEF_Extension::Is(domain, E_SCENE_ID_DEF::SCENE_RPG);
   NetObjectManager::SetFirstPlayerID(msg.objid());
   if (rpg) NetObjectManager::SetMainPlayerID(msg.objid());
   if (!NetObjectManager::AddScene(domain, msg.scenecfgid(), msg.objattrs())) return;
-  if (rpg && msg.scenecfgid() >= kFirstGameSceneId) EntityManager::CreateScene(msg.scenecfgid());
+  if (rpg && msg.scenecfgid() >= kFirstGameSceneId && entities_) entities_->CreateScene(msg.scenecfgid());
 }
 
 void NetObjectMessageHandler::HandleLeaveScene(const qv::LeaveSceneMsg& msg) {
@@ -148,7 +139,7 @@ void NetObjectMessageHandler::HandleViewRemove(const qv::CViewRemoveMsg& msg) {
     NetObjectPtr object = view->GetViewObject(msg.objindex());
     if (object) object->SetProperty("IsDie", engine::Value(true));
     // A stage object with a last act to play stays in its slot until the act is over.
-    if (!EntityManager::IsRemoveStageObj(object.get())) return;
+    if (entities_ && !entities_->IsRemoveStageObj(object.get())) return;
     if (object) Facade::GetInstance("RpgFacade")->SendNotification("EntityDieEvent", Boxed(object));
   }
   view->RemoveViewObject(msg.objindex());
@@ -162,13 +153,11 @@ void NetObjectMessageHandler::HandleViewChange(const qv::ObjInCViewPosChangeMsg&
   }
 }
 
-namespace {
-NetObjectPtr RecordTarget(const qv::RecOpTarget& rec, const char* message) {
+NetObjectPtr NetObjectMessageHandler::RecordTarget(const qv::RecOpTarget& rec, const char* message) {
   auto target = NetObjectManager::GetNetObject(rec.syncdatadomaintype(), rec.objidtype(), rec.objid());
   if (!target) Dropped(message, ObjectName(rec.syncdatadomaintype(), rec.objid()));
   return target;
 }
-}  // namespace
 
 void NetObjectMessageHandler::HandleRecordAddRow(const qv::RecAddRowMsg& msg) {
   if (auto target = RecordTarget(msg.rec(), "RecAddRowMsg"))
@@ -188,6 +177,7 @@ void NetObjectMessageHandler::HandleRecordClear(const qv::ClearRecMsg& msg) {
   if (auto target = RecordTarget(msg.rec(), "ClearRecMsg")) target->ClearRecord(msg.rec().recindex());
 }
 
+// The inner messages' own domains are ignored in the multiple forms: the outer one holds.
 void NetObjectMessageHandler::HandleSetMultiObjectProp(const qv::SetMultiObjAttrsMsg& msg) {
   for (const auto& inner : msg.setobjectattrmsgs()) {
     const auto& info = inner.setattrinfo();
@@ -220,7 +210,7 @@ void NetObjectMessageHandler::HandleSyncVisualDataEnd(const qv::SyncVisualDataEn
 }
 
 void NetObjectMessageHandler::RemoveSceneObject(int32_t domain, int64_t id) {
-  if (domain == NetObjectManager::ActiveSceneIndex()) EntityManager::RemoveEntity(id);
+  if (domain == NetObjectManager::ActiveSceneIndex() && entities_) entities_->RemoveEntity(id);
   NetObjectManager::RemoveSceneObject(domain, id);
 }
 
@@ -256,7 +246,7 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
 
   if (domain != NetObjectManager::ActiveSceneIndex()) return;
   // An object shown again replaces its old entity.
-  EntityManager::RemoveEntity(object->ID());
+  if (entities_) entities_->RemoveEntity(object->ID());
 
   if (mainPlayer) {
     const int32_t stageId = object->GetProperty<int32_t>("StageId", 0);
@@ -269,7 +259,7 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
     GameEventManager::RaiseEvent(E::MainPlayerCreated,
                                  {engine::Value(static_cast<int32_t>(PlayerCreateType::SwitchRole))});
     if (stageId != 0 && firstRoundState == 0) {
-      if (ISceneSwitch* scenes = EntityManager::sceneSwitch()) scenes->LoadStage(stageId);
+      if (entities_) entities_->LoadStage(stageId);
       return;
     }
     if (firstRoundState == 1) {
@@ -278,14 +268,10 @@ void NetObjectMessageHandler::AddSceneObject(const qv::AddSceneObjectMsg& msg) {
     }
   }
 
-  BaseEntity* entity = EntityManager::CreateEntityFromNetObject(object);
-  if (!entity) {
+  if (!entities_) return;
+  const auto& pos = msg.objpos();
+  if (!entities_->ShowObject(object, {pos.x(), pos.y(), pos.z()}, pos.o())) {
     objects_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}", object->ID(),
                                       object->ConfigID()));
-    return;
   }
-  const auto& pos = msg.objpos();
-  entity->SetPosition({pos.x(), pos.y(), pos.z()});
-  entity->SetOrient(pos.o(), true);
-  EntityManager::AddEntity(entity);
 }

@@ -52,7 +52,7 @@ bool NetObject::CheckRowInsert(int32_t recordIndex, int32_t row, int32_t rowCoun
     *why = "record index " + Str(recordIndex) + " outside the " + Str(RecordDeclarationCount()) + " declared";
     return false;
   }
-  const auto& decl = s_recordTable[static_cast<size_t>(recordIndex)];
+  const auto& decl = Decl()->recordTable[static_cast<size_t>(recordIndex)];
   const int32_t cols = decl.reccolcnt();
   if (cols < 0 || cols > decl.reccoltypes_size()) {
     *why = "record " + decl.recname() + " declares " + Str(cols) + " columns with " + Str(decl.reccoltypes_size()) +
@@ -90,7 +90,7 @@ bool NetObject::CheckRowInsert(int32_t recordIndex, int32_t row, int32_t rowCoun
 
 void NetObject::ApplyRowInsert(int32_t recordIndex, int32_t row, int32_t rowCount,
                                const google::protobuf::RepeatedPtrField<qv::VarData>& data) {
-  const auto& decl = s_recordTable[static_cast<size_t>(recordIndex)];
+  const auto& decl = Decl()->recordTable[static_cast<size_t>(recordIndex)];
   const std::string name = decl.recname();
   const int32_t cols = decl.reccolcnt();
   auto it = records.find(name);
@@ -161,7 +161,7 @@ bool NetObject::RemoveRecordRow(int32_t recordIndex, int32_t row) {
     Reject("record row removal", "record index " + Str(recordIndex) + " outside the declarations");
     return false;
   }
-  const std::string name = s_recordTable[static_cast<size_t>(recordIndex)].recname();
+  const std::string name = Decl()->recordTable[static_cast<size_t>(recordIndex)].recname();
   auto it = records.find(name);
   if (it == records.end()) return true;
   RecordRows& rec = it->second;
@@ -182,9 +182,9 @@ bool NetObject::CheckCellWrite(int32_t recordIndex, const qv::SetRecEntry& entry
     *why = "record index " + Str(recordIndex) + " outside the " + Str(RecordDeclarationCount()) + " declared";
     return false;
   }
-  const std::string& name = s_recordTable[static_cast<size_t>(recordIndex)].recname();
+  const std::string& name = Decl()->recordTable[static_cast<size_t>(recordIndex)].recname();
   // An absent row is filled in as wide as the record's declaration by name.
-  const auto& byName = s_recordTable[static_cast<size_t>(s_recordNameIndexingTable.find(name)->second)];
+  const auto& byName = Decl()->recordTable[static_cast<size_t>(Decl()->recordNameIndexingTable.find(name)->second)];
   const int32_t cols = byName.reccolcnt();
   const int32_t row = entry.row();
   const int32_t col = entry.column();
@@ -220,8 +220,8 @@ bool NetObject::CheckCellWrite(int32_t recordIndex, const qv::SetRecEntry& entry
 }
 
 void NetObject::ApplyCellWrite(int32_t recordIndex, const qv::SetRecEntry& entry) {
-  const std::string name = s_recordTable[static_cast<size_t>(recordIndex)].recname();
-  const auto& byName = s_recordTable[static_cast<size_t>(s_recordNameIndexingTable.find(name)->second)];
+  const std::string name = Decl()->recordTable[static_cast<size_t>(recordIndex)].recname();
+  const auto& byName = Decl()->recordTable[static_cast<size_t>(Decl()->recordNameIndexingTable.find(name)->second)];
   const auto row = static_cast<size_t>(entry.row());
   const auto col = static_cast<size_t>(entry.column());
   auto v = VarListUtil::TryToObject(entry.attrvalue(), GetRecordColType(recordIndex, entry.column()));
@@ -270,7 +270,7 @@ bool NetObject::ClearRecord(int32_t recordIndex) {
     Reject("record clear", "record index " + Str(recordIndex) + " outside the declarations");
     return false;
   }
-  const std::string name = s_recordTable[static_cast<size_t>(recordIndex)].recname();
+  const std::string name = Decl()->recordTable[static_cast<size_t>(recordIndex)].recname();
   records.erase(name);
   NotifyRecord(name, Change::Clear, -1, -1, NetValue());
   return true;

@@ -1,20 +1,43 @@
 #include "objects/server_engine_data_manager.h"
 
 #include "engine/world.h"
-#include "objects/entity_kinds.h"
+#include "objects/object_services.h"
 #include "objects_log.h"
+#include "tables/entity_binder.h"
 
-ENGINE_RESET_HOOK(&ServerEngineDataManager::ResetClassState);
+namespace {
+
+// The config tables name entity kinds by tag; the kinds go by their type names here.
+void InstallEntityBindings() {
+  Pellon::EntityBinder::Install([](int32_t configId, Pellon::EntityClass cls) {
+    using C = Pellon::EntityClass;
+    EntityClass kind;
+    switch (cls) {
+      case C::NpcEntity: kind = EntityClasses::NpcEntity; break;
+      case C::BuildNpcEntity: kind = EntityClasses::BuildEntity; break;
+      case C::TrapEntity: kind = EntityClasses::TrapEntity; break;
+      case C::TriggerEntity: kind = EntityClasses::TriggerEntity; break;
+      case C::TransferEntity: kind = EntityClasses::TransferEntity; break;
+      case C::ItemEntity: kind = EntityClasses::ItemEntity; break;
+      case C::AirWallEntity: kind = EntityClasses::AirWallEntity; break;
+      case C::GodStoneEntity: kind = EntityClasses::GodStoneEntity; break;
+      case C::None: return;
+    }
+    ServerEngineDataManager::BindEntityType(configId, kind);
+  });
+}
+
+}  // namespace
 
 void objects_detail::DuplicateBinding(const std::string& what) {
   objects_log::Error("[ServerEngineDataManager] Duplicate key: " + what + " is already bound");
 }
 
-void ServerEngineDataManager::ResetClassState() {
-  entityTypeMap.clear();
-  propReaders.clear();
-  type2Reader.clear();
-  recordTables.clear();
+ServerEngineDataManager::State& ServerEngineDataManager::Ensure() { return ObjectServices::Ensure().engineData; }
+
+const ServerEngineDataManager::State* ServerEngineDataManager::Find() {
+  ObjectServices* services = ObjectServices::Get();
+  return services ? &services->engineData : nullptr;
 }
 
 void ServerEngineDataManager::InitManager() {
@@ -25,12 +48,14 @@ void ServerEngineDataManager::InitManager() {
 
 void ServerEngineDataManager::BindEntityType(int32_t configId, EntityClass entityClass) {
   if (!entityClass) return;
-  entityTypeMap.try_emplace(configId, entityClass);
+  Ensure().entityTypeMap.try_emplace(configId, entityClass);
 }
 
 EntityClass ServerEngineDataManager::GetEntityTypeByConfigID(int32_t configId) {
-  auto it = entityTypeMap.find(configId);
-  return it == entityTypeMap.end() ? EntityClass{} : it->second;
+  const State* state = Find();
+  if (!state) return {};
+  auto it = state->entityTypeMap.find(configId);
+  return it == state->entityTypeMap.end() ? EntityClass{} : it->second;
 }
 
 EntityClass ServerEngineDataManager::BuildNpcEntityClass(int32_t type) {
@@ -42,19 +67,22 @@ EntityClass ServerEngineDataManager::BuildNpcEntityClass(int32_t type) {
 }
 
 bool ServerEngineDataManager::ClaimConfigId(int32_t configId) {
-  if (!propReaders.count(configId)) return true;
+  const State* state = Find();
+  if (!state || !state->propReaders.count(configId)) return true;
   objects_detail::DuplicateBinding("default row of config id " + std::to_string(configId));
   return false;
 }
 
 NetValue ServerEngineDataManager::GetDefaultProperty(int32_t configId, std::string_view name) {
-  if (propReaders.empty()) return {};
-  auto it = propReaders.find(configId);
-  return it == propReaders.end() ? NetValue() : it->second->ReadProperty(configId, name);
+  const State* state = Find();
+  if (!state || state->propReaders.empty()) return {};
+  auto it = state->propReaders.find(configId);
+  return it == state->propReaders.end() ? NetValue() : it->second->ReadProperty(configId, name);
 }
 
 bool ServerEngineDataManager::BindDefaultRecord(std::string_view name, int32_t referenceId,
                                                 std::shared_ptr<const RecordRows> rows) {
+  auto& recordTables = Ensure().recordTables;
   auto it = recordTables.find(name);
   if (it == recordTables.end()) it = recordTables.try_emplace(std::string(name)).first;
   if (!it->second.try_emplace(referenceId, std::move(rows)).second) {
@@ -66,9 +94,10 @@ bool ServerEngineDataManager::BindDefaultRecord(std::string_view name, int32_t r
 }
 
 const RecordRows* ServerEngineDataManager::GetDefaultRecord(std::string_view name, int32_t referenceId) {
-  if (recordTables.empty()) return nullptr;
-  auto it = recordTables.find(name);
-  if (it == recordTables.end()) return nullptr;
+  const State* state = Find();
+  if (!state || state->recordTables.empty()) return nullptr;
+  auto it = state->recordTables.find(name);
+  if (it == state->recordTables.end()) return nullptr;
   auto r = it->second.find(referenceId);
   return r == it->second.end() ? nullptr : r->second.get();
 }

@@ -7,7 +7,7 @@
 
 #include "city/stage_manager.h"
 #include "engine/transform.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
 #include "scene_switch_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/animation.h"
 #include "fixture.h"
-#include "objects/animation_blender.h"
+#include "entities/animation_blender.h"
 #include "resources/load_operation.h"
 
 namespace entities_test {

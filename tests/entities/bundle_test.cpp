@@ -4,7 +4,7 @@
 #include "engine/animation.h"
 #include "engine/bundle_format.h"
 #include "fixture.h"
-#include "objects/animation_blender.h"
+#include "entities/animation_blender.h"
 #include "packer_lib/zip_writer.h"
 #include "platform_archivedrive/archivedrive.h"
 #include "resources/load_operation.h"
@@ -25,7 +25,8 @@ constexpr const char* kController = R"({"format":"engine-controller/1","params":
   "layers":[{"default":"Idle","states":[{"name":"Idle"},{"name":"Run"}]}]})";
 constexpr const char* kClip = R"({"format":"engine-clip/1","length":0.6})";
 
-// A kind that shows the model its object names and walks (the stage kinds stand still).
+// A kind that shows the model its object names by the shared model step and walks (the stage
+// kinds stand still): it restates no other set-up step.
 class WalkingKind final : public BaseEntity {
   ENGINE_COMPONENT(WalkingKind, "Test.WalkingKind", BaseEntity)
  public:
@@ -33,9 +34,6 @@ class WalkingKind final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(11); }
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
   void OnSetupMovementMode() override {
     EnableMovementMode(MovementMode::Run);
     SetMovementMode(MovementMode::Run);

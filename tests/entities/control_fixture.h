@@ -9,9 +9,9 @@
 #include "engine_testing/testing.h"
 #include "fixture.h"
 #include "fx/effect_manager.h"
-#include "objects/entity_kinds.h"
-#include "objects/main_player_control.h"
-#include "objects/path_follow.h"
+#include "entities/entity_kinds.h"
+#include "entities/main_player_control.h"
+#include "entities/path_follow.h"
 
 namespace entities_test {
 

@@ -16,9 +16,9 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine_testing/testing.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
 
 namespace entities_test {
@@ -40,14 +40,12 @@ class TestKind final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { ++layerSetups, SetLayer(11); }
-  void OnSetType() override {}
   engine::Routine OnSetupAvatar() override {
     for (int i = 0; i < loadFrames; ++i) co_await engine::NextFrame{};
     if (!model || !model->root()) co_return;
     engine::Ref<engine::SceneObject> m = engine::Instantiate(*model->root());
     if (m) SetAvatar(*m);
   }
-  engine::Routine OnSetupController() override { co_return; }
   void OnSetupMovementMode() override {
     EnableMovementMode(MovementMode::Run);
     EnableMovementMode(MovementMode::Rush);

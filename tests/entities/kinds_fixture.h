@@ -9,8 +9,8 @@
 
 #include "engine/bundle_format.h"
 #include "fixture.h"
-#include "objects/entity_kinds.h"
-#include "objects/stage_object_index.h"
+#include "entities/entity_kinds.h"
+#include "entities/stage_object_index.h"
 #include "packer_lib/zip_writer.h"
 #include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
@@ -102,11 +102,11 @@ class KindsFixture : public EntityFixture {
     Tolvane::ResourceManager::SetPackagePath(pkg.string());
     Tolvane::ResourceManager::Initialize();
     ASSERT_TRUE(Tolvane::ResourceManager::IsInitialized());
-    BaseEntity::SetStages(&stages);
-    EntityManager::SetSceneSwitch(&scene);
+    EntityServices::Ensure().SetStages(&stages);
+    EntityServices::Ensure().SetSceneSwitch(&scene);
   }
   void TearDown() override {
-    BaseEntity::SetStages(nullptr);
+    EntityServices::Ensure().SetStages(nullptr);
     EntityFixture::TearDown();
     ARCHIVEDRIVE_resetForTests();
   }

@@ -1,3 +1,4 @@
+#include "core/current.h"
 #include "fixture.h"
 #include "fx/effect_manager.h"
 #include "tables/td_scene.h"
@@ -113,7 +114,7 @@ struct FakeSwitch final : ISceneSwitch {
 
 TEST_F(MainPlayerTest, StageCreationTakesTheSceneRowAndEnterSceneMakesThePlayer) {
   FakeSwitch scenes;
-  EntityManager::SetSceneSwitch(&scenes);
+  EntityServices::Ensure().SetSceneSwitch(&scenes);
   EntityManager::Instance()->SetSceneData(nullptr);
   scenes.stageScene = 77;  // no such row
   GameEventManager::RaiseEvent(GameEventTypes::EntityStageCreate, {});
@@ -130,7 +131,7 @@ TEST_F(MainPlayerTest, StageCreationTakesTheSceneRowAndEnterSceneMakesThePlayer)
   ASSERT_NE(EntityManager::GetEntity(500), nullptr);
   EXPECT_EQ(EntityManager::GetEntity(500)->Position(), Vector3(4, 0, 4));
   Pellon::TDSceneTable::Clear();
-  EntityManager::SetSceneSwitch(nullptr);
+  EntityServices::Ensure().SetSceneSwitch(nullptr);
 }
 
 class SearchTest : public EntityFixture {};
@@ -186,6 +187,36 @@ TEST_F(SearchTest, FindEntitiesInMapOrderWithALimit) {
   EXPECT_EQ(EntityManager::EntityCount(), 5u);
   GameEventManager::RaiseEvent(GameEventTypes::ExitScene, {});
   EXPECT_EQ(EntityManager::EntityCount(), 0u);
+}
+
+// The registry and the scene layer's port belong to the services installed for the thread: a
+// second set sees none of the first's entities or port, and the first's come back with it.
+TEST_F(SearchTest, EntitiesAndPortsBelongToTheInstalledServices) {
+  TestKind::loadFrames = 0;
+  ReadyEntity(Object(1));
+  struct NoScenes final : ISceneSwitch {
+    void StartLevel(int32_t) override {}
+    void OnLogout() override {}
+    bool IsStageRpg() const override { return false; }
+    int32_t SceneType() const override { return 3; }
+    void LoadStage(int32_t) override {}
+  } scenes;
+  EntityServices::Ensure().SetSceneSwitch(&scenes);
+  {
+    EntityServices other;
+    Tolvane::CurrentScope<EntityServices> scope(other);
+    EXPECT_EQ(EntityManager::EntityCount(), 0u);
+    EXPECT_EQ(EntityManager::GetEntity(1), nullptr);
+    EXPECT_EQ(EntityManager::sceneSwitch(), nullptr);
+    auto& second = ReadyEntity(Object(2));
+    EXPECT_EQ(other.entities().size(), 1u);
+    EntityManager::RemoveEntity(second.ID());
+    EXPECT_TRUE(other.entities().empty());
+  }
+  EXPECT_EQ(EntityManager::EntityCount(), 1u);
+  EXPECT_NE(EntityManager::GetEntity(1), nullptr);
+  EXPECT_EQ(EntityManager::sceneSwitch(), &scenes);
+  EntityServices::Ensure().SetSceneSwitch(nullptr);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
 #include "net/network_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
+#include "objects/object_services.h"
 #include "tables/td_scene.h"
 #include "world/world_ui.h"
 
@@ -112,10 +113,10 @@ TEST_F(ServicesTest, NetObjectPropertiesAndCallbacks) {
   // A first int32 reports the old value 0.
   EXPECT_EQ(seen, (std::vector<std::string>{"9 Hp 0->5", "9 Hp 5->7"}));
 
-  NetObject::ConfigDefaults = [](int32_t configID, const std::string& key) -> std::optional<engine::Value> {
+  ObjectServices::Ensure().SetConfigDefaults([](int32_t configID, const std::string& key) -> std::optional<engine::Value> {
     if (configID == 3 && key == "Level") return engine::Value(int32_t{12});
     return std::nullopt;
-  };
+  });
   EXPECT_EQ(obj.GetProperty<int32_t>("Level", 1), 12);
   EXPECT_EQ(obj.GetProperty<int32_t>("SceneGroup", 4), 4);
   EXPECT_TRUE(obj.HasProperty("SceneGroup"));  // the default was stored

@@ -16,9 +16,9 @@
 #include "game_socket.h"
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
 
 namespace qv = QVEngineProtocol;
@@ -55,7 +55,7 @@ class NetManagerFixture : public engine::testing::WorldFixture {
     NetObjectManager::CreateInstance();
     ServerEngineDataManager::CreateInstance();
     EntityManager::CreateInstance();
-    EntityManager::SetSceneSwitch(&scenes);
+    EntityServices::Ensure().SetSceneSwitch(&scenes);
   }
 
   // Starts the network front (and its socket) and the server clock.

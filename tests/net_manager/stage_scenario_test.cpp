@@ -4,7 +4,7 @@
 #include "gameserver/catalogue.h"
 #include "gameserver/stage_scenario.h"
 #include "net_manager_test_util.h"
-#include "objects/stage_object_index.h"
+#include "entities/stage_object_index.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
 
@@ -36,7 +36,7 @@ class StageScenarioTest : public NetManagerFixture {
       if (lastAct) s->actFuncDataGroup.push_back({3});
       stages.Add(index, s);
     }
-    BaseEntity::SetStages(&stages);
+    EntityServices::Ensure().SetStages(&stages);
     std::string error;
     auto scenario = gameserver::Scenario::Load(GC_SCENARIO_DIR "/stage.json", &error);
     ASSERT_TRUE(scenario) << error;
@@ -51,7 +51,7 @@ class StageScenarioTest : public NetManagerFixture {
     NetworkManager::Connect("127.0.0.1", server->Port());
   }
   void TearDown() override {
-    BaseEntity::SetStages(nullptr);
+    EntityServices::Ensure().SetStages(nullptr);
     NetManagerFixture::TearDown();
   }
   template <class M>

@@ -21,7 +21,7 @@
 #include "engine_testing/testing.h"
 #include "fixture.h"
 #include "net/network_manager.h"
-#include "objects/main_player_control.h"
+#include "entities/main_player_control.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
 

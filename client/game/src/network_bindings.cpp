@@ -10,8 +10,8 @@
 #include "net/network_manager.h"
 #include "net/protocol.h"
 #include "net/server_time_manager.h"
-#include "objects/entity_manager.h"
-#include "objects/entity_movement.h"
+#include "entities/entity_manager.h"
+#include "entities/entity_movement.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
 

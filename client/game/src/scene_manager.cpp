@@ -141,7 +141,7 @@ void SceneManager::ResetClassState() {
 
 void SceneManager::OnDestroyed() {
   ManagerTemplate<SceneManager>::OnDestroyed();
-  if (EntityManager::sceneSwitch() == this) EntityManager::SetSceneSwitch(nullptr);
+  if (EntityManager::sceneSwitch() == this) EntityServices::Ensure().SetSceneSwitch(nullptr);
 }
 
 void SceneManager::LoadStage(int32_t stageID) {

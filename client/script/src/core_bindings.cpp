@@ -17,7 +17,7 @@
 #include "client_script/type_names.h"
 #include "fx/effect_manager.h"
 #include "net/network_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "platform_script/function.h"
 #include "ui/native_edit_box.h"
 #include "ui/pages.h"

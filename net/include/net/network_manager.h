@@ -27,6 +27,7 @@
 #include "net/custom_message_ids.h"
 #include "net/protocol.h"
 #include "net/quick_list.h"
+#include "net/server_object_messages.h"
 
 class GameSocket;
 
@@ -73,28 +74,10 @@ class IClientMessageSink {
 class INetObjectMessageHandler {
  public:
   virtual ~INetObjectMessageHandler() = default;
-  virtual void HandleDeclarePropertyTable(const QVEngineProtocol::DeclareAttrDictMsg& msg) = 0;
-  virtual void HandleDeclareRecordTable(const QVEngineProtocol::DeclareRecDictMsg& msg) = 0;
-  virtual void HandleEnterScene(const QVEngineProtocol::EnterSceneMsg& msg) = 0;
-  virtual void HandleLeaveScene(const QVEngineProtocol::LeaveSceneMsg& msg) = 0;
-  virtual void HandleAddSceneObject(const QVEngineProtocol::AddSceneObjectMsg& msg) = 0;
-  virtual void HandleRemoveSceneObject(const QVEngineProtocol::RemoveSceneObjectMsg& msg) = 0;
-  virtual void HandleSetSceneProperty(const QVEngineProtocol::SetSceneAttrMsg& msg) = 0;
-  virtual void HandleSetObjectProperty(const QVEngineProtocol::SetObjectAttrMsg& msg) = 0;
-  virtual void HandleCreateView(const QVEngineProtocol::CreateCViewMsg& msg) = 0;
-  virtual void HandleDeleteView(const QVEngineProtocol::DeleteCViewMsg& msg) = 0;
-  virtual void HandleSetViewPropery(const QVEngineProtocol::SetViewAttrMsg& msg) = 0;
-  virtual void HandleViewAdd(const QVEngineProtocol::CViewAddMsg& msg) = 0;
-  virtual void HandleViewRemove(const QVEngineProtocol::CViewRemoveMsg& msg) = 0;
-  virtual void HandleViewChange(const QVEngineProtocol::ObjInCViewPosChangeMsg& msg) = 0;
-  virtual void HandleRecordAddRow(const QVEngineProtocol::RecAddRowMsg& msg) = 0;
-  virtual void HandleRecordRemoveRow(const QVEngineProtocol::RecRmRowMsg& msg) = 0;
-  virtual void HandleRecordSetValue(const QVEngineProtocol::RecChangeMsg& msg) = 0;
-  virtual void HandleRecordClear(const QVEngineProtocol::ClearRecMsg& msg) = 0;
-  virtual void HandleSetMultiObjectProp(const QVEngineProtocol::SetMultiObjAttrsMsg& msg) = 0;
-  virtual void HandleAddMultiSceneObject(const QVEngineProtocol::AddMoreObjectMsg& msg) = 0;
-  virtual void HandleRemoveMultiSceneObject(const QVEngineProtocol::RemoveMoreObjectMsg& msg) = 0;
-  virtual void HandleSyncVisualDataEnd(const QVEngineProtocol::SyncVisualDataEndMsg& msg) = 0;
+#define GC_PORT_OPERATION(Handler, Message, Event, Opcode, CompressedOpcode) \
+  virtual void Handler(const QVEngineProtocol::Message& msg) = 0;
+  GC_SERVER_OBJECT_MESSAGES(GC_PORT_OPERATION)
+#undef GC_PORT_OPERATION
   // Reconnect: every scene's visual-sync flag is cleared.
   virtual void ResetAllSceneSyncEnd() = 0;
 };
@@ -184,31 +167,14 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   // ---- Handlers of the server-engine events (registered when the instance is made) ----
 
   static void HandleSetLoginString(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleDeclarePropertyTable(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleDeclareRecordTable(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleEnterScene(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleLeaveScene(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleAddSceneObject(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRemoveSceneObject(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleSetSceneProperty(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleSetObjectProperty(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleCreateView(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleDeleteView(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleSetViewPropery(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleViewAdd(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleViewRemove(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleViewChange(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRecordAddRow(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRecordRemoveRow(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRecordSetValue(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRecordClear(GameEventTypes eventType, const engine::ValueList& args);
   static void HandleServerCustom(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleSetMultiObjectProp(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleAddMultiSceneObject(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleRemoveMultiSceneObject(GameEventTypes eventType, const engine::ValueList& args);
   static void HandleSyncPlayerDataEnd(GameEventTypes eventType, const engine::ValueList& args);
-  static void HandleSyncVisualDataEnd(GameEventTypes eventType, const engine::ValueList& args);
   static void HandleTimeChk(GameEventTypes eventType, const engine::ValueList& args);
+  // One per server-object message: unpacked, then handed to the object layer.
+#define GC_EVENT_HANDLER(Handler, Message, Event, Opcode, CompressedOpcode) \
+  static void Handler(GameEventTypes eventType, const engine::ValueList& args);
+  GC_SERVER_OBJECT_MESSAGES(GC_EVENT_HANDLER)
+#undef GC_EVENT_HANDLER
   // Removes the login-token handler only.
   static void UnregisterHandlers();
 

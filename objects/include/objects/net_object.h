@@ -45,6 +45,7 @@
 class NetObject;
 class NetScene;
 class NetView;
+class IObjectEntities;
 using NetObjectPtr = std::shared_ptr<NetObject>;
 
 using RecordRow = std::vector<NetValue>;          // the cells of one row
@@ -191,8 +192,8 @@ class NetObject : public std::enable_shared_from_this<NetObject> {
   // Replace the tables wholesale; a name that repeats maps to its last position.
   static void DeclareProperties(const google::protobuf::RepeatedPtrField<QVEngineProtocol::DeclareAttrEntry>& entries);
   static void DeclareRecords(const google::protobuf::RepeatedPtrField<QVEngineProtocol::DeclareRecDictEntry>& entries);
-  static int32_t PropertyDeclarationCount() { return static_cast<int32_t>(s_propIndexingTable.size()); }
-  static int32_t RecordDeclarationCount() { return static_cast<int32_t>(s_recordTable.size()); }
+  static int32_t PropertyDeclarationCount();
+  static int32_t RecordDeclarationCount();
   // Declared type of a property wire index; Unknown (0) outside the declarations.
   static int32_t GetPropertyType(int32_t wireIndex);
   // Declared column count of a record wire index; -1 outside the declarations.
@@ -312,10 +313,17 @@ class NetObject : public std::enable_shared_from_this<NetObject> {
   static RecordRowPtr RowOf(const NetValue& removed);
 
   // A further source of property defaults, asked when no default row is bound for the config
-  // id (the config tables may plug in here).
-  static inline std::function<std::optional<engine::Value>(int32_t configID, const std::string& name)> ConfigDefaults;
+  // id (the config tables may plug in here, ObjectServices::SetConfigDefaults).
+  using ConfigDefaultsFn = std::function<std::optional<engine::Value>(int32_t configID, const std::string& name)>;
 
-  static void ResetClassState();
+  // The class-wide declarations of one client (held by its ObjectServices).
+  struct Declarations {
+    std::vector<QVEngineProtocol::DeclareAttrEntry> propIndexingTable;
+    std::unordered_map<std::string, int32_t, NetNameHash, std::equal_to<>> propNameIndexingTable;
+    std::vector<QVEngineProtocol::DeclareRecDictEntry> recordTable;
+    std::unordered_map<std::string, int32_t, NetNameHash, std::equal_to<>> recordNameIndexingTable;
+    ConfigDefaultsFn configDefaults;
+  };
 
  protected:
   // The stored value, or the bound default (stored without notification); false when neither.
@@ -351,11 +359,8 @@ class NetObject : public std::enable_shared_from_this<NetObject> {
                                      std::equal_to<>>>
       recordChangeCallbacks;
   std::unique_ptr<std::vector<std::string>> changedClientRecords;
-
-  static inline std::vector<QVEngineProtocol::DeclareAttrEntry> s_propIndexingTable;
-  static inline std::unordered_map<std::string, int32_t, NetNameHash, std::equal_to<>> s_propNameIndexingTable;
-  static inline std::vector<QVEngineProtocol::DeclareRecDictEntry> s_recordTable;
-  static inline std::unordered_map<std::string, int32_t, NetNameHash, std::equal_to<>> s_recordNameIndexingTable;
+  // This thread's declarations; null without object services.
+  static const Declarations* Decl();
 };
 
 template <class T>
@@ -473,17 +478,17 @@ class NetObjectManager : public ManagerTemplate<NetObjectManager> {
   static NetObjectPtr CreateClientObject(int32_t configId);
   // Bit 31 of the id is set.
   static bool IsClientObject(int64_t id) { return (static_cast<uint64_t>(id) & 0x80000000u) != 0; }
-  static NetObject* Client() { return s_client.get(); }
+  static NetObject* Client() { return St().client.get(); }
 
   static NetScene* ActiveScene();
-  static int32_t ActiveSceneIndex() { return activeSceneIndex; }
+  static int32_t ActiveSceneIndex() { return St().activeSceneIndex; }
 
   // The main player's object, found in the active scene and then kept until SetMainPlayerID.
   static NetObject* MainPlayer();
-  static int64_t MainPlayerID() { return mainPlayerID; }
-  static int64_t FirstPlayerID() { return firstPlayerID; }
+  static int64_t MainPlayerID() { return St().mainPlayerID; }
+  static int64_t FirstPlayerID() { return St().firstPlayerID; }
   static void SetMainPlayerID(int64_t id);
-  static void SetFirstPlayerID(int64_t id) { firstPlayerID = id; }
+  static void SetFirstPlayerID(int64_t id) { St().firstPlayerID = id; }
   static bool IsMainPlayer(const NetObject* object);
   static void ResetAllSceneSyncEnd();
 
@@ -509,7 +514,7 @@ class NetObjectManager : public ManagerTemplate<NetObjectManager> {
   static void RemoveView(int64_t viewId);
   static std::shared_ptr<NetView> GetView(int64_t viewId);
   static std::shared_ptr<NetView> GetView(E_VIEW_ID_DEF viewId) { return GetView(static_cast<int64_t>(viewId)); }
-  static size_t ViewCount() { return netViews.size(); }
+  static size_t ViewCount() { return St().netViews.size(); }
 
   // Enters a scene: an occupied slot is left first (RemoveNetScene) and its scene reused; the
   // config id and properties are applied, SyncVisualDataEnd cleared and AddNetScene (43)
@@ -533,27 +538,35 @@ class NetObjectManager : public ManagerTemplate<NetObjectManager> {
   static void OnVirtualRecordFinish(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
   static void OnVirtualRecordClear(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
 
-  static void ResetClassState();
+  // The scene entities the server messages show objects by (objects/object_entities.h); the
+  // entity manager plugs itself in when it is made. Null: objects have no entities.
+  static void SetEntities(IObjectEntities* entities);
+  static IObjectEntities* Entities();
+
+  // The scenes, views and main player of one client (held by its ObjectServices).
+  struct State {
+    int32_t clientObjectInstanceID = 0;
+    std::shared_ptr<NetObject> client;
+    std::unordered_map<int64_t, std::shared_ptr<NetView>> netViews;
+    int64_t mainPlayerID = 0;
+    std::shared_ptr<NetObject> mainPlayerCache;
+    int64_t firstPlayerID = 0;
+    std::array<std::shared_ptr<NetScene>, kSceneSlots> netScenes{};
+    int32_t activeSceneIndex = 0;
+  };
 
  protected:
   void InitManager() override;
 
  private:
+  // This thread's state (made with the object services on first use).
+  static State& St();
   static bool ValidSlot(int32_t sceneIndex);
   static NetScene* SceneOrWarn(int32_t sceneIndex);
   static void ApplyVirtualRows(const BoxedList& args, bool finish);
   static void OnConnectedToServer(GameEventTypes eventType, const engine::ValueList& args);
   static void OnGameRestart(GameEventTypes eventType, const engine::ValueList& args);
   static void RegisterCustomHandlers();
-
-  static inline int32_t s_clientObjectInstanceID = 0;
-  static inline std::shared_ptr<NetObject> s_client;
-  static inline std::unordered_map<int64_t, std::shared_ptr<NetView>> netViews;
-  static inline int64_t mainPlayerID = 0;
-  static inline std::shared_ptr<NetObject> mainPlayerCache;
-  static inline int64_t firstPlayerID = 0;
-  static inline std::array<std::shared_ptr<NetScene>, kSceneSlots> netScenes{};
-  static inline int32_t activeSceneIndex = 0;
 };
 
 // Shared reads of objects; the typed ones store their default in an object that lacks it.

@@ -102,20 +102,25 @@ class ServerEngineDataManager : public ManagerTemplate<ServerEngineDataManager> 
   static bool BindDefaultRecord(std::string_view name, int32_t referenceId, std::shared_ptr<const RecordRows> rows);
   static const RecordRows* GetDefaultRecord(std::string_view name, int32_t referenceId);
 
-  static void ResetClassState();
+  // The bindings of one client (held by its ObjectServices).
+  struct State {
+    std::unordered_map<int32_t, EntityClass> entityTypeMap;
+    std::unordered_map<int32_t, std::shared_ptr<DefaultPropertyReader>> propReaders;
+    std::unordered_map<std::type_index, std::shared_ptr<DefaultPropertyReader>> type2Reader;
+    std::unordered_map<std::string, std::unordered_map<int32_t, std::shared_ptr<const RecordRows>>, NetNameHash,
+                       std::equal_to<>>
+        recordTables;
+  };
 
  protected:
   void InitManager() override;
 
  private:
+  // This thread's bindings: made with the object services on first use (Ensure), or null
+  // without them (Find).
+  static State& Ensure();
+  static const State* Find();
   static bool ClaimConfigId(int32_t configId);
-
-  static inline std::unordered_map<int32_t, EntityClass> entityTypeMap;
-  static inline std::unordered_map<int32_t, std::shared_ptr<DefaultPropertyReader>> propReaders;
-  static inline std::unordered_map<std::type_index, std::shared_ptr<DefaultPropertyReader>> type2Reader;
-  static inline std::unordered_map<std::string, std::unordered_map<int32_t, std::shared_ptr<const RecordRows>>,
-                                   NetNameHash, std::equal_to<>>
-      recordTables;
 };
 
 // ---- templates ----
@@ -151,9 +156,10 @@ bool DefaultPropertyReader::AddData(int32_t configId, std::shared_ptr<const T> r
 template <class T>
 bool ServerEngineDataManager::BindDefaultProperty(int32_t configId, std::shared_ptr<const T> row) {
   if (!ClaimConfigId(configId)) return false;
-  auto& reader = type2Reader[std::type_index(typeid(T))];
+  State& state = Ensure();
+  auto& reader = state.type2Reader[std::type_index(typeid(T))];
   if (!reader) reader = DefaultPropertyReader::Create<T>();
   if (!reader->AddData<T>(configId, std::move(row))) return false;
-  propReaders.emplace(configId, reader);
+  state.propReaders.emplace(configId, reader);
   return true;
 }

@@ -20,7 +20,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scenes.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "tables/td_scene.h"
 
 namespace Tolvane {
@@ -117,7 +117,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
 
  protected:
   // Plugs the switch into the entity layer.
-  void InitManager() override { EntityManager::SetSceneSwitch(this); }
+  void InitManager() override { EntityServices::Ensure().SetSceneSwitch(this); }
   void OnDestroyed() override;
 
  private:

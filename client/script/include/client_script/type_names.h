@@ -13,7 +13,7 @@
 #include "engine/math/vector3.h"
 #include "fx/signature_types.h"
 #include "net/network_manager.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
 #include "objects/net_value.h"
 #include "tables/signature_types.h"

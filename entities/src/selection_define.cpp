@@ -1,19 +1,14 @@
-#include "objects/selection_define.h"
+#include "entities/selection_define.h"
 
-#include "engine/world.h"
-
-ENGINE_RESET_HOOK(&SelectionDefine::ResetClassState);
-
-void SelectionDefine::ResetClassState() {
-  ZoomFactor = 0;
-  ScaleMin = 0;
-  ScaleMax = 0;
-}
+#include "entities/entity_services.h"
 
 float SelectionDefine::GetSelectionScale(float value) {
-  float v = ZoomFactor * value;
-  if (v > ScaleMax) return ScaleMax;
-  if (v < ScaleMin) return ScaleMin;
+  EntityServices* services = EntityServices::Get();
+  if (!services) return 0;
+  const Scale& s = services->selection;
+  float v = s.zoomFactor * value;
+  if (v > s.scaleMax) return s.scaleMax;
+  if (v < s.scaleMin) return s.scaleMin;
   return v;
 }
 

@@ -4,9 +4,9 @@
 #include "core/helper_parse.h"
 #include "engine/scene_object.h"
 #include "entity_props.h"
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "tables/td_rpg_stage.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
@@ -40,7 +40,10 @@ void SetInt(NetObject& o, std::string_view name, int32_t v) { o.SetProperty(name
 void SetBool(NetObject& o, std::string_view name, bool v) { o.SetProperty(name, engine::Value(v)); }
 }  // namespace
 
-bool EntityManager::InStageRpg() { return s_sceneSwitch && s_sceneSwitch->IsStageRpg(); }
+bool EntityManager::InStageRpg() {
+  ISceneSwitch* scenes = sceneSwitch();
+  return scenes && scenes->IsStageRpg();
+}
 
 // ---- look-ups ----
 
@@ -174,7 +177,7 @@ void EntityManager::SetModelData(const BaseStage* stage, NetObject* object) {
     case FuncType::AirWall: {
       int32_t id = 0;
       if (ParseInt(stage->modelName, &id)) config = id;
-      else objects_log::Warn("[EntityManager] air wall model name " + stage->modelName + " is no config id");
+      else entities_log::Warn("[EntityManager] air wall model name " + stage->modelName + " is no config id");
       break;
     }
     case FuncType::Item: ApplyDrop(&modelName, &config, *object); break;
@@ -266,7 +269,7 @@ void EntityManager::OnRpgRemoveStageObj(GameEventTypes, const engine::ValueList&
   auto it = std::find_if(delayNetObjectList.begin(), delayNetObjectList.end(),
                          [&](const NetObjectPtr& o) { return o && o->ID() == entityObject->ID(); });
   if (it == delayNetObjectList.end()) {
-    objects_log::Warn("[EntityManager] RpgRemoveStageObj for " + std::to_string(entityObject->ID()) +
+    entities_log::Warn("[EntityManager] RpgRemoveStageObj for " + std::to_string(entityObject->ID()) +
                       ", which is not held back: ignored");
     return;
   }

@@ -1,4 +1,4 @@
-#include "objects/entity_movement.h"
+#include "entities/entity_movement.h"
 
 #include <algorithm>
 
@@ -9,9 +9,9 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
-#include "objects/base_entity.h"
+#include "entities/base_entity.h"
 #include "objects/net_object.h"
-#include "objects/path_follow.h"
+#include "entities/path_follow.h"
 
 namespace {
 struct MovementReset {

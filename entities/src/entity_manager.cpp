@@ -1,4 +1,4 @@
-#include "objects/entity_manager.h"
+#include "entities/entity_manager.h"
 
 #include <cmath>
 
@@ -11,27 +11,58 @@
 #include "engine/world.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "tables/td_scene.h"
 
 using E = GameEventTypes;
 using Mevric::Patterns::Facade;
 
-struct EntityManagerReset {
-  static void Reset() {
-    EntityManager::SetSceneSwitch(nullptr);
-    EntityManager::entityMap.clear();
-  }
-};
-ENGINE_RESET_HOOK(&EntityManagerReset::Reset);
-
 namespace {
 constexpr int32_t kReconnect = 1;
+
+// The entities shown on this thread's services; null without a world.
+std::map<int64_t, engine::Ref<BaseEntity>>* Registry() {
+  EntityServices* services = EntityServices::Get();
+  return services ? &services->entities() : nullptr;
+}
+}  // namespace
+
+ISceneSwitch* EntityManager::sceneSwitch() {
+  EntityServices* services = EntityServices::Get();
+  return services ? services->sceneSwitch() : nullptr;
+}
+
+const std::map<int64_t, engine::Ref<BaseEntity>>& EntityManager::entities() {
+  static const std::map<int64_t, engine::Ref<BaseEntity>> kNone;
+  auto* registry = Registry();
+  return registry ? *registry : kNone;
 }
 
 void EntityManager::InitManager() {
+  // The game context will wire this; until then the manager plugs itself in when it is made.
+  NetObjectManager::SetEntities(&objectPort_);
   GameEventManager::RegisterEvent(E::GameRestart, GameEventCallback::Bind(this, &EntityManager::OnGameRestartHandler));
   RegisterHandlers();
+}
+
+void EntityManager::OnDestroyed() {
+  if (NetObjectManager::Entities() == &objectPort_) NetObjectManager::SetEntities(nullptr);
+  ManagerTemplate<EntityManager>::OnDestroyed();
+}
+
+int32_t EntityManager::ObjectPort::SceneType() const { return sceneSwitch() ? sceneSwitch()->SceneType() : -1; }
+
+void EntityManager::ObjectPort::LoadStage(int32_t stageId) {
+  if (sceneSwitch()) sceneSwitch()->LoadStage(stageId);
+}
+
+bool EntityManager::ObjectPort::ShowObject(const NetObjectPtr& object, engine::Vector3 position, float orient) {
+  BaseEntity* entity = CreateEntityFromNetObject(object);
+  if (!entity) return false;
+  entity->SetPosition(position);
+  entity->SetOrient(orient, true);
+  AddEntity(entity);
+  return true;
 }
 
 void EntityManager::RegisterHandlers() {
@@ -70,16 +101,15 @@ PlayerEntity* EntityManager::MainPlayerEntity() {
 }
 
 BaseEntity* EntityManager::GetEntity(int64_t id) {
-  auto it = entityMap.find(id);
-  return it == entityMap.end() ? nullptr : it->second.get();
+  auto* registry = Registry();
+  if (!registry) return nullptr;
+  auto it = registry->find(id);
+  return it == registry->end() ? nullptr : it->second.get();
 }
 
-bool EntityManager::IsExits(int64_t id) {
-  auto it = entityMap.find(id);
-  return it != entityMap.end() && it->second.get() != nullptr;
-}
+bool EntityManager::IsExits(int64_t id) { return GetEntity(id) != nullptr; }
 
-size_t EntityManager::EntityCount() { return entityMap.size(); }
+size_t EntityManager::EntityCount() { return entities().size(); }
 
 bool EntityManager::IsMainPlayer(const BaseEntity* entity) {
   return entity && entity->ID() != 0 && entity->ID() == NetObjectManager::MainPlayerID();
@@ -117,7 +147,7 @@ BaseEntity* EntityManager::CreateEntityFromNetObject(const NetObjectPtr& object)
   auto& go = engine::SceneObject::Create(std::string(type.typeName));
   auto* entity = dynamic_cast<BaseEntity*>(go.AddComponentByName(type.typeName));
   if (!entity) {
-    objects_log::Error("[EntityManager] " + std::string(type.typeName) + " is not an entity type");
+    entities_log::Error("[EntityManager] " + std::string(type.typeName) + " is not an entity type");
     engine::DestroyNow(go);
     return nullptr;
   }
@@ -128,31 +158,36 @@ BaseEntity* EntityManager::CreateEntityFromNetObject(const NetObjectPtr& object)
 void EntityManager::AddEntity(BaseEntity* entity) {
   if (!entity) return;
   const int64_t id = entity->ID();
-  auto it = entityMap.find(id);
-  if (it != entityMap.end()) {
+  auto& registry = EntityServices::Ensure().entities();
+  auto it = registry.find(id);
+  if (it != registry.end()) {
     BaseEntity* old = it->second.get();
     if (old == entity) return;
-    objects_log::Warn("[EntityManager] Entity " + std::to_string(id) + " shown again: the old one is replaced");
-    entityMap.erase(it);
+    entities_log::Warn("[EntityManager] Entity " + std::to_string(id) + " shown again: the old one is replaced");
+    registry.erase(it);
     if (old) old->Remove();
   }
-  entityMap.emplace(id, engine::Ref<BaseEntity>(entity));
+  registry.emplace(id, engine::Ref<BaseEntity>(entity));
 }
 
 void EntityManager::RemoveEntity(int64_t id) {
-  auto it = entityMap.find(id);
-  if (it == entityMap.end()) return;
+  auto* registry = Registry();
+  if (!registry) return;
+  auto it = registry->find(id);
+  if (it == registry->end()) return;
   BaseEntity* entity = it->second.get();
   EntityManager* m = Instance();
   if (m && entity && m->m_SelectBaseEntity && m->m_SelectBaseEntity->ID() == id)
     if (PlayerEntity* player = m->MainPlayer()) player->CancelSelectEffect();
-  entityMap.erase(id);
+  registry->erase(id);
   if (entity) entity->Remove();
 }
 
 void EntityManager::RemoveAll() {
-  auto all = std::move(entityMap);
-  entityMap.clear();
+  auto* registry = Registry();
+  if (!registry) return;
+  auto all = std::move(*registry);
+  registry->clear();
   for (auto& [id, ref] : all)
     if (BaseEntity* e = ref.get()) e->Remove();
 }
@@ -171,7 +206,7 @@ void EntityManager::CreateMainPlayer() {
   NetObjectPtr player = playerObject ? NetObjectManager::GetSceneObject(playerObject->ID()) : nullptr;
   BaseEntity* entity = CreateEntityFromNetObject(player);
   if (!entity) {
-    objects_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}",
+    entities_log::Error(engine::Format("Create entity failed. object id: {0} , config id: {1}",
                                       player ? player->ID() : int64_t{0}, player ? player->ConfigID() : 0));
     return;
   }
@@ -227,7 +262,7 @@ void EntityManager::SwitchMainPlayerEntity(engine::Vector3 position, float orien
 
 engine::Routine EntityManager::WaitForMainPlayer() {
   for (;;) {
-    if (!s_sceneSwitch || !s_sceneSwitch->IsStageRpg()) co_return;
+    if (!sceneSwitch() || !sceneSwitch()->IsStageRpg()) co_return;
     PlayerEntity* player = MainPlayer();
     if (player && player->Ready() && engine::Camera::Main()) {
       player->SetMainPlayer();
@@ -242,7 +277,7 @@ engine::Routine EntityManager::WaitForMainPlayer() {
 void EntityManager::OnExitScene(GameEventTypes, const engine::ValueList&) { RemoveAll(); }
 
 void EntityManager::OnEnterSceneHandler(GameEventTypes, const engine::ValueList&) {
-  if (!s_sceneSwitch || !s_sceneSwitch->IsStageRpg()) return;
+  if (!sceneSwitch() || !sceneSwitch()->IsStageRpg()) return;
   CreateMainPlayer();
   CheckStageViewID();
 }
@@ -252,7 +287,7 @@ void EntityManager::OnCreateMediatorHandler(GameEventTypes, const engine::ValueL
 }
 
 void EntityManager::OnLogoutHandler(GameEventTypes, const engine::ValueList&) {
-  if (s_sceneSwitch) s_sceneSwitch->OnLogout();
+  if (sceneSwitch()) sceneSwitch()->OnLogout();
   RemoveAll();
 }
 
@@ -265,11 +300,11 @@ void EntityManager::OnSelectEffect(GameEventTypes, const engine::ValueList& args
 }
 
 void EntityManager::OnEntityStageCreateHandler(GameEventTypes, const engine::ValueList&) {
-  if (!s_sceneSwitch) return;
-  const int32_t sceneId = s_sceneSwitch->DefaultStageSceneId();
+  if (!sceneSwitch()) return;
+  const int32_t sceneId = sceneSwitch()->DefaultStageSceneId();
   if (sceneId == 0) return;
   m_SceneData = Pellon::TDSceneTable::GetData(sceneId);
-  if (m_SceneData) s_sceneSwitch->StartLevel(sceneId);
+  if (m_SceneData) sceneSwitch()->StartLevel(sceneId);
 }
 
 void EntityManager::MainPlayerCreatedHandler(GameEventTypes, const engine::ValueList& args) {
@@ -289,5 +324,5 @@ void EntityManager::MainPlayerCreatedHandler(GameEventTypes, const engine::Value
 }
 
 void EntityManager::CreateScene(int32_t sceneID) {
-  if (s_sceneSwitch) s_sceneSwitch->StartLevel(sceneID);
+  if (sceneSwitch()) sceneSwitch()->StartLevel(sceneID);
 }

@@ -5,9 +5,9 @@
 #include "engine/format.h"
 #include "entity_props.h"
 #include "fx/effect_manager.h"
-#include "objects/entity_kinds.h"
+#include "entities/entity_kinds.h"
 #include "objects/net_object.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
 #include "tables/td_buff.h"
@@ -19,7 +19,7 @@ engine::Routine BlockEntity::OnSetupController() {
   NetObject* o = GetNetObject();
   const std::string name = o ? PropertyText(*o, "Controller") : std::string();
   if (name.empty()) {
-    objects_log::Error(engine::Format("Block config {0} does not have a controller name", o ? o->ConfigID() : 0));
+    entities_log::Error(engine::Format("Block config {0} does not have a controller name", o ? o->ConfigID() : 0));
     co_return;
   }
   auto op = Tolvane::ResourceManager::LoadAssetAsync("controllers/" + name + ".bundle", name,

@@ -5,9 +5,9 @@
 
 #include "engine/animation.h"
 #include "engine/scene_object.h"
-#include "objects_log.h"
-#include "objects/animation_blender.h"
-#include "objects/base_entity.h"
+#include "entities_log.h"
+#include "entities/animation_blender.h"
+#include "entities/base_entity.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
 
@@ -116,7 +116,7 @@ void BaseEntity::SetSkillAction(int32_t skillIndex, int32_t actionIndex, const s
   if (!m_SkillGraph || !m_SkillGraph->IsValid()) return;
   const int32_t slot = skillIndex * MAX_ACTION_NUM_PER_SKILL + actionIndex;
   if (skillIndex < 0 || actionIndex < 0 || actionIndex >= MAX_ACTION_NUM_PER_SKILL || slot >= kSkillSlots) {
-    objects_log::Warn("[BaseEntity] " + owner().name() + ": no skill slot " + std::to_string(skillIndex) + "," +
+    entities_log::Warn("[BaseEntity] " + owner().name() + ": no skill slot " + std::to_string(skillIndex) + "," +
                            std::to_string(actionIndex));
     return;
   }
@@ -143,7 +143,7 @@ bool BaseEntity::CheckSkillClipLoading() {
     auto clip = entry.loadClipOperation->GetAsset<engine::AnimationClip>();
     if (!clip) {
       // A missing clip bundle leaves the slot empty; the other slots go on.
-      objects_log::Warn("[BaseEntity] " + owner().name() + ": skill clip " + entry.clipName + " did not load");
+      entities_log::Warn("[BaseEntity] " + owner().name() + ": skill clip " + entry.clipName + " did not load");
       EmptySkillSlot(entry);
       continue;
     }
@@ -152,7 +152,7 @@ bool BaseEntity::CheckSkillClipLoading() {
     entry.loaded = true;
   }
   if (pending) return true;
-  objects_log::Info("Skill Anim Load Finished.");
+  entities_log::Info("Skill Anim Load Finished.");
   return false;
 }
 

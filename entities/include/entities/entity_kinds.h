@@ -1,7 +1,8 @@
 #pragma once
 // The eleven entity kinds: which model, layer, movement and reactions each server object of a
 // walk-around stage gets. The config tables bind config ids to the kinds while they load
-// (InstallEntityBindings); the entity manager adds the kind by name. Main thread only.
+// (through the server-engine data manager); the entity manager adds the kind by name. Main
+// thread only.
 //
 // Layers: 11 selectable, 12 other players, 13 items and "State" 2, 16 the main player (tag
 // "MainPlayer"), 17 air walls, 18 triggers, transfer points and "State" 1.
@@ -16,8 +17,8 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-#include "objects/animation_blender.h"
-#include "objects/base_entity.h"
+#include "entities/animation_blender.h"
+#include "entities/base_entity.h"
 #include "platform_gestures/gestures.h"
 
 namespace engine {
@@ -33,9 +34,6 @@ class TDTrigger;
 }  // namespace Pellon
 
 class PlayerEntity;
-
-// Turns the tables' entity-class tags into the kinds' bindings (config id -> kind).
-void InstallEntityBindings();
 
 // What the player kind asks of the component that steers the main player ("MainPlayerController"
 // by type name; it lives with the input layer and implements this).
@@ -119,9 +117,7 @@ class PlayerEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override;
-  void OnSetType() override {}
   engine::Routine OnSetupAvatar() override;
-  engine::Routine OnSetupController() override { co_return; }
   void OnSetupMovementMode() override;
   void OnEffect() override;
   void OnReady() override;
@@ -152,10 +148,6 @@ class NpcEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override;
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
 };
 
 class MonsterEntity final : public BaseEntity {
@@ -165,10 +157,6 @@ class MonsterEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(11); }
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
 };
 
 // A drop lying in the stage: on removal by the server it plays its pick-up.
@@ -182,10 +170,7 @@ class ItemEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(13); }
-  void OnSetType() override {}
   engine::Routine OnSetupAvatar() override;
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
   void OnRemove() override;
 
  private:
@@ -207,10 +192,6 @@ class TrapEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override;
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
 
  private:
   engine::Routine WaitNextFrame();
@@ -239,10 +220,6 @@ class TriggerEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(18); }
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
   void OnCollider() override;
   void OnReady() override;
   void OnRemove() override;
@@ -278,9 +255,6 @@ class TransferEntity final : public BaseEntity {
  protected:
   void OnSetupLayer() override { SetLayer(18); }
   void OnSetType() override { m_EnterEvent = true; }
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
   void OnCollider() override;
   void OnContactBegin(engine::Collider& other) override;
   void OnContactEnd(engine::Collider& other) override;
@@ -298,9 +272,6 @@ class BuildEntity final : public BaseEntity {
  protected:
   void OnSetupLayer() override;
   void OnSetType() override { RegisterNetPropListener(); }
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
 };
 
 // A blocking object whose controller step loads an animator controller of its own. The base
@@ -313,10 +284,7 @@ class BlockEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(11); }
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
   engine::Routine OnSetupController() override;
-  void OnSetupMovementMode() override {}
   void OnReady() override { StartRoutine(OnSetupController()); }
 };
 
@@ -335,10 +303,7 @@ class GodStoneEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override;
-  void OnSetType() override {}
   engine::Routine OnSetupAvatar() override;
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
   void OnRemove() override;
 
  private:
@@ -354,10 +319,6 @@ class AirWallEntity final : public BaseEntity {
 
  protected:
   void OnSetupLayer() override { SetLayer(17); }
-  void OnSetType() override {}
-  engine::Routine OnSetupAvatar() override { return LoadModelByName(); }
-  engine::Routine OnSetupController() override { co_return; }
-  void OnSetupMovementMode() override {}
 };
 
 // The entity kinds and the trigger marker, for making them by name.

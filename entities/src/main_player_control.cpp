@@ -1,4 +1,4 @@
-#include "objects/main_player_control.h"
+#include "entities/main_player_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,10 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "fx/effect_manager.h"
-#include "objects/base_entity.h"
-#include "objects/entity_manager.h"
+#include "entities/base_entity.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 #include "platform_pool/pool.h"
 #include "resources/resource_manager.h"
 

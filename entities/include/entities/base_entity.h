@@ -20,7 +20,7 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-#include "objects/entity_movement.h"
+#include "entities/entity_movement.h"
 
 namespace engine {
 class BoxCollider;
@@ -225,18 +225,23 @@ class BaseEntity : public engine::Component {
   const std::shared_ptr<engine::PlayableGraph>& skillGraph() const { return m_SkillGraph; }
   size_t delayedAnimatorOpCount() const { return m_DelayedAnimatorOps.size(); }
 
-  // Set by the walk-around stage layer; null without one.
-  static void SetStages(IEntityStages* stages) { s_stages = stages; }
-  static IEntityStages* stages() { return s_stages; }
+  // The walk-around stage layer of this thread's entity services (EntityServices::SetStages);
+  // null without one.
+  static IEntityStages* stages();
 
  protected:
   BaseEntity() = default;
 
-  virtual void OnSetupLayer() = 0;
-  virtual void OnSetType() = 0;
-  virtual engine::Routine OnSetupAvatar() = 0;
-  virtual engine::Routine OnSetupController() = 0;
-  virtual void OnSetupMovementMode() = 0;
+  // The set-up steps, in order; a kind overrides the ones it does differently.
+  // Layer and tag of the scene object: unchanged by default.
+  virtual void OnSetupLayer() {}
+  virtual void OnSetType() {}
+  // The model: the one named by the object's "ModelName" by default.
+  virtual engine::Routine OnSetupAvatar() { return LoadModelByName(); }
+  // The animator controller: none by default.
+  virtual engine::Routine OnSetupController() { co_return; }
+  // The movement modes: none by default.
+  virtual void OnSetupMovementMode() {}
   virtual void OnEffect() {}
   virtual void OnSetupShadowQuality() {}
   virtual void OnUpdate() {}
@@ -317,6 +322,4 @@ class BaseEntity : public engine::Component {
   bool m_PlotHandler = false;
   bool m_Removed = false;
   int32_t m_UpdateCount = 0;
-
-  static inline IEntityStages* s_stages = nullptr;
 };

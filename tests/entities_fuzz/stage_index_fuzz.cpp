@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/stage_object_index.h"
+#include "entities/stage_object_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

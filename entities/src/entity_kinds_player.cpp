@@ -7,37 +7,17 @@
 #include "entity_props.h"
 #include "fx/audio.h"
 #include "fx/effect_manager.h"
-#include "objects/animation_blender.h"
-#include "objects/entity_kinds.h"
-#include "objects/entity_manager.h"
+#include "entities/animation_blender.h"
+#include "entities/entity_kinds.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
 #include "objects/server_engine_data_manager.h"
-#include "objects_log.h"
-#include "tables/entity_binder.h"
+#include "entities_log.h"
 #include "tables/td_hero.h"
 #include "tables/td_lord.h"
 
 using namespace entity_props;
 using E = GameEventTypes;
-
-void InstallEntityBindings() {
-  Pellon::EntityBinder::Install([](int32_t configId, Pellon::EntityClass cls) {
-    using C = Pellon::EntityClass;
-    EntityClass kind;
-    switch (cls) {
-      case C::NpcEntity: kind = EntityClasses::NpcEntity; break;
-      case C::BuildNpcEntity: kind = EntityClasses::BuildEntity; break;
-      case C::TrapEntity: kind = EntityClasses::TrapEntity; break;
-      case C::TriggerEntity: kind = EntityClasses::TriggerEntity; break;
-      case C::TransferEntity: kind = EntityClasses::TransferEntity; break;
-      case C::ItemEntity: kind = EntityClasses::ItemEntity; break;
-      case C::AirWallEntity: kind = EntityClasses::AirWallEntity; break;
-      case C::GodStoneEntity: kind = EntityClasses::GodStoneEntity; break;
-      case C::None: return;
-    }
-    ServerEngineDataManager::BindEntityType(configId, kind);
-  });
-}
 
 void RegisterEntityKinds(engine::TypeRegistry& registry) {
   registry.Add<TriggerComp>();
@@ -65,7 +45,7 @@ int32_t LayerByState(NetObject* o) {
 // registered: the input and camera layers plug in by name.
 engine::Component* AddByName(engine::SceneObject& owner, std::string_view type) {
   if (!engine::World::Current().types().Find(type)) {
-    objects_log::Warn("[PlayerEntity] no component type " + std::string(type) + "; the main player goes without it");
+    entities_log::Warn("[PlayerEntity] no component type " + std::string(type) + "; the main player goes without it");
     return nullptr;
   }
   return owner.AddComponentByName(type);
@@ -83,7 +63,7 @@ engine::Routine PlayerEntity::OnSetupAvatar() {
   if (!o) co_return;
   // A player object that names no role at all has no looks to show (and no row to miss).
   if (!o->HasProperty("RoleKey") && !o->HasProperty("RoleIcon")) {
-    objects_log::Info("[PlayerEntity] " + owner().name() + " names no role: no model");
+    entities_log::Info("[PlayerEntity] " + owner().name() + " names no role: no model");
     co_return;
   }
   std::string modelName;

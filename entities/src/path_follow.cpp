@@ -1,4 +1,4 @@
-#include "objects/path_follow.h"
+#include "entities/path_follow.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "engine/resources.h"
 #include "engine/transform.h"
 #include "engine/world.h"
-#include "objects/base_entity.h"
-#include "objects/entity_kinds.h"
-#include "objects/main_player_control.h"
+#include "entities/base_entity.h"
+#include "entities/entity_kinds.h"
+#include "entities/main_player_control.h"
 #include "objects/net_object.h"
 #include "tables/td_const_table.h"
 

@@ -17,9 +17,11 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-#include "objects/base_entity.h"
-#include "objects/entity_kinds.h"
+#include "entities/base_entity.h"
+#include "entities/entity_kinds.h"
+#include "entities/entity_services.h"
 #include "objects/net_object.h"
+#include "objects/object_entities.h"
 
 namespace Pellon {
 class TDScene;
@@ -99,7 +101,9 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   template <class T>
   static int32_t FindEntities(std::vector<T*>& list, const std::function<bool(BaseEntity&)>& predicate, int32_t maxCount) {
     int32_t added = 0;
-    for (auto& [id, ref] : entityMap) {
+    EntityServices* services = EntityServices::Get();
+    if (!services) return 0;
+    for (auto& [id, ref] : services->entities()) {
       T* e = dynamic_cast<T*>(ref.get());
       if (!e || !predicate(*e)) continue;
       list.push_back(e);
@@ -156,20 +160,32 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   // A stage scene was created: the scene switch loads it.
   static void CreateScene(int32_t sceneID);
 
-  static void SetSceneSwitch(ISceneSwitch* sceneSwitch) { s_sceneSwitch = sceneSwitch; }
-  static ISceneSwitch* sceneSwitch() { return s_sceneSwitch; }
+  // The scene layer plugged into this thread's entity services (EntityServices::SetSceneSwitch).
+  static ISceneSwitch* sceneSwitch();
 
   std::shared_ptr<const Pellon::TDScene> sceneData() const { return m_SceneData; }
   void SetSceneData(std::shared_ptr<const Pellon::TDScene> row) { m_SceneData = std::move(row); }
   BaseEntity* selectedEntity() const { return m_SelectBaseEntity.get(); }
 
-  static const std::map<int64_t, engine::Ref<BaseEntity>>& entities() { return entityMap; }
+  // Empty without a world.
+  static const std::map<int64_t, engine::Ref<BaseEntity>>& entities();
 
  protected:
   void InitManager() override;
+  void OnDestroyed() override;
 
  private:
-  friend struct EntityManagerReset;
+  // What the server-object messages ask of the entities.
+  class ObjectPort final : public IObjectEntities {
+   public:
+    int32_t SceneType() const override;
+    void CreateScene(int32_t sceneConfigId) override { EntityManager::CreateScene(sceneConfigId); }
+    void LoadStage(int32_t stageId) override;
+    bool IsRemoveStageObj(NetObject* object) override { return EntityManager::IsRemoveStageObj(object); }
+    void RemoveEntity(int64_t id) override { EntityManager::RemoveEntity(id); }
+    bool ShowObject(const NetObjectPtr& object, engine::Vector3 position, float orient) override;
+  };
+
   static int32_t NpcIdOf(BaseEntity& e);
   static bool ConfigIdIs(BaseEntity& e, int32_t configId);
   static bool TextPropertyIs(BaseEntity& e, std::string_view property, std::string_view value);
@@ -201,6 +217,5 @@ class EntityManager : public ManagerTemplate<EntityManager> {
   NetObjectPtr delayLastNetObject;
   std::vector<engine::Ref<BaseEntity>> delayBaseEntityList;
   std::shared_ptr<const Pellon::TDScene> m_SceneData;
-  static inline ISceneSwitch* s_sceneSwitch = nullptr;
-  static inline std::map<int64_t, engine::Ref<BaseEntity>> entityMap;
+  ObjectPort objectPort_;
 };

@@ -1,4 +1,4 @@
-#include "objects/base_entity.h"
+#include "entities/base_entity.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,12 +15,13 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "fx/effect_manager.h"
-#include "objects/animation_blender.h"
-#include "objects/entity_manager.h"
+#include "entities/animation_blender.h"
+#include "entities/entity_manager.h"
+#include "entities/entity_services.h"
 #include "objects/net_object.h"
-#include "objects/selection_define.h"
+#include "entities/selection_define.h"
 #include "entity_props.h"
-#include "objects_log.h"
+#include "entities_log.h"
 #include "platform_pathing/pathing.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
@@ -31,12 +32,12 @@ using engine::Vector3;
 using E = GameEventTypes;
 using namespace entity_props;
 
-namespace {
+IEntityStages* BaseEntity::stages() {
+  EntityServices* services = EntityServices::Get();
+  return services ? services->stages() : nullptr;
+}
 
-struct BaseEntityReset {
-  static void Reset() { BaseEntity::SetStages(nullptr); }
-};
-ENGINE_RESET_HOOK(&BaseEntityReset::Reset);
+namespace {
 
 constexpr int32_t kFuncTypeRecruit = 1;
 constexpr int32_t kFuncTypeUnlock = 2;
@@ -130,7 +131,7 @@ void BaseEntity::InitEntity(NetObjectPtr object) {
   if (!m_NetObject) return;
   m_ID = m_NetObject->ID();
   owner().SetName(engine::Format("{0} - {1}", m_NetObject->ConfigID(), m_NetObject->ID()));
-  if (s_stages) m_BaseStage = s_stages->GetBaseStage(*m_NetObject);
+  if (stages()) m_BaseStage = stages()->GetBaseStage(*m_NetObject);
   m_StageIndex = m_NetObject->GetProperty<std::string>("StageIndex", std::string());
   StartRoutine(SetupRoutine());
 }
@@ -160,11 +161,11 @@ engine::Routine BaseEntity::SetupRoutine() {
   ReplayDeferred();
   if (!alive() || m_Removed) co_return;
 
-  if (s_stages && s_stages->RpgRuntimeType() == 1) {
+  if (stages() && stages()->RpgRuntimeType() == 1) {
     GameEventManager::RegisterEvent(E::RpgRuntime, GameEventCallback::Bind(this, &BaseEntity::OnRpgRuntime));
     m_PlotHandler = true;
   }
-  objects_log::Info("[BaseEntity] " + owner().name() + " created" +
+  entities_log::Info("[BaseEntity] " + owner().name() + " created" +
                     (m_AvatarModel ? " with model " + m_AvatarModel->name() : std::string(" without a model")));
   GameEventManager::RaiseEvent(E::EntityCreated, {engine::Value(this)});
   if (!alive() || m_Removed) co_return;
@@ -181,7 +182,7 @@ engine::Routine BaseEntity::LoadAvatarModel(std::string bundleName, std::string 
   co_await *op;
   auto tmpl = op->GetAsset<engine::TemplateAsset>();
   if (!tmpl || !tmpl->root()) {
-    objects_log::Warn("[BaseEntity] " + owner().name() + ": no model " + assetName + " in bundle " + bundleName +
+    entities_log::Warn("[BaseEntity] " + owner().name() + ": no model " + assetName + " in bundle " + bundleName +
                       "; the entity goes on without one");
     co_return;
   }
@@ -320,7 +321,7 @@ void BaseEntity::SelfActStep() {
 void BaseEntity::OnLastFuncAct() {
   if (!m_NetObject) return;
   const bool heldBack = EntityManager::IsExitsDelayNetObject(m_NetObject.get());
-  if (s_stages && s_stages->IsLoading() && heldBack) return;
+  if (stages() && stages()->IsLoading() && heldBack) return;
   if (!PropertyBool(*m_NetObject, "IsLastFuncAct")) return;
   const int64_t state = PropertyInt(*m_NetObject, "State");
   if (state != 1 && state != 2 && !heldBack) return;
@@ -341,15 +342,16 @@ void BaseEntity::SelectionMarkerStep() {
   if (!m_NetObject) return;
   if (PropertyInt(*m_NetObject, "RpgFuncType") == kFuncTypeAirWall || PropertyText(*m_NetObject, "ModelName").empty())
     return;
-  if (SelectionDefine::ZoomFactor <= 0) {
+  SelectionDefine::Scale& scale = EntityServices::Ensure().selection;
+  if (scale.zoomFactor <= 0) {
     std::string text = Pellon::TDConstTable::QueryString(Pellon::ConstType::RpgSelectScale, "");
     auto parts = Helper::StringSplit(text, ';');
     if (parts.size() == 2) {
-      SelectionDefine::ZoomFactor = ParseFloat(parts[0]);
+      scale.zoomFactor = ParseFloat(parts[0]);
       auto limits = Helper::StringSplit(parts[1], ',');
       if (limits.size() == 2) {
-        SelectionDefine::ScaleMin = ParseFloat(limits[0]);
-        SelectionDefine::ScaleMax = ParseFloat(limits[1]);
+        scale.scaleMin = ParseFloat(limits[0]);
+        scale.scaleMax = ParseFloat(limits[1]);
       }
     }
   }

@@ -10,12 +10,12 @@
 #include "engine/world.h"
 #include "entity_props.h"
 #include "fx/effect_manager.h"
-#include "objects/animation_blender.h"
-#include "objects/entity_kinds.h"
-#include "objects/entity_manager.h"
+#include "entities/animation_blender.h"
+#include "entities/entity_kinds.h"
+#include "entities/entity_manager.h"
 #include "objects/net_object.h"
-#include "objects/scene_components.h"
-#include "objects_log.h"
+#include "entities/scene_components.h"
+#include "entities_log.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
 
@@ -159,7 +159,7 @@ void TriggerEntity::OnReadyFog() {
     if (!modelMarker) {
       // Without a marker on the model nothing can be tapped or animated: the trigger still
       // reports entries and runs its fog.
-      objects_log::Warn("[TriggerEntity] " + owner().name() + ": a tapped fog trigger without a TriggerComp on its model");
+      entities_log::Warn("[TriggerEntity] " + owner().name() + ": a tapped fog trigger without a TriggerComp on its model");
     } else {
       auto& marker = owner().AddComponent<TriggerComp>();
       marker.obj = modelMarker->obj;
@@ -223,7 +223,7 @@ void TriggerEntity::OnPlayEffect() {
     default: return;
   }
   if (!engine::World::Current().types().Find(type)) {
-    objects_log::Warn("[TriggerEntity] no component type " + std::string(type) + "; the fog does not play");
+    entities_log::Warn("[TriggerEntity] no component type " + std::string(type) + "; the fog does not play");
     return;
   }
   auto* fog = dynamic_cast<TriggerFogSequence*>(owner().AddComponentByName(type));

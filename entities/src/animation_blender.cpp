@@ -1,4 +1,4 @@
-#include "objects/animation_blender.h"
+#include "entities/animation_blender.h"
 
 #include <algorithm>
 

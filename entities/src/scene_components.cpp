@@ -1,11 +1,11 @@
-#include "objects/scene_components.h"
+#include "entities/scene_components.h"
 
-#include "objects/animation_blender.h"
-#include "objects/entity_kinds.h"
-#include "objects/entity_manager.h"
-#include "objects/main_player_control.h"
+#include "entities/animation_blender.h"
+#include "entities/entity_kinds.h"
+#include "entities/entity_manager.h"
+#include "entities/main_player_control.h"
 #include "objects/server_engine_data_manager.h"
-#include "objects_log.h"
+#include "entities_log.h"
 
 void ArrayObj::Show() {
   for (auto& r : m_ObjectArray)
@@ -21,7 +21,7 @@ void LocalSceneObject::OnCreated() { m_ArrayDict = std::make_shared<PropertyMap>
 
 void LocalSceneObject::SetNetObject(NetObjectPtr object) {
   if (!object) {
-    objects_log::Error("[LocalSceneObject] SetNetObject without an object");
+    entities_log::Error("[LocalSceneObject] SetNetObject without an object");
     return;
   }
   netObj = std::move(object);

@@ -8,8 +8,8 @@
 #include "core/game_event_manager.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
-#include "objects/entity_movement.h"
-#include "objects/main_player_control.h"
+#include "entities/entity_movement.h"
+#include "entities/main_player_control.h"
 #include "platform_pathing/pathing.h"
 
 // The move forms both path-following modes share: record the target and callback, then start.

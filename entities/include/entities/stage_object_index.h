@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/base_entity.h"
+#include "entities/base_entity.h"
 
 class StageObjectIndex final : public IEntityStages {
  public:

@@ -1,4 +1,4 @@
-#include "objects/stage_object_index.h"
+#include "entities/stage_object_index.h"
 
 #include "entity_props.h"
 #include "objects/net_object.h"
