@@ -16,6 +16,7 @@
 #include "client_startup/startup.h"
 #include "client_startup/startup_loader.h"
 #include "client_startup/startup_screen.h"
+#include "client_game/game_context.h"
 #include "client_game/root.h"
 #include "client_script/app_domain.h"
 #include "client_script/bindings.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     double n = 0;
-    if (a == "--frames" && i + 1 < argc && ParseNumber(argv[i + 1], n)) {
+    // Counts past the 64-bit range (or infinite) are refused: converting them is undefined.
+    if (a == "--frames" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n < 18446744073709551616.0) {
       args.frames = static_cast<uint64_t>(n);
       ++i;
     } else if (a == "--seconds" && i + 1 < argc && ParseNumber(argv[i + 1], n)) {
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
   options.app.temporaryCachePath = args.dataDir / "cache";
   options.app.dataPath = args.appPackage;
   options.resourcesPath = args.resources;
-  engine::World world(options);
+  // The client: its managers and its world, made in one order, gone in the reverse one.
+  GameContext context(options);
+  engine::World& world = context.world();
   world.console().AddSink([](const engine::ConsoleEntry& e) {
     const char* tag = e.channel == engine::Channel::Plain     ? ""
                       : e.channel == engine::Channel::Warning ? "warning: "

@@ -4,14 +4,13 @@
 #include <stop_token>
 
 #include "core/logger.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
-
-namespace {
 
 using CallbackList = std::vector<GameEventCallback>;
 using CallbackListPtr = std::shared_ptr<const CallbackList>;
 
-struct BusState {
+struct GameEventBus::State {
   // Handler lists are replaced on change, never edited in place, so a dispatch snapshot is a
   // shared pointer taken under the lock.
   std::mutex mapLock;
@@ -29,19 +28,43 @@ struct BusState {
 
   // Main thread only.
   std::deque<GameEventManager::GameEvent> eventBackQueue;
+
+  std::atomic<bool> firing{true};
 };
 
-BusState& State() {
-  static BusState s;
-  return s;
+namespace {
+GameEventBus::State& State() { return Tolvane::CurrentOrWorld<GameEventBus>().state(); }
+// Null where no client runs (a tool without a world): there is nothing to register with or
+// dispatch to, so the class-wide calls do nothing there.
+GameEventBus::State* TryState() {
+  GameEventBus* bus = Tolvane::TryCurrentOrWorld<GameEventBus>();
+  return bus ? &bus->state() : nullptr;
 }
-
 }  // namespace
 
-struct GameEventManagerReset {
-  static void Reset() { GameEventManager::ResetClassState(); }
-};
-ENGINE_RESET_HOOK(&GameEventManagerReset::Reset);
+GameEventBus::GameEventBus() : state_(std::make_unique<State>()) {}
+
+GameEventBus::~GameEventBus() {
+  State& s = *state_;
+  std::deque<GameEventManager::GameEvent> pending;
+  {
+    std::lock_guard lock(s.queueLock);
+    pending.swap(s.eventQueue);
+    for (auto& r : s.eventBackQueue) pending.push_back(std::move(r));
+    s.eventBackQueue.clear();
+  }
+  for (auto& r : pending)
+    if (r.waiter) r.waiter->Signal();
+}
+
+// Without any bus (no client on this thread) firing reads as on, as a fresh bus has it.
+bool EventFiringSwitch::load() const {
+  GameEventBus* bus = Tolvane::TryCurrentOrWorld<GameEventBus>();
+  return !bus || bus->state().firing.load();
+}
+void EventFiringSwitch::store(bool on) const {
+  if (GameEventBus::State* bus = TryState()) bus->firing.store(on);
+}
 
 void SyncWaiter::Signal() {
   {
@@ -67,7 +90,9 @@ void GameEventManager::GameEvent::Reset() {
 
 void GameEventManager::RegisterEvent(GameEventTypes eventType, GameEventCallback callback) {
   if (!callback) return;
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return;
+  auto& s = *bus;
   std::lock_guard lock(s.mapLock);
   CallbackListPtr& slot = s.eventMap[static_cast<int32_t>(eventType)];
   auto next = std::make_shared<CallbackList>(slot ? *slot : CallbackList{});
@@ -76,7 +101,9 @@ void GameEventManager::RegisterEvent(GameEventTypes eventType, GameEventCallback
 }
 
 void GameEventManager::UnregisterEvent(GameEventTypes eventType, const GameEventCallback& callback) {
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return;
+  auto& s = *bus;
   std::lock_guard lock(s.mapLock);
   CallbackListPtr* slot = s.Slot(static_cast<int32_t>(eventType));
   if (!slot || !*slot) return;
@@ -118,7 +145,9 @@ void GameEventManager::RaiseEventSync(GameEventTypes eventType, engine::ValueLis
 }
 
 void GameEventManager::RaiseEventNow(GameEventTypes eventType, const engine::ValueList& args) {
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return;
+  auto& s = *bus;
   CallbackListPtr snapshot;
   {
     std::lock_guard lock(s.mapLock);
@@ -140,7 +169,13 @@ void GameEventManager::QueueEvent(GameEventTypes eventType, engine::ValueList ar
   record.eventType = eventType;
   record.args = std::move(args);
   record.waiter = std::move(waiter);
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) {
+    // Nothing will ever dispatch it: a synchronous raiser must not wait for it.
+    if (record.waiter) record.waiter->Signal();
+    return;
+  }
+  auto& s = *bus;
   std::lock_guard lock(s.queueLock);
   s.eventQueue.push_back(std::move(record));
   s.queued.notify_all();
@@ -159,20 +194,26 @@ void GameEventManager::ClearOldGameEvent() {
 }
 
 size_t GameEventManager::HandlerCount(GameEventTypes eventType) {
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return 0;
+  auto& s = *bus;
   std::lock_guard lock(s.mapLock);
   CallbackListPtr* slot = s.Slot(static_cast<int32_t>(eventType));
   return slot && *slot ? (*slot)->size() : 0;
 }
 
 size_t GameEventManager::QueuedCount() {
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return 0;
+  auto& s = *bus;
   std::lock_guard lock(s.queueLock);
   return s.eventQueue.size() + s.eventBackQueue.size();
 }
 
 bool GameEventManager::WaitForQueued(std::chrono::nanoseconds timeout) {
-  auto& s = State();
+  GameEventBus::State* bus = TryState();
+  if (!bus) return false;
+  auto& s = *bus;
   std::unique_lock lock(s.queueLock);
   if (!s.eventQueue.empty() || !s.eventBackQueue.empty()) return true;
   return s.queued.wait_for(lock, timeout, [&] { return !s.eventQueue.empty(); });
@@ -187,13 +228,13 @@ void GameEventManager::InitManager() {
 void GameEventManager::OnStep() {
   auto& s = State();
   // Records left from an earlier frame (firing was held mid-way) go first.
-  while (EnableEventFiring.load() && !s.eventBackQueue.empty()) {
+  while (s.firing.load() && !s.eventBackQueue.empty()) {
     GameEvent record = std::move(s.eventBackQueue.front());
     s.eventBackQueue.pop_front();
     RaiseEventNow(record.eventType, record.args);
     Finish(record);
   }
-  if (!EnableEventFiring.load()) return;
+  if (!s.firing.load()) return;
   {
     std::lock_guard lock(s.queueLock);
     if (s.eventQueue.empty()) return;
@@ -204,23 +245,7 @@ void GameEventManager::OnStep() {
     RaiseEventNow(front.eventType, front.args);
     Finish(front);
     s.eventBackQueue.pop_front();
-    if (!EnableEventFiring.load()) break;
+    if (!s.firing.load()) break;
   }
 }
 
-void GameEventManager::ResetClassState() {
-  auto& s = State();
-  std::deque<GameEvent> pending;
-  {
-    std::lock_guard lock(s.queueLock);
-    pending.swap(s.eventQueue);
-    for (auto& r : s.eventBackQueue) pending.push_back(std::move(r));
-    s.eventBackQueue.clear();
-  }
-  for (auto& r : pending) Finish(r);
-  {
-    std::lock_guard lock(s.mapLock);
-    s.eventMap.clear();
-  }
-  EnableEventFiring = true;
-}

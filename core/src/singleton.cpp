@@ -1,24 +1,22 @@
 #include "core/singleton.h"
 
+#include "core/world_owned.h"
 #include "engine/transform.h"
 
 namespace Tolvane {
 namespace detail {
 
-void RegisterSingletonReset(void (*reset)(), bool& registered) {
-  if (registered) return;
-  registered = true;
-  engine::World::Current().OnReset(reset);
+size_t NextSingletonSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
 }
 
 }  // namespace detail
 
-struct PersistentRootReset {
-  static void Reset() { PersistentRoot::root = {}; }
-};
-ENGINE_RESET_HOOK(&PersistentRootReset::Reset);
+SingletonRegistry& SingletonRegistry::Current() { return CurrentOrWorld<SingletonRegistry>(); }
 
 engine::SceneObject& PersistentRoot::Root() {
+  auto& root = SingletonRegistry::Current().persistentRoot;
   if (!root) {
     auto& obj = engine::SceneObject::Create("PersistentRoot");
     engine::MarkPersistent(obj);
@@ -33,28 +31,26 @@ void PersistentRoot::Add(engine::SceneObject* go) {
 }
 
 void PersistentRoot::Destroy() {
+  auto& root = SingletonRegistry::Current().persistentRoot;
   if (auto* r = root.get()) engine::Destroy(*r);
   root = {};
 }
 
 }  // namespace Tolvane
 
-struct DontDestoryReset {
-  static void Reset() { DontDestory::m_AllDontDestoryObjs.clear(); }
-};
-ENGINE_RESET_HOOK(&DontDestoryReset::Reset);
-
-std::vector<engine::Ref<engine::SceneObject>> DontDestory::allDontDestoryObjs() { return m_AllDontDestoryObjs; }
+std::vector<engine::Ref<engine::SceneObject>> DontDestory::allDontDestoryObjs() {
+  return Tolvane::SingletonRegistry::Current().dontDestroyObjects;
+}
 
 void DontDestory::OnCreated() {
-  m_AllDontDestoryObjs.emplace_back(&owner());
+  Tolvane::SingletonRegistry::Current().dontDestroyObjects.emplace_back(&owner());
   engine::MarkPersistent(owner());
 }
 
 // The owner may already read as destroyed here, so emptied entries go too.
 void DontDestory::OnDestroyed() {
   engine::SceneObject* self = &owner();
-  std::erase_if(m_AllDontDestoryObjs, [self](const engine::Ref<engine::SceneObject>& r) {
+  std::erase_if(Tolvane::SingletonRegistry::Current().dontDestroyObjects, [self](const engine::Ref<engine::SceneObject>& r) {
     engine::SceneObject* p = r.get();
     return !p || p == self;
   });

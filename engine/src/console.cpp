@@ -7,7 +7,11 @@
 
 namespace engine {
 namespace {
+// Set by a program or test that logs without a world.
 std::atomic<Console*> g_current{nullptr};
+// The console of the world made on this thread, and of the only live world.
+thread_local Console* t_current = nullptr;
+std::atomic<Console*> g_sole{nullptr};
 
 Console& Fallback() {
   static Console console;
@@ -66,10 +70,20 @@ void Console::RemoveSink(SinkId id) {
 }
 
 Console& Console::Current() {
+  if (t_current) return *t_current;
+  if (Console* c = g_sole.load(std::memory_order_acquire)) return *c;
   Console* c = g_current.load(std::memory_order_acquire);
   return c ? *c : Fallback();
 }
 
 void Console::SetCurrent(Console* console) { g_current.store(console, std::memory_order_release); }
+
+Console* Console::SetThreadCurrent(Console* console) {
+  Console* previous = t_current;
+  t_current = console;
+  return previous;
+}
+
+void Console::SetSole(Console* console) { g_sole.store(console, std::memory_order_release); }
 
 }  // namespace engine

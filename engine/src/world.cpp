@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <exception>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <typeinfo>
@@ -21,8 +23,29 @@
 namespace engine {
 namespace {
 
-std::atomic<World*> g_current{nullptr};
+// The world made on this thread, and the one a worker thread serves (World::ThreadScope).
+thread_local World* t_current = nullptr;
+thread_local World* t_served = nullptr;
+// The only live world, for threads that no world runs (null while none or several live).
+std::atomic<World*> g_sole{nullptr};
 std::atomic<uint32_t> g_worldSerial{0};
+
+struct LiveWorlds {
+  std::mutex mutex;
+  std::vector<World*> all;
+};
+LiveWorlds& Live() {
+  static LiveWorlds live;
+  return live;
+}
+
+// Caller holds Live().mutex.
+void PublishSole(const std::vector<World*>& all) {
+  World* sole = all.size() == 1 ? all.front() : nullptr;
+  g_sole.store(sole, std::memory_order_release);
+  Console::SetSole(sole ? &sole->console() : nullptr);
+  detail::g_soleSlots.store(sole ? &sole->internals().slots : nullptr, std::memory_order_release);
+}
 
 std::vector<void (*)()>& StaticResets() {
   static std::vector<void (*)()> resets;
@@ -76,10 +99,11 @@ World::World(Options options)
       layers_(std::make_unique<Layers>()),
       impl_(std::make_unique<Impl>(*this)) {
   mainThread_ = std::this_thread::get_id();
-  World* none = nullptr;
-  if (!g_current.compare_exchange_strong(none, this)) throw std::logic_error("a World is already live");
+  // One world per thread; worlds on other threads each keep their own main thread.
+  if (t_current) throw std::logic_error("a World is already live");
+  t_current = this;
   console_.SetEchoToStderr(options_.echoConsole);
-  Console::SetCurrent(&console_);
+  Console::SetThreadCurrent(&console_);
   if (options_.onConsole) options_.onConsole(console_);
 
   clock_ = options_.clock ? options_.clock : std::make_shared<SystemClock>();
@@ -93,6 +117,11 @@ World::World(Options options)
   impl_->slots.push_back({});
   impl_->owned.emplace_back();
   detail::g_slots = &impl_->slots;
+  {
+    std::lock_guard lock(Live().mutex);
+    Live().all.push_back(this);
+    PublishSole(Live().all);
+  }
 
   RegisterEngineTypes(types_);
   scenes_.Init();
@@ -135,31 +164,55 @@ World::~World() {
       LogException("reset hook");
     }
   }
-  auto& statics = StaticResets();
-  for (auto it = statics.rbegin(); it != statics.rend(); ++it) {
-    try {
-      (*it)();
-    } catch (...) {
-      LogException("reset hook");
+  // Class-wide state is shared by every live world: only the last one to go resets it, so a
+  // world ending on one thread never resets what a world on another still uses.
+  bool last = false;
+  {
+    std::lock_guard lock(Live().mutex);
+    std::erase(Live().all, this);
+    PublishSole(Live().all);
+    last = Live().all.empty();
+  }
+  if (last) {
+    auto& statics = StaticResets();
+    for (auto it = statics.rbegin(); it != statics.rend(); ++it) {
+      try {
+        (*it)();
+      } catch (...) {
+        LogException("reset hook");
+      }
     }
   }
   im.FreeGraves();
   scenes_.Clear();
-  detail::g_slots = nullptr;
-  g_current.store(nullptr, std::memory_order_release);
-  Console::SetCurrent(nullptr);
+  if (detail::g_slots == &im.slots) detail::g_slots = nullptr;
+  if (t_current == this) {
+    t_current = nullptr;
+    Console::SetThreadCurrent(nullptr);
+  }
 }
 
 World& World::Current() {
-  World* w = g_current.load(std::memory_order_acquire);
+  World* w = TryCurrent();
   if (!w) throw std::logic_error("no live World");
   return *w;
 }
-World* World::TryCurrent() { return g_current.load(std::memory_order_acquire); }
+World* World::TryCurrent() {
+  if (t_current) return t_current;
+  if (t_served) {
+    // A worker may outlive its world: then it serves none.
+    std::lock_guard lock(Live().mutex);
+    return std::find(Live().all.begin(), Live().all.end(), t_served) != Live().all.end() ? t_served : nullptr;
+  }
+  return g_sole.load(std::memory_order_acquire);
+}
 bool World::IsMainThread() {
-  World* w = g_current.load(std::memory_order_acquire);
+  World* w = TryCurrent();
   return w && w->mainThread_ == std::this_thread::get_id();
 }
+
+World::ThreadScope::ThreadScope(World* world) : previous_(t_served) { t_served = world; }
+World::ThreadScope::~ThreadScope() { t_served = previous_; }
 
 Random& World::random() {
   ENGINE_MAIN_THREAD();

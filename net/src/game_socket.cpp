@@ -22,6 +22,7 @@
 #include "core/object_pool.h"
 #include "core/console_lines.h"
 #include "engine/console.h"
+#include "engine/world.h"
 #include "game_event_bus_sink.h"
 #include "net/protocol.h"
 
@@ -149,7 +150,13 @@ struct GameSocket::Impl : std::enable_shared_from_this<GameSocket::Impl> {
         resolver(res ? std::move(res) : std::make_shared<AsioHostResolver>(io.get_executor())),
         sendBufPool(SEND_BUF_POOL_SIZE) {
     int32_t n = std::max(1, settings.threads);
-    for (int32_t i = 0; i < n; ++i) threads.emplace_back([this] { Run(); });
+    // The threads serve the world of the thread that makes the socket (several may live).
+    engine::World* world = engine::World::TryCurrent();
+    for (int32_t i = 0; i < n; ++i)
+      threads.emplace_back([this, world] {
+        engine::World::ThreadScope serve(world);
+        Run();
+      });
   }
 
   void Run() {

@@ -6,6 +6,7 @@
 #include "core/game_event_manager.h"
 #include "core/logger.h"
 #include "core/mvc/facade.h"
+#include "core/world_owned.h"
 #include "engine/clock.h"
 #include "core/console_lines.h"
 #include "engine/console.h"
@@ -19,31 +20,9 @@ using E = GameEventTypes;
 
 namespace {
 
-struct NetworkManagerReset {
-  static void Reset() { NetworkManager::ResetClassState(); }
-};
-
 using Tolvane::ConsoleLines::Error;
 using Tolvane::ConsoleLines::Info;
 using Tolvane::ConsoleLines::Warn;
-
-// The messages sent unchanged every time, and the one custom envelope, made on first use.
-qv::ClientCustomMsg& customMsg() {
-  static qv::ClientCustomMsg m;
-  return m;
-}
-const qv::ClientReadyMsg& readyMsg() {
-  static const qv::ClientReadyMsg m;
-  return m;
-}
-const qv::ClientQueryRandomNameMsg& randomNameMsg() {
-  static const qv::ClientQueryRandomNameMsg m;
-  return m;
-}
-const qv::AckSrvTimeChkMsg& ackTimeChkMsg() {
-  static const qv::AckSrvTimeChkMsg m;
-  return m;
-}
 
 // The message an event carries as its one argument, or null (logged) when it carries another.
 template <class M>
@@ -69,7 +48,15 @@ std::optional<engine::Value> ReceivedArg(const qv::VarListItem& item) {
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&NetworkManagerReset::Reset);
+
+NetworkSession::NetworkSession(std::shared_ptr<IClientMessageSink> sink, INetObjectMessageHandler* objects)
+    : maxQueuedCustom_(NetworkManager::kDefaultMaxQueuedCustom), sink_(std::move(sink)), objects_(objects) {}
+
+// The socket goes first (its last member): a receive thread waiting on the main thread is
+// released by the disconnect the socket's shutdown makes.
+NetworkSession::~NetworkSession() = default;
+
+NetworkSession& NetworkManager::Session() { return Tolvane::CurrentOrWorld<NetworkSession>(); }
 
 void CustomMessageCallback::Invoke(int32_t msgType, const BoxedList& varList) const {
   if (isExplicit) {
@@ -82,8 +69,9 @@ void CustomMessageCallback::Invoke(int32_t msgType, const BoxedList& varList) co
 // ---- Life cycle ----
 
 void NetworkManager::InitManager() {
-  if (!socket) socket = std::make_shared<GameSocket>();
-  if (!s_sink) s_sink = socket;
+  NetworkSession& ns = Session();
+  if (!ns.socket_) ns.socket_ = std::make_shared<GameSocket>();
+  if (!ns.sink_) ns.sink_ = ns.socket_;
   auto reg = [](E id, void (*handler)(GameEventTypes, const engine::ValueList&)) {
     GameEventManager::RegisterEvent(id, handler);
   };
@@ -104,77 +92,64 @@ void NetworkManager::UnregisterHandlers() {
   GameEventManager::UnregisterEvent(E::EngineSetLoginString, &HandleSetLoginString);
 }
 
-void NetworkManager::ResetClassState() {
-  s_isReconnected = false;
-  s_syncPlayerDataEnd = false;
-  s_isRead = false;
-  loginString.clear();
-  eventMap.clear();
-  serverCustomMsgTasks.clear();
-  s_droppedCustom = 0;
-  MaxQueuedCustom = kDefaultMaxQueuedCustom;
-  s_sink.reset();
-  s_objects = nullptr;
-  s_server.clear();
-  s_loginSentAt.reset();
-  // Last: joins the socket's threads (a receive thread waiting on the main thread is released
-  // by the disconnect the socket's shutdown makes).
-  socket.reset();
-  customMsg().Clear();
-}
 
 // ---- Connection ----
 
-bool NetworkManager::Connected() { return socket && socket->State() == GameSocketStates::Connected; }
+bool NetworkManager::Connected() { NetworkSession& ns = Session(); return ns.socket_ && ns.socket_->State() == GameSocketStates::Connected; }
 
 void NetworkManager::Connect(const std::string& host, int32_t port) {
+  NetworkSession& ns = Session();
   Info("NetworkManager Connect: " + host + ", " + std::to_string(port));
-  s_syncPlayerDataEnd = false;
+  ns.syncPlayerDataEnd_ = false;
   // A new connection is not ready until its main player arrives again.
-  s_isRead = false;
-  s_server = host + ":" + std::to_string(port);
-  s_loginSentAt.reset();
-  if (!socket) {
+  ns.isRead_ = false;
+  ns.server_ = host + ":" + std::to_string(port);
+  ns.loginSentAt_.reset();
+  if (!ns.socket_) {
     Warn("[NetworkManager] No game socket: cannot connect to " + host);
     return;
   }
-  socket->Disconnect();
-  socket->Connect(host, port);
+  ns.socket_->Disconnect();
+  ns.socket_->Connect(host, port);
 }
 
 void NetworkManager::Disconnect() {
-  s_loginSentAt.reset();
-  if (socket) socket->Disconnect();
+  NetworkSession& ns = Session();
+  ns.loginSentAt_.reset();
+  if (ns.socket_) ns.socket_->Disconnect();
 }
 
 void NetworkManager::Reconnect() {
-  s_isReconnected = true;
-  s_syncPlayerDataEnd = false;
-  s_isRead = false;
-  s_loginSentAt.reset();
-  if (s_objects) s_objects->ResetAllSceneSyncEnd();
-  if (!socket) {
+  NetworkSession& ns = Session();
+  ns.isReconnected_ = true;
+  ns.syncPlayerDataEnd_ = false;
+  ns.isRead_ = false;
+  ns.loginSentAt_.reset();
+  if (ns.objects_) ns.objects_->ResetAllSceneSyncEnd();
+  if (!ns.socket_) {
     Warn("[NetworkManager] No game socket: cannot reconnect");
     return;
   }
-  socket->Reconnect();
+  ns.socket_->Reconnect();
 }
 
-void NetworkManager::Restart() { loginString.clear(); }
+void NetworkManager::Restart() { NetworkSession& ns = Session(); ns.loginString_.clear(); }
 
 // ---- Requests ----
 
 void NetworkManager::Send(const google::protobuf::Message& message) {
-  if (!s_sink) {
+  NetworkSession& ns = Session();
+  if (!ns.sink_) {
     Warn("[NetworkManager] No game socket: " + message.GetTypeName() + " dropped");
     return;
   }
-  s_sink->Send(message);
+  ns.sink_->Send(message);
 }
 
 void NetworkManager::SendLoginWithSessionRequest(const std::string& account, int32_t distinctSrvId,
                                                  const std::string& sessionId, const std::string& reconnectToken,
                                                  int32_t oprId) {
+  NetworkSession& ns = Session();
   qv::LoginRequestWithSessionMsg m;
   m.set_account(account);
   m.set_distinctsrvid(distinctSrvId);
@@ -182,20 +157,21 @@ void NetworkManager::SendLoginWithSessionRequest(const std::string& account, int
   m.set_sessionid(sessionId);
   m.set_reconnecttoken(reconnectToken);
   Send(m);
-  if (engine::World* world = engine::World::TryCurrent()) s_loginSentAt = world->clock().Monotonic();
+  if (engine::World* world = engine::World::TryCurrent()) ns.loginSentAt_ = world->clock().Monotonic();
 }
 
-void NetworkManager::HandleLoginAnswered(GameEventTypes, const engine::ValueList&) { s_loginSentAt.reset(); }
+void NetworkManager::HandleLoginAnswered(GameEventTypes, const engine::ValueList&) { NetworkSession& ns = Session(); ns.loginSentAt_.reset(); }
 
 void NetworkManager::WatchLogin() {
+  NetworkSession& ns = Session();
   engine::World* world = engine::World::TryCurrent();
-  if (!s_loginSentAt || !world) return;
-  const auto waited = world->clock().Monotonic() - *s_loginSentAt;
+  if (!ns.loginSentAt_ || !world) return;
+  const auto waited = world->clock().Monotonic() - *ns.loginSentAt_;
   if (waited < kLoginAnswerWait) return;
-  s_loginSentAt.reset();
+  ns.loginSentAt_.reset();
   const std::string why = Connected() ? "the game server is silent (connected, no login answer)"
-                                      : "the connection is not open (" + std::string(socket ? GameSocketStateName(socket->State()) : "no socket") + ")";
-  Warn("[NetworkManager] No answer to the login from " + (s_server.empty() ? std::string("the game server") : s_server) +
+                                      : "the connection is not open (" + std::string(ns.socket_ ? GameSocketStateName(ns.socket_->State()) : "no socket") + ")";
+  Warn("[NetworkManager] No answer to the login from " + (ns.server_.empty() ? std::string("the game server") : ns.server_) +
        " within " + std::to_string(kLoginAnswerWait.count()) + " s: " + why);
 }
 
@@ -221,14 +197,17 @@ void NetworkManager::DeleteRole(int64_t guid) {
   Send(m);
 }
 
-void NetworkManager::RandomName() { Send(randomNameMsg()); }
+// Made per send: serialising caches a size in the message, which clients on two threads must
+// not share.
+void NetworkManager::RandomName() { Send(qv::ClientQueryRandomNameMsg()); }
 
 void NetworkManager::SendReady() {
-  s_isRead = true;
-  Send(readyMsg());
+  NetworkSession& ns = Session();
+  ns.isRead_ = true;
+  Send(qv::ClientReadyMsg());
 }
 
-void NetworkManager::SendTimeChk() { Send(ackTimeChkMsg()); }
+void NetworkManager::SendTimeChk() { Send(qv::AckSrvTimeChkMsg()); }
 
 void NetworkManager::SendTransferCode(const std::string& code) {
   qv::UseTransferCodeRequestMsg m;
@@ -240,18 +219,20 @@ void NetworkManager::SendTransferCode(const std::string& code) {
 
 // The envelope emptied and given the command id; the caller appends the arguments.
 void NetworkManager::SendCustomEnvelope(int32_t cmd) {
-  auto* list = customMsg().mutable_customargs();
+  NetworkSession& ns = Session();
+  auto* list = ns.customMsg_.mutable_customargs();
   list->clear_args();
   VarListUtil::WriteArg(*list, cmd);
 }
 
 // The filled envelope out, or dropped with a warning when there is no socket.
 void NetworkManager::SendCustomFilled(int32_t cmd) {
-  if (!s_sink) {
+  NetworkSession& ns = Session();
+  if (!ns.sink_) {
     Warn("[NetworkManager] No game socket: custom message " + std::to_string(cmd) + " dropped");
     return;
   }
-  s_sink->Send(customMsg());
+  ns.sink_->Send(ns.customMsg_);
 }
 
 void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const engine::ValueList& args) {
@@ -260,7 +241,8 @@ void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const engine::Va
 
 void NetworkManager::SendCustom(int32_t cmd, const engine::ValueList& args) {
   SendCustomEnvelope(cmd);
-  auto* list = customMsg().mutable_customargs();
+  NetworkSession& ns = Session();
+  auto* list = ns.customMsg_.mutable_customargs();
   for (const auto& arg : args) VarListUtil::WriteArg(*list, arg);
   SendCustomFilled(cmd);
 }
@@ -271,7 +253,8 @@ void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const BoxedList&
 
 void NetworkManager::SendCustom(int32_t cmd, const BoxedList& args) {
   SendCustomEnvelope(cmd);
-  auto* list = customMsg().mutable_customargs();
+  NetworkSession& ns = Session();
+  auto* list = ns.customMsg_.mutable_customargs();
   for (const auto& arg : args) VarListUtil::WriteArg(*list, arg);
   SendCustomFilled(cmd);
 }
@@ -279,7 +262,8 @@ void NetworkManager::SendCustom(int32_t cmd, const BoxedList& args) {
 void NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM cmd, const qv::VarList& args) {
   const auto id = static_cast<int32_t>(cmd);
   SendCustomEnvelope(id);
-  auto* list = customMsg().mutable_customargs();
+  NetworkSession& ns = Session();
+  auto* list = ns.customMsg_.mutable_customargs();
   for (const auto& item : args.args()) *list->add_args() = item;
   SendCustomFilled(id);
 }
@@ -295,7 +279,8 @@ void NetworkManager::InitCustomMessageDispatcher() {
 }
 
 NetworkManager::CallbackListPtr& NetworkManager::GetCallbackList(int32_t id) {
-  CallbackListPtr& slot = eventMap[id];
+  NetworkSession& ns = Session();
+  CallbackListPtr& slot = ns.eventMap_[id];
   if (!slot) slot = std::make_shared<const CallbackList>();
   return slot;
 }
@@ -315,8 +300,9 @@ void NetworkManager::AddCallback(int32_t id, CustomMessageCallback callback) {
 
 template <class Pred>
 void NetworkManager::RemoveLastCallback(int32_t id, Pred matches) {
-  auto it = eventMap.find(id);
-  if (it == eventMap.end() || !it->second) return;
+  NetworkSession& ns = Session();
+  auto it = ns.eventMap_.find(id);
+  if (it == ns.eventMap_.end() || !it->second) return;
   const CallbackList& list = *it->second;
   for (size_t i = list.size(); i-- > 0;) {
     if (!matches(list[i])) continue;
@@ -347,28 +333,31 @@ void NetworkManager::UnregisterServerCustom(int32_t id, const CustomMessageImpli
 }
 
 void NetworkManager::UnregisterAllCustom() {
-  for (auto& [id, list] : eventMap) list = std::make_shared<const CallbackList>();
-  serverCustomMsgTasks.clear();
+  NetworkSession& ns = Session();
+  for (auto& [id, list] : ns.eventMap_) list = std::make_shared<const CallbackList>();
+  ns.serverCustomMsgTasks_.clear();
 }
 
 size_t NetworkManager::HandlerCount(int32_t id) {
-  auto it = eventMap.find(id);
-  return it == eventMap.end() || !it->second ? 0 : it->second->size();
+  NetworkSession& ns = Session();
+  auto it = ns.eventMap_.find(id);
+  return it == ns.eventMap_.end() || !it->second ? 0 : it->second->size();
 }
 
 // ---- Custom messages: receiving and dispatch ----
 
 void NetworkManager::QueueReceived(int32_t id, BoxedList args) {
-  if (serverCustomMsgTasks.size() >= MaxQueuedCustom) {
+  NetworkSession& ns = Session();
+  if (ns.serverCustomMsgTasks_.size() >= ns.maxQueuedCustom_) {
     // Warn on the first drop of a run and then every thousandth.
-    if (s_droppedCustom++ % 1000 == 0) {
-      Warn("[NetworkManager] Received custom messages waiting exceed " + std::to_string(MaxQueuedCustom) +
-           ": message " + std::to_string(id) + " dropped (" + std::to_string(s_droppedCustom) + " so far)");
+    if (ns.droppedCustom_++ % 1000 == 0) {
+      Warn("[NetworkManager] Received custom messages waiting exceed " + std::to_string(ns.maxQueuedCustom_) +
+           ": message " + std::to_string(id) + " dropped (" + std::to_string(ns.droppedCustom_) + " so far)");
     }
     return;
   }
-  s_droppedCustom = 0;
-  serverCustomMsgTasks.push_back(CustomMessageTask{id, std::make_shared<const BoxedList>(std::move(args))});
+  ns.droppedCustom_ = 0;
+  ns.serverCustomMsgTasks_.push_back(CustomMessageTask{id, std::make_shared<const BoxedList>(std::move(args))});
 }
 
 void NetworkManager::HandleServerCustom(GameEventTypes, const engine::ValueList& args) {
@@ -386,16 +375,17 @@ void NetworkManager::HandleServerCustom(GameEventTypes, const engine::ValueList&
 }
 
 void NetworkManager::ExecuteServerCustom() {
-  if (serverCustomMsgTasks.empty()) return;
+  NetworkSession& ns = Session();
+  if (ns.serverCustomMsgTasks_.empty()) return;
   engine::Stopwatch taskStopwatch(engine::World::Current().clock());
   taskStopwatch.Start();
   // Messages queued by the callbacks wait for the next frame.
-  size_t n = serverCustomMsgTasks.size();
-  while (n > 0 && !serverCustomMsgTasks.empty()) {
-    CustomMessageTask task = std::move(serverCustomMsgTasks.front());
-    serverCustomMsgTasks.pop_front();
-    auto it = eventMap.find(task.msgType);
-    CallbackListPtr callbacks = it == eventMap.end() ? nullptr : it->second;
+  size_t n = ns.serverCustomMsgTasks_.size();
+  while (n > 0 && !ns.serverCustomMsgTasks_.empty()) {
+    CustomMessageTask task = std::move(ns.serverCustomMsgTasks_.front());
+    ns.serverCustomMsgTasks_.pop_front();
+    auto it = ns.eventMap_.find(task.msgType);
+    CallbackListPtr callbacks = it == ns.eventMap_.end() ? nullptr : it->second;
     if (callbacks) {
       for (const auto& cb : *callbacks) {
         // One failing callback is logged; the others of the message still run.
@@ -416,12 +406,14 @@ void NetworkManager::ExecuteServerCustom() {
 // ---- Server-engine handlers ----
 
 INetObjectMessageHandler* NetworkManager::Objects(const char* what) {
-  if (!s_objects) Warn(std::string("[NetworkManager] No server objects to apply ") + what + " to");
-  return s_objects;
+  NetworkSession& ns = Session();
+  if (!ns.objects_) Warn(std::string("[NetworkManager] No server objects to apply ") + what + " to");
+  return ns.objects_;
 }
 
 void NetworkManager::HandleSetLoginString(GameEventTypes, const engine::ValueList& args) {
-  if (const auto* m = MessageOf<qv::LoginTokenMsg>(args, "HandleSetLoginString")) loginString = m->token();
+  NetworkSession& ns = Session();
+  if (const auto* m = MessageOf<qv::LoginTokenMsg>(args, "HandleSetLoginString")) ns.loginString_ = m->token();
 }
 
 // One server-object message: unpacked, then handed to the object layer.
@@ -435,11 +427,12 @@ GC_SERVER_OBJECT_MESSAGES(GC_OBJECT_HANDLER)
 #undef GC_OBJECT_HANDLER
 
 void NetworkManager::HandleSyncPlayerDataEnd(GameEventTypes, const engine::ValueList& args) {
+  NetworkSession& ns = Session();
   const auto* m = MessageOf<qv::SyncPlayerDataEndMsg>(args, "HandleSyncPlayerDataEnd");
   if (!m || !E_SCENE_ID_DEF_Extension::Is(m->syncdatadomaintype(), E_SCENE_ID_DEF::SCENE_RPG)) return;
   // Once per connection: later ones wait for Connect or Reconnect to clear the flag.
-  if (s_syncPlayerDataEnd) return;
-  s_syncPlayerDataEnd = true;
+  if (ns.syncPlayerDataEnd_) return;
+  ns.syncPlayerDataEnd_ = true;
   GameEventManager::RaiseEvent(E::SyncPlayerDataEnd, {});
   GameEventManager::RaiseEvent(E::SyncPlayerDataEndAfter, {});
   Mevric::Patterns::Facade::BroadcastNotification("SyncPlayerDataEndAfter");

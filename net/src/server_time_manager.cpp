@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/game_event_manager.h"
+#include "core/world_owned.h"
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/world.h"
@@ -13,10 +14,6 @@ using Tolvane::DateTimeKind;
 using Tolvane::TimeUtil;
 
 namespace {
-
-struct ServerTimeManagerReset {
-  static void Reset() { ServerTimeManager::ResetClassState(); }
-};
 
 constexpr int64_t kTicksPerMs = DateTime::kTicksPerMillisecond;
 // 1899-12-30 00:00:00, the day-number epoch.
@@ -44,21 +41,14 @@ DateTime ServerReading(int64_t ts, int64_t offset) {
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&ServerTimeManagerReset::Reset);
 
-void ServerTimeManager::ResetClassState() {
-  lastReceiveClientTime = 0;
-  lastReceiveServerTime = 0;
-  serverUtcOffset = kDefaultUtcOffset;
-  checkTime = 0;
-  baseTime = {};
-  interval = std::numeric_limits<double>::max();
-  hitCheckTime = 0;
-}
+ServerClock& ServerTimeManager::Clock() { return Tolvane::CurrentOrWorld<ServerClock>(); }
+
 
 void ServerTimeManager::InitManager() {
-  lastReceiveClientTime = GetClientTime();
-  lastReceiveServerTime = lastReceiveClientTime;
+  ServerClock& c = Clock();
+  c.lastReceiveClientTime = GetClientTime();
+  c.lastReceiveServerTime = c.lastReceiveClientTime;
   // A restart empties the custom-message registry: the answer handler comes back with it.
   GameEventManager::RegisterEvent(GameEventTypes::GameRestart, &ServerTimeManager::OnGameRestart);
   NetworkManager::RegisterServerCustom(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME,
@@ -78,50 +68,56 @@ int64_t ServerTimeManager::GetClientTime() {
 }
 
 int64_t ServerTimeManager::GetServerTime() {
-  return SaturatingAdd(lastReceiveServerTime, GetClientTime() - lastReceiveClientTime);
+  ServerClock& c = Clock();
+  return SaturatingAdd(c.lastReceiveServerTime, GetClientTime() - c.lastReceiveClientTime);
 }
 
 void ServerTimeManager::SetServerTime(int64_t serverTime, int32_t timeZone) {
+  ServerClock& c = Clock();
   if (serverTime < 1) return;
-  serverUtcOffset = int64_t{timeZone} * 1000;
-  lastReceiveClientTime = GetClientTime();
-  lastReceiveServerTime = serverTime;
+  c.serverUtcOffset = int64_t{timeZone} * 1000;
+  c.lastReceiveClientTime = GetClientTime();
+  c.lastReceiveServerTime = serverTime;
   RearmMidnight();
 }
 
 void ServerTimeManager::OnServerTime(SERVER_CUSTOM_MESSAGE_ENUM, const BoxedList& args) {
+  ServerClock& c = Clock();
   QuickListReader reader(&args);
   const int64_t client = reader.ReadNextInt64();
   const int64_t server = reader.ReadNextInt64();
   const int64_t now = GetClientTime();
   // The device clock went back since the query: the answer says nothing about now.
   if (client > now) return;
-  lastReceiveClientTime = now;
-  lastReceiveServerTime = server;
+  c.lastReceiveClientTime = now;
+  c.lastReceiveServerTime = server;
   RearmMidnight();
 }
 
 void ServerTimeManager::RearmMidnight() {
-  DateTime last = ServerDateTime(lastReceiveServerTime);
+  ServerClock& c = Clock();
+  DateTime last = ServerDateTime(c.lastReceiveServerTime);
   const int64_t dayStart = last.ticks - last.ticks % DateTime::kTicksPerDay;
-  baseTime = DateTime{std::min(dayStart + DateTime::kTicksPerDay, DateTime::kMaxTicks), DateTimeKind::Unspecified};
-  interval = static_cast<double>(baseTime.ticks - last.ticks) / 1e7;
-  hitCheckTime = GameTime();
+  c.baseTime = DateTime{std::min(dayStart + DateTime::kTicksPerDay, DateTime::kMaxTicks), DateTimeKind::Unspecified};
+  c.interval = static_cast<double>(c.baseTime.ticks - last.ticks) / 1e7;
+  c.hitCheckTime = GameTime();
 }
 
 void ServerTimeManager::Query() {
+  ServerClock& c = Clock();
   // Not before the client is ready on this connection.
   if (!NetworkManager::IsRead()) return;
-  checkTime = GameTime();
+  c.checkTime = GameTime();
   NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM::CLIENT_CUSTOMMSG_QUERY_SERVER_TIME,
                              engine::ValueList{engine::Value(GetClientTime())});
 }
 
 void ServerTimeManager::OnStep() {
+  ServerClock& c = Clock();
   const double now = GameTime();
-  if (NetworkManager::Connected() && now - checkTime > CHECK_TIME) Query();
-  if (interval < now - hitCheckTime) {
-    interval = std::numeric_limits<double>::max();
+  if (NetworkManager::Connected() && now - c.checkTime > CHECK_TIME) Query();
+  if (c.interval < now - c.hitCheckTime) {
+    c.interval = std::numeric_limits<double>::max();
     GameEventManager::RaiseEvent(GameEventTypes::OnTimeHitZeroOClock, {});
   }
 }
@@ -146,18 +142,20 @@ int64_t ServerTimeManager::GetBeforeTime(int64_t startTime) {
 DateTime ServerTimeManager::UtcDateTime() { return UtcDateTime(GetServerTime()); }
 DateTime ServerTimeManager::UtcDateTime(int64_t ts) { return TimeUtil::FromUnixTime(ts); }
 DateTime ServerTimeManager::ServerDateTime() { return ServerDateTime(GetServerTime()); }
-DateTime ServerTimeManager::ServerDateTime(int64_t ts) { return ServerReading(ts, serverUtcOffset); }
+DateTime ServerTimeManager::ServerDateTime(int64_t ts) { ServerClock& c = Clock(); return ServerReading(ts, c.serverUtcOffset); }
 DateTime ServerTimeManager::LocalDateTime() { return LocalDateTime(GetServerTime()); }
 DateTime ServerTimeManager::LocalDateTime(int64_t ts) { return TimeUtil::ToLocal(ts); }
 
 DateTime ServerTimeManager::UtcToServerDateTime(const DateTime& date) {
-  DateTime moved{std::max<int64_t>(0, date.ticks - serverUtcOffset * kTicksPerMs), date.kind};
+  ServerClock& c = Clock();
+  DateTime moved{std::max<int64_t>(0, date.ticks - c.serverUtcOffset * kTicksPerMs), date.kind};
   // A UTC reading is taken as such; a local or unspecified one goes through the device's zone.
   return ServerDateTime(TimeUtil::ToUnixTime(moved));
 }
 
 int64_t ServerTimeManager::ConvertDateTimeToLong(const DateTime& serverDate) {
-  return (serverDate.ticks - DateTime::kUnixEpochTicks) / kTicksPerMs - serverUtcOffset;
+  ServerClock& c = Clock();
+  return (serverDate.ticks - DateTime::kUnixEpochTicks) / kTicksPerMs - c.serverUtcOffset;
 }
 
 DateTime ServerTimeManager::ConvertDoubleTimeToDate(double t) {
@@ -175,8 +173,9 @@ DateTime ServerTimeManager::ConvertDoubleTimeToDate(double t) {
 }
 
 int64_t ServerTimeManager::ConvertDoubleTime(double t) {
+  ServerClock& c = Clock();
   const DateTime d = ConvertDoubleTimeToDate(t);
   // The epoch as a server-local reading.
-  const int64_t epochTicks = DateTime::kUnixEpochTicks + serverUtcOffset * kTicksPerMs;
+  const int64_t epochTicks = DateTime::kUnixEpochTicks + c.serverUtcOffset * kTicksPerMs;
   return (d.ticks - epochTicks) / kTicksPerMs;
 }

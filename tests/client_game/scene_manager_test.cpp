@@ -1,5 +1,6 @@
 // The scene switch against scenes registered with the engine (the default loader).
 #include "client_game/scene_manager.h"
+#include "core/current.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,8 @@ TEST_F(SceneSwitchTest, EventsFromOtherThreadsWaitUntilFiringIsBackOn) {
 
 TEST_F(SceneSwitchTest, StageSceneWaitsForTheMainPlayerAndSendsItsPosition) {
   auto socket = std::make_shared<RecordingSocket>();
-  NetworkManager::SetMessageSink(socket);
+  NetworkSession withSocket(socket, NetworkManager::ObjectMessageHandler());
+  Tolvane::CurrentScope<NetworkSession> onSocket(withSocket);
   StageManager::Instance()->mutableDefalutStage().stageId = 7;
   auto& go = engine::SceneObject::Create("Player");
   engine::MarkPersistent(go);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_view/battle_sound_manager.h"
+#include "core/current.h"
 #include "core/game_event_manager.h"
 #include "core/mvc/mvc.h"
 #include "engine/scene_object.h"
@@ -161,7 +162,9 @@ TEST_F(ServicesTest, CustomMessagesAndTheirRegistry) {
   auto sink = std::make_shared<Sink>();
   NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM::CLIENT_CUSTOMMSG_STAGEMO_POSITION, {engine::Value(int32_t{1})});
   EXPECT_TRUE(console().Has(engine::Channel::Warning, "[NetworkManager] No game socket: custom message 595 dropped"));
-  NetworkManager::SetMessageSink(sink);
+  // A session of its own, whose messages leave through the recorder.
+  NetworkSession withSink(sink);
+  Tolvane::CurrentScope<NetworkSession> onSink(withSink);
   NetworkManager::SendCustom(CLIENT_CUSTOM_MESSAGE_ENUM::CLIENT_CUSTOMMSG_STAGEMO_POSITION,
                              {engine::Value(int32_t{7}), engine::Value("7_x_0")});
   EXPECT_EQ(sink->items, (std::vector<std::string>{"595", "7", "7_x_0"}));

@@ -11,8 +11,8 @@ using Id = SERVER_CUSTOM_MESSAGE_ENUM;
 class CustomMessagesTest : public NetManagerFixture {
  protected:
   void SetUp() override {
+    messageSink = sink;
     NetManagerFixture::SetUp();
-    NetworkManager::SetMessageSink(sink);
     StartNetwork();
   }
 
@@ -155,11 +155,34 @@ TEST_F(CustomMessagesTest, AFailingCallbackIsLoggedAndTheOthersRun) {
 }
 
 TEST_F(CustomMessagesTest, TheQueueIsCapped) {
-  NetworkManager::MaxQueuedCustom = 3;
+  session->SetMaxQueuedCustom(3);
   for (int i = 0; i < 5; ++i) NetworkManager::QueueReceived(700 + i, {});
   EXPECT_EQ(NetworkManager::QueuedCount(), 3u);
   EXPECT_EQ(console().Count(engine::Channel::Warning), 1);
   EXPECT_TRUE(console().Has(engine::Channel::Warning, "message 703 dropped"));
+}
+
+// The session alone, with a recorder for the socket: no world, no manager instance.
+TEST(NetworkSessionAlone, SendsAndKeepsItsRegistryWithoutAWorld) {
+  auto sink = std::make_shared<RecordingSink>();
+  NetworkSession session(sink);
+  Tolvane::CurrentScope<NetworkSession> scope(session);
+  NetworkManager::SendCustom(5, engine::ValueList{engine::Value(int32_t{9}), engine::Value("x")});
+  ASSERT_EQ(sink->customs.size(), 1u);
+  EXPECT_EQ(sink->customs[0].customargs().args(0).intval(), 5);
+  EXPECT_EQ(sink->customs[0].customargs().args(2).stringval(), "x");
+  NetworkManager::RegisterServerCustom(640, [](int32_t, const BoxedList&) {});
+  NetworkManager::QueueReceived(640, {});
+  EXPECT_EQ(NetworkManager::HandlerCount(640), 1u);
+  EXPECT_EQ(NetworkManager::QueuedCount(), 1u);
+  {
+    // Another session on the same thread sees nothing of the first.
+    NetworkSession other;
+    Tolvane::CurrentScope<NetworkSession> inner(other);
+    EXPECT_EQ(NetworkManager::HandlerCount(640), 0u);
+    EXPECT_EQ(NetworkManager::QueuedCount(), 0u);
+  }
+  EXPECT_EQ(NetworkManager::HandlerCount(640), 1u);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/current.h"
 #include "core/game_event_manager.h"
 #include "engine_testing/testing.h"
 #include "gameserver/game_server.h"
@@ -50,6 +52,9 @@ class NetManagerFixture : public engine::testing::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
+    // The test's own session, with the sink a derived fixture chose (null: the socket).
+    session.emplace(messageSink);
+    sessionScope.emplace(*session);
     RegisterObjectsTypes(world().types());
     GameEventManager::CreateInstance();
     NetObjectManager::CreateInstance();
@@ -103,6 +108,9 @@ class NetManagerFixture : public engine::testing::WorldFixture {
     return out;
   }
 
+  std::shared_ptr<IClientMessageSink> messageSink;  // set before SetUp
+  std::optional<NetworkSession> session;
+  std::optional<Tolvane::CurrentScope<NetworkSession>> sessionScope;
   RecordedScenes scenes;
   std::unique_ptr<gameserver::GameServer> server;
   std::map<GameEventTypes, int> counts;

@@ -12,8 +12,8 @@ using E = GameEventTypes;
 class ObjectMessagesTest : public NetManagerFixture {
  protected:
   void SetUp() override {
+    messageSink = sink;
     NetManagerFixture::SetUp();
-    NetworkManager::SetMessageSink(sink);
     StartNetwork();
     qv::DeclareAttrDictMsg attrs;
     for (auto [name, type] : {std::pair{"StageId", qv::DWORD}, {"FirstRoundState", qv::DWORD},

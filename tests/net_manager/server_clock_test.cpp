@@ -12,8 +12,8 @@ using STM = ServerTimeManager;
 class ServerClockTest : public NetManagerFixture {
  protected:
   void SetUp() override {
+    messageSink = std::make_shared<RecordingSink>();
     NetManagerFixture::SetUp();
-    NetworkManager::SetMessageSink(std::make_shared<RecordingSink>());
     StartNetwork();
   }
   static BoxedList Answer(int64_t client, int64_t server) {

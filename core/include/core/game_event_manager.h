@@ -1,8 +1,11 @@
 #pragma once
-// The process-wide game-event bus and the one hand-over from other threads to the main thread.
-// Events raised off the main thread (or while firing is held) are queued under a lock and
-// dispatched by the manager's per-frame step; handlers always run on the main thread, on a
-// snapshot of the handler list, so they may register and unregister freely.
+// The game-event bus and the one hand-over from other threads to the main thread. Events
+// raised off the main thread (or while firing is held) are queued under a lock and dispatched
+// by the manager's per-frame step; handlers always run on the main thread, on a snapshot of the
+// handler list, so they may register and unregister freely.
+//
+// Each client has its own bus (GameEventBus, owned by its game context); the class-wide
+// operations below work on the bus installed on this thread, else on the current world's.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +23,33 @@
 #include "engine/value.h"
 
 using GameEventCallback = Tolvane::Delegate<void(GameEventTypes, const engine::ValueList&)>;
+
+// One client's handler lists, queue of events from other threads and firing switch.
+class GameEventBus {
+ public:
+  GameEventBus();
+  ~GameEventBus();  // a synchronous raiser still waiting is released
+  GameEventBus(const GameEventBus&) = delete;
+  GameEventBus& operator=(const GameEventBus&) = delete;
+
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// GameEventManager::EnableEventFiring: reads and writes the current bus's switch, so the
+// scripts' and tests' `GameEventManager::EnableEventFiring = false` keeps its form.
+struct EventFiringSwitch {
+  bool load() const;
+  void store(bool on) const;
+  operator bool() const { return load(); }  // NOLINT: reads as the flag it stands for
+  const EventFiringSwitch& operator=(bool on) const {
+    store(on);
+    return *this;
+  }
+};
 
 class GameEventManager : public ManagerTemplate<GameEventManager> {
   ENGINE_COMPONENT(GameEventManager, "GameEventManager", ManagerTemplate<GameEventManager>)
@@ -52,7 +82,7 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
   void ClearOldGameEvent();
 
   // While false nothing is dispatched except by RaiseEventSync on the main thread.
-  static inline std::atomic<bool> EnableEventFiring{true};
+  static constexpr EventFiringSwitch EnableEventFiring{};
 
   static size_t HandlerCount(GameEventTypes eventType);
   static size_t QueuedCount();  // main thread
@@ -65,10 +95,8 @@ class GameEventManager : public ManagerTemplate<GameEventManager> {
   void OnStep() override;
 
  private:
-  friend struct GameEventManagerReset;
   static void QueueEvent(GameEventTypes eventType, engine::ValueList args, std::shared_ptr<SyncWaiter> waiter);
   static void Finish(GameEvent& record);
-  static void ResetClassState();
 };
 
 // Signalled when the handlers of one synchronously raised event have run.

@@ -1,8 +1,10 @@
 #pragma once
 // Single-instance components: made on first use as a hidden scene object named "_" + the
 // type's full name, surviving scene loads. Once the registered instance is destroyed the type
-// is quitting: no new instance is ever made (until the world is torn down and reset).
-// Main thread only.
+// is quitting: no new instance is ever made (until the client's registry is made afresh).
+// Each client keeps its own registry (its game context's, else its world's). Main thread only.
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,36 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
-namespace Tolvane::detail {
-// Registers the class-wide reset of one singleton type with the live world, once per world.
-void RegisterSingletonReset(void (*reset)(), bool& registered);
-}  // namespace Tolvane::detail
+namespace Tolvane {
+
+// One client's single instances (by type), its persistent root and its kept objects.
+class SingletonRegistry {
+ public:
+  struct Slot {
+    engine::Component* instance = nullptr;
+    bool quitting = false;
+  };
+  // The registry the class-wide operations work on: this thread's, else the current world's.
+  static SingletonRegistry& Current();
+
+  Slot& slot(size_t index) {
+    if (index >= slots_.size()) slots_.resize(index + 1);
+    return slots_[index];
+  }
+
+  engine::Ref<engine::SceneObject> persistentRoot;
+  std::vector<engine::Ref<engine::SceneObject>> dontDestroyObjects;
+
+ private:
+  std::vector<Slot> slots_;
+};
+
+namespace detail {
+// A process-wide index per singleton type, handed out once at start (a type fact, not state).
+size_t NextSingletonSlot();
+}  // namespace detail
+
+}  // namespace Tolvane
 
 // Derived types declare ENGINE_COMPONENT(T, "Full.Name", ComponentSingleton<T>). A derived type
 // that overrides OnCreated or OnDestroyed calls the base's first.
@@ -25,53 +53,49 @@ class ComponentSingleton : public engine::Component {
  public:
   // The live instance; made on first use. Null while the type is quitting.
   static T* Instance() {
-    if (!instance) CreateInstance();
-    return instance;
+    if (!Slot().instance) CreateInstance();
+    return static_cast<T*>(Slot().instance);
   }
 
   // True when a new scene object was made.
   static bool CreateInstance() {
-    if (applicationQuiting || instance) return false;
+    if (Slot().quitting || Slot().instance) return false;
     auto& obj = engine::SceneObject::Create("_" + std::string(T::StaticType().fullName));
     obj.template AddComponent<T>();
     return true;
   }
 
-  static bool IsQuitting() { return applicationQuiting; }
+  static bool IsQuitting() { return Slot().quitting; }
 
  protected:
   virtual void OnCreateInstance() {}
 
   void OnCreated() override {
-    if (instance) {
+    auto& slot = Slot();
+    if (slot.instance) {
       engine::DestroyNow(*this);
       engine::Console::Current().Write(
           engine::Channel::Plain, engine::Format("Duplicated singlton({0}) in scene", T::StaticType().fullName));
       return;
     }
-    Tolvane::detail::RegisterSingletonReset(&ComponentSingleton::ResetClassState, resetRegistered);
-    instance = static_cast<T*>(this);
+    slot.instance = static_cast<T*>(this);
     engine::MarkPersistent(owner());
     OnCreateInstance();
   }
 
   void OnDestroyed() override {
-    if (instance == this) {
-      instance = nullptr;
-      applicationQuiting = true;
+    auto& slot = Slot();
+    if (slot.instance == this) {
+      slot.instance = nullptr;
+      slot.quitting = true;
     }
   }
 
  private:
-  static void ResetClassState() {
-    instance = nullptr;
-    applicationQuiting = false;
-    resetRegistered = false;
+  static Tolvane::SingletonRegistry::Slot& Slot() {
+    static const size_t index = Tolvane::detail::NextSingletonSlot();
+    return Tolvane::SingletonRegistry::Current().slot(index);
   }
-
-  static inline T* instance = nullptr;
-  static inline bool applicationQuiting = false;
-  static inline bool resetRegistered = false;
 };
 
 // A singleton whose registration runs the manager's one-time set-up.
@@ -93,11 +117,7 @@ class PersistentRoot {
   static void Add(engine::SceneObject* go);
   // Destroys the root with everything under it (deferred) and forgets it.
   static void Destroy();
-  static bool Exists() { return static_cast<bool>(root); }
-
- private:
-  friend struct PersistentRootReset;
-  static inline engine::Ref<engine::SceneObject> root;
+  static bool Exists() { return static_cast<bool>(SingletonRegistry::Current().persistentRoot); }
 };
 
 }  // namespace Tolvane
@@ -112,8 +132,4 @@ class DontDestory : public engine::Component {
  protected:
   void OnCreated() override;
   void OnDestroyed() override;
-
- private:
-  friend struct DontDestoryReset;
-  static inline std::vector<engine::Ref<engine::SceneObject>> m_AllDontDestoryObjs;
 };

@@ -53,10 +53,15 @@ class Console {
   // The engine's log switch: while off nothing is written.
   std::atomic<bool> enabled{true};
 
-  // The console of the live world, or a process-wide fallback before any world exists.
+  // The console of this thread's world; on a thread no world runs, the only live world's;
+  // else the one SetCurrent installed, else a process-wide fallback.
   static Console& Current();
-  // The world installs its console here (nullptr restores the fallback).
+  // A program or test without a world installs its console here (nullptr restores the
+  // fallback).
   static void SetCurrent(Console* console);
+  // Worlds only: this thread's console (returns the previous one), and the only live world's.
+  static Console* SetThreadCurrent(Console* console);
+  static void SetSole(Console* console);
 
  private:
   std::mutex mutex_;

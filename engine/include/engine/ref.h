@@ -2,6 +2,7 @@
 // Weak handles to scene objects and components: {slot, generation} in the world's object
 // table. A destroy bumps the slot's generation, so every handle reads empty at once.
 // Main thread only.
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -15,8 +16,14 @@ struct SlotEntry {
   EngineObject* object = nullptr;
   uint32_t generation = 0;
 };
-// The live world's object table (null while no world exists).
-inline std::vector<SlotEntry>* g_slots = nullptr;
+// The object table of this thread's world (null on a thread no world runs).
+inline thread_local std::vector<SlotEntry>* g_slots = nullptr;
+// The only live world's table, for threads no world runs (null while none or several live).
+inline std::atomic<std::vector<SlotEntry>*> g_soleSlots{nullptr};
+inline const std::vector<SlotEntry>* Slots() {
+  if (g_slots) return g_slots;
+  return g_soleSlots.load(std::memory_order_acquire);
+}
 }  // namespace detail
 
 // T may be incomplete where a Ref is declared (members of forward-declared types).
@@ -37,7 +44,7 @@ class Ref {
 
   T* get() const {
     static_assert(std::is_base_of_v<EngineObject, T>);
-    const auto* table = detail::g_slots;
+    const auto* table = detail::Slots();
     if (slot_ == 0 || !table || slot_ >= table->size()) return nullptr;
     const detail::SlotEntry& e = (*table)[slot_];
     return e.generation == generation_ ? static_cast<T*>(e.object) : nullptr;

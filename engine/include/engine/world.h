@@ -92,11 +92,27 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The live world; a programming error when there is none.
+  // The world of this thread: the one made on it, or the one a ThreadScope names; on any
+  // other thread the only live world (none while several live). A programming error when there
+  // is none.
   static World& Current();
   static World* TryCurrent();
-  // The thread that made the live world (false when there is none).
+  // This thread made the current world (false when there is none).
   static bool IsMainThread();
+
+  // A worker thread that serves one world (posts to it) names it for the scope, so it finds
+  // that world while other worlds live on other threads; once the world is gone the worker
+  // finds none. Main-thread calls stay refused on it. Null: none.
+  class ThreadScope {
+   public:
+    explicit ThreadScope(World* world);
+    ~ThreadScope();
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+
+   private:
+    World* previous_;
+  };
 
   // Runs the before-first-scene hooks, then loads build index 0 (active at the next frame).
   void Boot();
@@ -243,8 +259,8 @@ struct ResetHookRegistrar {
 
 #define ENGINE_DETAIL_CONCAT2(a, b) a##b
 #define ENGINE_DETAIL_CONCAT(a, b) ENGINE_DETAIL_CONCAT2(a, b)
-// Registers a class-wide reset at static initialisation, run at every world's teardown. Put it
-// in the source file that defines the state it resets.
+// Registers a class-wide reset at static initialisation, run when the last live world goes.
+// Put it in the source file that defines the state it resets.
 #define ENGINE_RESET_HOOK(fn) \
   static const ::engine::detail::ResetHookRegistrar ENGINE_DETAIL_CONCAT(engineResetHook_, __LINE__){fn}
 

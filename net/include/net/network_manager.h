@@ -4,13 +4,15 @@
 // the server-engine messages, and the custom-message layer (handler registry, queue of received
 // messages, per-frame dispatch within a time budget, SendCustom).
 //
-// The state is class-wide; the instance (a manager singleton) owns the socket it makes when it
-// is created and runs the per-frame dispatch. Everything here runs on the main thread: the
-// handlers run when the event bus dispatches what the receive thread raised.
+// The state is one client's NetworkSession (owned by its game context); the class-wide
+// operations work on the session installed on this thread, else on the current world's. The
+// manager instance makes the session's socket when it is created and runs the per-frame
+// dispatch. Everything here runs on the main thread: the handlers run when the event bus
+// dispatches what the receive thread raised.
 //
 // The server objects and their entities live in the layers above this one: they apply the
-// object, property, record, view and scene messages through INetObjectMessageHandler, which the
-// object manager installs when it is made.
+// object, property, record, view and scene messages through INetObjectMessageHandler, which
+// the session is given.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -82,6 +84,46 @@ class INetObjectMessageHandler {
   virtual void ResetAllSceneSyncEnd() = 0;
 };
 
+// One client's connection state: the socket, the login token and flags, the custom-message
+// registry and queue, and where messages leave and server-object messages go.
+class NetworkSession {
+ public:
+  // `sink`: where client messages leave (null: the socket the manager makes). `objects`: the
+  // server objects' port (null: those messages are dropped with a warning until one is set).
+  explicit NetworkSession(std::shared_ptr<IClientMessageSink> sink = nullptr,
+                          INetObjectMessageHandler* objects = nullptr);
+  ~NetworkSession();  // joins the socket's threads
+  NetworkSession(const NetworkSession&) = delete;
+  NetworkSession& operator=(const NetworkSession&) = delete;
+
+  // The one setter: the owner wires the server objects once they exist.
+  void SetObjectMessageHandler(INetObjectMessageHandler* handler) { objects_ = handler; }
+  INetObjectMessageHandler* objectMessageHandler() const { return objects_; }
+  // Received custom messages waiting beyond this are dropped with a warning.
+  void SetMaxQueuedCustom(size_t n) { maxQueuedCustom_ = n; }
+
+ private:
+  friend class NetworkManager;
+  using CallbackList = std::vector<CustomMessageCallback>;
+  using CallbackListPtr = std::shared_ptr<const CallbackList>;
+
+  bool isReconnected_ = false;
+  bool syncPlayerDataEnd_ = false;
+  bool isRead_ = false;
+  std::string loginString_;
+  std::unordered_map<int32_t, CallbackListPtr> eventMap_;
+  std::deque<CustomMessageTask> serverCustomMsgTasks_;
+  size_t droppedCustom_ = 0;
+  size_t maxQueuedCustom_;
+  std::shared_ptr<IClientMessageSink> sink_;
+  INetObjectMessageHandler* objects_ = nullptr;
+  std::string server_;  // "host:port" of the last Connect
+  std::optional<std::chrono::nanoseconds> loginSentAt_;  // engine clock, unanswered
+  QVEngineProtocol::ClientCustomMsg customMsg_;  // the one custom envelope, reused
+  // Last member: destroyed first, joining the socket's threads while the rest is valid.
+  std::shared_ptr<GameSocket> socket_;
+};
+
 class NetworkManager : public ManagerTemplate<NetworkManager> {
   ENGINE_COMPONENT(NetworkManager, "NetworkManager", ManagerTemplate<NetworkManager>)
 
@@ -93,7 +135,6 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static constexpr int64_t kDispatchBudgetMs = 3;
   // Received custom messages waiting beyond this are dropped with a warning.
   static constexpr size_t kDefaultMaxQueuedCustom = 100000;
-  static inline size_t MaxQueuedCustom = kDefaultMaxQueuedCustom;
 
   // ---- Connection ----
 
@@ -109,14 +150,14 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   // Forgets the login token.
   static void Restart();
 
-  static const std::string& LoginString() { return loginString; }
+  static const std::string& LoginString() { return Session().loginString_; }
   // Set by Reconnect (or the scripts) until the main player's object arrives again.
-  static bool IsReconnected() { return s_isReconnected; }
-  static void SetIsReconnected(bool value) { s_isReconnected = value; }
+  static bool IsReconnected() { return Session().isReconnected_; }
+  static void SetIsReconnected(bool value) { Session().isReconnected_ = value; }
   // The server ended the player-data sync of the walk-around domain since the last (re)connect.
-  static bool SyncPlayerDataEnd() { return s_syncPlayerDataEnd; }
+  static bool SyncPlayerDataEnd() { return Session().syncPlayerDataEnd_; }
   // The ready message went out on this connection; the server clock queries only then.
-  static bool IsRead() { return s_isRead; }
+  static bool IsRead() { return Session().isRead_; }
 
   // ---- Requests (sent at once; dropped with a warning when there is no socket) ----
 
@@ -158,7 +199,7 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static void UnregisterAllCustom();
 
   static size_t HandlerCount(int32_t id);
-  static size_t QueuedCount() { return serverCustomMsgTasks.size(); }
+  static size_t QueuedCount() { return Session().serverCustomMsgTasks_.size(); }
   // Queues a received message for dispatch, as HandleServerCustom does.
   static void QueueReceived(int32_t id, BoxedList args);
   // The per-frame dispatch (the instance runs it every frame).
@@ -180,14 +221,15 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
 
   // ---- Wiring ----
 
+  // The session the class-wide operations work on: this thread's, else the current world's.
+  static NetworkSession& Session();
   // The game socket made by the instance, or null.
-  static GameSocket* Socket() { return socket.get(); }
-  // Where client messages go; the instance plugs its socket in unless one is set already.
-  static void SetMessageSink(std::shared_ptr<IClientMessageSink> sink) { s_sink = std::move(sink); }
-  static void SetObjectMessageHandler(INetObjectMessageHandler* handler) { s_objects = handler; }
-  static INetObjectMessageHandler* ObjectMessageHandler() { return s_objects; }
+  static GameSocket* Socket() { return Session().socket_.get(); }
+  // The object manager plugs the server objects in when it is made (a game context wires its
+  // session itself).
+  static void SetObjectMessageHandler(INetObjectMessageHandler* handler) { Session().SetObjectMessageHandler(handler); }
+  static INetObjectMessageHandler* ObjectMessageHandler() { return Session().objects_; }
 
-  static void ResetClassState();
   // How long a login may go unanswered before the warning.
   static constexpr std::chrono::seconds kLoginAnswerWait{10};
 
@@ -199,8 +241,8 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   }
 
  private:
-  using CallbackList = std::vector<CustomMessageCallback>;
-  using CallbackListPtr = std::shared_ptr<const CallbackList>;
+  using CallbackList = NetworkSession::CallbackList;
+  using CallbackListPtr = NetworkSession::CallbackListPtr;
 
   static void InitCustomMessageDispatcher();
   static CallbackListPtr& GetCallbackList(int32_t id);
@@ -214,17 +256,4 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   // A login the server leaves unanswered gets one warning naming the server and the wait.
   static void WatchLogin();
   static void HandleLoginAnswered(GameEventTypes id, const engine::ValueList& args);
-
-  static inline bool s_isReconnected = false;
-  static inline bool s_syncPlayerDataEnd = false;
-  static inline std::shared_ptr<GameSocket> socket;
-  static inline std::string loginString;
-  static inline std::unordered_map<int32_t, CallbackListPtr> eventMap;
-  static inline std::deque<CustomMessageTask> serverCustomMsgTasks;
-  static inline bool s_isRead = false;
-  static inline size_t s_droppedCustom = 0;
-  static inline std::shared_ptr<IClientMessageSink> s_sink;
-  static inline INetObjectMessageHandler* s_objects = nullptr;
-  static inline std::string s_server;  // "host:port" of the last Connect
-  static inline std::optional<std::chrono::nanoseconds> s_loginSentAt;  // engine clock, unanswered
 };

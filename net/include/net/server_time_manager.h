@@ -12,7 +12,9 @@
 // takes each answer as the new base point. Every sync arms a countdown to the next server-local
 // midnight, which raises OnTimeHitZeroOClock once.
 //
-// Class-wide state; the instance runs the per-frame step. Main thread only.
+// The state is one client's ServerClock (owned by its game context); the class-wide operations
+// work on the clock installed on this thread, else on the current world's. The instance runs
+// the per-frame step. Main thread only.
 #include <cstdint>
 #include <limits>
 
@@ -21,20 +23,33 @@
 #include "net/network_manager.h"
 #include "net/scene_domain.h"
 
+// One client's estimate of the server clock.
+struct ServerClock {
+  static constexpr int64_t kDefaultUtcOffset = 28800000;
+  int64_t lastReceiveClientTime = 0;
+  int64_t lastReceiveServerTime = 0;
+  int64_t serverUtcOffset = kDefaultUtcOffset;
+  // Game time, in seconds (kept as doubles: a float drifts after hours of play).
+  double checkTime = 0;
+  Tolvane::DateTime baseTime;
+  double interval = std::numeric_limits<double>::max();
+  double hitCheckTime = 0;
+};
+
 class ServerTimeManager : public ManagerTemplate<ServerTimeManager> {
   ENGINE_COMPONENT(ServerTimeManager, "ServerTimeManager", ManagerTemplate<ServerTimeManager>)
 
  public:
   // Seconds of game time between server-time queries.
   static constexpr int32_t CHECK_TIME = 5;
-  static constexpr int64_t kDefaultUtcOffset = 28800000;
+  static constexpr int64_t kDefaultUtcOffset = ServerClock::kDefaultUtcOffset;
 
   // Device UTC time in ms (the world's clock).
   static int64_t GetClientTime();
   static int64_t GetServerTime();
   // A server time in ms and the server's UTC offset in seconds; a time below 1 is ignored.
   static void SetServerTime(int64_t serverTime, int32_t timeZone);
-  static int64_t ServerUtcOffset() { return serverUtcOffset; }
+  static int64_t ServerUtcOffset() { return Clock().serverUtcOffset; }
 
   // Whole seconds until endTime; 0 once it has passed.
   static int64_t GetLastTime(int64_t endTime);
@@ -62,14 +77,15 @@ class ServerTimeManager : public ManagerTemplate<ServerTimeManager> {
 
   // Seconds left to the armed midnight at the last sync; the largest finite double when none is
   // armed.
-  static double MidnightInterval() { return interval; }
+  static double MidnightInterval() { return Clock().interval; }
   // Game time of the last query sent.
-  static double LastQueryTime() { return checkTime; }
+  static double LastQueryTime() { return Clock().checkTime; }
 
   // The answer to a query: (echoed client time, server time).
   static void OnServerTime(SERVER_CUSTOM_MESSAGE_ENUM commandId, const BoxedList& args);
 
-  static void ResetClassState();
+  // The clock the class-wide operations work on: this thread's, else the current world's.
+  static ServerClock& Clock();
 
  protected:
   void InitManager() override;
@@ -80,13 +96,4 @@ class ServerTimeManager : public ManagerTemplate<ServerTimeManager> {
   static void RearmMidnight();
   static double GameTime();
   static void OnGameRestart(GameEventTypes eventType, const engine::ValueList& args);
-
-  static inline int64_t lastReceiveClientTime = 0;
-  static inline int64_t lastReceiveServerTime = 0;
-  static inline int64_t serverUtcOffset = kDefaultUtcOffset;
-  // Game time, in seconds (kept as doubles: a float drifts after hours of play).
-  static inline double checkTime = 0;
-  static inline Tolvane::DateTime baseTime;
-  static inline double interval = std::numeric_limits<double>::max();
-  static inline double hitCheckTime = 0;
 };

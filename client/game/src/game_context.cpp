@@ -1,0 +1,25 @@
+#include "client_game/game_context.h"
+
+#include <cstdio>
+#include <exception>
+
+GameContext::GameContext(engine::World::Options options) : GameContext(std::move(options), Collaborators{}) {}
+
+GameContext::GameContext(engine::World::Options options, Collaborators collaborators)
+    : thread_(std::this_thread::get_id()),
+      singletonsScope_(singletons_),
+      eventsScope_(events_),
+      network_(std::move(collaborators.messageSink), collaborators.objectMessages),
+      networkScope_(network_),
+      serverClockScope_(serverClock_),
+      world_(std::make_unique<engine::World>(std::move(options))) {}
+
+GameContext::~GameContext() {
+  // The scopes belong to the thread that made them: restoring them elsewhere would install
+  // this context's instances on a thread that never ran it.
+  if (std::this_thread::get_id() != thread_) {
+    std::fputs("[GameContext] destroyed on a thread other than the one that made it\n", stderr);
+    std::terminate();
+  }
+  world_.reset();
+}
