@@ -5,6 +5,7 @@
 #include "core/current.h"
 #include "core/mvc/facade.h"
 #include "core/mvc/mediator.h"
+#include "engine/console.h"
 
 namespace battle_view {
 
@@ -26,6 +27,13 @@ class VictoryInfoMediator final : public Mevric::Patterns::Mediator {
     if (auto* log = Tolvane::Current<BattleNoticeLog>::Get()) {
       log->notices.push_back("VictoryInfoMediator");
       log->statistics = param.PayloadShared<Quarrin::Statistics>();
+      if (log->statistics) {
+        engine::Console::Current().Write(
+            engine::Channel::Plain, "[VictoryInfoMediator] " + std::string(Quarrin::EnumName(log->statistics->result)) +
+                                        " after " + std::to_string(log->statistics->frameCount) + " frames, " +
+                                        std::to_string(log->statistics->attackerDieNum) + " attackers and " +
+                                        std::to_string(log->statistics->defenderDieNum) + " defenders fallen");
+      }
     }
   }
 };
