@@ -29,6 +29,9 @@
 #include "resources/simple_sdk.h"
 #include "ui/pages.h"
 #include "offline_battle.h"
+#include "battle_view/driver/battle_updater.h"
+#include "battle_view/setup_battle.h"
+#include "core/current.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ namespace {
 #endif
 #ifndef GC_SAMPLE_RESOURCES
 #define GC_SAMPLE_RESOURCES ""
+#endif
+#ifndef GC_SAMPLE_BATTLES
+#define GC_SAMPLE_BATTLES ""
 #endif
 
 struct Args {
@@ -254,6 +260,11 @@ int main(int argc, char** argv) {
   });
 
   GameEventManager::CreateInstance();
+  // The sample battles the scripts' sample fights once in the game scene.
+  battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
+  Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
+  BattleDriverState battleState;
+  Tolvane::CurrentScope<BattleDriverState> battleStateScope(battleState);
   Updater::Instance();
   Root::loadConfigTables = true;
   int exitCode = 0;

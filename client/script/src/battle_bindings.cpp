@@ -14,6 +14,7 @@
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
 #include "client_script/bindings.h"
+#include "core/current.h"
 #include "client_script/type_names.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(BattleUpdater)
@@ -234,6 +235,12 @@ void BindSetupBattle(BindingTable& t) {
               throw script::BindingError(e.what());
             }
           })
+      // The program's sample set-ups folder; empty when it has none.
+      .Function("SampleFolder",
+                [] {
+                  auto* samples = Tolvane::Current<battle_view::BattleSampleFolder>::Get();
+                  return samples ? samples->folder.generic_string() : std::string();
+                })
       .Function("manager", [](Ptr<battle_view::SetupBattle> b) { return &Need(b, "the battle").manager(); })
       .Function("seed", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").seed(); })
       .Function("tickCap", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").tickCap(); })

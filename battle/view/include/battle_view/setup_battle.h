@@ -14,6 +14,12 @@
 
 namespace battle_view {
 
+// Where a program keeps its sample battle set-ups (the scripts' sample reads it through a
+// binding); installed with Tolvane::CurrentScope.
+struct BattleSampleFolder {
+  std::filesystem::path folder;
+};
+
 class SetupBattle {
  public:
   // Throws battle_headless::SetupFileError naming the file and field.
