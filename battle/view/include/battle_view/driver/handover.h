@@ -145,12 +145,21 @@ class RealBattleClock final : public BattleClock {
 // Moves only when told; a sleep only yields. The manual pump (or a test) advances it.
 class SteppedBattleClock final : public BattleClock {
  public:
-  int64_t NowMs() const override { return m_now.load(std::memory_order_acquire); }
-  void SleepMs(int32_t) override { std::this_thread::yield(); }
+  int64_t NowMs() const override {
+    const int64_t step = m_perRead.load(std::memory_order_relaxed);
+    return step ? m_now.fetch_add(step, std::memory_order_acq_rel) + step : m_now.load(std::memory_order_acquire);
+  }
+  // A pause lets a thread that moves the clock run; no pause (a skip) goes straight on.
+  void SleepMs(int32_t ms) override {
+    if (ms > 0) std::this_thread::yield();
+  }
   void Advance(int64_t ms) { m_now.fetch_add(ms, std::memory_order_acq_rel); }
+  // Every reading moves the clock on by `ms` first (back-to-back passes, for measuring).
+  void SetAdvancePerRead(int64_t ms) { m_perRead.store(ms, std::memory_order_relaxed); }
 
  private:
-  std::atomic<int64_t> m_now{0};
+  mutable std::atomic<int64_t> m_now{0};
+  std::atomic<int64_t> m_perRead{0};
   static_assert(std::atomic<int64_t>::is_always_lock_free);
 };
 
