@@ -106,7 +106,7 @@ int RunOfflineBattle(const OfflineBattleArgs& args) {
     BattleUpdater& driver = BattleUpdater::Create();
     driver.HookUp(battle->manager());
     driver.soundManager = VelmoBattleSoundManager::Instance();
-    driver.actionUnits = std::make_shared<BattleUpdater::UnitQueue>();
+    driver.actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing);
     driver.SetTickCap(battle->tickCap());
     if (args.stepped) driver.UseManualPump(nullptr, true);
     if (args.speed > 1) driver.SetPlaySpeed(args.speed);

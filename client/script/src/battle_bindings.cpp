@@ -123,7 +123,7 @@ void BindDriver(BindingTable& t) {
                   Need(u, "the driver").timeUpdateHandler = fn ? std::function<void(int32_t)>(fn) : nullptr;
                 })
       .Function("NewActionUnits",
-                [](BattleUpdater* u) { Need(u, "the driver").actionUnits = std::make_shared<BattleUpdater::UnitQueue>(); })
+                [](BattleUpdater* u) { Need(u, "the driver").actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing); })
       .Function("SetTickCap", [](BattleUpdater* u, int64_t ticks) { Need(u, "the driver").SetTickCap(ticks); })
       .Function("UseManualPump",
                 [](BattleUpdater* u, bool withFrames) { Need(u, "the driver").UseManualPump(nullptr, withFrames); })

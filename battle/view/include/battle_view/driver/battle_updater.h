@@ -56,6 +56,9 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
   static constexpr int32_t BEHAVIOR_INTARVAL = 5;
   static constexpr int32_t kSkipTimeScale = 10;
   using UnitQueue = battle_view::HandoverQueue<IGameUnit*>;
+  // Ring size of an action-unit queue: a frame's worth of actions at play speed 4 for 1,000
+  // views stays in the ring.
+  static constexpr size_t kActionRing = 16384;
 
   // ---- class-wide (through the installed BattleDriverState; none installed: null, 1, 0, true) ----
   static BattleUpdater* Instance();
