@@ -89,7 +89,7 @@ class HandoverQueue {
   }
 
  private:
-  struct Slot {
+  struct alignas(64) Slot {  // one a cache line: a producer filling one never stalls the consumer reading the last
     std::atomic<size_t> sequence{0};
     T value{};
   };
@@ -114,12 +114,14 @@ class HandoverQueue {
     }
   }
 
+  // Producers, the consumer and the overflow mark each on a cache line of their own: every
+  // push reads the mark, every pop writes the head.
   std::unique_ptr<Slot[]> m_slots;
   size_t m_mask = 0;
   alignas(64) std::atomic<size_t> m_tail{0};
   alignas(64) size_t m_head = 0;
-  std::atomic<size_t> m_overflowCount{0};
-  std::mutex m_overflowMutex;
+  alignas(64) std::atomic<size_t> m_overflowCount{0};
+  alignas(64) std::mutex m_overflowMutex;
   std::deque<T> m_overflow;
 };
 
