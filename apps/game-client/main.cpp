@@ -29,6 +29,10 @@
 #include "resources/resource_manager.h"
 #include "resources/simple_sdk.h"
 #include "ui/pages.h"
+#include "offline_battle.h"
+#include "battle_view/driver/battle_updater.h"
+#include "battle_view/setup_battle.h"
+#include "core/current.h"
 
 namespace {
 
@@ -37,6 +41,9 @@ namespace {
 #endif
 #ifndef GC_SAMPLE_RESOURCES
 #define GC_SAMPLE_RESOURCES ""
+#endif
+#ifndef GC_SAMPLE_BATTLES
+#define GC_SAMPLE_BATTLES ""
 #endif
 
 struct Args {
@@ -48,7 +55,27 @@ struct Args {
   std::string configServer = "127.0.0.1:8870";
   bool stay = false;
   int fps = -1;  // -1: the settings' frame rate; 0: unpaced
+  bool offline = false;
+  OfflineBattleArgs battle;
+  bool haveBattle = false;
+  bool clockGiven = false;
 };
+
+// A whole number in [lo, hi].
+bool ParseWhole(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
+  if (text.empty() || text.size() > 11) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  if (text[0] == '-') v = -v;
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
 
 bool ParseNumber(std::string_view text, double& out) {
   char* end = nullptr;
@@ -61,11 +88,20 @@ constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
     "       game-client --list-bindings\n"
+    "       game-client --offline --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
+    "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
     "  back, unpaced; --list-bindings prints every compiled operation the scripts reach, one\n"
-    "  form a line\n";
+    "  form a line\n"
+    "  --offline --battle: fights the battle of SETUP.json with the battle driver, no peers, and\n"
+    "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
+    "  plus the \"BattleFacade\" notifications; F is a logic frame: --pause-at pauses there and\n"
+    "  --resume-at resumes after the time the ticks up to F would take; --skip-at skips to the end,\n"
+    "  --exit-at leaves the battle (no result); --speed N (1 to 10) is the play speed; --clock\n"
+    "  stepped steps the world and the battle by 1/fps a frame with no sleeps (default real);\n"
+    "  exit 0, 1 on a battle error, 2 on bad arguments or a bad set-up (file and field named)\n";
 
 int Usage(std::string_view why) {
   std::fprintf(stderr, "game-client: %.*s\n%s", static_cast<int>(why.size()), why.data(), kUsage);
@@ -110,6 +146,35 @@ int main(int argc, char** argv) {
     } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
       args.fps = static_cast<int>(n);
       ++i;
+    } else if (a == "--offline") {
+      args.offline = true;
+    } else if (a == "--battle" && i + 1 < argc) {
+      args.battle.setup = argv[++i];
+      args.haveBattle = true;
+    } else if (a == "--clock" && i + 1 < argc) {
+      const std::string_view v = argv[++i];
+      if (v != "real" && v != "stepped") return Usage("--clock expects real or stepped");
+      args.battle.stepped = v == "stepped";
+      args.clockGiven = true;
+    } else if ((a == "--seed" || a == "--speed" || a == "--pause-at" || a == "--resume-at" || a == "--skip-at" ||
+                a == "--exit-at") &&
+               i + 1 < argc) {
+      int64_t v = 0;
+      const std::string_view text = argv[++i];
+      if (a == "--seed") {
+        if (!ParseWhole(text, INT32_MIN, INT32_MAX, v)) return Usage("--seed expects a 32-bit whole number");
+        args.battle.seed = static_cast<int32_t>(v);
+      } else if (a == "--speed") {
+        if (!ParseWhole(text, 1, 10, v)) return Usage("--speed expects a whole number from 1 to 10");
+        args.battle.speed = static_cast<int32_t>(v);
+      } else {
+        if (!ParseWhole(text, 1, INT32_MAX, v)) return Usage(std::string(a) + " expects a logic frame of 1 or more");
+        auto& slot = a == "--pause-at"    ? args.battle.pauseAt
+                     : a == "--resume-at" ? args.battle.resumeAt
+                     : a == "--skip-at"   ? args.battle.skipAt
+                                          : args.battle.exitAt;
+        slot = static_cast<int32_t>(v);
+      }
     } else if (a == "--stay") {
       args.stay = true;
     } else if (a == "--list-bindings") {
@@ -121,11 +186,29 @@ int main(int argc, char** argv) {
       return Usage(std::string(a) + " needs a number");
     } else if (a == "--fps") {
       return Usage("--fps needs a whole number from 0 to 1000");
-    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server") {
+    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
+               a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
+  }
+
+  if (args.haveBattle || args.offline) {
+    if (!args.haveBattle) return Usage("--offline needs --battle SETUP.json (an offline start-up without a battle is not built yet)");
+    if (!args.offline) return Usage("--battle needs --offline (a battle after the login is not built yet)");
+    OfflineBattleArgs& b = args.battle;
+    if (args.fps != -1 && args.fps != 30 && args.fps != 60) return Usage("--fps expects 30 or 60 with --battle");
+    if (args.fps != -1) b.fps = args.fps;
+    if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
+    if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
+    if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
+    return RunOfflineBattle(b);
+  }
+  if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt || args.battle.resumeAt ||
+      args.battle.skipAt || args.battle.exitAt) {
+    return Usage("--seed, --speed, --clock and the --*-at options need --offline --battle");
   }
 
   // The built-in package holds the start-up's own content: without it nothing can start.
@@ -181,6 +264,11 @@ int main(int argc, char** argv) {
   });
 
   GameEventManager::CreateInstance();
+  // The sample battles the scripts' sample fights once in the game scene.
+  battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
+  Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
+  BattleDriverState battleState;
+  Tolvane::CurrentScope<BattleDriverState> battleStateScope(battleState);
   Updater::Instance();
   Root::loadConfigTables = true;
   int exitCode = 0;

@@ -191,11 +191,9 @@ TEST_F(ServicesTest, SceneTableRowsAndMisses) {
   EXPECT_TRUE(console().Has(engine::Channel::Error, "Can't find key 5 in TDScene"));
 }
 
-TEST_F(ServicesTest, BattleSoundPlayerIsLiveOnceStarted) {
+TEST_F(ServicesTest, BattleSoundPlayerIsLiveOnceCreated) {
   auto& go = engine::SceneObject::Create("VelmoBattleSoundManager");
   auto& player = go.AddComponent<VelmoBattleSoundManager>();
-  EXPECT_EQ(VelmoBattleSoundManager::Instance(), nullptr);
-  Step(1);
   EXPECT_EQ(VelmoBattleSoundManager::Instance(), &player);
   player.AddEvents("bgm", 77);
   EXPECT_EQ(player.GetSoundID("bgm"), 77u);

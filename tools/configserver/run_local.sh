@@ -137,6 +137,9 @@ grep -q "Mounted base.pkg" "$tmp/run1.log" || fail "the first run mounted no dow
 grep -q "Start-up done" "$tmp/run2.log" || fail "the second run did not reach the game scene"
 grep -q "Downloading" "$tmp/run2.log" && fail "the second run downloaded"
 grep -q "scene entered: main player" "$tmp/run3.log" || fail "the third run did not enter the game server's scene"
+# The scripts fight the sample battle melee_5v5 on the inline driver once in the scene.
+grep -q "\[MainRoot\] sample battle melee_5v5: Win after 566 frames, hash 6aba821077352159" "$tmp/run3.log" ||
+  fail "the scripts did not fight the sample battle melee_5v5 (or it did not give its pinned outcome)"
 # The main player wears its role row's model, the server's objects their "ModelName".
 grep -q "\[BaseEntity\] 0 - [0-9]* created with model player" "$tmp/run3.log" || fail "the main player got no entity with its model"
 grep -q "\[BaseEntity\] 2001001 - 9001 created with model 2001001" "$tmp/run3.log" || fail "the guard got no entity with its model"

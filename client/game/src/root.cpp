@@ -13,6 +13,7 @@
 #include "client_game/scene_manager.h"
 #include "startup_bindings.h"
 #include "client_script/adapters.h"
+#include "client_script/battle_bindings.h"
 #include "client_script/bindings.h"
 #include "client_script/delegate_manager.h"
 #include "client_script/platform_types.h"
@@ -200,6 +201,7 @@ void Root::OnHotFixLoaded() {
 void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   Tolvane::Script::RegisterCoreBindings(domain);
   Tolvane::Script::RegisterResourceBindings(domain);
+  Tolvane::Script::RegisterBattleBindings(domain);
   RegisterStartupBindings(domain);
   RegisterNetworkBindings(domain);
   RegisterGameBindings(domain);

@@ -4,6 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/ref.h"
 #include "engine/transform.h"
@@ -20,6 +25,13 @@ class ISoundEngine {
   // The playing id; 0 on failure.
   virtual uint32_t PostEvent(uint32_t eventId, uint64_t objectId) = 0;
   virtual void StopAll(uint64_t objectId) = 0;
+  // Stops one event on the object, fading over `transitionMs` with `curve` (0 linear).
+  virtual void StopEvent(uint32_t /*eventId*/, uint64_t /*objectId*/, int32_t /*transitionMs*/, int32_t /*curve*/) {}
+  // Plays `file` as the external source of the event; the playing id, 0 on failure.
+  virtual uint32_t PostExternal(uint32_t eventId, uint64_t /*objectId*/, std::string_view /*file*/, uint32_t /*cookie*/,
+                                uint32_t /*codec*/) {
+    return eventId;
+  }
 };
 
 // What runs when nothing else is installed: accepts everything and plays nothing.
@@ -28,8 +40,32 @@ class SilentSoundEngine final : public ISoundEngine {
   void RegisterSceneObj(uint64_t) override {}
   uint32_t PostEvent(uint32_t eventId, uint64_t) override { return eventId == 0 ? 0 : ++nextPlayingId_; }
   void StopAll(uint64_t) override {}
+  void StopEvent(uint32_t, uint64_t, int32_t, int32_t) override {}
+  uint32_t PostExternal(uint32_t eventId, uint64_t, std::string_view, uint32_t, uint32_t) override {
+    return eventId == 0 ? 0 : ++nextPlayingId_;
+  }
 
  private:
+  uint32_t nextPlayingId_ = 0;
+};
+
+// Plays nothing and writes down every call, one line each ("post 123 on 9223372036854775809");
+// for tests. Safe from any thread.
+class RecordingSoundEngine final : public ISoundEngine {
+ public:
+  void RegisterSceneObj(uint64_t objectId) override;
+  uint32_t PostEvent(uint32_t eventId, uint64_t objectId) override;
+  void StopAll(uint64_t objectId) override;
+  void StopEvent(uint32_t eventId, uint64_t objectId, int32_t transitionMs, int32_t curve) override;
+  uint32_t PostExternal(uint32_t eventId, uint64_t objectId, std::string_view file, uint32_t cookie,
+                        uint32_t codec) override;
+  std::vector<std::string> calls() const;
+  void Clear();
+
+ private:
+  void Add(std::string line);
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
   uint32_t nextPlayingId_ = 0;
 };
 
@@ -49,6 +85,13 @@ class AudioSourceObject {
   void PostEvent(uint32_t eventID);
   // Stops everything playing on this source.
   void StopAll();
+  // A source of its own: a new engine object id, registered with the sound engine at once.
+  void Init();
+  // Stops one event on this source; id 0 does nothing.
+  void StopEvent(uint32_t eventID, int32_t transitionMs = 0, int32_t curve = 0);
+  // Plays the voice file `file` as the external source of `eventID`; id 0 or an empty file
+  // does nothing.
+  void PlayExternal(uint32_t eventID, std::string_view file, uint32_t cookie, uint32_t codec);
 
  private:
   friend class AudioManager;
@@ -91,6 +134,19 @@ class AudioManager {
   static constexpr uint64_t VIRTUAL_SCENEOBJECT_ID_MASK = 0x8000000000000000ull;
   static inline std::unique_ptr<std::array<AudioSourceObject, 4>> s_GlobalAudioSources;
   static inline std::shared_ptr<ISoundEngine> s_Engine;
+};
+
+// The click sounds the UI kit looked up, by button sound name.
+struct ClickSoundCache {
+  std::unordered_map<std::string, uint32_t> ids;
+};
+
+// Class-wide operations over the cache installed on this thread (Tolvane::Current).
+class ClickSound {
+ public:
+  ClickSound() = delete;
+  // Forgets every cached look-up; nothing when no cache is installed.
+  static void Clear();
 };
 
 }  // namespace Tolvane::Audio

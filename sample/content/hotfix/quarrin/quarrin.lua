@@ -286,11 +286,30 @@ function LoginFlow.OnEnterScene(eventType, args)
   LoginFlow.sceneId = QVEngineProtocol.EnterSceneMsg.SceneCfgId(args[1])
 end
 
+-- Fights one sample battle set-up on the inline driver and logs its result line.
+local function RunSampleBattle(name)
+  local folder = Quarrin.SetupBattle.SampleFolder()
+  if folder == "" then return end
+  local ok, outcome = pcall(function()
+    return Quarrin.SetupBattle.RunInline(Quarrin.SetupBattle.New(folder .. "/" .. name .. ".json", 7))
+  end)
+  if not ok then
+    Tolvane.Logger.LogError("[MainRoot] sample battle " .. name .. " failed: " .. tostring(outcome))
+    return
+  end
+  Log("[MainRoot] sample battle " .. name .. ": " .. outcome:match('"result":"(%a+)"') .. " after " ..
+      outcome:match('"frameCount":(%d+)') .. " frames, hash " .. outcome:match('"hash":"(%x+)"'))
+end
+
 function LoginFlow.OnMainPlayerCreated(eventType, args)
   local how = args[1] == 1 and " (after a reconnect)" or ""
   LoginFlow.tries = 0
   Log("[MainRoot] scene entered: main player " .. NetObjectManager.MainPlayerID() .. ", scene " ..
       LoginFlow.sceneId .. how)
+  if not LoginFlow.sampleBattleDone then
+    LoginFlow.sampleBattleDone = true
+    RunSampleBattle("melee_5v5")
+  end
 end
 
 function LoginFlow.OnConnectionLost(eventType, args)

@@ -1,0 +1,402 @@
+#include "client_script/battle_bindings.h"
+
+#include <any>
+#include <stdexcept>
+
+#include "battle_headless/battle_run.h"
+#include "battle_headless/driver.h"
+#include "battle_sim/battle/battle_manager.h"
+#include "battle_sim/battle/logic_main.h"
+#include "battle_sim/battle/records.h"
+#include "battle_sim/battle/statistics.h"
+#include "battle_sim/battle/unit.h"
+#include "battle_view/battle_sound_manager.h"
+#include "battle_view/driver/battle_updater.h"
+#include "battle_view/setup_battle.h"
+#include "client_script/bindings.h"
+#include "core/current.h"
+#include "client_script/type_names.h"
+
+TOLVANE_SCRIPT_ENGINE_OBJECT(BattleUpdater)
+TOLVANE_SCRIPT_ENGINE_OBJECT(VelmoBattleSoundManager)
+
+namespace Tolvane::Script {
+
+TOLVANE_SCRIPT_TYPE_NAME(BattleUpdater, "BattleUpdater")
+TOLVANE_SCRIPT_TYPE_NAME(VelmoBattleSoundManager, "VelmoBattleSoundManager")
+TOLVANE_SCRIPT_TYPE_NAME(TreeDebugger, "TreeDebugger")
+TOLVANE_SCRIPT_TYPE_NAME(battle_view::SetupBattle, "Quarrin.SetupBattle")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleManager, "Quarrin.BattleManager")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Statistics, "Quarrin.Statistics")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleInfo, "Quarrin.BattleInfo")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::ArmyData, "Quarrin.ArmyData")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::HeroData, "Quarrin.HeroData")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::ArmyGroupData, "Quarrin.ArmyGroupData")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Camp, "Quarrin.Camp")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleType, "Quarrin.BattleType")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleResult, "Quarrin.BattleResult")
+
+namespace {
+
+using engine::Value;
+using engine::ValueList;
+using Quarrin::BattleManager;
+using Quarrin::Statistics;
+template <class T> using Ptr = std::shared_ptr<T>;
+
+template <class T>
+T& Need(T* p, const char* what) {
+  if (!p) throw script::BindingError(std::string(what) + " is null");
+  return *p;
+}
+template <class T>
+T& Need(const Ptr<T>& p, const char* what) {
+  return Need(p.get(), what);
+}
+
+Value UnitValue(Quarrin::Unit* u) { return u ? Value::Payload(std::make_shared<Quarrin::Unit*>(u)) : Value(); }
+
+ValueList UnitValues(const Quarrin::UnitList& list) {
+  ValueList out;
+  out.reserve(list.size());
+  for (const Quarrin::UnitPtr& u : list) out.push_back(UnitValue(u.get()));
+  return out;
+}
+
+ValueList ActorValues(const Quarrin::ActorList& list) {
+  ValueList out;
+  out.reserve(list.size());
+  for (const Quarrin::ActorPtr& a : list) out.push_back(Value::Payload(std::make_shared<Quarrin::Actor*>(a.get())));
+  return out;
+}
+
+// A script value kept in a statistics slot (the game's own record).
+Value SlotValue(const std::any& slot) {
+  if (const auto* v = std::any_cast<Value>(&slot)) return *v;
+  return {};
+}
+
+// A sound id from a script number; anything else is a script error.
+uint32_t SoundId(const Value& v) {
+  int64_t id = 0;
+  if (v.Is<int64_t>()) {
+    id = v.As<int64_t>();
+  } else if (v.Is<int32_t>()) {
+    id = v.As<int32_t>();
+  } else {
+    throw script::BindingError("bad argument #2 (a sound name or id expected)");
+  }
+  if (id < 0 || id > UINT32_MAX) throw script::BindingError("bad argument #2 (sound id out of range)");
+  return static_cast<uint32_t>(id);
+}
+
+// The battle's debug port for set-up records: it keeps no state, so one serves every battle.
+TreeDebugger& SharedTreeDebugger() {
+  static TreeDebugger debugger;
+  return debugger;
+}
+
+// The sound-player port of an engine object: the driver or the sound player.
+Quarrin::ISoundPlayer* SoundPortOf(engine::EngineObject* o) {
+  if (!o) return nullptr;
+  if (auto* p = dynamic_cast<Quarrin::ISoundPlayer*>(o)) return p;
+  throw script::BindingError("the object is no sound player");
+}
+
+void BindDriver(BindingTable& t) {
+  t.Class("BattleUpdater")
+      .Function("Create", [] { return &BattleUpdater::Create(); })
+      .Function("Instance", [] { return BattleUpdater::Instance(); })
+      .Function("lastTimeScale", [] { return BattleUpdater::lastTimeScale(); })
+      .Function("set_lastTimeScale", [](int32_t v) { BattleUpdater::SetLastTimeScale(v); })
+      .Function("isManualBattle", [] { return BattleUpdater::isManualBattle(); })
+      .Function("set_isManualBattle", [](bool v) { BattleUpdater::SetIsManualBattle(v); })
+      .Function("lastSetRole", [] { return BattleUpdater::lastSetRole(); })
+      .Function("LOGIC_INTERVAL", [] { return BattleUpdater::LOGIC_INTERVAL; })
+      .Function("set_manager", [](BattleUpdater* u, BattleManager* m) { Need(u, "the driver").manager = m; })
+      // Hands GameOver, TimeUpdate and the driver's sound port to the manager.
+      .Function("HookUp", [](BattleUpdater* u, BattleManager* m) { Need(u, "the driver").HookUp(Need(m, "the manager")); })
+      .Function("set_soundManager",
+                [](BattleUpdater* u, VelmoBattleSoundManager* s) { Need(u, "the driver").soundManager = s; })
+      .Function("set_timeUpdateHandler",
+                [](BattleUpdater* u, Action<int32_t> fn) {
+                  Need(u, "the driver").timeUpdateHandler = fn ? std::function<void(int32_t)>(fn) : nullptr;
+                })
+      .Function("NewActionUnits",
+                [](BattleUpdater* u) { Need(u, "the driver").actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing); })
+      .Function("SetTickCap", [](BattleUpdater* u, int64_t ticks) { Need(u, "the driver").SetTickCap(ticks); })
+      .Function("UseManualPump",
+                [](BattleUpdater* u, bool withFrames) { Need(u, "the driver").UseManualPump(nullptr, withFrames); })
+      .Function("Pump", [](BattleUpdater* u, int64_t ms) { Need(u, "the driver").Pump(ms); })
+      .Function("SetPlaySpeed", [](BattleUpdater* u, int32_t s) { Need(u, "the driver").SetPlaySpeed(s); })
+      .Function("Pause", [](BattleUpdater* u) { Need(u, "the driver").Pause(); })
+      .Function("Resume", [](BattleUpdater* u) { Need(u, "the driver").Resume(); })
+      .Function("SkipBattle", [](BattleUpdater* u) { Need(u, "the driver").SkipBattle(); })
+      .Function("SetAutoBattle", [](BattleUpdater* u, bool on) { Need(u, "the driver").SetAutoBattle(on); })
+      .Function("ExitBattle", [](BattleUpdater* u) { Need(u, "the driver").ExitBattle(); })
+      .Function("DelayCall",
+                [](BattleUpdater* u, float seconds, Action<> fn) {
+                  Need(u, "the driver").DelayCall(seconds, fn ? std::function<void()>(fn) : nullptr);
+                })
+      .Function("isOver", [](BattleUpdater* u) { return Need(u, "the driver").isOver(); })
+      .Function("failed", [](BattleUpdater* u) { return Need(u, "the driver").failed(); })
+      .Function("error", [](BattleUpdater* u) { return Need(u, "the driver").error(); })
+      .Function("frameCount", [](BattleUpdater* u) { return Need(u, "the driver").frameCount.load(); })
+      .Function("logicInterval", [](BattleUpdater* u) { return Need(u, "the driver").logicIntervalMs(); })
+      .Function("result", [](BattleUpdater* u) { return Need(u, "the driver").m_result; })
+      .Function("statisics", [](BattleUpdater* u) { return Need(u, "the driver").statisics; })
+      // The chained state hash once the battle thread has ended (16 hex digits).
+      .Function("hash", [](BattleUpdater* u) {
+        BattleUpdater& d = Need(u, "the driver");
+        return d.threadFinished() ? battle_headless::StateHash::Text(d.driveResult().hash) : std::string();
+      });
+
+  t.Class("TreeDebugger").Function("New", [] { return std::make_shared<TreeDebugger>(); });
+
+  t.Class("VelmoBattleSoundManager")
+      .Function("Initialize", [] { VelmoBattleSoundManager::Initialize(); })
+      .Function("Instance", [] { return VelmoBattleSoundManager::Instance(); })
+      .Function("Initialized", [] { return VelmoBattleSoundManager::Initialized(); })
+      .Function("AddEvents",
+                [](VelmoBattleSoundManager* p, std::string key, int64_t id) {
+                  if (id < 0 || id > UINT32_MAX) throw script::BindingError("sound id out of range");
+                  try {
+                    Need(p, "the sound player").AddEvents(key, static_cast<uint32_t>(id));
+                  } catch (const std::logic_error& e) {
+                    throw script::BindingError(e.what());
+                  }
+                })
+      .Function("GetSoundID", [](VelmoBattleSoundManager* p, std::string name) {
+        return static_cast<int64_t>(Need(p, "the sound player").GetSoundID(name));
+      })
+      // A name or an id.
+      .Function("PlaySound",
+                [](VelmoBattleSoundManager* p, Value v) {
+                  auto& s = Need(p, "the sound player");
+                  if (v.Is<std::string>()) {
+                    s.PlaySound(std::string_view(v.As<std::string>()));
+                  } else {
+                    s.PlaySound(SoundId(v));
+                  }
+                })
+      .Function("StopSound",
+                [](VelmoBattleSoundManager* p, Value v) {
+                  auto& s = Need(p, "the sound player");
+                  if (v.Is<std::string>()) {
+                    s.StopSound(std::string_view(v.As<std::string>()));
+                  } else {
+                    s.StopSound(SoundId(v));
+                  }
+                })
+      .Overloads(
+          "PlayHeroSound", [](VelmoBattleSoundManager* p, std::string name) { Need(p, "the sound player").PlayHeroSound(name); },
+          [](VelmoBattleSoundManager* p, int64_t id, std::string name) {
+            Need(p, "the sound player").PlayHeroSound(static_cast<uint32_t>(id), name);
+          })
+      .Function("PlayMusic",
+                [](VelmoBattleSoundManager* p, int64_t id) { Need(p, "the sound player").PlayMusic(static_cast<uint32_t>(id)); })
+      .Function("ClearSounds", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").ClearSounds(); })
+      .Function("StopAllSound", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").StopAllSound(); })
+      .Function("LoadSound", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").LoadSound(); })
+      .Function("set_heroSkillVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroSkillVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_heroWinVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroWinVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_heroDieVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroDieVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_heroKillVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroKillVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_heroShowVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroShowVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_heroDeployVoiceID",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroDeployVoiceID = static_cast<uint32_t>(v); })
+      .Function("set_externalCookie",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").externalCookie = static_cast<uint32_t>(v); })
+      .Function("set_heroVoiceCodec",
+                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroVoiceCodec = static_cast<uint32_t>(v); });
+}
+
+void BindSetupBattle(BindingTable& t) {
+  t.Class("Quarrin.SetupBattle")
+      // A battle from a set-up file; a bad file is a script error naming the file and field.
+      .Overloads(
+          "New",
+          [](std::string file) {
+            try {
+              return std::make_shared<battle_view::SetupBattle>(file, std::nullopt);
+            } catch (const battle_headless::SetupFileError& e) {
+              throw script::BindingError(e.what());
+            }
+          },
+          [](std::string file, int32_t seed) {
+            try {
+              return std::make_shared<battle_view::SetupBattle>(file, seed);
+            } catch (const battle_headless::SetupFileError& e) {
+              throw script::BindingError(e.what());
+            }
+          })
+      // The program's sample set-ups folder; empty when it has none.
+      .Function("SampleFolder",
+                [] {
+                  auto* samples = Tolvane::Current<battle_view::BattleSampleFolder>::Get();
+                  return samples ? samples->folder.generic_string() : std::string();
+                })
+      .Function("manager", [](Ptr<battle_view::SetupBattle> b) { return &Need(b, "the battle").manager(); })
+      .Function("seed", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").seed(); })
+      .Function("tickCap", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").tickCap(); })
+      // Fights it back to back on this thread (the inline driver): battle-cli's outcome JSON.
+      .Function("RunInline", [](Ptr<battle_view::SetupBattle> b) {
+        battle_view::SetupBattle& battle = Need(b, "the battle");
+        battle_headless::DriverOptions o;
+        o.maxTicks = battle.tickCap();
+        o.log = [](std::string_view line) { engine::Console::Current().Write(engine::Channel::Plain, line); };
+        const battle_headless::DriveResult r = battle_headless::InlineDriver(battle.manager(), o).Run();
+        return battle_headless::OutcomeJson(r, battle.seed()).dump();
+      });
+}
+
+void BindScriptedLayer(BindingTable& t) {
+  t.Class("Quarrin.BattleManager")
+      .Function("statistics", [](BattleManager* m) { return Need(m, "the manager").statistics; })
+      .Function("set_statistics", [](BattleManager* m, Ptr<Statistics> s) { Need(m, "the manager").statistics = s; })
+      .Function("battleInfo", [](BattleManager* m) { return Need(m, "the manager").battleInfo; })
+      .Function("logicUnits", [](BattleManager* m) { return UnitValues(Need(m, "the manager").logicUnits); })
+      .Function("actors", [](BattleManager* m) { return ActorValues(Need(m, "the manager").actors); })
+      .Function("set_soundPlayer",
+                [](BattleManager* m, engine::EngineObject* player) { Need(m, "the manager").soundPlayer = SoundPortOf(player); })
+      .Function("hasSoundPlayer", [](BattleManager* m) { return Need(m, "the manager").soundPlayer != nullptr; })
+      .Function("hasEffectObjectFactory", [](BattleManager* m) { return Need(m, "the manager").effectObjectFactory != nullptr; })
+      .Function("hasArmyFactory", [](BattleManager* m) { return Need(m, "the manager").armyFactory != nullptr; })
+      // The callbacks run where the battle's ticks run: on this thread with the inline driver
+      // (a driver on its own thread hands its own over through HookUp instead).
+      .Function("set_gameOver",
+                [](BattleManager* m, Action<Value> fn) {
+                  BattleManager& mgr = Need(m, "the manager");
+                  if (!fn) {
+                    mgr.gameOver = nullptr;
+                    return;
+                  }
+                  mgr.gameOver = [&mgr, fn](Statistics& s) {
+                    fn(Value::Payload(mgr.statistics.get() == &s ? mgr.statistics : std::make_shared<Statistics>(s)));
+                  };
+                })
+      .Function("set_timeUpdate",
+                [](BattleManager* m, Action<int32_t> fn) {
+                  Need(m, "the manager").timeUpdate = fn ? std::function<void(int32_t)>(fn) : nullptr;
+                })
+      .Function("BeginBattle", [](BattleManager* m) { Need(m, "the manager").BeginBattle(); })
+      .Function("IsManualBattle", [](BattleManager* m) { return Need(m, "the manager").IsManualBattle(); })
+      .Function("battleType", [](BattleManager* m) { return Need(m, "the manager").battleType; })
+      .Function("frame", [](BattleManager* m) { return Need(m, "the manager").frame; })
+      // Queries: main thread, while no tick runs (before the start or after the end).
+      .Function("FindMaximumGroup",
+                [](BattleManager* m, Quarrin::Camp camp) { return UnitValue(Need(m, "the manager").FindMaximumGroup(camp)); })
+      .Function("FindHeroByTypePriority", [](BattleManager* m, ValueList list, Value from) {
+        std::vector<int32_t> types;
+        for (const Value& v : list) {
+          if (v.Is<int64_t>() && v.As<int64_t>() >= INT32_MIN && v.As<int64_t>() <= INT32_MAX) {
+            types.push_back(static_cast<int32_t>(v.As<int64_t>()));
+          } else if (v.Is<int32_t>()) {
+            types.push_back(v.As<int32_t>());
+          } else {
+            throw script::BindingError("bad argument #2 (a list of hero types expected)");
+          }
+        }
+        auto p = from.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #3 (Quarrin.Unit expected)");
+        return UnitValue(Need(m, "the manager").FindHeroByTypePriority(types, **p));
+      });
+
+  t.Class("Quarrin.HeroUnit").Function("BeginRageSkill", [](BattleManager* m, Value hero) {
+    auto p = hero.PayloadShared<Quarrin::Unit*>();
+    auto* h = p ? dynamic_cast<Quarrin::HeroUnit*>(*p) : nullptr;
+    if (!h) throw script::BindingError("bad argument #2 (Quarrin.HeroUnit expected)");
+    Need(m, "the manager").BeginRageSkill(*h);
+  });
+
+  t.Class("Quarrin.Unit")
+      .Function("configID", [](Value u) {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        return (*p)->configID;
+      })
+      .Function("camp", [](Value u) {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        return (*p)->camp;
+      })
+      .Function("hp", [](Value u) {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        return (*p)->hp;
+      });
+
+  t.Class("Quarrin.Statistics")
+      .Function("New", [] { return std::make_shared<Statistics>(); })
+      .Function("result", [](Ptr<Statistics> s) { return Need(s, "the statistics").result; })
+      .Function("frameCount", [](Ptr<Statistics> s) { return Need(s, "the statistics").frameCount; })
+      .Function("attackerDieNum", [](Ptr<Statistics> s) { return Need(s, "the statistics").attackerDieNum; })
+      .Function("defenderDieNum", [](Ptr<Statistics> s) { return Need(s, "the statistics").defenderDieNum; })
+      .Function("pvpData", [](Ptr<Statistics> s) { return SlotValue(Need(s, "the statistics").pvpData); })
+      .Function("set_pvpData", [](Ptr<Statistics> s, Value v) { Need(s, "the statistics").pvpData = v; })
+      .Function("battleReport", [](Ptr<Statistics> s) { return SlotValue(Need(s, "the statistics").battleReport); })
+      .Function("set_battleReport", [](Ptr<Statistics> s, Value v) { Need(s, "the statistics").battleReport = v; });
+
+  // Set-up records, filled by the scripts.
+  t.Class("Quarrin.BattleInfo")
+      .Function("New", [] { return std::make_shared<Quarrin::BattleInfo>(); })
+      .Function("randomSeed", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").randomSeed; })
+      .Function("set_randomSeed", [](Ptr<Quarrin::BattleInfo> b, int32_t v) { Need(b, "the record").randomSeed = v; })
+      .Function("battleType", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").battleType; })
+      .Function("set_battleType",
+                [](Ptr<Quarrin::BattleInfo> b, Quarrin::BattleType v) { Need(b, "the record").battleType = v; })
+      .Function("isPlayBack", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").isPlayBack; })
+      .Function("set_isPlayBack", [](Ptr<Quarrin::BattleInfo> b, bool v) { Need(b, "the record").isPlayBack = v; })
+      .Function("set_debuger",
+                [](Ptr<Quarrin::BattleInfo> b, Ptr<TreeDebugger> d) {
+                  Need(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr;
+                })
+      .Function("heroCount", [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(Need(b, "the record").heros.size()); })
+      .Function("AddHero",
+                [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::HeroData> h) { Need(b, "the record").heros.push_back(Need(h, "the hero")); })
+      .Function("armyGroupCount",
+                [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(Need(b, "the record").armyGroups.size()); })
+      .Function("AddArmyGroup", [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::ArmyGroupData> g) {
+        Need(b, "the record").armyGroups.push_back(Need(g, "the group"));
+      });
+  t.Class("Quarrin.HeroData")
+      .Function("New", [] { return std::make_shared<Quarrin::HeroData>(); })
+      .Function("id", [](Ptr<Quarrin::HeroData> h) { return Need(h, "the hero").id; })
+      .Function("set_id", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").id = v; })
+      .Function("set_camp", [](Ptr<Quarrin::HeroData> h, Quarrin::Camp v) { Need(h, "the hero").camp = v; })
+      .Function("set_row", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").row = v; })
+      .Function("set_column", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").column = v; })
+      .Function("set_ai", [](Ptr<Quarrin::HeroData> h, std::string v) { Need(h, "the hero").ai = std::move(v); });
+  t.Class("Quarrin.ArmyGroupData")
+      .Function("New", [] { return std::make_shared<Quarrin::ArmyGroupData>(); })
+      .Function("id", [](Ptr<Quarrin::ArmyGroupData> g) { return Need(g, "the group").id; })
+      .Function("set_id", [](Ptr<Quarrin::ArmyGroupData> g, int32_t v) { Need(g, "the group").id = v; })
+      .Function("set_camp", [](Ptr<Quarrin::ArmyGroupData> g, Quarrin::Camp v) { Need(g, "the group").camp = v; })
+      .Function("set_ai", [](Ptr<Quarrin::ArmyGroupData> g, std::string v) { Need(g, "the group").ai = std::move(v); })
+      .Function("dataCount", [](Ptr<Quarrin::ArmyGroupData> g) { return static_cast<int32_t>(Need(g, "the group").datas.size()); })
+      .Function("AddData", [](Ptr<Quarrin::ArmyGroupData> g, Ptr<Quarrin::ArmyData> d) {
+        Need(g, "the group").datas.push_back(Need(d, "the army"));
+      });
+  t.Class("Quarrin.ArmyData")
+      .Function("New", [] { return std::make_shared<Quarrin::ArmyData>(); })
+      .Function("row", [](Ptr<Quarrin::ArmyData> d) { return Need(d, "the army").row; })
+      .Function("set_row", [](Ptr<Quarrin::ArmyData> d, int32_t v) { Need(d, "the army").row = v; })
+      .Function("set_column", [](Ptr<Quarrin::ArmyData> d, int32_t v) { Need(d, "the army").column = v; })
+      .Function("set_camp", [](Ptr<Quarrin::ArmyData> d, Quarrin::Camp v) { Need(d, "the army").camp = v; });
+}
+
+}  // namespace
+
+void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
+  BindingTable t(domain);
+  BindDriver(t);
+  BindSetupBattle(t);
+  BindScriptedLayer(t);
+}
+
+}  // namespace Tolvane::Script
