@@ -178,7 +178,6 @@ int main(int argc, char** argv) {
 
   GameEventManager::CreateInstance();
   Updater::Instance();
-  Root::loadConfigTables = true;
   int exitCode = 0;
   auto& player = Tolvane::HeadlessPlayer::Create();
   player.onDone = [&](bool reached, const std::string& where) {

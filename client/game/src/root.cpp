@@ -28,7 +28,6 @@
 #include "objects/main_player_control.h"
 #include "objects/scene_components.h"
 #include "objects/net_object.h"
-#include "tables/table_mgr.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
@@ -191,8 +190,6 @@ void Root::OnHotFixLoaded() {
     if (!player) return std::nullopt;
     return player->GetProperty<int32_t>(name, def);
   });
-  // The config tables load in the frames after this, before the scripts need them.
-  if (loadConfigTables) Pellon::TableMgr::Instance()->Init();
   // The result is ignored; a missing entry is not reported here.
   appdomain->InvokeStatic(ENTRY_CLASS, ENTRY_METHOD);
 }
@@ -203,6 +200,7 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterStartupBindings(domain);
   RegisterNetworkBindings(domain);
   RegisterGameBindings(domain);
+  Tolvane::Script::RegisterTableBindings(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
 }
 

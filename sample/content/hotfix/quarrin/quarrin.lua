@@ -158,6 +158,10 @@ function LoginFlow.Begin()
   -- The scene's entities read the tables (the main player's looks are a role row): connect once
   -- they are all in.
   GameEventManager.RegisterEvent(Events.OnTableComplete, LoginFlow.OnTableComplete)
+  -- The tables load over the next frames; OnTableComplete follows the last batch.
+  Pellon.TableMgr.CreateInstance()
+  Pellon.TableMgr.Init()
+  Log("[MainRoot] Loading the config tables")
 end
 
 function LoginFlow.OnTableComplete(eventType, args)
