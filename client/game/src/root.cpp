@@ -10,6 +10,7 @@
 #include "client_game/bundle_scene_loader.h"
 #include "client_game/constant_container.h"
 #include "network_bindings.h"
+#include "object_bindings.h"
 #include "client_game/scene_manager.h"
 #include "startup_bindings.h"
 #include "client_script/adapters.h"
@@ -199,6 +200,7 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   Tolvane::Script::RegisterResourceBindings(domain);
   RegisterStartupBindings(domain);
   RegisterNetworkBindings(domain);
+  RegisterObjectBindings(domain);
   RegisterGameBindings(domain);
   Tolvane::Script::RegisterTableBindings(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
