@@ -11,6 +11,7 @@
 #include "client_game/constant_container.h"
 #include "network_bindings.h"
 #include "object_bindings.h"
+#include "value_list_bindings.h"
 #include "client_game/scene_manager.h"
 #include "startup_bindings.h"
 #include "client_script/adapters.h"
@@ -201,6 +202,7 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterStartupBindings(domain);
   RegisterNetworkBindings(domain);
   RegisterObjectBindings(domain);
+  RegisterValueListBindings(domain);
   RegisterGameBindings(domain);
   Tolvane::Script::RegisterTableBindings(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
