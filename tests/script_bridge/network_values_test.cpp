@@ -83,6 +83,12 @@ function NV.Dates()
           tostring(S.UtcToServerDateTime(u) ~= nil), tostring(S.LocalDateTime(0) ~= nil)}
 end
 
+function NV.Entities()
+  local E = EntityManager
+  return {tostring(E.GetEntity(12345)), tostring(E.MainPlayerEntity()), #E.FindEntitiesByConfigID(2001001, 5),
+          #E.GetEntityList("Name", "nobody"), tostring(E.IsMainPlayer(nil))}
+end
+
 function NV.Player()
   local p = NetObjectManager.MainPlayer()
   if p == nil then return {"none"} end
@@ -158,6 +164,12 @@ TEST_F(NetworkValuesTest, TheMainPlayersPropertiesFromLua) {
   EXPECT_EQ(me->GetProperty<int32_t>("Gold", 0), 120);
 }
 
+TEST_F(NetworkValuesTest, EntityLookUpsAnswerNothingForAnEmptyScene) {
+  script::CallResult r = domain->domain().InvokeStatic("NV", "Entities", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "nil,nil,0,0,false");
+}
+
 struct WrongCall {
   const char* statement;
   const char* message;
@@ -178,6 +190,9 @@ const WrongCall kWrongCalls[] = {
     {"ServerTimeManager.UtcDateTime('x')", "bad argument #1 to 'ServerTimeManager.UtcDateTime'"},
     {"NetObject.GetProperty(nil, 'x')", "NetObject.GetProperty: the object is null"},
     {"NetObject.ID(nil)", "NetObject.ID: the object is null"},
+    {"BaseEntity.ID(nil)", "BaseEntity.ID: the entity is null"},
+    {"BaseEntity.SetSelectEffect(nil, 'yes')", "bad argument #2 to 'BaseEntity.SetSelectEffect' (bool"},
+    {"EntityManager.GetEntity('x')", "bad argument #1 to 'EntityManager.GetEntity'"},
 };
 
 TEST_F(NetworkValuesTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {

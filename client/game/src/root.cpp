@@ -12,6 +12,7 @@
 #include "network_bindings.h"
 #include "object_bindings.h"
 #include "value_list_bindings.h"
+#include "entity_bindings.h"
 #include "client_game/scene_manager.h"
 #include "startup_bindings.h"
 #include "client_script/adapters.h"
@@ -203,6 +204,7 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterNetworkBindings(domain);
   RegisterObjectBindings(domain);
   RegisterValueListBindings(domain);
+  RegisterEntityBindings(domain);
   RegisterGameBindings(domain);
   Tolvane::Script::RegisterTableBindings(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
