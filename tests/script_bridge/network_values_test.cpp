@@ -89,6 +89,11 @@ function NV.Entities()
           #E.GetEntityList("Name", "nobody"), tostring(E.IsMainPlayer(nil))}
 end
 
+function NV.Steps()
+  local S = Tolvane.StartupContants
+  return {S.game_start, S.update_success, S.Name(S.CG_end), S.Name(S.game_defined_step_min + 5), S.Name(1)}
+end
+
 function NV.Player()
   local p = NetObjectManager.MainPlayer()
   if p == nil then return {"none"} end
@@ -168,6 +173,12 @@ TEST_F(NetworkValuesTest, EntityLookUpsAnswerNothingForAnEmptyScene) {
   script::CallResult r = domain->domain().InvokeStatic("NV", "Entities", {});
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(Join(r.value), "nil,nil,0,0,false");
+}
+
+TEST_F(NetworkValuesTest, StartupStepIdsAreScriptConstants) {
+  script::CallResult r = domain->domain().InvokeStatic("NV", "Steps", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "1000,8110,CG_end,game step,");
 }
 
 struct WrongCall {

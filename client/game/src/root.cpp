@@ -207,6 +207,7 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterEntityBindings(domain);
   RegisterGameBindings(domain);
   Tolvane::Script::RegisterTableBindings(domain);
+  Tolvane::Script::RegisterStartupConstants(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
 }
 

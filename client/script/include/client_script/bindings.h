@@ -219,5 +219,7 @@ void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain);
 // schemas), the table manager's load, the const slots, the schema-less table and the table-file
 // cursor.
 void RegisterTableBindings(const std::shared_ptr<AppDomain>& domain);
+// The start-up step ids (Tolvane.StartupContants) as script constants.
+void RegisterStartupConstants(const std::shared_ptr<AppDomain>& domain);
 
 }  // namespace Tolvane::Script
