@@ -3,6 +3,7 @@
 // the schema-less table and the table-file cursor, and wrong arguments as script errors.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,38 @@ TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {
   script::CallResult m = domain->domain().InvokeStatic("TB", "Manager", {});
   ASSERT_TRUE(m.ok()) << m.error;
   EXPECT_EQ(Join(m.value), "true,false,0.0");
+}
+
+// Every declared query of every table, called from Lua with neutral arguments on empty tables:
+// it answers, or refuses with a script error that names it (a query that insists on a row).
+TEST_F(TableBindingsTest, EveryDeclaredQueryAnswersOnEmptyTables) {
+  const std::string list = Tolvane::Script::ListBindings(*domain);
+  std::istringstream lines(list);
+  int called = 0;
+  std::vector<std::string> failed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Pellon.TD", 0) != 0) continue;
+    const size_t open = line.find('(');
+    const std::string name = line.substr(0, open);
+    const size_t dot = name.rfind('.');
+    const std::string cls = name.substr(0, dot), op = name.substr(dot + 1);
+    if (cls.size() < 5 || cls.compare(cls.size() - 5, 5, "Table") != 0) continue;
+    if (op == "GetData" || op == "HasData" || op == "dataList" || op == "count") continue;
+    const std::string params = line.substr(open + 1, line.find(')') - open - 1);
+    if (params.find("object") != std::string::npos) continue;  // no neutral value
+    std::string args;
+    std::istringstream types(params);
+    for (std::string type; std::getline(types, type, ',');) {
+      while (!type.empty() && type.front() == ' ') type.erase(0, 1);
+      args += std::string(args.empty() ? "" : ", ") + (type == "string" ? "''" : type == "bool" ? "false" : "1");
+    }
+    script::CallResult r = Run(name + "(" + args + ")");
+    ++called;
+    if (!r.ok() && (r.status != script::CallStatus::ScriptError || r.error.find(name) == std::string::npos))
+      failed.push_back(name + "(" + args + "): " + r.error);
+  }
+  EXPECT_GT(called, 150);
+  EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
 }
 
 struct WrongCall {
