@@ -270,7 +270,6 @@ int main(int argc, char** argv) {
   BattleDriverState battleState;
   Tolvane::CurrentScope<BattleDriverState> battleStateScope(battleState);
   Updater::Instance();
-  Root::loadConfigTables = true;
   int exitCode = 0;
   auto& player = Tolvane::HeadlessPlayer::Create();
   player.onDone = [&](bool reached, const std::string& where) {

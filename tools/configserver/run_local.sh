@@ -143,6 +143,13 @@ grep -q "\[MainRoot\] sample battle melee_5v5: Win after 566 frames, hash 6aba82
 # The main player wears its role row's model, the server's objects their "ModelName".
 grep -q "\[BaseEntity\] 0 - [0-9]* created with model player" "$tmp/run3.log" || fail "the main player got no entity with its model"
 grep -q "\[BaseEntity\] 2001001 - 9001 created with model 2001001" "$tmp/run3.log" || fail "the guard got no entity with its model"
+# After login the scripts read the tables through their bindings.
+grep -q "\[MainRoot\] Role row 1: skeleton player, level 1" "$tmp/run3.log" || fail "the scripts did not read the main player's role row"
+grep -q "\[MainRoot\] Hero row 1001: Aldric, quality 4, star 3" "$tmp/run3.log" || fail "the scripts did not read the hero row"
+for b in "101: Castle (CastleBuilding)" "102: Barracks (BarracksBuilding)" "103: Farm (FarmBuilding)"; do
+  grep -qF "[MainRoot] Building $b" "$tmp/run3.log" || fail "the scripts did not list the building $b"
+done
+grep -q "\[MainRoot\] Building 104" "$tmp/run3.log" && fail "the scripts listed more than three buildings"
 grep -q "no parameter with hash 0" "$tmp/run3.log" && fail "the entities' animators were driven before the scripts set up the parameter names"
 grep -q "^error: " "$tmp/run1.log" "$tmp/run2.log" "$tmp/run3.log" && fail "error lines"
 echo "run_local.sh: the runs reached the game scene, the second downloaded nothing, the third entered the game server's scene and made its entities"

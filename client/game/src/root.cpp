@@ -10,6 +10,9 @@
 #include "client_game/bundle_scene_loader.h"
 #include "client_game/constant_container.h"
 #include "network_bindings.h"
+#include "object_bindings.h"
+#include "value_list_bindings.h"
+#include "entity_bindings.h"
 #include "client_game/scene_manager.h"
 #include "startup_bindings.h"
 #include "client_script/adapters.h"
@@ -29,7 +32,6 @@
 #include "entities/main_player_control.h"
 #include "entities/scene_components.h"
 #include "objects/net_object.h"
-#include "tables/table_mgr.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
@@ -192,8 +194,6 @@ void Root::OnHotFixLoaded() {
     if (!player) return std::nullopt;
     return player->GetProperty<int32_t>(name, def);
   });
-  // The config tables load in the frames after this, before the scripts need them.
-  if (loadConfigTables) Pellon::TableMgr::Instance()->Init();
   // The result is ignored; a missing entry is not reported here.
   appdomain->InvokeStatic(ENTRY_CLASS, ENTRY_METHOD);
 }
@@ -204,7 +204,12 @@ void Root::RegisterBindings(const std::shared_ptr<AppDomain>& domain) {
   Tolvane::Script::RegisterBattleBindings(domain);
   RegisterStartupBindings(domain);
   RegisterNetworkBindings(domain);
+  RegisterObjectBindings(domain);
+  RegisterValueListBindings(domain);
+  RegisterEntityBindings(domain);
   RegisterGameBindings(domain);
+  Tolvane::Script::RegisterTableBindings(domain);
+  Tolvane::Script::RegisterStartupConstants(domain);
   Tolvane::Script::RegisterJsonRedirections(domain);
 }
 

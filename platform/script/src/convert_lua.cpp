@@ -470,6 +470,15 @@ bool ReadValue(lua_State* L, State& s, int idx, ValueKind expect, Value& out, st
 bool ReadSafely(lua_State* L, State& s, int idx, ValueKind expect, Value& out, std::string& err) {
   const int type = lua_type(L, idx);
   if (!IsReferenceType(type)) return ReadScalar(L, idx, type, expect, out, err);
+  // A box makes no reference: its value is copied out without a protected call.
+  if (type == LUA_TUSERDATA) {
+    if (const Value* boxed = Boxed(L, s, idx)) {
+      if (expect != ValueKind::None && expect != boxed->kind() && !boxed->IsNone())
+        return Fail(err, expect, Value::KindName(boxed->kind()));
+      out = *boxed;
+      return true;
+    }
+  }
   idx = lua_absindex(L, idx);
   ReadJob job{&s, 2, expect, &out, &err, false};
   const int top = lua_gettop(L);

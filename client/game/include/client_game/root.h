@@ -49,8 +49,6 @@ class Root : public engine::Component {
   static inline engine::Ref<engine::SceneObject> uiRoot;
   // Read and written by scripts only; outlives a restart.
   static inline std::string loginData;
-  // Whether the scripts' start also starts the config-table load (the program sets it).
-  static inline bool loadConfigTables = false;
 
   // The routine that loads the assembly; all its work is done in its first step.
   engine::Routine LoadHotFixAssembly();

@@ -215,5 +215,11 @@ void RegisterJsonRedirections(const std::shared_ptr<AppDomain>& domain);
 // The bundle manager and its load operations, the package file streams, the SDK proxy, the
 // telemetry collections, the web view and the native bridges (voice, picker, keyboard).
 void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain);
+// The config tables: every table's look-ups, row lists and column getters (generated from the
+// schemas), the table manager's load, the const slots, the schema-less table and the table-file
+// cursor.
+void RegisterTableBindings(const std::shared_ptr<AppDomain>& domain);
+// The start-up step ids (Tolvane.StartupContants) as script constants.
+void RegisterStartupConstants(const std::shared_ptr<AppDomain>& domain);
 
 }  // namespace Tolvane::Script

@@ -109,6 +109,7 @@ LoginFlow.tries = 0         -- reconnect tries since the scene was last entered
 LoginFlow.retryPending = false
 LoginFlow.answered = false  -- the last login sent has had its answer
 LoginFlow.gaveUp = false
+LoginFlow.SAMPLE_HERO = 1001
 
 local Events = {
   ConnectedToServer = 1, DisconnectedFromServer = 2, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
@@ -158,6 +159,10 @@ function LoginFlow.Begin()
   -- The scene's entities read the tables (the main player's looks are a role row): connect once
   -- they are all in.
   GameEventManager.RegisterEvent(Events.OnTableComplete, LoginFlow.OnTableComplete)
+  -- The tables load over the next frames; OnTableComplete follows the last batch.
+  Pellon.TableMgr.CreateInstance()
+  Pellon.TableMgr.Init()
+  Log("[MainRoot] Loading the config tables")
 end
 
 function LoginFlow.OnTableComplete(eventType, args)
@@ -306,9 +311,33 @@ function LoginFlow.OnMainPlayerCreated(eventType, args)
   LoginFlow.tries = 0
   Log("[MainRoot] scene entered: main player " .. NetObjectManager.MainPlayerID() .. ", scene " ..
       LoginFlow.sceneId .. how)
+  LoginFlow.ShowTables()
   if not LoginFlow.sampleBattleDone then
     LoginFlow.sampleBattleDone = true
     RunSampleBattle("melee_5v5")
+  end
+end
+
+-- What the config tables say about the player: its role row, a hero and the city's first buildings.
+function LoginFlow.ShowTables()
+  local player = NetObjectManager.MainPlayer()
+  if player == nil then return end
+  local roleKey = NetObject.GetProperty(player, "RoleKey", 0)
+  local role = Pellon.TDRoleTable.GetData(roleKey)
+  if role ~= nil then
+    Log("[MainRoot] Role row " .. roleKey .. ": skeleton " .. Pellon.TDRole.skeleton(role) .. ", level " ..
+        Pellon.TDRole.level(role))
+  end
+  local hero = Pellon.TDHeroTable.GetData(LoginFlow.SAMPLE_HERO)
+  if hero ~= nil then
+    Log("[MainRoot] Hero row " .. LoginFlow.SAMPLE_HERO .. ": " .. Pellon.TDHero.heroName2(hero) .. ", quality " ..
+        Pellon.TDHero.quality(hero) .. ", star " .. Pellon.TDHero.star(hero))
+  end
+  local buildings = Pellon.TDBuildingTable.dataList()
+  for i = 1, math.min(3, #buildings) do
+    local b = buildings[i]
+    Log("[MainRoot] Building " .. Pellon.TDBuilding.id(b) .. ": " .. Pellon.TDBuilding.desc(b) .. " (" ..
+        Pellon.TDBuilding.className(b) .. ")")
   end
 end
 

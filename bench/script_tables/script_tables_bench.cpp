@@ -1,0 +1,173 @@
+// The config tables from Lua: a column read through a row handle against the same value read
+// from a plain Lua table; GetData from Lua against the same look-up from C++ plus one bare
+// lua_pcall; and the set-up time of every generated table binding.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "client_game/root.h"
+#include "client_script/app_domain.h"
+#include "client_script/bindings.h"
+#include "core/game_event_manager.h"
+#include "core/mvc/app_domain.h"
+#include "engine/world.h"
+#include "tables/table_config.h"
+#include "tables/td_hero.h"
+
+namespace {
+
+using Tolvane::Script::AppDomain;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kColumnTarget = 2.0;
+constexpr double kGetDataTarget = 1.5;
+
+constexpr const char kScript[] = R"lua(
+class("B")
+function B.Row(n)
+  local row, get = Pellon.TDHeroTable.GetData(1), Pellon.TDHero.quality
+  local s = 0
+  for _ = 1, n do s = s + get(row) end
+  return s
+end
+function B.Plain(n)
+  local t = {quality = 3, star = 2, level = 1}
+  local s = 0
+  for _ = 1, n do s = s + t.quality end
+  return s
+end
+function B.GetData(n)
+  local get, found = Pellon.TDHeroTable.GetData, 0
+  for _ = 1, n do if get(1) then found = found + 1 end end
+  return found
+end
+)lua";
+
+engine::World::Options Quiet() {
+  engine::World::Options o;
+  o.echoConsole = false;
+  return o;
+}
+
+// A Hero file of one row (id 1, quality 3) made from the table's own columns.
+void LoadHeroRow() {
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file != "Hero") continue;
+    std::string text;
+    for (int line = 0; line < 3; ++line) {
+      for (size_t i = 0; i < e.columns.size(); ++i)
+        text += std::string(i ? "\t" : "") + std::string(line == 1 ? e.columns[i].type : e.columns[i].name);
+      text += "\n";
+    }
+    for (size_t i = 0; i < e.columns.size(); ++i) {
+      const auto& c = e.columns[i];
+      text += std::string(i ? "\t" : "") + (c.name == "Id" || c.name == "Quality" ? (c.name == "Id" ? "1" : "3")
+                                            : c.type == "string"                  ? ""
+                                                                                  : "1");
+    }
+    e.parseText(text + "\n");
+  }
+}
+
+struct Setup {
+  engine::World world{Quiet()};
+  std::shared_ptr<AppDomain> domain;
+  Setup() {
+    GameEventManager::CreateInstance();
+    domain = AppDomain::Create();
+    Mevric::Extend::MevricAppDomain::appdomain = domain;
+    domain->LoadAssembly(kScript);
+    Root::RegisterAdaptor(*domain);
+    Root::RegisterDelegates(domain->delegateManager());
+    Root::RegisterBindings(domain);
+    LoadHeroRow();
+  }
+  ~Setup() {
+    for (const auto& e : Pellon::TableCatalog()) e.reset();
+    Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  }
+  // Nanoseconds per loop step of the script function.
+  double PerStep(const char* fn, int n) {
+    const engine::Value arg[] = {engine::Value(int32_t{n})};
+    const auto t0 = Clock::now();
+    script::CallResult r = domain->domain().InvokeStatic("B", fn, arg);
+    const auto t1 = Clock::now();
+    if (!r.ok()) return -1;
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+  }
+};
+
+// Both sides in turns in the same run; counters in ns per read and their ratio.
+void BM_ColumnReadRowOverPlainTable(benchmark::State& state) {
+  Setup s;
+  constexpr int kSteps = 100000;
+  double row = 0, plain = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    row += s.PerStep("Row", kSteps);
+    plain += s.PerStep("Plain", kSteps);
+    ++runs;
+  }
+  state.counters["row_ns"] = row / runs;
+  state.counters["plain_ns"] = plain / runs;
+  state.counters["ratio"] = plain > 0 ? row / plain : 0;
+  state.counters["target_ratio"] = kColumnTarget;
+}
+BENCHMARK(BM_ColumnReadRowOverPlainTable)->Unit(benchmark::kMillisecond);
+
+// The compiled side: the table's own look-up and one bare lua_pcall of an empty Lua function.
+void BM_GetDataOverLookupAndPcall(benchmark::State& state) {
+  Setup s;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaL_dostring(L, "return function() end");
+  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  constexpr int kSteps = 100000;
+  double script = 0, direct = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    script += s.PerStep("GetData", kSteps);
+    const auto t0 = Clock::now();
+    int found = 0;
+    for (int i = 0; i < kSteps; ++i) {
+      found += Pellon::TDHeroTable::GetData(1) != nullptr;
+      lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+      lua_pcall(L, 0, 0, 0);
+    }
+    benchmark::DoNotOptimize(found);
+    direct += std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kSteps;
+    ++runs;
+  }
+  lua_close(L);
+  state.counters["script_ns"] = script / runs;
+  state.counters["direct_ns"] = direct / runs;
+  state.counters["ratio"] = direct > 0 ? script / direct : 0;
+  state.counters["target_ratio"] = kGetDataTarget;
+}
+BENCHMARK(BM_GetDataOverLookupAndPcall)->Unit(benchmark::kMillisecond);
+
+// Registering every table's bindings with a fresh domain (report only).
+void BM_TableBindingSetUp(benchmark::State& state) {
+  engine::World world(Quiet());
+  size_t count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = AppDomain::Create();
+    state.ResumeTiming();
+    Tolvane::Script::RegisterTableBindings(d);
+    state.PauseTiming();
+    count = d->bindings().size();
+    d.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bindings"] = static_cast<double>(count);
+}
+BENCHMARK(BM_TableBindingSetUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,193 @@
+#pragma once
+// What the generated table bindings are made of. Rows cross as payloads of the shared row
+// itself, so the same row always gives the same script value and nothing is copied; column
+// getters read the row in place.
+//
+//   BindTableLookups<TDHeroTable, TDHero>(t.Class("Pellon.TDHeroTable"), "TDHero");  // GetData, dataList, count
+//   BindHasData<TDHeroTable>(c);
+//   BindGetter<TDHero>(r, row, "quality", &TDHero::quality);
+//   c.Function("GetHeroName", &TDHeroTable::GetHeroName);           // hand-written queries
+//   r.Function("GetArmyType", OnRow<TDAutoDeploy>(&TDAutoDeploy::GetArmyType));
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "client_script/bindings.h"
+#include "engine/math/vector3.h"
+#include "engine/value.h"
+
+namespace Tolvane::Script {
+
+namespace tablebind {
+
+template <class T> struct IsShared : std::false_type {};
+template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+// A row as its script value: the payload of the row object (nil for no row).
+template <class P>
+engine::Value RowValue(const P& p) {
+  if constexpr (IsShared<P>::value) {
+    using T = std::remove_const_t<typename P::element_type>;
+    return p ? engine::Value::Payload(std::const_pointer_cast<T>(p)) : engine::Value();
+  } else if constexpr (std::is_pointer_v<P>) {
+    using T = std::remove_const_t<std::remove_pointer_t<P>>;
+    // Rows the table owns outright: a non-owning payload keyed by the row's address.
+    return p ? engine::Value::Payload(std::shared_ptr<T>(std::shared_ptr<void>(), const_cast<T*>(p)))
+             : engine::Value();
+  } else {
+    return RowValue(&p);
+  }
+}
+
+// A column value as scripts read it.
+template <class V>
+engine::Value CellValue(const V& v) {
+  if constexpr (std::is_same_v<V, std::string_view>) return engine::Value(std::string(v));
+  else if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, engine::Vector3> || std::is_same_v<V, float> ||
+                     std::is_same_v<V, bool> || std::is_same_v<V, double>)
+    return engine::Value(v);
+  else if constexpr (std::is_enum_v<V>) return engine::Value(static_cast<int32_t>(v));
+  else return engine::Value(static_cast<int32_t>(v));
+}
+
+// The row of argument 1, or a script error naming the operation's expected row class.
+const void* RowArgument(const engine::ValueList& args, const std::type_info& type, const std::string& rowClass);
+
+// Keys read as the table's key column asks.
+int32_t IntKey(const engine::ValueList& args);
+std::string StringKey(const engine::ValueList& args);
+
+// Parameters as they are stored for a call: texts by value (a view would point into the
+// converted argument), other references as their values.
+template <class A> struct Stored {
+  using type = std::remove_cv_t<std::remove_reference_t<A>>;
+};
+template <> struct Stored<std::string_view> {
+  using type = std::string;
+};
+
+template <class R> struct Result {
+  using type = std::remove_cv_t<std::remove_reference_t<R>>;
+};
+
+}  // namespace tablebind
+
+// Row lists (query results) as script arrays; rows in them as their payloads.
+template <class T>
+struct Marshal<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::string> && !std::is_same_v<T, engine::Value>>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::Array;
+  static engine::Value To(AppDomain& d, const std::vector<T>& v) {
+    engine::ValueList list;
+    list.reserve(v.size());
+    for (const auto& e : v) {
+      if constexpr (tablebind::IsShared<T>::value) list.push_back(tablebind::RowValue(e));
+      else list.push_back(Marshal<T>::To(d, e));
+    }
+    return engine::Value(std::move(list));
+  }
+  static bool From(AppDomain& d, const engine::Value& v, std::vector<T>& out) {
+    if constexpr (std::is_arithmetic_v<T>) {
+      const auto* list = v.TryGet<engine::ValueList>();
+      if (!list) return false;
+      std::vector<T> items;
+      for (const auto& e : *list) {
+        T x{};
+        if (!Marshal<T>::From(d, detail::Coerce(e, Marshal<T>::kind), x)) return false;
+        items.push_back(x);
+      }
+      out = std::move(items);
+      return true;
+    } else {
+      return false;
+    }
+  }
+};
+
+// A static query with texts taken by value.
+template <class R, class... A>
+auto Static(R (*fn)(A...)) {
+  return std::function<typename tablebind::Result<R>::type(typename tablebind::Stored<A>::type...)>(
+      [fn](typename tablebind::Stored<A>::type... a) -> typename tablebind::Result<R>::type { return fn(a...); });
+}
+
+// A row operation as a function of (row, arguments...); the row may be any class the member
+// belongs to.
+template <class Row, class C, class R, class... A>
+auto OnRow(R (C::*m)(A...) const) {
+  static_assert(std::is_base_of_v<C, Row>);
+  return std::function<typename tablebind::Result<R>::type(std::shared_ptr<Row>, typename tablebind::Stored<A>::type...)>(
+      [m](std::shared_ptr<Row> row, typename tablebind::Stored<A>::type... a) -> typename tablebind::Result<R>::type {
+        if (!row) throw script::BindingError("bad argument #1 (row expected, got nil)");
+        return ((*row).*m)(a...);
+      });
+}
+
+template <class Table, class Row>
+void BindTableLookups(ClassBinding c, const std::string& rowClass) {
+  constexpr bool byText = requires(std::string_view k) { Table::GetData(k); };
+  constexpr bool byInt = requires(int32_t k) { Table::GetData(k); };
+  if constexpr (byText && byInt) {  // a second key: the text form takes texts
+    c.Raw("GetData", [](AppDomain&, const engine::ValueList& a) {
+      if (a.size() == 1 && a[0].TryGet<std::string>()) return tablebind::RowValue(Table::GetData(tablebind::StringKey(a)));
+      return tablebind::RowValue(Table::GetData(tablebind::IntKey(a)));
+    }, "(int|string) -> " + rowClass);
+  } else if constexpr (byText) {
+    c.Raw("GetData", [](AppDomain&, const engine::ValueList& a) {
+      return tablebind::RowValue(Table::GetData(tablebind::StringKey(a)));
+    }, "(string) -> " + rowClass);
+  } else if constexpr (byInt) {
+    c.Raw("GetData", [](AppDomain&, const engine::ValueList& a) {
+      return tablebind::RowValue(Table::GetData(tablebind::IntKey(a)));
+    }, "(int) -> " + rowClass);
+  }
+  if constexpr (requires { Table::dataList(); }) {
+    c.Raw("dataList", [](AppDomain&, const engine::ValueList& a) {
+      if (!a.empty()) throw script::BindingError("takes no arguments, got " + std::to_string(a.size()));
+      const auto& rows = Table::dataList();
+      engine::ValueList out;
+      out.reserve(rows.size());
+      for (const auto& r : rows) out.push_back(tablebind::RowValue(r));
+      return engine::Value(std::move(out));
+    }, "() -> " + rowClass + "[]");
+  }
+  if constexpr (requires { Table::count(); }) {
+    c.Raw("count", [](AppDomain&, const engine::ValueList& a) {
+      if (!a.empty()) throw script::BindingError("takes no arguments, got " + std::to_string(a.size()));
+      return engine::Value(static_cast<int32_t>(Table::count()));
+    }, "() -> int");
+  }
+}
+
+template <class Table>
+void BindHasData(ClassBinding c) {
+  if constexpr (requires(std::string_view k) { Table::HasData(k); }) {
+    c.Raw("HasData", [](AppDomain&, const engine::ValueList& a) {
+      return engine::Value(static_cast<bool>(Table::HasData(tablebind::StringKey(a))));
+    }, "(string) -> bool");
+  } else if constexpr (requires(int32_t k) { Table::HasData(k); }) {
+    c.Raw("HasData", [](AppDomain&, const engine::ValueList& a) {
+      return engine::Value(static_cast<bool>(Table::HasData(tablebind::IntKey(a))));
+    }, "(int) -> bool");
+  }
+}
+
+template <class Row, class C, class R>
+void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R (C::*get)() const) {
+  static_assert(std::is_base_of_v<C, Row>);
+  using V = std::remove_cv_t<std::remove_reference_t<R>>;
+  c.Raw(op, [get, &rowClass](AppDomain&, const engine::ValueList& a) {
+    const auto* row = static_cast<const Row*>(tablebind::RowArgument(a, typeid(Row), rowClass));
+    return tablebind::CellValue<V>((row->*get)());
+  }, "(" + rowClass + ") -> " + (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view> ? "string"
+                                 : std::is_same_v<V, float>                                            ? "float"
+                                 : std::is_same_v<V, engine::Vector3>                                  ? "Vector3"
+                                 : std::is_same_v<V, bool>                                             ? "bool"
+                                                                                                       : "int"));
+}
+
+}  // namespace Tolvane::Script

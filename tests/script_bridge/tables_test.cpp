@@ -1,0 +1,331 @@
+// The config tables seen from Lua: every table's look-up, row list, HasData and column getters
+// on a two-row file made from its columns, the declared hand-written queries, the const slots,
+// the schema-less table and the table-file cursor, and wrong arguments as script errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "tables/table_config.h"
+#include "tables/td_language_table.h"
+
+namespace bridge_test {
+namespace {
+
+using engine::Value;
+using engine::ValueList;
+
+constexpr std::string_view kTables = R"lua(
+class("TB")
+
+-- tables: {rowClass, key, missingKey, hasData, {{getter, kind, expected}...}}; answers the faults.
+function TB.Check(tables)
+  local faults = {}
+  local function fault(cls, what) faults[#faults + 1] = cls .. ": " .. what end
+  for _, t in ipairs(tables) do
+    local cls, key, missing, hasData, cols = t[1], t[2], t[3], t[4], t[5]
+    local T, R = Pellon[cls .. "Table"], Pellon[cls]
+    local row = T and T.GetData and T.GetData(key)
+    if not (T and T.GetData and T.dataList) then
+      fault(cls, "no GetData or dataList binding")
+    elseif row == nil then
+      fault(cls, "no row for its key")
+    else
+      if not rawequal(T.GetData(key), row) then fault(cls, "a second look-up gave another value") end
+      local list = T.dataList()
+      if #list ~= 2 or not rawequal(list[1], row) then fault(cls, "dataList is not the two rows in file order") end
+      if T.count() ~= 2 then fault(cls, "count " .. tostring(T.count())) end
+      if T.GetData(missing) ~= nil then fault(cls, "a missing key gave a row") end
+      if hasData and (not T.HasData(key) or T.HasData(missing)) then fault(cls, "HasData") end
+      for _, c in ipairs(cols) do
+        local v = R[c[1]](row)
+        if c[2] == "vector3" then
+          if v == nil then fault(cls, c[1] .. " gave nil") end
+        elseif v ~= c[3] or math.type(v) ~= math.type(c[3]) then
+          fault(cls, c[1] .. " gave " .. tostring(v) .. ", not " .. tostring(c[3]))
+        end
+      end
+    end
+  end
+  return faults
+end
+
+function TB.Queries()
+  local out = {}
+  local function note(v) out[#out + 1] = tostring(v) end
+  local L = Pellon.TDLanguageTable
+  note(L.Get("hello"))
+  note(L.Get("no.such.key"))
+  note(L.GetFormat("greet", {"Ana", 3}))
+  note("[" .. L.GetWhiteSpace() .. "]")
+  local H, HL, HC = Pellon.TDHeroTable, Pellon.TDHeroLevelTable, Pellon.TDHeroChipTable
+  note(H.GetHeroName(1))
+  note(HL.GetTDHeroMaxLevel(5))
+  note(HL.GetTDHeroExp(5, 2))
+  local rows = HL.GetTDHeroes(5, 1)
+  note(#rows)
+  note(rawequal(rows[2], HL.GetTDHeroLevel(5, 2)))
+  note(HC.GetTDChipId(5))
+  note(rawequal(HC.GetTDHeroChipByHeroId(5), HC.GetData(900)))
+  local C = Pellon.TDConstTable
+  note(C.QueryInt(Pellon.ConstType.Silver, 0))
+  note(C.QueryFloat(Pellon.ConstType.LordMoveSpeed, 0))
+  note(C.QueryString(Pellon.ConstType.Wood, "none"))
+  note(C.QueryInt(Pellon.ConstType.Food, -1))
+  note(C.ParseType("Silver") == Pellon.ConstType.Silver)
+  note(Pellon.ConstType.Name(Pellon.ConstType.Iron))
+  return out
+end
+
+function TB.Universal(text)
+  local U = Pellon.TDUniversallyTable
+  local t = U.New("scripted")
+  local out = {tostring(U.Parse(t, text)), U.Count(t)}
+  local row = U.GetData(t, 2)
+  for _, v in ipairs(Pellon.TDUniversally.listData(row)) do out[#out + 1] = tostring(v) end
+  out[#out + 1] = tostring(rawequal(U.GetDataByIndex(t, 1), row))
+  out[#out + 1] = tostring(U.GetData(t, 77))
+  return out
+end
+
+function TB.Cursor(text)
+  local D = Pellon.DataStreamReader
+  local r = D.New(text)
+  local out = {D.GetRowCount(r), table.concat(D.GetSchemeName(r), "/")}
+  local index = D.GetFieldIndex(r, {"Name", "Id"})
+  out[#out + 1] = table.concat(index, "/")
+  for _ = 1, D.GetRowCount(r) do
+    while true do
+      local c = D.MoreFieldOnRow(r)
+      if c == -1 then break end
+      if index[c + 1] == 1 then out[#out + 1] = D.ReadInt(r) else out[#out + 1] = D.ReadString(r) end
+    end
+  end
+  return out
+end
+
+function TB.Manager()
+  local M = Pellon.TableMgr
+  M.CreateInstance()
+  return {tostring(M.HasInstance()), tostring(M.isLoading()), tostring(M.tableReadProgress())}
+end
+)lua";
+
+std::string Join(const Value& v) {
+  std::string out;
+  if (const auto* list = v.TryGet<ValueList>())
+    for (const auto& e : *list) out += (out.empty() ? "" : ",") + e.ToString();
+  return out;
+}
+
+class TableBindingsTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    MakeDomain(std::string(kNotes) + std::string(kTables));
+  }
+  void TearDown() override {
+    for (const auto& e : Pellon::TableCatalog()) e.reset();
+    BridgeFixture::TearDown();
+  }
+
+  static std::string Cell(std::string_view type, int row, const std::string& text) {
+    if (type == "int") return std::to_string(7 + row);
+    if (type == "float") return row ? "2.5" : "1.5";
+    if (type == "vector3") return "(1,2,3)";
+    return text;
+  }
+};
+
+// Each table gets a file of its own columns with two rows; the key column holds 1 and 2 (or
+// "k1" and "k2"), other cells 7/8, 1.5/2.5, (1,2,3) and empty texts, which every row hook takes.
+TEST_F(TableBindingsTest, EveryTableAnswersItsLookupsListsAndGettersFromLua) {
+  ValueList tables;
+  std::vector<std::string> unparsed;
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file == "const" || e.file == "ResetTime") continue;  // no key look-up: read by slot
+    // Texts that no row hook refuses: empty, else a number, else a list of two.
+    std::string why, textCell;
+    bool parsed = false;
+    for (const char* candidate : {"", "1", "1,1", "c"}) {
+      textCell = candidate;
+      std::string text;
+      for (int line = 0; line < 3; ++line) {
+        for (size_t i = 0; i < e.columns.size(); ++i)
+          text += std::string(i ? "\t" : "") + std::string(line == 1 ? e.columns[i].type : e.columns[i].name);
+        text += "\n";
+      }
+      for (int row = 0; row < 2; ++row) {
+        for (size_t i = 0; i < e.columns.size(); ++i) {
+          const bool key = e.columns[i].name == e.keyColumn;
+          std::string cell =
+              key ? (e.keyIsString ? "k" : "") + std::to_string(row + 1)
+                  : Cell(e.columns[i].type, row, textCell == "c" ? "c" + std::to_string(row + 1) : textCell);
+          text += (i ? "\t" : "") + cell;
+        }
+        text += "\n";
+      }
+      try {
+        e.parseText(text);
+        parsed = true;
+        break;
+      } catch (const std::exception& ex) {
+        why = ex.what();
+      }
+    }
+    if (!parsed) {
+      unparsed.push_back(std::string(e.file) + ": " + why);
+      continue;
+    }
+    ValueList cols;
+    bool seenKey = false;
+    for (const auto& c : e.columns) {
+      std::string getter(c.name);
+      getter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(getter[0])));
+      Value expected;
+      if (c.name == e.keyColumn && !seenKey) {
+        expected = e.keyIsString ? Value(std::string("k1")) : Value(int32_t{1});
+        seenKey = true;
+      } else if (c.type == "int") {
+        expected = Value(int32_t{7});
+      } else if (c.type == "float") {
+        expected = Value(1.5f);
+      } else if (c.type == "string") {
+        expected = Value(textCell == "c" ? std::string("c1") : textCell);
+      }
+      cols.push_back(Value(ValueList{Value(getter), Value(std::string(c.type)), expected}));
+    }
+    std::string row = "TD" + std::string(e.file);
+    row[2] = static_cast<char>(std::toupper(static_cast<unsigned char>(row[2])));
+    tables.push_back(Value(ValueList{Value(row), e.keyIsString ? Value(std::string("k1")) : Value(int32_t{1}),
+                                     e.keyIsString ? Value(std::string("nope")) : Value(int32_t{99}), Value(e.hasData),
+                                     Value(std::move(cols))}));
+  }
+  EXPECT_TRUE(unparsed.empty()) << ::testing::PrintToString(unparsed);
+  EXPECT_GT(tables.size(), 200u);
+
+  const Value arg[] = {Value(std::move(tables))};
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Check", arg);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "");
+  // The missing keys were logged as the tables log them.
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "Can't find key 99 in TDHero")) << console().Dump();
+}
+
+TEST_F(TableBindingsTest, DeclaredQueriesAndConstSlotsAnswerFromLua) {
+  Pellon::TDLanguageTable::AddRow("hello", "Hello");
+  Pellon::TDLanguageTable::AddRow("greet", "Hi {0}, {1} new");
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file == "HeroLevel")
+      e.parseText("Id\tIdHero\tLevel\tExp\tCombatPower\nint\tint\tint\tint\tint\nId\tIdHero\tLevel\tExp\tCombatPower\n"
+                  "1\t5\t1\t0\t1\n2\t5\t2\t40\t1\n3\t5\t3\t90\t1\n");
+    if (e.file == "HeroChip")
+      e.parseText("Id\tChipId\tChipNum\tHeroId\tRepetitiveChipNum\nint\tint\tint\tint\tint\n"
+                  "Id\tChipId\tChipNum\tHeroId\tRepetitiveChipNum\n900\t31\t10\t5\t2\n");
+    if (e.file == "const")
+      e.parseText("Id\tKey\tValue\nint\tstring\tstring\nId\tKey\tValue\n1\tSilver\t250\n2\tLordMoveSpeed\t3.5\n"
+                  "3\tWood\tlogs\n");
+  }
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Queries", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "Hello,no.such.key,Hi Ana, 3 new,[],,3,40,3,true,31,true,250,3.5,logs,-1,true,Iron");
+}
+
+TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {
+  const std::string text = "Id\tName\tScale\nint\tstring\tfloat\nId\tName\tScale\n1\tone\t0.5\n2\ttwo\t1.5\n";
+  const Value arg[] = {Value(text)};
+  script::CallResult u = domain->domain().InvokeStatic("TB", "Universal", arg);
+  ASSERT_TRUE(u.ok()) << u.error;
+  EXPECT_EQ(Join(u.value), "true,2,2,two,1.5,true,nil");
+
+  script::CallResult c = domain->domain().InvokeStatic("TB", "Cursor", arg);
+  ASSERT_TRUE(c.ok()) << c.error;
+  EXPECT_EQ(Join(c.value), "2,Id/Name/Scale,1/0/-1,1,one,0.5,2,two,1.5");
+
+  script::CallResult m = domain->domain().InvokeStatic("TB", "Manager", {});
+  ASSERT_TRUE(m.ok()) << m.error;
+  EXPECT_EQ(Join(m.value), "true,false,0.0");
+}
+
+// Every declared query of every table, called from Lua with neutral arguments on empty tables:
+// it answers, or refuses with a script error that names it (a query that insists on a row).
+TEST_F(TableBindingsTest, EveryDeclaredQueryAnswersOnEmptyTables) {
+  const std::string list = Tolvane::Script::ListBindings(*domain);
+  std::istringstream lines(list);
+  int called = 0;
+  std::vector<std::string> failed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Pellon.TD", 0) != 0) continue;
+    const size_t open = line.find('(');
+    const std::string name = line.substr(0, open);
+    const size_t dot = name.rfind('.');
+    const std::string cls = name.substr(0, dot), op = name.substr(dot + 1);
+    if (cls.size() < 5 || cls.compare(cls.size() - 5, 5, "Table") != 0) continue;
+    if (op == "GetData" || op == "HasData" || op == "dataList" || op == "count") continue;
+    const std::string params = line.substr(open + 1, line.find(')') - open - 1);
+    if (params.find("object") != std::string::npos) continue;  // no neutral value
+    std::string args;
+    std::istringstream types(params);
+    for (std::string type; std::getline(types, type, ',');) {
+      while (!type.empty() && type.front() == ' ') type.erase(0, 1);
+      args += std::string(args.empty() ? "" : ", ") + (type == "string" ? "''" : type == "bool" ? "false" : "1");
+    }
+    script::CallResult r = Run(name + "(" + args + ")");
+    ++called;
+    if (!r.ok() && (r.status != script::CallStatus::ScriptError || r.error.find(name) == std::string::npos))
+      failed.push_back(name + "(" + args + "): " + r.error);
+  }
+  EXPECT_GT(called, 150);
+  EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
+struct WrongCall {
+  const char* statement;
+  const char* message;  // part of the script error
+};
+
+const WrongCall kWrongCalls[] = {
+    {"Pellon.TDHeroTable.GetData('x')", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected, got string"},
+    {"Pellon.TDHeroTable.GetData(1.5)", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected"},
+    {"Pellon.TDHeroTable.GetData()", "Pellon.TDHeroTable.GetData: takes 1 argument(s), got 0"},
+    {"Pellon.TDLanguageTable.GetData(3)", "bad argument #1 to 'Pellon.TDLanguageTable.GetData' (string expected"},
+    {"Pellon.TDHeroTable.HasData({})", "bad argument #1 to 'Pellon.TDHeroTable.HasData'"},
+    {"Pellon.TDHeroTable.dataList(1)", "Pellon.TDHeroTable.dataList: takes no arguments, got 1"},
+    {"Pellon.TDHero.quality(nil)", "bad argument #1 to 'Pellon.TDHero.quality' (TDHero expected, got nil)"},
+    {"Pellon.TDHero.quality({})", "bad argument #1 to 'Pellon.TDHero.quality' (TDHero expected"},
+    {"Pellon.TDHero.quality(Pellon.DataStreamReader.New(''))", "(TDHero expected"},
+    {"Pellon.TDHero.quality()", "Pellon.TDHero.quality: takes 1 argument(s), got 0"},
+    {"Pellon.TDHeroLevelTable.GetTDHeroExp(1)", "'Pellon.TDHeroLevelTable.GetTDHeroExp' takes 2 argument(s), got 1"},
+    {"Pellon.TDLanguageTable.GetFormat('k', 5)", "bad argument #2 to 'Pellon.TDLanguageTable.GetFormat'"},
+    {"Pellon.TDConstTable.QueryInt('Silver', 0)", "bad argument #1 to 'Pellon.TDConstTable.QueryInt'"},
+    {"Pellon.TDConst.IntVal(nil)", "bad argument #1"},
+    {"Pellon.DataStreamReader.ReadInt(nil)", "Pellon.DataStreamReader.ReadInt: the object is null"},
+    {"Pellon.DataStreamReader.GetFieldIndex(Pellon.DataStreamReader.New(''), {1})",
+     "bad argument #2 to 'Pellon.DataStreamReader.GetFieldIndex'"},
+    {"Pellon.TDUniversallyTable.Count(nil)", "Pellon.TDUniversallyTable.Count: the object is null"},
+};
+
+TEST_F(TableBindingsTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
+  for (const auto& c : kWrongCalls) {
+    SCOPED_TRACE(c.statement);
+    script::CallResult r = Run(c.statement);
+    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(TableBindingsTest, TheListingNamesTheGeneratedBindings) {
+  const std::string list = Tolvane::Script::ListBindings(*domain);
+  for (const char* line :
+       {"Pellon.TDHeroTable.GetData(int) -> TDHero\n", "Pellon.TDHeroTable.dataList() -> TDHero[]\n",
+        "Pellon.TDHeroTable.HasData(int) -> bool\n", "Pellon.TDHero.quality(TDHero) -> int\n",
+        "Pellon.TDHero.height(TDHero) -> float\n", "Pellon.TDLanguageTable.GetData(string) -> TDLanguage\n",
+        "Pellon.ConstType.Silver = 10\n", "Pellon.TableMgr.CreateInstance() -> bool\n",
+        "Pellon.DataStreamReader.ReadString(object) -> string\n"})
+    EXPECT_NE(list.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace bridge_test

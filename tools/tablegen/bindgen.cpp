@@ -1,0 +1,300 @@
+// table-bindgen: writes the script bindings of every config table, one source file per schema
+// file, from the table schemas (*.tds) and the binding declarations beside them (*.tdb).
+//
+// Every table gets its look-up by key, its row list, HasData where the schema says `hasdata`,
+// its row count and one read-only getter per column. A declaration file names the hand-written
+// parts that scripts also reach:
+//   table <File>
+//     query <Name> ...     static operations of the table class
+//     member <Name> ...    operations and derived members of the row class
+// A declared name that the table's hand-written header does not define is refused, so is a
+// declaration of a table without hand-written parts.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Col {
+  std::string name, type;
+};
+struct Table {
+  std::string file, family, key, header;
+  bool hasData = false, keyIsString = false, ext = false;
+  std::vector<Col> cols;
+  std::vector<std::string> queries, members;
+};
+
+int g_errors = 0;
+void Error(const std::string& where, const std::string& what) {
+  std::cerr << "table-bindgen: " << where << ": " << what << "\n";
+  ++g_errors;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+std::string Cap(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+std::string Lower(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// The row's accessor as the class generator names it (a C++ keyword gets a trailing '_').
+std::string Accessor(const std::string& col) {
+  static const std::set<std::string> kKeywords = {"delete", "new", "default", "class", "int", "float", "switch",
+                                                  "case", "operator", "template", "union", "namespace", "and", "or",
+                                                  "not", "xor", "this", "auto", "register", "const", "do", "for",
+                                                  "if", "else", "while", "return", "public", "private", "friend"};
+  std::string a = Lower(col);
+  if (kKeywords.count(a)) a += "_";
+  return a;
+}
+
+std::string Ident(std::string s) {
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
+void ReadSchema(const fs::path& path, std::vector<Table>& tables) {
+  std::ifstream in(path);
+  if (!in) return Error(path.string(), "cannot read");
+  const std::string family = path.stem().string();
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    auto w = Words(line);
+    if (w.empty()) continue;
+    if (w[0] == "table" && w.size() >= 2) {
+      Table t;
+      t.file = w[1];
+      t.family = family;
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i].rfind("key=", 0) == 0) t.key = w[i].substr(4);
+        else if (w[i] == "hasdata") t.hasData = true;
+        else if (w[i].rfind("table=ext:", 0) == 0) t.ext = true, t.header = w[i].substr(10);
+      }
+      tables.push_back(t);
+    } else if (w[0] == "cols" && !tables.empty() && tables.back().family == family) {
+      for (size_t i = 1; i < w.size(); ++i) {
+        auto colon = w[i].find(':');
+        if (colon == std::string::npos) continue;  // the class generator reports it
+        tables.back().cols.push_back({w[i].substr(0, colon), w[i].substr(colon + 1)});
+      }
+    }
+  }
+  for (auto& t : tables)
+    for (auto& c : t.cols)
+      if (c.name == t.key) t.keyIsString = c.type == "string";
+}
+
+// The body of the definition of class `name` in `text` (empty when the text defines none).
+std::string ClassBody(const std::string& text, const std::string& name) {
+  const std::string head = "class " + name;
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const size_t end = at + head.size();
+    if (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) continue;
+    const size_t brace = text.find('{', end), semi = text.find(';', end);
+    if (brace == std::string::npos || semi < brace) continue;  // a forward declaration
+    int depth = 0;
+    for (size_t i = brace; i < text.size(); ++i) {
+      if (text[i] == '{') ++depth;
+      else if (text[i] == '}' && --depth == 0) return text.substr(brace, i - brace + 1);
+    }
+  }
+  return {};
+}
+
+bool DeclaresFunction(const std::string& body, const std::string& fn) {
+  for (size_t at = body.find(fn); at != std::string::npos; at = body.find(fn, at + 1)) {
+    const char before = at ? body[at - 1] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '~') continue;
+    size_t i = at + fn.size();
+    while (i < body.size() && body[i] == ' ') ++i;
+    if (i < body.size() && body[i] == '(') return true;
+  }
+  return false;
+}
+
+void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFile, const fs::path& headers) {
+  std::ifstream in(path);
+  if (!in) return Error(path.string(), "cannot read");
+  Table* cur = nullptr;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    const std::string where = path.filename().string() + ":" + std::to_string(n);
+    auto w = Words(line);
+    if (w.empty()) continue;
+    if (w[0] == "table") {
+      cur = nullptr;
+      if (w.size() != 2) {
+        Error(where, "'table' takes one table file name");
+        continue;
+      }
+      auto it = byFile.find(w[1]);
+      if (it == byFile.end()) {
+        Error(where, "table " + w[1] + " has no schema");
+        continue;
+      }
+      cur = it->second;
+      if (!cur->ext) {
+        Error(where, "table " + w[1] + " has no hand-written parts to bind");
+        cur = nullptr;
+      }
+      continue;
+    }
+    if (w[0] != "query" && w[0] != "member") {
+      Error(where, "unknown line '" + w[0] + "'");
+      continue;
+    }
+    if (!cur) {
+      Error(where, "'" + w[0] + "' outside a known table");
+      continue;
+    }
+    std::ifstream h(headers / cur->header, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(h)), std::istreambuf_iterator<char>());
+    if (!h) {
+      Error(where, "cannot read " + cur->header);
+      continue;
+    }
+    const std::string cls = "TD" + Cap(cur->file) + (w[0] == "query" ? "Table" : "");
+    const std::string body = ClassBody(text, cls);
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (!DeclaresFunction(body, w[i])) {
+        Error(where, cls + " declares no " + w[0] + " " + w[i] + " in " + cur->header);
+        continue;
+      }
+      (w[0] == "query" ? cur->queries : cur->members).push_back(w[i]);
+    }
+  }
+}
+
+void WriteIfChanged(const fs::path& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in && old == text) return;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string FamilySource(const std::string& family, const std::vector<const Table*>& tables) {
+  std::ostringstream o;
+  o << "// Generated by table-bindgen from " << family << ".tds; do not edit.\n"
+    << "#include \"client_script/table_binding_support.h\"\n";
+  std::set<std::string> headers;
+  for (const Table* t : tables) headers.insert(t->ext ? t->header : "tables/gen/" + family + ".h");
+  for (auto& h : headers) o << "#include \"" << h << "\"\n";
+  o << "\nnamespace Tolvane::Script {\n\nvoid RegisterTableBindings_" << Ident(family) << "(BindingTable& t) {\n"
+    << "  using namespace Pellon;\n";
+  for (const Table* t : tables) {
+    const std::string row = "TD" + Cap(t->file), table = row + "Table";
+    o << "  {\n    auto c = t.Class(\"Pellon." << table << "\");\n"
+      << "    BindTableLookups<" << table << ", " << row << ">(c, \"" << row << "\");\n";
+    if (t->hasData) o << "    BindHasData<" << table << ">(c);\n";
+    for (auto& q : t->queries) o << "    c.Function(\"" << q << "\", Static(&" << table << "::" << q << "));\n";
+    o << "    auto r = t.Class(\"Pellon." << row << "\");\n"
+      << "    static const std::string row = \"" << row << "\";\n";
+    for (auto& col : t->cols)
+      o << "    BindGetter<" << row << ">(r, row, \"" << Lower(col.name) << "\", &" << row << "::" << Accessor(col.name)
+        << ");\n";
+    for (auto& m : t->members) o << "    r.Function(\"" << m << "\", OnRow<" << row << ">(&" << row << "::" << m << "));\n";
+    o << "  }\n";
+  }
+  o << "}\n\n}  // namespace Tolvane::Script\n";
+  return o.str();
+}
+
+std::string AllSource(const std::vector<std::string>& families, size_t tables) {
+  std::ostringstream o;
+  o << "// Generated by table-bindgen; do not edit.\n#include \"client_script/bindings.h\"\n\n"
+    << "namespace Tolvane::Script {\n\n";
+  for (auto& f : families) o << "void RegisterTableBindings_" << Ident(f) << "(BindingTable& t);\n";
+  o << "\n// The " << tables << " tables of " << families.size() << " schema files.\n"
+    << "void RegisterGeneratedTableBindings(BindingTable& t) {\n";
+  for (auto& f : families) o << "  RegisterTableBindings_" << Ident(f) << "(t);\n";
+  o << "}\n\n}  // namespace Tolvane::Script\n";
+  return o.str();
+}
+
+int Usage(std::ostream& out, int code) {
+  out << "usage: table-bindgen --schema <dir> --headers <dir> --out <dir>\n"
+         "Writes the script bindings of every config table from the table schemas (*.tds) and\n"
+         "the binding declarations beside them (*.tdb); --headers is the folder the hand-written\n"
+         "table headers' include paths start from.\n";
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path schemaDir, headers, out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](fs::path& p) {
+      if (i + 1 >= argc) return false;
+      p = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") return Usage(std::cout, 0);
+    bool ok = a == "--schema"    ? next(schemaDir)
+              : a == "--headers" ? next(headers)
+              : a == "--out"     ? next(out)
+                                 : (std::cerr << "table-bindgen: unknown option " << a << "\n", false);
+    if (!ok) return Usage(std::cerr, 2);
+  }
+  if (schemaDir.empty() || headers.empty() || out.empty()) return Usage(std::cerr, 2);
+
+  std::vector<fs::path> schemas, decls;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(schemaDir, ec)) {
+    if (e.path().extension() == ".tds") schemas.push_back(e.path());
+    if (e.path().extension() == ".tdb") decls.push_back(e.path());
+  }
+  if (ec) {
+    std::cerr << "table-bindgen: " << schemaDir.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  std::sort(schemas.begin(), schemas.end());
+  std::sort(decls.begin(), decls.end());
+  std::vector<Table> tables;
+  for (auto& f : schemas) ReadSchema(f, tables);
+  std::map<std::string, Table*> byFile;
+  for (auto& t : tables) byFile.emplace(t.file, &t);
+  for (auto& f : decls) ReadDeclarations(f, byFile, headers);
+  if (g_errors) {
+    std::cerr << "table-bindgen: " << g_errors << " errors, nothing written\n";
+    return 1;
+  }
+
+  std::map<std::string, std::vector<const Table*>> families;
+  for (auto& t : tables) families[t.family].push_back(&t);
+  std::vector<std::string> names;
+  size_t queries = 0;
+  for (auto& [family, list] : families) {
+    names.push_back(family);
+    for (const Table* t : list) queries += t->queries.size() + t->members.size();
+    WriteIfChanged(out / ("bind_" + family + ".cpp"), FamilySource(family, list));
+  }
+  WriteIfChanged(out / "bind_all.cpp", AllSource(names, tables.size()));
+  std::cout << "table-bindgen: " << tables.size() << " tables of " << families.size() << " schema files, " << queries
+            << " hand-written operations bound\n";
+  return 0;
+}
