@@ -7,6 +7,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,6 +67,7 @@ struct Outcome {
   std::vector<std::string> lines;
   bool ownBus = false;
   bool ownSession = false;
+  uintptr_t networkManager = 0;  // its single instance, as an address
 };
 
 // One client: its context, the managers the scripts would make, the login the scripts would
@@ -82,6 +84,7 @@ void RunClient(const std::string& account, int port, std::barrier<>& bothMade, O
   GameEventManager::CreateInstance();
   NetworkManager::CreateInstance();
   ServerTimeManager::CreateInstance();
+  out.networkManager = reinterpret_cast<uintptr_t>(NetworkManager::Instance());
   GameEventManager::RegisterEvent(E::ConnectedToServer, [account](E, const engine::ValueList&) {
     Tolvane::Logger::Log("[client] connected as " + account);
     NetworkManager::SendLoginWithSessionRequest(account, 1, "session-" + account, "", 0);
@@ -153,6 +156,9 @@ TEST(TwoClients, EachLogsInAndEntersItsOwnSceneApart) {
     const Outcome& o = *c.out;
     EXPECT_TRUE(o.ownBus);
     EXPECT_TRUE(o.ownSession);
+    // Each made its own single instances.
+    EXPECT_NE(o.networkManager, 0u);
+    EXPECT_NE(o.networkManager, c.otherOut->networkManager);
     ASSERT_TRUE(o.entered) << log;
     // Its own role, and only its own, came back as its main player.
     EXPECT_NE(o.role, 0);
