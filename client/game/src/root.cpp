@@ -25,6 +25,7 @@
 #include "platform_gestures/gestures.h"
 #include "platform_pathing/pathing.h"
 #include "platform_pool/pool.h"
+#include "platform_tween/tween.h"
 #include "objects/main_player_control.h"
 #include "objects/scene_components.h"
 #include "objects/net_object.h"
@@ -335,13 +336,13 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::Script::RegisterScriptTypes(registry);
   registry.Add<Root>();
   registry.Add<ConstantContainer>();
-  registry.Add<UIRoot>();
-  registry.Add<UIBind>();
+  RegisterUiRootTypes(registry);
   RegisterObjectsTypes(registry);
   // The stand-ins' components that scene files and the entities make by name.
   pathing::RegisterPathingTypes(registry);
   gestures::RegisterGestureTypes(registry);
   pool::RegisterPoolTypes(registry);
+  tween::RegisterTweenTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {
