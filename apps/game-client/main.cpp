@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_config.h"
 #include "core/game_event_manager.h"
@@ -22,6 +23,7 @@
 #include "client_script/resource_source.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "platform_inputfile/input_file.h"
 #include "platform_native/native.h"
 #include "platform_widgets/widgets.h"
 #include "resources/native_bridges.h"
@@ -47,6 +49,7 @@ struct Args {
   std::string configServer = "127.0.0.1:8870";
   bool stay = false;
   int fps = -1;  // -1: the settings' frame rate; 0: unpaced
+  std::string inputFile;  // timed keys and touches
 };
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -58,13 +61,14 @@ bool ParseNumber(std::string_view text, double& out) {
 
 constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-    "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
+    "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
-    "  back, unpaced; --list-bindings prints every compiled operation the scripts reach, one\n"
-    "  form a line\n";
+    "  back, unpaced; --input FILE feeds timed keys and touches by frame (the README gives the\n"
+    "  format); --list-bindings prints every compiled operation the scripts reach, one form a\n"
+    "  line\n";
 
 int Usage(std::string_view why) {
   std::fprintf(stderr, "game-client: %.*s\n%s", static_cast<int>(why.size()), why.data(), kUsage);
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
       args.appPackage = argv[++i];
     } else if (a == "--resources" && i + 1 < argc) {
       args.resources = argv[++i];
+    } else if (a == "--input" && i + 1 < argc) {
+      args.inputFile = argv[++i];
     } else if (a == "--config-server" && i + 1 < argc) {
       args.configServer = argv[++i];
     } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
@@ -119,10 +125,20 @@ int main(int argc, char** argv) {
       return Usage(std::string(a) + " needs a number");
     } else if (a == "--fps") {
       return Usage("--fps needs a whole number from 0 to 1000");
-    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server") {
+    } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
+               a == "--input") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
+    }
+  }
+
+  std::vector<inputfile::Entry> inputEntries;
+  if (!args.inputFile.empty()) {
+    std::string why;
+    if (!inputfile::Load(args.inputFile, &inputEntries, &why)) {
+      std::fprintf(stderr, "game-client: %s\n", why.c_str());
+      return 2;
     }
   }
 
@@ -152,6 +168,7 @@ int main(int argc, char** argv) {
   });
 
   if (!dataDirProblem.empty()) Tolvane::Logger::LogError("[game-client] " + dataDirProblem);
+  if (!args.inputFile.empty()) inputfile::Install(world.input(), std::move(inputEntries));
 
   auto& types = world.types();
   Tolvane::RegisterStartupTypes(types);
