@@ -9,6 +9,7 @@
 #include "ui/native_edit_box.h"  // reset here with the root
 #include "ui/page_player.h"
 #include "ui/safe_area.h"
+#include "ui/ui_helper.h"
 #include "ui/pages.h"
 
 namespace {
@@ -124,4 +125,5 @@ void RegisterUiRootTypes(engine::TypeRegistry& registry) {
   registry.Add<Tolvane::UISafeAreaManager>();
   registry.Add<Tolvane::UISafeArea>();
   RegisterPagePlayerTypes(registry);
+  RegisterUiHelperTypes(registry);
 }
