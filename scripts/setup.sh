@@ -9,7 +9,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libprotobuf-dev protobuf-compiler libasio-dev libcurl4-openssl-dev nlohmann-json3-dev
-  liblua5.4-dev libminizip-dev zlib1g-dev libpugixml-dev libssl-dev libcpp-httplib-dev
+  liblua5.4-dev libminizip-dev zlib1g-dev libpng-dev libpugixml-dev libssl-dev libcpp-httplib-dev
 )
 
 missing=()

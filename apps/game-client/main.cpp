@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_config.h"
 #include "core/game_event_manager.h"
@@ -23,6 +24,7 @@
 #include "client_script/resource_source.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "platform_inputfile/input_file.h"
 #include "platform_native/native.h"
 #include "platform_widgets/widgets.h"
 #include "resources/native_bridges.h"
@@ -59,6 +61,7 @@ struct Args {
   OfflineBattleArgs battle;
   bool haveBattle = false;
   bool clockGiven = false;
+  std::string inputFile;  // timed keys and touches
 };
 
 // A whole number in [lo, hi].
@@ -86,15 +89,16 @@ bool ParseNumber(std::string_view text, double& out) {
 
 constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
-    "                   [--app-package FILE] [--resources DIR] [--fps N] [--stay]\n"
+    "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
-    "  back, unpaced; --list-bindings prints every compiled operation the scripts reach, one\n"
-    "  form a line\n"
+    "  back, unpaced; --input FILE feeds timed keys and touches by frame (the README gives the\n"
+    "  format); --list-bindings prints every compiled operation the scripts reach, one form a\n"
+    "  line\n"
     "  --offline --battle: fights the battle of SETUP.json with the battle driver, no peers, and\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
     "  plus the \"BattleFacade\" notifications; F is a logic frame: --pause-at pauses there and\n"
@@ -141,6 +145,8 @@ int main(int argc, char** argv) {
       args.appPackage = argv[++i];
     } else if (a == "--resources" && i + 1 < argc) {
       args.resources = argv[++i];
+    } else if (a == "--input" && i + 1 < argc) {
+      args.inputFile = argv[++i];
     } else if (a == "--config-server" && i + 1 < argc) {
       args.configServer = argv[++i];
     } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
@@ -188,7 +194,7 @@ int main(int argc, char** argv) {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
-               a == "--resume-at" || a == "--skip-at" || a == "--exit-at") {
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
@@ -209,6 +215,14 @@ int main(int argc, char** argv) {
   if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt || args.battle.resumeAt ||
       args.battle.skipAt || args.battle.exitAt) {
     return Usage("--seed, --speed, --clock and the --*-at options need --offline --battle");
+  }
+  std::vector<inputfile::Entry> inputEntries;
+  if (!args.inputFile.empty()) {
+    std::string why;
+    if (!inputfile::Load(args.inputFile, &inputEntries, &why)) {
+      std::fprintf(stderr, "game-client: %s\n", why.c_str());
+      return 2;
+    }
   }
 
   // The built-in package holds the start-up's own content: without it nothing can start.
@@ -239,6 +253,7 @@ int main(int argc, char** argv) {
   });
 
   if (!dataDirProblem.empty()) Tolvane::Logger::LogError("[game-client] " + dataDirProblem);
+  if (!args.inputFile.empty()) inputfile::Install(world.input(), std::move(inputEntries));
 
   auto& types = world.types();
   Tolvane::RegisterStartupTypes(types);

@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/scenes.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_graphics.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -65,11 +66,14 @@ void GraphicRayCaster::Raycast(const PointerEventData& pointer, std::vector<Rayc
     Vector3 normal = rt->forward();
     float facing = Vector3::Dot(normal, ray.direction);
     if (std::fabs(facing) < 1e-6f) continue;
+    if (ignoreReversedGraphics && facing < 0) continue;  // seen from behind
     float t = Vector3::Dot(normal, rt->position() - ray.origin) / facing;
     if (cam && t < 0) continue;  // behind the camera
     Vector3 hit = ray.GetPoint(t);
     Vector3 local = rt->PointToLocal(hit);
     if (!rt->rect().Contains({local.x, local.y})) continue;
+    // The walks up the hierarchy only for graphics under the pointer.
+    if (!CanvasGroup::BlocksRaycastsAt(g->owner())) continue;
     if (!g->AcceptsHit(pointer.position, cam)) continue;
     RaycastResult r;
     r.object = Ref<SceneObject>(&g->owner());

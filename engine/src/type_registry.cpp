@@ -8,6 +8,7 @@
 #include "engine/rect_transform.h"
 #include "engine/render.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_graphics.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -58,6 +59,18 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<RayCaster>();
   registry.Add<GraphicRayCaster>();
   registry.Add<EventSystem>();
+  registry.Add<CanvasScaler>();
+  registry.Add<CanvasGroup>();
+  registry.Add<CanvasRenderer>();
+  registry.Add<RectMask2D>();
+  registry.Add<MaskableGraphic>();
+  registry.Add<Image>();
+  registry.Add<RawImage>();
+  registry.Add<Text>();
+  registry.Add<Selectable>();
+  registry.Add<Button>();
+  registry.Add<ToggleGroup>();
+  registry.Add<Toggle>();
 }
 
 namespace {

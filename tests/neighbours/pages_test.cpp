@@ -183,8 +183,10 @@ TEST_F(PagesTest, ClearAllTearsEveryPageDownWithoutAskingHolders) {
 }
 
 TEST_F(PagesTest, UiRootAndTheEditBoxListener) {
-  auto& go = engine::SceneObject::Create("UIRoot");
+  auto& go = engine::SceneObject::CreateWithRect("UIRoot");
+  go.rectTransform()->SetSizeDelta({1334, 750});
   auto& root = go.AddComponent<UIRoot>();
+  root.m_RootCanvasRect = engine::Ref<engine::RectTransform>(go.rectTransform());
   EXPECT_EQ(UIRoot::S(), &root);
   root.Log();
   EXPECT_TRUE(console().Has(engine::Channel::Plain, "x:-667,y:-375,width:1334,height:750"));

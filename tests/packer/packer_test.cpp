@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
+#include "engine/bundle_format.h"
 #include "engine/console.h"
+#include "engine/texture.h"
 #include "packer_lib/packer.h"
 #include "platform_archivedrive/archivedrive.h"
 
@@ -158,6 +161,36 @@ TEST_F(PackerTest, PatchListTakesPackageNamesWithOrWithoutTheSuffix) {
   EXPECT_NE(list.find("\"Name\": \"base.pkg\""), std::string::npos) << list;
   EXPECT_NE(list.find("\"Name\": \"extra.pkg\""), std::string::npos) << list;
   EXPECT_NE(list.find("\"Patch\": []"), std::string::npos) << "both named archives are packages: " << list;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackerTest, BundlesTexturesAndSpritesAndRefusesABrokenPng) {
+  std::vector<uint8_t> px(8 * 4 * 4, 0x80);
+  auto png = engine::WritePng(8, 4, px);
+  std::string pngText(reinterpret_cast<const char*>(png.data()), png.size());
+  WriteFile(dir_ / "ui/icons.png", pngText);
+  WriteFile(dir_ / "ui/gold.sprite.json", R"({"texture":"ui/icons","rect":[0,0,4,4]})");
+  WriteFile(dir_ / "ui/common.atlas.json", R"({"texture":"ui/icons","sprites":[]})");
+  ASSERT_EQ(Run({"bundle", P("ui"), P("ui.bundle"), "--name", "ui"}), 0) << err_.str();
+  std::ifstream in(dir_ / "ui.bundle", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  engine::BundleIndex index;
+  std::string error;
+  ASSERT_TRUE(engine::ReadBundleIndex({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, bytes.size(), &index,
+                                      &error))
+      << error;
+  std::map<std::string, engine::AssetKind> kinds;
+  for (const auto& item : index.assets) kinds[item.path] = item.kind;
+  EXPECT_EQ(kinds["icons"], engine::AssetKind::Texture);
+  EXPECT_EQ(kinds["gold"], engine::AssetKind::Sprite);
+  EXPECT_EQ(kinds["common"], engine::AssetKind::SpriteList);
+
+  WriteFile(dir_ / "ui/icons.png", pngText.substr(0, pngText.size() - 30));
+  EXPECT_NE(Run({"bundle", P("ui"), P("ui.bundle"), "--name", "ui"}), 0);
+  EXPECT_NE(err_.str().find("icons.png: truncated PNG"), std::string::npos) << err_.str();
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ class RootTest : public engine::testing::WorldFixture {
               root.AddComponent<ConstantContainer>();
             }));
     res.Add("assets/ui/uiroot", engine::TemplateAsset::Build("UIRoot", [](engine::SceneObject& root) {
-              root.AddComponent<UIRoot>();
+              auto& ui = root.AddComponent<UIRoot>();
+              auto& canvas = engine::SceneObject::CreateWithRect("Canvas");
+              canvas.transform().SetParent(&root.transform(), false);
+              ui.m_RootCanvasRect = engine::Ref<engine::RectTransform>(canvas.rectTransform());
             }));
     SetAssembly(std::string(kNotes) + std::string(kMainRoot));
     engine::SceneObject::Create("Gestures").AddComponent<ScreenRaycaster>();

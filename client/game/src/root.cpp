@@ -29,6 +29,7 @@
 #include "platform_gestures/gestures.h"
 #include "platform_pathing/pathing.h"
 #include "platform_pool/pool.h"
+#include "platform_tween/tween.h"
 #include "entities/main_player_control.h"
 #include "entities/scene_components.h"
 #include "objects/net_object.h"
@@ -342,13 +343,13 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::Script::RegisterScriptTypes(registry);
   registry.Add<Root>();
   registry.Add<ConstantContainer>();
-  registry.Add<UIRoot>();
-  registry.Add<UIBind>();
+  RegisterUiRootTypes(registry);
   RegisterObjectsTypes(registry);
   // The stand-ins' components that scene files and the entities make by name.
   pathing::RegisterPathingTypes(registry);
   gestures::RegisterGestureTypes(registry);
   pool::RegisterPoolTypes(registry);
+  tween::RegisterTweenTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

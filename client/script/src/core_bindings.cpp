@@ -20,9 +20,37 @@
 #include "entities/entity_manager.h"
 #include "platform_script/function.h"
 #include "ui/native_edit_box.h"
+#include "ui/page_player.h"
 #include "ui/pages.h"
+#include "ui/safe_area.h"
+#include "ui/ui_bind.h"
+#include "ui/ui_helper.h"
+#include "ui/ui_root.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Updater)
+
+TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Image)
+TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Text)
+TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Button)
+TOLVANE_SCRIPT_ENGINE_OBJECT(UIRoot)
+TOLVANE_SCRIPT_ENGINE_OBJECT(UIPagePlayer)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Transition)
+TOLVANE_SCRIPT_ENGINE_OBJECT(UISpritesData)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::TextPrint)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::UISafeAreaManager)
+
+namespace Tolvane::Script {
+TOLVANE_SCRIPT_TYPE_NAME(engine::Image, "Image")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Text, "Text")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Button, "UI.Button")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::UISafeAreaManager, "Tolvane.UISafeAreaManager")
+TOLVANE_SCRIPT_TYPE_NAME(UIRoot, "UIRoot")
+TOLVANE_SCRIPT_TYPE_NAME(UIBind, "UIBind")
+TOLVANE_SCRIPT_TYPE_NAME(UIPagePlayer, "UIPagePlayer")
+TOLVANE_SCRIPT_TYPE_NAME(Transition, "Transition")
+TOLVANE_SCRIPT_TYPE_NAME(UISpritesData, "UISpritesData")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TextPrint, "Pellon.TextPrint")
+}  // namespace Tolvane::Script
 
 namespace Tolvane::Script {
 
@@ -282,6 +310,90 @@ void BindPages(BindingTable& t) {
   t.Function(U + ".TryCloseAll", [] { UIPage::TryCloseAll(); });
   t.Function(U + ".ClearAll", [] { UIPage::ClearAll(); });
   t.Class("Tolvane.NativeEditBox").Function("KeyboardHeight", &Tolvane::NativeEditBox::KeyboardHeight);
+  // The page manager.
+  t.Function(U + ".Show", [](Ptr<UIPage> p, bool updateMask) { Need(p)->Show(updateMask); });
+  t.Function(U + ".Hide", [](Ptr<UIPage> p, bool updateMask) { Need(p)->Hide(updateMask); });
+  t.Function(U + ".SetMode", [](Ptr<UIPage> p, int32_t mode) { Need(p)->mode = Pellon::UI::UIMode(mode); });
+  t.Function(U + ".SetIsShowMask", [](Ptr<UIPage> p, bool on) { Need(p)->IsShowMask = on; });
+  t.Function(U + ".IsShow", [](Ptr<UIPage> p) { return Need(p)->isShow; });
+  t.Function(U + ".SortingOrder", [](Ptr<UIPage> p) { return Need(p)->sortingOrder(); });
+  t.Function(U + ".Init", [] { UIPage::Init(); });
+  t.Function(U + ".IsBeCurrentUIPage", [](Pellon::UI::UIType type, std::string name) { return UIPage::IsBeCurrentUIPage(type, name); });
+  t.Function(U + ".GetTopUIPage", [] { return UIPage::GetTopUIPage(); });
+  t.Function(U + ".GetIsFullScreenShowing", [] { return UIPage::isFullScreenShowing; });
+  t.Function(U + ".SetIsFullScreenShowing", [](bool on) { UIPage::isFullScreenShowing = on; });
+}
+
+void BindUiFramework(BindingTable& t) {
+  const std::string R = "UIRoot";
+  t.Function(R + ".S", [] { return UIRoot::S(); });
+  t.Function(R + ".uiSize", [] { return UIRoot::uiSize(); });
+  t.Function(R + ".isMatchHeight", [] { return UIRoot::isMatchHeight(); });
+  t.Function(R + ".isMatchWidth", [] { return UIRoot::isMatchWidth(); });
+  t.Function(R + ".uiScale", [](UIRoot* r) {
+    if (!r) throw script::BindingError("the root is null");
+    return r->uiScale();
+  });
+  t.Function(R + ".SetPageIsCanBack", [](UIRoot* r, bool on) {
+    if (!r) throw script::BindingError("the root is null");
+    r->pageIsCanBack = on;
+  });
+  t.Function(R + ".HidePanel", [](UIRoot* r) {
+    if (!r) throw script::BindingError("the root is null");
+    r->HidePanel();
+  });
+  t.Function("UIBind.Find", [](UIBind* b, std::string name) -> engine::SceneObject* {
+    if (!b) throw script::BindingError("the bind is null");
+    return Pellon::EngineUtils::GetGo(b->Find(name));
+  });
+  t.Function("UIPagePlayer.Play", [](UIPagePlayer* p, std::string clip) -> UIPagePlayer* {
+    if (!p) throw script::BindingError("the player is null");
+    return &p->Play(clip);
+  });
+  t.Function("Transition.Play", [](Transition* x) {
+    if (!x) throw script::BindingError("the transition is null");
+    x->Play();
+  });
+  t.Function("Transition.Pause", [](Transition* x) {
+    if (!x) throw script::BindingError("the transition is null");
+    x->Pause();
+  });
+  t.Function("Transition.Resume", [](Transition* x) {
+    if (!x) throw script::BindingError("the transition is null");
+    return x->Resume();
+  });
+  t.Function("UISpritesData.SetSprite", [](UISpritesData* d, engine::Image* image, std::string name) {
+    if (!d) throw script::BindingError("the sprite data is null");
+    return d->SetSprite(image, name);
+  });
+  t.Function("UIHelper.SetGray", [](engine::SceneObject* root, bool gray) { UIHelper::SetGray(root, gray); });
+  t.Function("UIHelper.SetGrayRecursive", [](engine::SceneObject* root, bool gray) { UIHelper::SetGrayRecursive(root, gray); });
+  t.Function("UIHelper.GetColorText", [](engine::Color c, std::string text) { return UIHelper::GetColorText(c, text); });
+  const std::string P = "Pellon.TextPrint";
+  t.Function(P + ".StartTyperEffect", [](Pellon::TextPrint* p, std::string s) {
+    if (!p) throw script::BindingError("the typewriter is null");
+    p->StartTyperEffect(s);
+  });
+  t.Function(P + ".FinishTyperEffect", [](Pellon::TextPrint* p) {
+    if (!p) throw script::BindingError("the typewriter is null");
+    p->FinishTyperEffect();
+  });
+  t.Function(P + ".IsActive", [](Pellon::TextPrint* p) {
+    if (!p) throw script::BindingError("the typewriter is null");
+    return p->IsActive();
+  });
+  const std::string E = "Pellon.EngineUtils";
+  t.Function(E + ".SetLayer", [](engine::SceneObject* go, std::string layer, std::string ignoreTag) {
+    Pellon::EngineUtils::SetLayer(go, layer, ignoreTag);
+  });
+  t.Function(E + ".ObjectDestroy", [](engine::SceneObject* go, float t) { Pellon::EngineUtils::ObjectDestroy(go, t); });
+  t.Function(E + ".GetLayersMask", [](engine::ValueList names) {
+    std::vector<std::string> list;
+    for (const auto& n : names)
+      if (const std::string* s = n.TryGet<std::string>()) list.push_back(*s);
+    return Pellon::EngineUtils::GetLayersMask(list);
+  });
+  t.Function("Tolvane.UISafeAreaManager.Instance", [] { return Tolvane::UISafeAreaManager::Instance(); });
 }
 
 void BindTranslation(BindingTable& t) {
@@ -331,6 +443,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindFacade(t);
   BindPatterns(t);
   BindPages(t);
+  BindUiFramework(t);
   BindTranslation(t);
   BindSupport(t);
 }

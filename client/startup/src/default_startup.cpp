@@ -539,7 +539,7 @@ void DefaultStartup::BuildCDNDialog() {
     if (!entry) continue;
     if (auto* toggle = entry->GetComponentBelow<widgets::Toggle>(true)) {
       toggle->isOn = i == cdnNodeIndex;
-      toggle->onValueChanged.push_back([self = self_, i](bool on) {
+      toggle->onValueChanged.AddListener([self = self_, i](bool on) {
         DefaultStartup* s = self.get();
         if (!on || !s || !s->selectNodeDialog || !s->selectNodeDialog->activeInTree()) return;
         s->cdnNodeIndex = i;

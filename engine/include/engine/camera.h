@@ -44,6 +44,9 @@ class Camera : public Component {
   void ResetProjectionMatrix();
   Matrix4x4 worldToCameraMatrix() const;
   void CopySettingsFrom(const Camera& other);
+  // Renders this camera now, outside the frame's render phase; headless it only counts.
+  void RenderNow() { ++renderNowCount_; }
+  int renderNowCount() const { return renderNowCount_; }
   // A ray through a screen point (pixels, origin bottom left): perspective rays start at the
   // camera, orthographic ones on the camera plane; both point away from the camera.
   Ray ScreenRay(Vector2 screen) const;
@@ -58,6 +61,7 @@ class Camera : public Component {
 
  private:
   bool hasCustomProjection_ = false;
+  int renderNowCount_ = 0;
   Matrix4x4 customProjection_;
 };
 

@@ -50,12 +50,19 @@ class RayCaster : public Component {
 };
 
 // Picks the raycast targets of the canvas on its object (not those of nested canvases, which
-// need casters of their own): a hit is a screen point inside a graphic's rect.
+// need casters of their own): a hit is a screen point inside a graphic's rect, unless a canvas
+// group above it does not block raycasts, a rect mask above it clips the point away, or (when
+// ignoring reversed graphics) the graphic faces away from the pointer. Disabling the caster
+// makes its canvas untouchable.
 class GraphicRayCaster final : public RayCaster {
   ENGINE_COMPONENT(GraphicRayCaster, "engine.GraphicRayCaster", RayCaster)
 
  public:
   GraphicRayCaster() = default;
+  bool ignoreReversedGraphics = true;
+  static void Describe(TypeBuilder<GraphicRayCaster>& t) {
+    t.Field("ignoreReversedGraphics", &GraphicRayCaster::ignoreReversedGraphics);
+  }
   void Raycast(const PointerEventData& pointer, std::vector<RaycastResult>& hits) override;
   Camera* eventCamera() const override;
 };

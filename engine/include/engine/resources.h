@@ -42,6 +42,7 @@ enum class AssetKind : uint16_t {
   AnimatorController,
   AudioClip,
   Manifest,
+  SpriteList,
   User = 100,
 };
 // "text", "template", "data" ...; Any for an unknown name.

@@ -4,11 +4,13 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/bundle_format.h"
+#include "engine/texture.h"
 #include "packer_lib/packer.h"
 #include "platform_archivedrive/zip_index.h"
 
@@ -45,10 +47,18 @@ constexpr Kind kKinds[] = {
     {".scene.json", engine::AssetKind::Scene, ".scene"},
     {".controller.json", engine::AssetKind::AnimatorController, ""},
     {".clip.json", engine::AssetKind::AnimationClip, ""},
+    {".sprite.json", engine::AssetKind::Sprite, ""},
+    {".atlas.json", engine::AssetKind::SpriteList, ""},
+    {".png", engine::AssetKind::Texture, ""},
 };
 
 // Checks what the engine will read, so a broken source fails the build rather than the game.
 bool CheckJson(const std::string& name, engine::AssetKind kind, const std::string& text, std::string* error) {
+  if (kind == engine::AssetKind::Texture) {
+    engine::PngImage image;
+    std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+    return engine::ReadPng(name, bytes, true, &image, error);
+  }
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Fail(error, name + " is not a JSON object");
   if (kind == engine::AssetKind::Template || kind == engine::AssetKind::Scene) {
@@ -60,6 +70,9 @@ bool CheckJson(const std::string& name, engine::AssetKind kind, const std::strin
     return Fail(error, name + " is not an engine-controller/1 text");
   if (kind == engine::AssetKind::AnimationClip && doc.value("format", "") != "engine-clip/1")
     return Fail(error, name + " is not an engine-clip/1 text");
+  if ((kind == engine::AssetKind::Sprite || kind == engine::AssetKind::SpriteList) &&
+      !(doc.contains("texture") && doc["texture"].is_string()))
+    return Fail(error, name + " names no texture");
   if (kind == engine::AssetKind::Data && !(doc.contains("type") && doc["type"].is_string()))
     return Fail(error, name + " has no data asset type");
   return true;

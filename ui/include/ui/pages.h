@@ -1,7 +1,9 @@
 #pragma once
-// Pages (least form: loading in the fixed hook order, closing, bulk closing, tear-down and
-// sub-pages). The page manager's canvases, sorting, mode rules, mask and animations come with
-// the UI framework.
+// Pages and the page manager: each page opens on a canvas cloned from the UI root's page
+// canvas template, sorted into its layer's band, with a touch blocker until it has opened; its
+// mode rule closes or hides the pages already open (and restores them when it closes); the
+// shared mask goes behind the topmost page that wants it; the back key goes to the newest shown
+// PopUp page, then Normal page. Open and close animations come with the page player.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,9 +17,12 @@
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui_canvas.h"
 #include "ui/page_holder.h"
 
 class UIBind;
+class UIRoot;
+class UIPagePlayer;
 
 namespace Pellon::UI {
 
@@ -25,6 +30,21 @@ namespace Pellon::UI {
 enum class UIType : int32_t {
   Bottom = 0, MaincityRing = 1, Fixed = 2, Normal = 3, Tips = 4, Mask = 5, CommonEffect = 6, PopUp = 7,
   Guide = 8, ScreenEffect = 9,
+};
+
+// The mode flags of a page. Bit 31 never counts.
+struct UIMode {
+  static constexpr int32_t DoNothing = 1, HideOther = 2, HideAllButThis = 4, CloseSameType = 8, CanntClose = 16,
+                           CloseOtherAll = 32, CanntSomeoneClose = 64, LEN = 32;
+  int32_t m_value = DoNothing;
+
+  UIMode() = default;
+  // Throws std::logic_error when no flag bit (0 to 30) is set.
+  UIMode(int32_t value);  // NOLINT: scripts convert integers
+  operator int32_t() const { return m_value; }  // NOLINT
+  bool IsModeOn(int32_t mode) const { return (mode & m_value & 0x7fffffff) != 0; }
+  // None of CanntClose, CloseOtherAll, CanntSomeoneClose.
+  bool closableByOthers() const { return !IsModeOn(CanntClose | CloseOtherAll | CanntSomeoneClose); }
 };
 
 // Base of pages and sub-pages.
@@ -68,10 +88,20 @@ class IPageAssetSource {
 class UIPage : public AbstractPage {
  public:
   static inline const std::string ROOT = "assets/ui/panelui";
+  static constexpr int ORDER_STEP = 100;
+  static constexpr int ORDER_RANGE = 3000;
+  static constexpr int ORDER_TIPS = 30000;
 
   UIPage() = default;
 
   UIType type = UIType::Normal;
+  UIMode mode;
+  bool isGCOnClose = true;
+  bool IsShowMask = false;
+  // The open and close animation player on the asset's root object, once loaded.
+  engine::Ref<class ::UIPagePlayer> PagePlayer;
+  // The touch blocker, from Load to the end of the open animation.
+  engine::Ref<engine::Component> m_TouchArea;
   // The owner; not kept alive by the page (the owner holds the page).
   std::weak_ptr<IPageHolder> holder;
   bool isShow = true;
@@ -90,9 +120,16 @@ class UIPage : public AbstractPage {
   // OnLoadComplete, InitBehavior, OnLoadComplete(bind) of the page and then of its sub-pages,
   // the holder's OnSubPageLoadComplete, OnFadeInEnd. Raises OnUIPageLoad with the name.
   void Load(const std::string& name, bool isAsync);
-  // Closes the page once: out of the registries, OnFadeOutEnd, view destroyed, OnClose of the
-  // page and its sub-pages, OnUIPageClose with the name, the asset given back.
+  // Closes the page once: the mode rule on closing, out of the name registry, then the close
+  // end: OnFadeOutEnd, the mask re-placed, out of its layer, view destroyed, OnClose of the page
+  // and its sub-pages, canvas destroyed, OnUIPageClose with the name, the asset given back.
   void Close();
+  void Show(bool isUpdateMask);
+  void Hide(bool isUpdateMask);
+  // The page canvas's order (0 without a canvas).
+  int sortingOrder() const;
+  engine::Canvas* pageCanvas() const;
+  std::vector<std::shared_ptr<UIPage>>& GetSameTypePages();
   // A sub-page of the class: made by the script domain when it has the class, compiled
   // otherwise; appended to m_subPages. Null (logged) when it cannot be made.
   AbstractPagePtr CreateSubPage(const Mevric::Type& type);
@@ -105,6 +142,18 @@ class UIPage : public AbstractPage {
   // Closes every page: one with a holder asks the holder to close it (OnClosePage), one
   // without is torn down; a page still not closing afterwards is torn down too.
   static void TryCloseAll();
+  // Makes sure a UI root exists: the current one, else the first in the loaded scenes, else the
+  // built-in "UI/UIRoot" instantiated. Null (logged) when there is none to be had.
+  static class ::UIRoot* Init();
+  // Moves the shared mask behind the highest shown page that wants it, or hides it.
+  static void UpdateMask();
+  static bool IsBeCurrentUIPage(UIType type, const std::string& pageName);
+  // The name of the panel root's last child (skipping a last "Guide/GuideMaskPanel" when there
+  // are more); empty without children.
+  static std::string GetTopUIPage();
+  // Offers the back key to the shown PopUp pages, newest first, then to the Normal ones.
+  static bool TopWinPageOnBackKeyPress();
+  static inline bool isFullScreenShowing = false;
   // Tears every page down at once, without animations and without asking holders, and empties
   // both registries.
   static void ClearAll();
@@ -124,9 +173,17 @@ class UIPage : public AbstractPage {
  private:
   void Unlist();
   std::shared_ptr<UIPage> self();
+  void ApplyOpenRule();
+  void ApplyCloseRule();
+  void FadeInEnd();
+  void CloseEnd();
+  int NextOrder() const;
+  // Closes the closable pages of a list (for an opening page's rule).
+  void ClosePageList(const std::vector<std::shared_ptr<UIPage>>& list);
 
   std::shared_ptr<engine::AsyncOp> m_loadOperation;
   bool m_holdsAsset = false;
+  bool m_closeAfterLoadEvent = false;
 
   static inline std::vector<std::shared_ptr<UIPage>> m_AllPages;  // one page per name
   static inline std::map<UIType, std::vector<std::shared_ptr<UIPage>>> m_PageList;

@@ -1,17 +1,22 @@
 #pragma once
-// The UI root (least form: the current root, its panel root and its layout line) and the
-// bindings component of page assets.
+// The UI root: the one object under which the interface lives (UI camera, root canvas, the
+// parents of page canvases, the page canvas template and the shared mask), the design size of
+// 1334 x 750 and how it adapts to the screen, the back-key poll and the disconnect on quit. Also
+// the small components of page canvases: NestCanvas (per-page canvas settings) and
+// Pellon::TouchArea (the invisible touch blocker).
+#include <cstdint>
 #include <string>
 
+#include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/rect_transform.h"
 #include "engine/ref.h"
 #include "engine/transform.h"
-
-// The named bindings of a page asset (filled in by the UI framework).
-class UIBind : public engine::Component {
-  ENGINE_COMPONENT(UIBind, "UIBind", engine::Component)
-};
+#include "engine/ui_canvas.h"
+#include "engine/ui_graphics.h"
+#include "ui/ui_bind.h"
 
 class UIRoot : public engine::Component {
   ENGINE_COMPONENT(UIRoot, "UIRoot", engine::Component)
@@ -19,27 +24,95 @@ class UIRoot : public engine::Component {
  public:
   static constexpr int DEFAULT_UI_WIDTH = 1334;
   static constexpr int DEFAULT_UI_HEIGHT = 750;
+  static constexpr float DEFAULT_UI_ASPECT = 1334.0f / 750.0f;
 
   // The current root: the last one created; null when it is gone.
   static UIRoot* S() { return s_Root.get(); }
 
-  // Parent of page canvases; null: the root's own object.
-  engine::Ref<engine::Transform> m_PanelRoot;
+  engine::Ref<engine::Transform> m_PanelRoot;   // parent of page canvases; null: the root's own object
+  engine::Ref<engine::Transform> m_GuideRoot;   // parent of Guide pages' canvases; null: the panel root
+  engine::Ref<engine::Camera> m_UICamera;
+  engine::Ref<engine::Canvas> m_RootCanvas;
+  engine::Ref<engine::RectTransform> m_RootCanvasRect;
+  engine::Ref<engine::RawImage> m_RawImageDefalut;
+  engine::Ref<engine::Transform> m_TopUIRoot;
+  engine::Ref<engine::Camera> m_TopUICamera;
+  engine::Ref<engine::Canvas> m_TopUICanvas;
+  engine::Ref<engine::Transform> m_TopUIPanelRoot;
+  engine::Ref<engine::Canvas> m_TemplatePageCanvas;  // each page canvas clones it
+  engine::Ref<engine::Transform> m_Mask;             // the shared background mask
+  bool pageIsCanBack = true;                         // the back key reaches the pages only while set
+
   engine::Transform* panelRoot() const;
+  engine::Transform* guideRoot() const;
+  engine::Camera* uiCamera() const { return m_UICamera.get(); }
+  engine::Canvas* rootCanvas() const { return m_RootCanvas.get(); }
 
-  // The root canvas rectangle (until canvases exist: centred on the origin, design size).
-  engine::Rect m_RootCanvasRect{-DEFAULT_UI_WIDTH / 2.0f, -DEFAULT_UI_HEIGHT / 2.0f, DEFAULT_UI_WIDTH,
-                                DEFAULT_UI_HEIGHT};
+  // The interface size in design units for a screen: wider than the design keeps the height,
+  // narrower keeps the width, within 0.00001 of the design aspect both.
+  static engine::Vector2 UiSizeFor(int screenWidth, int screenHeight);
+  static bool IsMatchHeightFor(int screenWidth, int screenHeight);
+  static bool IsMatchWidthFor(int screenWidth, int screenHeight);
+  // For the world's screen.
+  static engine::Vector2 uiSize();
+  static bool isMatchHeight();
+  static bool isMatchWidth();
+  // 2 x the UI camera's orthographic size / 750 (1 without a camera).
+  float uiScale() const;
 
-  // Writes "x:{0},y:{1},width:{2},height:{3}" of the root canvas rectangle to the engine console
-  // (the safe-area line follows once a safe-area manager exists).
+  void SetDefalutPageEnabled(bool enabled);
+  void HidePanel();
+
+  // The layout lines on the engine console: the root canvas rect, then the safe-area insets and
+  // switches when a safe-area manager exists.
   void Log() const;
 
+  static void Describe(engine::TypeBuilder<UIRoot>& t);
   static void ResetClassState() { s_Root = {}; }
 
  protected:
   void OnCreated() override;
+  void OnStep() override;
+  void OnQuitting() override;
 
  private:
   static inline engine::Ref<UIRoot> s_Root;
 };
+
+// Per-page canvas settings on the root object of a page asset.
+class NestCanvas : public engine::Component {
+  ENGINE_COMPONENT(NestCanvas, "NestCanvas", engine::Component)
+
+ public:
+  int32_t additionalShaderChannels = 0;  // None 0, TexCoord1 1, TexCoord2 2, TexCoord3 4, Normal 8, Tangent 16
+  bool graphicRaycaster = true;          // false: the page cannot be touched
+  bool ignoreReversedGraphics = true;
+  bool isScaler = false;                 // carried by assets, not read
+
+  static void Describe(engine::TypeBuilder<NestCanvas>& t) {
+    t.Field("additionalShaderChannels", &NestCanvas::additionalShaderChannels)
+        .Field("graphicRaycaster", &NestCanvas::graphicRaycaster)
+        .Field("ignoreReversedGraphics", &NestCanvas::ignoreReversedGraphics)
+        .Field("isScaler", &NestCanvas::isScaler);
+  }
+};
+
+namespace Pellon {
+
+// Draws nothing and catches every touch over its rect (the blocker of a loading page). Enabling
+// clears the canvas renderer on its object.
+class TouchArea : public engine::Graphic {
+  ENGINE_COMPONENT(TouchArea, "Pellon.TouchArea", engine::Graphic)
+
+ public:
+  TouchArea() { raycastTarget = true; }
+  bool AcceptsHit(engine::Vector2, const engine::Camera*) const override { return true; }
+
+ protected:
+  void OnEnabled() override;
+};
+
+}  // namespace Pellon
+
+// UIBind, UIRoot, NestCanvas and Pellon::TouchArea, for assets that name them.
+void RegisterUiRootTypes(engine::TypeRegistry& registry);

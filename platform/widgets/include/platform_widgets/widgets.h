@@ -1,6 +1,6 @@
 #pragma once
-// Screen widgets as data, for screens that have nothing to draw with: labels, bars, buttons,
-// toggles in groups. Each keeps what the game set and offers the player's actions as test
+// Screen widgets as data, for screens that have nothing to draw with: labels and bars, beside
+// the engine's buttons and toggles. Each keeps what the game set; the player's actions are test
 // triggers (Click, SetIsOn). Their rectangles and canvases are the engine's (RectTransform,
 // Canvas). Main thread only.
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/type_registry.h"
+#include "engine/ui_graphics.h"
 
 namespace widgets {
 
@@ -27,30 +28,10 @@ class ScrollBar final : public engine::Component {
   float size = 0;
 };
 
-class Button final : public engine::Component {
-  ENGINE_COMPONENT(Button, "widgets.Button", engine::Component)
- public:
-  // Called in order on a click; the screen wires them.
-  std::vector<std::function<void()>> onClick;
-  // The player's click: only on an active, enabled button.
-  void Click();
-};
-
-class ToggleGroup final : public engine::Component {
-  ENGINE_COMPONENT(ToggleGroup, "widgets.ToggleGroup", engine::Component)
-};
-
-class Toggle final : public engine::Component {
-  ENGINE_COMPONENT(Toggle, "widgets.Toggle", engine::Component)
- public:
-  static void Describe(engine::TypeBuilder<Toggle>& t) { t.Field("isOn", &Toggle::isOn); }
-  bool isOn = false;
-  // Called with the new value whenever it changes.
-  std::vector<std::function<void(bool)>> onValueChanged;
-  // Sets the value (the player's tap, or the game); turning one on turns the other toggles of
-  // the same group (the nearest ToggleGroup above) off.
-  void SetIsOn(bool on);
-};
+// One button and toggle type: the engine's (run-time listeners, colours, groups).
+using Button = engine::Button;
+using Toggle = engine::Toggle;
+using ToggleGroup = engine::ToggleGroup;
 
 void RegisterWidgetTypes(engine::TypeRegistry& registry);
 

@@ -66,7 +66,9 @@ std::string ScrambleConfig(std::string_view plain, std::string_view key);
 // Packs every regular file under `dir` into one bundle (engine/bundle_format.h) named `name`.
 // The file name gives the kind: "*.tmpl.json" template, "*.data.json" data asset,
 // "*.shadervariants.json" shader variants, "*.mat.json" material (the suffix leaves the asset
-// path), "*.scene.json" a scene ("x.scene"), anything else a text asset under its own path.
+// path), "*.scene.json" a scene ("x.scene"), "*.png" a texture (refused when the PNG is broken),
+// "*.sprite.json" a sprite, "*.atlas.json" a sprite list, anything else a text asset under its
+// own path.
 bool BuildBundle(const std::filesystem::path& dir, const std::filesystem::path& out, const std::string& name,
                  std::string* error, std::string* summary = nullptr);
 
