@@ -58,6 +58,8 @@ NetworkSession::~NetworkSession() = default;
 
 NetworkSession& NetworkManager::Session() { return Tolvane::CurrentOrWorld<NetworkSession>(); }
 
+NetworkSession* NetworkManager::TrySession() { return Tolvane::FindCurrentOrWorld<NetworkSession>(); }
+
 void CustomMessageCallback::Invoke(int32_t msgType, const BoxedList& varList) const {
   if (isExplicit) {
     if (explicitCallback) explicitCallback(static_cast<SERVER_CUSTOM_MESSAGE_ENUM>(msgType), varList);

@@ -1,29 +1,18 @@
 #include "objects/object_services.h"
 
-#include "core/current.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
 #include "net_object_messages.h"
-
-namespace {
-// Owned by a world until the game context owns the services.
-struct WorldObjectServices final : engine::WorldSubsystem {
-  void OnPhase(engine::Phase, engine::World&) override {}
-  ObjectServices services;
-  Tolvane::CurrentScope<ObjectServices> scope{services};
-};
-}  // namespace
 
 ObjectServices::ObjectServices() : messages_(std::make_unique<NetObjectMessageHandler>()) {}
 
 ObjectServices::~ObjectServices() {
-  // The network manager may still point at the handler going away.
-  if (NetworkManager::ObjectMessageHandler() == messages_.get()) NetworkManager::SetObjectMessageHandler(nullptr);
+  // The session may still point at the handler going away; none may exist (a test without a world).
+  NetworkSession* session = NetworkManager::TrySession();
+  if (session && session->objectMessageHandler() == messages_.get()) session->SetObjectMessageHandler(nullptr);
 }
 
-ObjectServices& ObjectServices::Ensure() {
-  if (ObjectServices* installed = Tolvane::Current<ObjectServices>::Get()) return *installed;
-  return engine::World::Current().AddSubsystem<WorldObjectServices>().services;
-}
+ObjectServices& ObjectServices::Ensure() { return Tolvane::CurrentOrWorld<ObjectServices>(); }
 
 ObjectServices* ObjectServices::Get() {
   if (ObjectServices* installed = Tolvane::Current<ObjectServices>::Get()) return installed;

@@ -32,6 +32,16 @@ T* TryCurrentOrWorld() {
   return &world->AddSubsystem<detail::WorldOwned<T>>().value;
 }
 
+// As TryCurrentOrWorld, but never makes one: for tear-down paths that only unplug.
+template <class T>
+T* FindCurrentOrWorld() {
+  if (T* t = Current<T>::Get()) return t;
+  engine::World* world = engine::World::TryCurrent();
+  if (!world) return nullptr;
+  auto* owned = world->GetSubsystem<detail::WorldOwned<T>>();
+  return owned ? &owned->value : nullptr;
+}
+
 // A programming error (logic_error) when there is neither.
 template <class T>
 T& CurrentOrWorld() {

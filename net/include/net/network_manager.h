@@ -223,6 +223,8 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
 
   // The session the class-wide operations work on: this thread's, else the current world's.
   static NetworkSession& Session();
+  // The session in use, never made here; null when there is none.
+  static NetworkSession* TrySession();
   // The game socket made by the instance, or null.
   static GameSocket* Socket() { return Session().socket_.get(); }
   // The object manager plugs the server objects in when it is made (a game context wires its
