@@ -22,6 +22,7 @@
 #include "client_script/resource_source.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "tables/table_set.h"
 #include "platform_native/native.h"
 #include "platform_widgets/widgets.h"
 #include "resources/native_bridges.h"
@@ -73,6 +74,8 @@ int Usage(std::string_view why) {
 
 // Registers the whole script surface with a scratch domain and prints it.
 int ListBindings() {
+  Pellon::TableSet tables;
+  Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
   engine::World::Options options;
   options.echoConsole = false;
   engine::World world(options);
@@ -136,6 +139,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(args.dataDir, ec);
   const std::string dataDirProblem =
       ec ? "cannot create the data directory " + args.dataDir.string() + ": " + ec.message() : std::string();
+  // The client's config tables, current on this thread for the whole run (made before the
+  // world, so they outlive what the world holds); the game context will own them.
+  Pellon::TableSet tables;
+  Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
   engine::World::Options options;
   options.echoConsole = false;
   options.app.persistentDataPath = args.dataDir;

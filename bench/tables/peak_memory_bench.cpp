@@ -83,7 +83,7 @@ void PeakOf(benchmark::State& state, int extra, Read read) {
     const int64_t peak = StatusBytes("VmHWM") - before;
     peakMb = static_cast<double>(peak) / (1 << 20);
     ratio = peakMb / fileMb;
-    Pellon::TDPushTable::ResetClassState();
+    Pellon::TDPushTable::ClearTable();
     malloc_trim(0);
   }
   state.counters["file_mb"] = fileMb;

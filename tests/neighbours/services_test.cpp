@@ -14,6 +14,7 @@
 #include "objects/net_object.h"
 #include "tables/td_scene.h"
 #include "world/world_ui.h"
+#include "tables/table_set.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ class FailingSound : public Tolvane::Audio::ISoundEngine {
 };
 
 class ServicesTest : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
