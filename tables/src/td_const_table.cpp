@@ -9,6 +9,7 @@ namespace Pellon {
 namespace {
 
 struct State : TableSet::Slot {
+  State() : Slot(TableSet::TagOf<State>()) {}
   std::shared_ptr<UndeclaredStore> undeclared;  // the last parse's undeclared cells
   std::unordered_map<std::string, std::shared_ptr<TDConst>> cache;
   std::array<std::shared_ptr<const TDConst>, TDConstTable::kSlots> slots{};
@@ -20,7 +21,7 @@ State& S() { return TableSet::Require().StateAt<State>(TDConstTraits::kSlot); }
 // With no set installed the table reads as empty.
 const State* R() {
   TableSet* set = TableSet::Current();
-  return set ? &set->StateAt<State>(TDConstTraits::kSlot) : nullptr;
+  return set ? set->FindState<State>(TDConstTraits::kSlot) : nullptr;
 }
 
 }  // namespace

@@ -489,7 +489,8 @@ class GeneratedTable {
   // The same, or null with no set installed.
   static auto* ExtIfAny() {
     TableSet* set = TableSet::Current();
-    return set ? &set->template StateAt<State>(Traits::kSlot).extra : nullptr;
+    State* s = set ? set->template FindState<State>(Traits::kSlot) : nullptr;
+    return s ? &s->extra : nullptr;
   }
 
   // The live row list, for a table that keeps it in another order than the file's (from the
@@ -542,6 +543,7 @@ class GeneratedTable {
     UndeclaredStore undeclared;
   };
   struct State : TableSet::Slot {
+    State() : Slot(TableSet::TagOf<State>()) {}
     KeyIndex<Key> index;  // positions in keyed
     std::vector<RowPtr> keyed;  // the kept rows in the order they came
     std::optional<std::vector<RowPtr>> ordered;  // the table's own order, once it has one
@@ -563,11 +565,12 @@ class GeneratedTable {
   };
   // The current set's state of this table, for writing.
   static State& S() { return TableSet::Require().template StateAt<State>(Traits::kSlot); }
-  // For reading: with no set installed, every table reads as empty.
+  // For reading: with no set installed (or nothing loaded), every table reads as empty.
   static const State& R() {
-    if (TableSet* set = TableSet::Current()) return set->template StateAt<State>(Traits::kSlot);
     static const State empty;
-    return empty;
+    TableSet* set = TableSet::Current();
+    const State* s = set ? set->template FindState<State>(Traits::kSlot) : nullptr;
+    return s ? *s : empty;
   }
   static engine::Value KeyValue(KeyArg key) {
     if constexpr (std::is_same_v<Key, std::string>) return engine::Value(std::string(key));

@@ -17,11 +17,22 @@ namespace Pellon {
 
 class TableSet {
  public:
-  // The per-table state a table class keeps in the set.
+  // The per-table state a table class keeps in the set; `tag` names the state's type.
   class Slot {
    public:
+    explicit Slot(const void* tag) : tag_(tag) {}
     virtual ~Slot() = default;
+    const void* tag() const { return tag_; }
+
+   private:
+    const void* tag_;
   };
+  // A tag per state type, for its Slot.
+  template <class State>
+  static const void* TagOf() {
+    static const char tag = 0;
+    return &tag;
+  }
 
   // Makes every generated table's empty state.
   TableSet();
@@ -34,10 +45,24 @@ class TableSet {
   // The set of this thread; a logic_error when none is installed.
   static TableSet& Require() { return Tolvane::Current<TableSet>::Require(); }
 
-  // The state of the table of that generated slot.
+  // The state of the table of that generated slot, or null while a table class that shares
+  // another's slot (one made in code over a generated row) has loaded nothing here.
+  template <class State>
+  State* FindState(int32_t slot) {
+    if (slot >= 0 && static_cast<size_t>(slot) < slots_.size()) {
+      Slot* s = slots_[static_cast<size_t>(slot)].get();
+      if (s && s->tag() == TagOf<State>()) return static_cast<State*>(s);
+    }
+    auto it = others_.find(TagOf<State>());
+    return it == others_.end() ? nullptr : static_cast<State*>(it->second.get());
+  }
+  // The same, made when missing.
   template <class State>
   State& StateAt(int32_t slot) {
-    return static_cast<State&>(*slots_[static_cast<size_t>(slot)]);
+    if (State* s = FindState<State>(slot)) return *s;
+    auto& made = others_[TagOf<State>()];
+    made = std::make_unique<State>();
+    return static_cast<State&>(*made);
   }
 
   // Tables whose last parse skipped rows (file name -> skipped rows), for the loader's report.
@@ -45,6 +70,7 @@ class TableSet {
 
  private:
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::map<const void*, std::unique_ptr<Slot>> others_;  // states of tables outside the slots
   std::map<std::string, int32_t, std::less<>> degraded_;
 };
 
