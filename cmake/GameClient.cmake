@@ -100,27 +100,38 @@ function(gc_bench name)
   gc_target_defaults(${name})
 endfunction()
 
-# gc_fuzzer(<name> SOURCES <files>... LIBS <libs>... [CORPUS <dir>])
+# gc_fuzzer(<name> SOURCES <files>... LIBS <libs>... [CORPUS <dir>] [MAX_LEN <bytes>] [QUARANTINE_MB <mb>])
 # The sources define LLVMFuzzerTestOneInput. In the "fuzz" preset (clang, GC_FUZZ) this is a
 # libFuzzer binary that replays the corpus and then fuzzes for GC_FUZZ_SECONDS (CTest label
 # "fuzz"); what it finds goes to <name>_found in the build tree, never into the seed folder. In
 # the other builds it links a small driver that replays the corpus and a fixed number of seeded
 # random mutations, so every CI run exercises the target under the sanitizers (label
-# "fuzz-replay").
+# "fuzz-replay"). MAX_LEN caps libFuzzer's inputs (default 65536) and lets them reach the cap at
+# once instead of growing the limit through the run (the resident set follows the limit, so a
+# long run would creep until it got there); QUARANTINE_MB bounds ASan's quarantine of freed
+# blocks (default 256 MB).
 function(gc_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;QUARANTINE_MB" "SOURCES;LIBS" ${ARGN})
+  set(len_control)
+  if(ARG_MAX_LEN)
+    set(len_control -len_control=0)
+  else()
+    set(ARG_MAX_LEN 65536)
+  endif()
   if(GC_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
     file(MAKE_DIRECTORY ${found})
-    set(args -max_total_time=${GC_FUZZ_SECONDS} -rss_limit_mb=2048 -max_len=65536
+    set(args -max_total_time=${GC_FUZZ_SECONDS} -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN} ${len_control}
              -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${found})
     set(label fuzz)
+    math(EXPR timeout "${GC_FUZZ_SECONDS} + 300")
   else()
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_driver.cpp)
     set(args --runs=20000)
     set(label fuzz-replay)
+    set(timeout 900)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   gc_target_defaults(${name})
@@ -128,7 +139,10 @@ function(gc_fuzzer name)
     list(APPEND args ${ARG_CORPUS})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
-  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 900)
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+  if(GC_FUZZ AND ARG_QUARANTINE_MB)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=${ARG_QUARANTINE_MB}")
+  endif()
   if(NOT TARGET fuzz_targets)
     add_custom_target(fuzz_targets)
   endif()

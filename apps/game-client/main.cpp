@@ -25,6 +25,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_inputfile/input_file.h"
+#include "tables/table_set.h"
 #include "platform_native/native.h"
 #include "platform_widgets/widgets.h"
 #include "resources/native_bridges.h"
@@ -114,6 +115,8 @@ int Usage(std::string_view why) {
 
 // Registers the whole script surface with a scratch domain and prints it.
 int ListBindings() {
+  Pellon::TableSet tables;
+  Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
   engine::World::Options options;
   options.echoConsole = false;
   engine::World world(options);
@@ -282,8 +285,6 @@ int main(int argc, char** argv) {
   // The sample battles the scripts' sample fights once in the game scene.
   battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
   Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
-  BattleDriverState battleState;
-  Tolvane::CurrentScope<BattleDriverState> battleStateScope(battleState);
   Updater::Instance();
   int exitCode = 0;
   auto& player = Tolvane::HeadlessPlayer::Create();

@@ -15,6 +15,7 @@
 #include "core/game_event_manager.h"
 #include "core/mvc/app_domain.h"
 #include "engine/world.h"
+#include "tables/table_set.h"
 #include "tables/table_config.h"
 #include "tables/td_hero.h"
 
@@ -74,6 +75,7 @@ void LoadHeroRow() {
 }
 
 struct Setup {
+  Pellon::ScopedTableSet tables;  // the rows this run loads, gone with it
   engine::World world{Quiet()};
   std::shared_ptr<AppDomain> domain;
   Setup() {
@@ -87,7 +89,6 @@ struct Setup {
     LoadHeroRow();
   }
   ~Setup() {
-    for (const auto& e : Pellon::TableCatalog()) e.reset();
     Mevric::Extend::MevricAppDomain::appdomain = nullptr;
   }
   // Nanoseconds per loop step of the script function.

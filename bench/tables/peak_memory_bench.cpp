@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tables/data_stream_reader.h"
+#include "tables/table_set.h"
 #include "tables/td_interface.h"
 #include "tables/td_universally.h"
 
@@ -67,6 +68,7 @@ std::string File(size_t bytes, int extra) {
 template <class Read>
 void PeakOf(benchmark::State& state, int extra, Read read) {
   const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
+  Pellon::ScopedTableSet tables;
   double ratio = 0, peakMb = 0, fileMb = 0;
   for (auto _ : state) {
     malloc_trim(0);
@@ -83,7 +85,7 @@ void PeakOf(benchmark::State& state, int extra, Read read) {
     const int64_t peak = StatusBytes("VmHWM") - before;
     peakMb = static_cast<double>(peak) / (1 << 20);
     ratio = peakMb / fileMb;
-    Pellon::TDPushTable::ResetClassState();
+    Pellon::TDPushTable::ClearTable();
     malloc_trim(0);
   }
   state.counters["file_mb"] = fileMb;

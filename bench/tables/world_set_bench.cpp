@@ -13,6 +13,7 @@
 
 #include "engine/console.h"
 #include "tables/table_config.h"
+#include "tables/table_set.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void Quiet() {
 // Both sides in each iteration: reading the bytes only, then reading and parsing them.
 void BM_WorldSetLoad(benchmark::State& state) {
   Quiet();
+  Pellon::ScopedTableSet tables;
   using Clock = std::chrono::steady_clock;
   double readSeconds = 0, loadSeconds = 0;
   int64_t bytes = 0, rows = 0;

@@ -12,6 +12,8 @@ ObjectServices::~ObjectServices() {
   if (session && session->objectMessageHandler() == messages_.get()) session->SetObjectMessageHandler(nullptr);
 }
 
+INetObjectMessageHandler* ObjectServices::messagePort() { return messages_.get(); }
+
 ObjectServices& ObjectServices::Ensure() { return Tolvane::CurrentOrWorld<ObjectServices>(); }
 
 ObjectServices* ObjectServices::Get() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "core/helper_parse.h"
 
@@ -53,15 +54,17 @@ DataStreamReader::DataStreamReader(std::string&& bytes) {
 }
 
 void DataStreamReader::Init(std::string_view bytes) {
-  // Valid text (nearly every file) is read where it is; else its decoded copy.
-  if (!m_TxtReader.ParseView(bytes, 0, FIELDNAME_ROW, true)) {
+  // Valid text (nearly every file) is read where it is; else its decoded copy. A text of 4 GiB
+  // or more is no table (lines are indexed by 32-bit offsets).
+  const bool tooLarge = bytes.size() > UINT32_MAX;
+  if (!tooLarge && !m_TxtReader.ParseView(bytes, 0, FIELDNAME_ROW, true)) {
     m_Owned = DecodeUtf8(bytes);
     m_TxtReader.ParseView(m_Owned, 0, FIELDNAME_ROW);
   }
   m_Col = m_TxtReader.GetCols();
   m_SchemeNames = m_TxtReader.GetColName();
   // No complete line reads as no rows; one or two lines lack the column-name line.
-  m_Valid = m_TxtReader.GetRows() == 0 || m_TxtReader.GetRows() >= SCHEME_ROW_LEN;
+  m_Valid = !tooLarge && (m_TxtReader.GetRows() == 0 || m_TxtReader.GetRows() >= SCHEME_ROW_LEN);
   m_FirstOfName.assign(static_cast<size_t>(m_Col), -1);
   m_FieldTypes.assign(static_cast<size_t>(m_Col), FieldType::Unkown);
   for (int32_t i = 0; i < m_Col && static_cast<size_t>(i) < m_SchemeNames.size(); ++i) {

@@ -9,14 +9,14 @@ namespace Pellon {
 
 template <class Row>
 std::string UndeclaredString(const Row& row, std::string_view column) {
-  auto it = row.m_DataCacheNoGenerate.find(column);
-  return it == row.m_DataCacheNoGenerate.end() ? std::string() : it->second.stringVal;
+  auto cell = row.m_DataCacheNoGenerate.find(column);
+  return cell ? std::move(cell->stringVal) : std::string();
 }
 
 template <class Row>
 int32_t UndeclaredInt(const Row& row, std::string_view column) {
-  auto it = row.m_DataCacheNoGenerate.find(column);
-  return it == row.m_DataCacheNoGenerate.end() ? 0 : it->second.intVal;
+  auto cell = row.m_DataCacheNoGenerate.find(column);
+  return cell ? cell->intVal : 0;
 }
 
 }  // namespace Pellon

@@ -1,15 +1,8 @@
 #include "tables/table_helper.h"
 
-#include "engine/world.h"
+#include "tables/table_set.h"
 
 namespace Pellon {
-namespace {
-std::map<std::string, int32_t, std::less<>>& DegradedTables() {
-  static std::map<std::string, int32_t, std::less<>> d;
-  return d;
-}
-}  // namespace
-ENGINE_RESET_HOOK(&TableHelper::ClearDegraded);
 
 void TableHelper::CacheNewField(DataStreamReader& dataR, std::string_view fieldName, FieldCache& fieldCacheDict) {
   if (fieldCacheDict.find(fieldName) != fieldCacheDict.end()) {
@@ -31,9 +24,15 @@ void TableHelper::CacheNewField(DataStreamReader& dataR, std::string_view fieldN
 }
 
 void TableHelper::MarkDegraded(std::string_view fileName, int32_t skippedRows) {
-  DegradedTables()[std::string(fileName)] = skippedRows;
+  TableSet::Require().degraded()[std::string(fileName)] = skippedRows;
 }
-const std::map<std::string, int32_t, std::less<>>& TableHelper::Degraded() { return DegradedTables(); }
-void TableHelper::ClearDegraded() { DegradedTables().clear(); }
+const std::map<std::string, int32_t, std::less<>>& TableHelper::Degraded() {
+  static const std::map<std::string, int32_t, std::less<>> none;
+  TableSet* set = TableSet::Current();
+  return set ? set->degraded() : none;
+}
+void TableHelper::ClearDegraded() {
+  if (TableSet* set = TableSet::Current()) set->degraded().clear();
+}
 
 }  // namespace Pellon

@@ -112,11 +112,11 @@ TDArmyFettersGroupTable::FetterGroup TDArmyFettersGroupTable::GetFetterGroup(int
 // ---- TDArmyPositionTable ----
 
 std::optional<TDArmyPositionTable::Grid> TDArmyPositionTable::GetGroupData(int32_t group, int32_t num) {
-  if (!m_groupData.HasGroup(group)) {
+  if (!Ext().m_groupData.HasGroup(group)) {
     LogError(Helper::SafeFormat("站位组{0}配置不存在", group));
     return std::nullopt;
   }
-  const RowPtr* row = m_groupData.Find(group, num);
+  const RowPtr* row = Ext().m_groupData.Find(group, num);
   if (!row) {
     LogError(Helper::SafeFormat("站位组{0}数量{1}配置不存在", group, num));
     return std::nullopt;

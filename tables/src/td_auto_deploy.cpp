@@ -31,29 +31,29 @@ int32_t TDAutoDeploy::GetArmyType(int32_t round) const {
 }
 
 void TDAutoDeployTable::ClearExtend() {
-  dataGroups.clear();
-  gatherGroups.clear();
+  Ext().dataGroups.clear();
+  Ext().gatherGroups.clear();
 }
 
 TDAutoDeployTable::Group TDAutoDeployTable::GetGroup(int32_t fightType, int32_t deployType, int32_t heroNum) {
   const auto key = std::make_tuple(fightType, deployType, heroNum);
-  if (auto it = dataGroups.find(key); it != dataGroups.end()) return it->second;
+  if (auto it = Ext().dataGroups.find(key); it != Ext().dataGroups.end()) return it->second;
   // The cheap tests first: FightType is parsed only for rows of the deploy type and count.
   auto rows = FindAll(dataList(), [&](const TDAutoDeploy& r) {
     return r.arrayType() == deployType && r.heroNumber() == heroNum && r.IsFightType(fightType);
   });
   Group group = std::make_shared<const std::vector<RowPtr>>(std::move(rows));
-  dataGroups.emplace(key, group);
+  Ext().dataGroups.emplace(key, group);
   return group;
 }
 
 TDAutoDeployTable::Group TDAutoDeployTable::GetGatherGroup(int32_t heroNum, int32_t armyType) {
   Group all = GetGroup(kGatherBattle, 3, heroNum);
   const auto key = std::make_tuple(armyType, heroNum);
-  if (auto it = gatherGroups.find(key); it != gatherGroups.end()) return it->second;
+  if (auto it = Ext().gatherGroups.find(key); it != Ext().gatherGroups.end()) return it->second;
   auto rows = FindAll(*all, [&](const TDAutoDeploy& r) { return r.round1() == armyType; });
   Group group = std::make_shared<const std::vector<RowPtr>>(std::move(rows));
-  gatherGroups.emplace(key, group);
+  Ext().gatherGroups.emplace(key, group);
   return group;
 }
 

@@ -106,16 +106,16 @@ void TDBuildingLevel::Reset() {
 }
 
 TDBuildingLevelTable::RowPtr TDBuildingLevelTable::GetData(int32_t buildId, int32_t level) {
-  auto it = cacheMap2.find(LevelKey(buildId, level));
-  return it == cacheMap2.end() ? nullptr : it->second;
+  auto it = Ext().cacheMap2.find(LevelKey(buildId, level));
+  return it == Ext().cacheMap2.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const TDBuildingLevelTable::RowList> TDBuildingLevelTable::GetLevels(int32_t buildId,
                                                                                      bool exceptZeroLevel) {
-  auto it = levelMap.find(buildId);
-  if (!exceptZeroLevel) return it == levelMap.end() ? nullptr : it->second;
+  auto it = Ext().levelMap.find(buildId);
+  if (!exceptZeroLevel) return it == Ext().levelMap.end() ? nullptr : it->second;
   auto out = std::make_shared<RowList>();
-  if (it != levelMap.end())
+  if (it != Ext().levelMap.end())
     for (const auto& r : *it->second)
       if (r->level() != 0) out->push_back(r);
   return out;
@@ -127,13 +127,13 @@ TDBuildingLevelTable::RowPtr TDBuildingLevelTable::GetMaxLevelData(int32_t build
 }
 
 void TDBuildingLevelTable::ClearExtend() {
-  cacheMap2.clear();
-  levelMap.clear();
+  Ext().cacheMap2.clear();
+  Ext().levelMap.clear();
 }
 
 void TDBuildingLevelTable::CompleteRowAdd(const RowPtr& row) {
-  cacheMap2[LevelKey(row->buildId(), row->level())] = row;
-  auto& list = levelMap[row->buildId()];
+  Ext().cacheMap2[LevelKey(row->buildId(), row->level())] = row;
+  auto& list = Ext().levelMap[row->buildId()];
   if (!list) list = std::make_shared<RowList>();
   list->push_back(row);
 }

@@ -14,10 +14,10 @@ const std::vector<int32_t>& TDBuilding::functions() const {
 std::string TDBuilding::buildName() const { return TDLanguageTable::Get(engine::Format("BuildName{0}", m_Id)); }
 
 const std::shared_ptr<TDBuildingTable::RowList>& TDBuildingTable::CanBuildBuildings() {
-  if (!tDBuildings) tDBuildings = std::make_shared<RowList>(FindAll(dataList(), [](const TDBuilding& r) {
+  if (!Ext().tDBuildings) Ext().tDBuildings = std::make_shared<RowList>(FindAll(dataList(), [](const TDBuilding& r) {
     return r.initial() == 0;
   }));
-  return tDBuildings;
+  return Ext().tDBuildings;
 }
 
 TDBuildingTable::RowPtr TDBuildingTable::GetTDBuilding(int32_t pos) {
@@ -48,13 +48,13 @@ std::vector<int32_t> TDBuildingTable::NoRingBuildIdList() {
 
 void TDBuildingTable::ClearExtend() {
   // Callers that kept the list see it emptied.
-  if (tDBuildings) tDBuildings->clear();
-  tDBuildings.reset();
+  if (Ext().tDBuildings) Ext().tDBuildings->clear();
+  Ext().tDBuildings.reset();
 }
 
 TDBuildingCgTable::RowPtr TDBuildingCgTable::GetBuildingCgData(std::string_view key) {
-  auto it = cacheMap.find(key);
-  return it == cacheMap.end() ? nullptr : it->second;
+  auto it = Ext().cacheMap.find(key);
+  return it == Ext().cacheMap.end() ? nullptr : it->second;
 }
 
 TDBuildingCgTable::RowPtr TDBuildingCgTable::GetBuildingCgData(int32_t build_id, int32_t ani_type) {

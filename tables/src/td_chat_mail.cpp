@@ -19,7 +19,7 @@ void TDChat::Reset() {
 }
 
 TDChatTable::RowPtr TDChatTable::GetDataByChannel(int32_t channel) {
-  const RowPtr* row = s_channels.Find(channel);
+  const RowPtr* row = Ext().s_channels.Find(channel);
   return row ? *row : nullptr;
 }
 

@@ -67,14 +67,14 @@ std::shared_ptr<const TDDecorateTable::RowList> TDDecorateTable::Kept(std::share
   return list;
 }
 
-std::shared_ptr<const TDDecorateTable::RowList> TDDecorateTable::dataListSkin() { return Kept(m_dataListSkin, 0); }
+std::shared_ptr<const TDDecorateTable::RowList> TDDecorateTable::dataListSkin() { return Kept(Ext().m_dataListSkin, 0); }
 std::shared_ptr<const TDDecorateTable::RowList> TDDecorateTable::datatListNameBoard() {
-  return Kept(m_dataListNameBorad, 1);
+  return Kept(Ext().m_dataListNameBorad, 1);
 }
 
 void TDDecorateTable::ClearExtend() {
-  m_dataListSkin->clear();
-  m_dataListNameBorad->clear();
+  Ext().m_dataListSkin->clear();
+  Ext().m_dataListNameBorad->clear();
 }
 
 TDDecorateLevelTable::RowPtr TDDecorateLevelTable::GetTDDecorateLevel(int32_t level, int32_t decorateId) {
@@ -143,11 +143,11 @@ const std::vector<TDItem::ItemParam>& TDRankReward::rewardList() const {
 }
 
 std::shared_ptr<const TDRankRewardTable::RowList> TDRankRewardTable::GetRewardListById(int32_t id) {
-  return FindGroup(map_data, id);
+  return FindGroup(Ext().map_data, id);
 }
 
 void TDRankRewardTable::CompleteRowAdd(const RowPtr& row) {
-  AppendToGroup(map_data, row->groupId(), row);
+  AppendToGroup(Ext().map_data, row->groupId(), row);
 }
 
 // ---- speed-ups and materials ----

@@ -8,28 +8,35 @@
 namespace Pellon {
 namespace {
 
-struct State {
-  TDTableMetaData metaData{[](engine::AssetPtr a) { TDConstTable::Parse(a); }, "const"};
+struct State : TableSet::Slot {
+  State() : Slot(TableSet::TagOf<State>()) {}
+  std::shared_ptr<UndeclaredStore> undeclared;  // the last parse's undeclared cells
   std::unordered_map<std::string, std::shared_ptr<TDConst>> cache;
   std::array<std::shared_ptr<const TDConst>, TDConstTable::kSlots> slots{};
   std::optional<std::vector<int32_t>> heroCommanPartIds;
   std::optional<std::vector<int32_t>> rpgHeroMusic;
 };
 
-State& S() {
-  static State s;
-  return s;
+State& S() { return TableSet::Require().StateAt<State>(TDConstTraits::kSlot); }
+// With no set installed the table reads as empty.
+const State* R() {
+  TableSet* set = TableSet::Current();
+  return set ? set->FindState<State>(TDConstTraits::kSlot) : nullptr;
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&TDConstTable::ResetClassState);
+
+std::unique_ptr<TableSet::Slot> TDConstTable::MakeState() { return std::make_unique<State>(); }
 
 void TDConst::Reset() {
   m_IntVal = Helper::String2Int(m_Value);
   m_FloatVal = Helper::String2Float(m_Value);
 }
 
-const TDTableMetaData& TDConstTable::metaData() { return S().metaData; }
+const TDTableMetaData& TDConstTable::metaData() {
+  static const TDTableMetaData meta{[](engine::AssetPtr a) { TDConstTable::Parse(a); }, "const"};
+  return meta;
+}
 
 void TDConstTable::Parse(const engine::AssetPtr& data) {
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(data);
@@ -48,10 +55,13 @@ void TDConstTable::ParseText(std::string_view bytes) {
   if (!reader.valid()) throw std::runtime_error("const: no column-name line");
   const int32_t n = reader.GetRowCount();
   const std::vector<int32_t> index = reader.GetFieldIndex(TDConst::GetFieldHeadIndex());
+  auto undeclared = std::make_shared<UndeclaredStore>();
+  undeclared->Prepare(reader, index);
+  S().undeclared = undeclared;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t line = reader.CurrentLine();
     auto row = std::make_shared<TDConst>();
-    row->ReadRow(reader, index);
+    row->ReadRow(reader, index, *undeclared);
     if (int32_t col = reader.RowFaultColumn(); col >= 0) {
       Tolvane::Debugger::LogError(engine::Format("const:{0}: row skipped: column {1} missing", line + 1, col + 1));
       continue;
@@ -65,7 +75,10 @@ void TDConstTable::ParseText(std::string_view bytes) {
   InitArrays();
 }
 
-int32_t TDConstTable::Count() { return static_cast<int32_t>(S().cache.size()); }
+int32_t TDConstTable::Count() {
+  const State* s = R();
+  return s ? static_cast<int32_t>(s->cache.size()) : 0;
+}
 
 void TDConstTable::OnAddRow(const std::shared_ptr<TDConst>& row) {
   row->Reset();  // before the duplicate test: a dropped row has its numbers too
@@ -88,7 +101,10 @@ void TDConstTable::Reset() {
 
 TDConstTable::RowPtr TDConstTable::GetData(ConstType type) {
   auto v = static_cast<int32_t>(type);
-  if (v >= 0 && v < kSlots) return S().slots[v];
+  if (v >= 0 && v < kSlots) {
+    const State* s = R();
+    return s ? s->slots[v] : nullptr;
+  }
   Tolvane::Debugger::LogError(engine::Format("Can't find key {0} in TDConst", ConstTypeName(type)));
   return nullptr;
 }
@@ -122,13 +138,6 @@ const std::vector<int32_t>& TDConstTable::heroMusicArray() {
   auto& s = S();
   if (!s.rpgHeroMusic) s.rpgHeroMusic = Helper::String2IntArray(QueryString(ConstType::RpgHeroMusicType, ""), ",");
   return *s.rpgHeroMusic;
-}
-
-void TDConstTable::ResetClassState() {
-  auto& s = S();
-  s.cache.clear();
-  s.slots.fill(nullptr);
-  Reset();
 }
 
 }  // namespace Pellon

@@ -93,15 +93,15 @@ TDActivityRuleScoreTable::RowPtr TDActivityRuleScoreTable::GetDataByRule(int32_t
 
 std::shared_ptr<const TDActivityRuleStrongestLordTable::RowList> TDActivityRuleStrongestLordTable::GetDataByRule(
     int32_t id) {
-  auto it = map_data.find(id);
-  if (it != map_data.end()) return it->second;
+  auto it = Ext().map_data.find(id);
+  if (it != Ext().map_data.end()) return it->second;
   auto list = std::make_shared<RowList>(
       FindAll(dataList(), [&](const TDActivityRuleStrongestLord& r) { return r.ruleId() == id; }));
   // Ids without rows share one list and are not cached: a script asking for arbitrary ids
   // must not grow the cache beyond the rules the table has.
   if (list->empty()) return NoRules();
   std::sort(list->begin(), list->end(), [](const RowPtr& a, const RowPtr& b) { return a->id() < b->id(); });
-  map_data.emplace(id, list);
+  Ext().map_data.emplace(id, list);
   return list;
 }
 
@@ -114,8 +114,8 @@ TDScorePhaseTable::RowList TDScorePhaseTable::GetListByPoolType(int32_t type, in
 TDScorePhaseTable::RowList TDScorePhaseTable::GetListByPoolList(const std::vector<int32_t>& type_list, int32_t level) {
   RowList out;
   for (int32_t type : type_list) {
-    auto it = map_data.find(type);
-    if (it == map_data.end()) continue;
+    auto it = Ext().map_data.find(type);
+    if (it == Ext().map_data.end()) continue;
     for (const auto& r : *it->second)
       if (InBand(r->lvMin(), r->lvMax(), level)) out.push_back(r);
   }
@@ -131,18 +131,18 @@ std::shared_ptr<const TDScorePhaseTable::RowList> TDScorePhaseTable::GetListByPo
         engine::Format("TDScorePhaseTable.GetListByPoolType: '{0}' is not a pool type", std::string(str)));
     return nullptr;
   }
-  return FindGroup(map_data, type);
+  return FindGroup(Ext().map_data, type);
 }
 
 void TDScorePhaseTable::CompleteRowAdd(const RowPtr& row) {
-  AppendToGroup(map_data, row->poolType(), row);
+  AppendToGroup(Ext().map_data, row->poolType(), row);
 }
 
 std::vector<TDStronggestLordPhaseTable::RowPtr> TDStronggestLordPhaseTable::GetListByPoolList(
     const std::vector<int32_t>& type_list) {
   std::vector<RowPtr> out;
   for (int32_t pool : type_list)
-    if (auto row = map_data.Find(pool)) out.push_back(std::move(row));
+    if (auto row = Ext().map_data.Find(pool)) out.push_back(std::move(row));
   return out;
 }
 

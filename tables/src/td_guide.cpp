@@ -5,39 +5,39 @@
 namespace Pellon {
 
 void TDGuideTable::ClearExtend() {
-  list.clear();
-  GuideGoals.clear();
-  m_lastTaskGuide.reset();
+  Ext().list.clear();
+  Ext().GuideGoals.clear();
+  Ext().m_lastTaskGuide.reset();
 }
 
 const std::vector<TDGuideTable::RowPtr>& TDGuideTable::GetGuideList(int32_t groupId) {
-  list.clear();
+  Ext().list.clear();
   for (const auto& row : dataList())
-    if (row->groupId() == groupId) list.push_back(row);
-  std::stable_sort(list.begin(), list.end(), [](const RowPtr& a, const RowPtr& b) { return a->order() < b->order(); });
-  return list;
+    if (row->groupId() == groupId) Ext().list.push_back(row);
+  std::stable_sort(Ext().list.begin(), Ext().list.end(), [](const RowPtr& a, const RowPtr& b) { return a->order() < b->order(); });
+  return Ext().list;
 }
 
 const std::vector<std::string>& TDGuideTable::GetGuideGoals() {
-  if (GuideGoals.empty())
+  if (Ext().GuideGoals.empty())
     for (const auto& row : dataList())
-      if (!row->goal().empty()) GuideGoals.push_back(row->goal());
-  return GuideGoals;
+      if (!row->goal().empty()) Ext().GuideGoals.push_back(row->goal());
+  return Ext().GuideGoals;
 }
 
 TDGuideTable::RowPtr TDGuideTable::GetLastTaskGuide() {
-  if (m_lastTaskGuide) return *m_lastTaskGuide;
+  if (Ext().m_lastTaskGuide) return *Ext().m_lastTaskGuide;
   int32_t group = 0;
   for (const auto& row : dataList())
     if (row->type() == kTaskGuideType && row->groupId() > group) group = row->groupId();
   if (group == 0) return nullptr;
-  m_lastTaskGuide = MaxAboveZero(
+  Ext().m_lastTaskGuide = MaxAboveZero(
       dataList(), [&](const TDGuide& r) { return r.groupId() == group; }, [](const TDGuide& r) { return r.order(); });
-  return *m_lastTaskGuide;
+  return *Ext().m_lastTaskGuide;
 }
 
 TDDialogueTable::RowPtr TDDialogueTable::GetDataByTalkId(int32_t talkId) {
-  const RowPtr* row = s_Map.Find(talkId);
+  const RowPtr* row = Ext().s_Map.Find(talkId);
   return row ? *row : nullptr;
 }
 

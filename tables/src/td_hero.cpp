@@ -15,7 +15,8 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(st
 // base x (potential / denominator + 1) with the wrap of 32-bit arithmetic, computed without
 // signed overflow.
 int32_t Grow(int32_t base, int32_t potential) {
-  const int64_t d = TDHero::denominator == 0 ? 100 : TDHero::denominator;
+  const int32_t denominator = TDHeroTable::Denominator();
+  const int64_t d = denominator == 0 ? 100 : denominator;
   const int64_t factor = static_cast<int64_t>(potential) / d + 1;
   return Wrap32(static_cast<int64_t>(base) * factor);
 }
@@ -66,10 +67,15 @@ void TDHero::Reset() {
   m_BasicAttrs.Reset();
   m_PotentialAttrs.Reset();
   m_SpecailAttrs.Reset();
-  m_index = ++TDHeroTable::index;
+  m_index = TDHeroTable::NextIndex();
 }
 
 // ---- TDHeroTable ----
+
+int32_t TDHeroTable::Denominator() {
+  const Extra* extra = ExtIfAny();
+  return extra ? extra->denominator : 100;
+}
 
 std::shared_ptr<const TDHeroPro> TDHeroTable::GetTDHeroPro(int32_t heroId) {
   auto hero = GetData(heroId);

@@ -165,7 +165,7 @@ TDHeroStarTable::StarTexts TDHeroStarTable::GetDictTalentId(int32_t heroId, int3
 // ---- TDHeroValueTable ----
 
 void TDHeroValueTable::ClearExtend() {
-  for (auto* list : {&m_BasicAttrList, &m_AdditiveAttrList}) {
+  for (auto* list : {&Ext().m_BasicAttrList, &Ext().m_AdditiveAttrList}) {
     if (*list) (*list)->clear();
     list->reset();
   }
@@ -184,17 +184,17 @@ void TDHeroValueTable::CompleteRowAdd(const RowPtr& row) {
 }
 
 TDHeroValueTable::RowList TDHeroValueTable::BasicAttrList() {
-  if (!m_BasicAttrList)
-    m_BasicAttrList = std::make_shared<std::vector<RowPtr>>(
+  if (!Ext().m_BasicAttrList)
+    Ext().m_BasicAttrList = std::make_shared<std::vector<RowPtr>>(
         FindAll(dataList(), [](const TDHeroValue& r) { return r.type() == 1 || r.type() == 2; }));
-  return m_BasicAttrList;
+  return Ext().m_BasicAttrList;
 }
 
 TDHeroValueTable::RowList TDHeroValueTable::AdditiveAttrList() {
-  if (!m_AdditiveAttrList)
-    m_AdditiveAttrList =
+  if (!Ext().m_AdditiveAttrList)
+    Ext().m_AdditiveAttrList =
         std::make_shared<std::vector<RowPtr>>(FindAll(dataList(), [](const TDHeroValue& r) { return r.type() > 2; }));
-  return m_AdditiveAttrList;
+  return Ext().m_AdditiveAttrList;
 }
 
 }  // namespace Pellon

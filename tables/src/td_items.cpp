@@ -51,8 +51,8 @@ std::vector<TDItemTable::RowPtr> TDItemTable::GetItemList(int32_t type, int32_t 
 }
 
 int32_t TDItemTable::GetResID(int32_t subclass) {
-  auto it = m_resMap.find(subclass);
-  if (it != m_resMap.end()) return it->second->id();
+  auto it = Ext().m_resMap.find(subclass);
+  if (it != Ext().m_resMap.end()) return it->second->id();
   engine::Console::Current().Write(engine::Channel::Warning,
                                    engine::Format("TDItem: no resource item of sub-class {0}", subclass));
   return kDefaultResItem;
@@ -62,6 +62,6 @@ void TDItemTable::CompleteRowAdd(const RowPtr& row) {
   if (row->type() == 1) FillRes(row);
 }
 
-void TDItemTable::FillRes(const RowPtr& row) { m_resMap.try_emplace(row->subclass(), row); }
+void TDItemTable::FillRes(const RowPtr& row) { Ext().m_resMap.try_emplace(row->subclass(), row); }
 
 }  // namespace Pellon

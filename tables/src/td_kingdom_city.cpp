@@ -94,10 +94,10 @@ TDCityBattleJoinRewardTable::RowPtr TDCityBattleJoinRewardTable::GetDataByLevel(
 }
 
 const std::shared_ptr<TDExpressionTable::RowList>& TDExpressionTable::AvailableDataList() {
-  if (!m_AvailableDataList)
-    m_AvailableDataList =
+  if (!Ext().m_AvailableDataList)
+    Ext().m_AvailableDataList =
         std::make_shared<RowList>(FindAll(dataList(), [](const TDExpression& r) { return !r.atlas().empty(); }));
-  return m_AvailableDataList;
+  return Ext().m_AvailableDataList;
 }
 
 }  // namespace Pellon

@@ -71,12 +71,12 @@ std::vector<TDRoleBuffTable::RowPtr> TDRoleBuffTable::GetRoleBuffsByType(int32_t
 void TDRoleHeadIcon::Reset() {
   // Rows made outside a shared pointer (none in the loader) have no group to join.
   auto self = weak_from_this().lock();
-  if (self) TDRoleHeadIconTable::s_HeadIconDic[m_Type].push_back(std::move(self));
+  if (self) TDRoleHeadIconTable::Ext().s_HeadIconDic[m_Type].push_back(std::move(self));
 }
 
 const std::vector<TDRoleHeadIconTable::RowPtr>* TDRoleHeadIconTable::FindGroup(int32_t type) {
-  auto it = s_HeadIconDic.find(type);
-  return it == s_HeadIconDic.end() ? nullptr : &it->second;
+  auto it = Ext().s_HeadIconDic.find(type);
+  return it == Ext().s_HeadIconDic.end() ? nullptr : &it->second;
 }
 
 std::vector<TDRoleInfoTable::RowPtr> TDRoleInfoTable::GetRoleValueList(RoleInfoLargeValueType type) {

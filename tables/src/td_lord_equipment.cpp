@@ -54,9 +54,9 @@ bool TDRoleEquipAttributeTable::AttrCompare(const RowPtr& a, const RowPtr& b) {
 
 const std::vector<TDRoleEquipAttributeTable::RowPtr>& TDRoleEquipAttributeTable::SortList() {
   auto& list = MutableDataList();
-  if (!s_Sorted) {
+  if (!Ext().s_Sorted) {
     std::sort(list.begin(), list.end(), AttrCompare);
-    s_Sorted = true;
+    Ext().s_Sorted = true;
   }
   return list;
 }

@@ -259,7 +259,7 @@ void TDBooksTable::CompleteRowAdd(const RowPtr& row) {
 // ---- law secrets ----
 
 std::shared_ptr<const TDLawSecretTable::RowList> TDLawSecretTable::GetLawSecretList(int32_t lawSecretId) {
-  return FindGroup(lawSecretTypeDic, lawSecretId);
+  return FindGroup(Ext().lawSecretTypeDic, lawSecretId);
 }
 
 int32_t TDLawSecretTable::GetMaxLevel(int32_t lawSecretId) {
@@ -268,22 +268,22 @@ int32_t TDLawSecretTable::GetMaxLevel(int32_t lawSecretId) {
 }
 
 void TDLawSecretTable::ClearExtend() {
-  lawSecretTypeDic.clear();
+  Ext().lawSecretTypeDic.clear();
   // The relation table's totals count these rows: a reload here makes them stale.
   TDLawSecretRelationTable::ClearTotals();
 }
 
 void TDLawSecretTable::CompleteRowAdd(const RowPtr& row) {
-  AppendToGroup(lawSecretTypeDic, row->lawSecretId(), row);
+  AppendToGroup(Ext().lawSecretTypeDic, row->lawSecretId(), row);
 }
 
 std::shared_ptr<const TDLawSecretRelationTable::RowList> TDLawSecretRelationTable::GetLawSecretList(int32_t typeId) {
-  return FindGroup(m_SecretRelationTypeDic, typeId);
+  return FindGroup(Ext().m_SecretRelationTypeDic, typeId);
 }
 
 int32_t TDLawSecretRelationTable::GetSecretTypeMaxLevel(int32_t secretType) {
-  if (secretType < 0 || secretType >= static_cast<int32_t>(m_MaxCount.size())) return 0;
-  int32_t& slot = m_MaxCount[static_cast<size_t>(secretType)];
+  if (secretType < 0 || secretType >= static_cast<int32_t>(Ext().m_MaxCount.size())) return 0;
+  int32_t& slot = Ext().m_MaxCount[static_cast<size_t>(secretType)];
   if (slot == 0) {
     int64_t sum = 0;
     if (auto list = GetLawSecretList(secretType))
@@ -299,15 +299,15 @@ std::string TDLawSecretRelationTable::GetLawSecretName(int32_t lawSecretId) {
 }
 
 void TDLawSecretRelationTable::ClearExtend() {
-  m_SecretRelationData.Clear();
-  m_SecretRelationTypeDic.clear();
+  Ext().m_SecretRelationData.Clear();
+  Ext().m_SecretRelationTypeDic.clear();
   ClearTotals();
 }
 
 void TDLawSecretRelationTable::CompleteRowAdd(const RowPtr& row) {
   // A repeated law secret keeps its earlier row and stays out of the type list too.
-  if (!m_SecretRelationData.Add(row->lawSecretId(), row, "TDLawSecretRelationTable", "LawSecretId")) return;
-  AppendToGroup(m_SecretRelationTypeDic, row->lawSecretTypeId(), row);
+  if (!Ext().m_SecretRelationData.Add(row->lawSecretId(), row, "TDLawSecretRelationTable", "LawSecretId")) return;
+  AppendToGroup(Ext().m_SecretRelationTypeDic, row->lawSecretTypeId(), row);
 }
 
 }  // namespace Pellon

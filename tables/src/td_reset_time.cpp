@@ -28,20 +28,20 @@ void TDResetTimeTable::ParseText(std::string_view bytes) {
 }
 
 void TDResetTimeTable::ClearExtend() {
-  s_DataMap.clear();
-  s_DataArray = {};
+  Ext().s_DataMap.clear();
+  Ext().s_DataArray = {};
 }
 
-void TDResetTimeTable::CompleteRowAdd(const RowPtr& row) { s_DataMap.emplace(row->name(), row); }
+void TDResetTimeTable::CompleteRowAdd(const RowPtr& row) { Ext().s_DataMap.emplace(row->name(), row); }
 
 void TDResetTimeTable::InitArrays() {
   for (int32_t v = 0; v < static_cast<int32_t>(ResetTimeType::Max); ++v)
-    s_DataArray[static_cast<size_t>(v)] = GetDateByName(TypeName(v));
+    Ext().s_DataArray[static_cast<size_t>(v)] = GetDateByName(TypeName(v));
 }
 
 TDResetTimeTable::RowPtr TDResetTimeTable::GetData(ResetTimeType type) {
   const int32_t v = static_cast<int32_t>(type);
-  if (v >= 0 && v < static_cast<int32_t>(s_DataArray.size())) return s_DataArray[static_cast<size_t>(v)];
+  if (v >= 0 && v < static_cast<int32_t>(Ext().s_DataArray.size())) return Ext().s_DataArray[static_cast<size_t>(v)];
   const char* name = TypeName(v);
   Tolvane::Debugger::LogError(
       engine::Format("Can't find key {0} in TDResetTime", name ? engine::Value(std::string(name)) : engine::Value(v)));
@@ -64,8 +64,8 @@ std::string TDResetTimeTable::QueryString(ResetTimeType type, std::string defaul
 }
 
 TDResetTimeTable::RowPtr TDResetTimeTable::GetDateByName(std::string_view name) {
-  auto it = s_DataMap.find(name);
-  return it == s_DataMap.end() ? nullptr : it->second;
+  auto it = Ext().s_DataMap.find(name);
+  return it == Ext().s_DataMap.end() ? nullptr : it->second;
 }
 
 }  // namespace Pellon

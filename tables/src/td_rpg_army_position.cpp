@@ -16,11 +16,11 @@ void LogError(const std::string& text) { engine::Console::Current().Write(engine
 }  // namespace
 
 void TDRpgArmyPositionTable::FillGrid(int32_t group, int32_t num, bool wall, std::optional<Grid>& grid) {
-  if (!m_groupData.HasGroup(group)) {
+  if (!Ext().m_groupData.HasGroup(group)) {
     LogError(Helper::SafeFormat("RpgArmyPosition: formation group {0} is not configured", group));
     return;
   }
-  const RowPtr* row = m_groupData.Find(group, num);
+  const RowPtr* row = Ext().m_groupData.Find(group, num);
   if (!row) {
     LogError(Helper::SafeFormat("RpgArmyPosition: formation group {0} has no formation for {1} soldiers", group, num));
     return;

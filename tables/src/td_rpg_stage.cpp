@@ -11,16 +11,16 @@
 namespace Pellon {
 
 const std::vector<TDRpgArrowGuideTable::RowPtr>& TDRpgArrowGuideTable::GetRpgLevelDataList() {
-  s_list.clear();
+  Ext().s_list.clear();
   const std::optional<int32_t> stage = MainPlayerProps::GetInt("StageId", 0);
-  if (!stage) return s_list;
+  if (!stage) return Ext().s_list;
   for (const auto& r : dataList())
-    if (r->stageId() == *stage && !IsExits(*r)) s_list.push_back(r);
-  return s_list;
+    if (r->stageId() == *stage && !IsExits(*r)) Ext().s_list.push_back(r);
+  return Ext().s_list;
 }
 
 bool TDRpgArrowGuideTable::IsExits(const TDRpgArrowGuide& row) {
-  return std::any_of(s_list.begin(), s_list.end(), [&](const RowPtr& r) { return r->groupId() == row.groupId(); });
+  return std::any_of(Ext().s_list.begin(), Ext().s_list.end(), [&](const RowPtr& r) { return r->groupId() == row.groupId(); });
 }
 
 std::vector<TDRpgArrowGuideTable::RowPtr> TDRpgArrowGuideTable::GetGroup(const TDRpgArrowGuide& row) {

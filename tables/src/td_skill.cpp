@@ -51,14 +51,14 @@ void TDSkill::Reset() {
 }
 
 TDSkillValueTypeTable::RowPtr TDSkillValueTypeTable::GetData(std::string_view code) {
-  auto it = s_Configs.find(code);
-  return it == s_Configs.end() ? nullptr : it->second;
+  auto it = Ext().s_Configs.find(code);
+  return it == Ext().s_Configs.end() ? nullptr : it->second;
 }
 
 void TDSkillValueTypeTable::CompleteRowAdd(const RowPtr& row) {
   if (row->code().empty())
     throw TableParseError(engine::Format("TDSkillValueType {0}: Code is empty", row->id()), "Code");
-  if (!s_Configs.emplace(row->code(), row).second)
+  if (!Ext().s_Configs.emplace(row->code(), row).second)
     throw TableParseError(engine::Format("TDSkillValueType {0}: Code {1} already exists", row->id(), row->code()),
                           "Code");
 }

@@ -171,7 +171,7 @@ const IntLists& TDRechargeGifts::Rewards() const {
 
 std::shared_ptr<const TDRechargePlatformTable::RowList> TDRechargePlatformTable::GetShopListByPlatform(
     const std::string& platform) {
-  return FindGroup(platform_map, platform);
+  return FindGroup(Ext().platform_map, platform);
 }
 
 TDRechargePlatformTable::RowPtr TDRechargePlatformTable::GetShopByItemId(const std::string& platform, int32_t item_id) {
@@ -180,13 +180,13 @@ TDRechargePlatformTable::RowPtr TDRechargePlatformTable::GetShopByItemId(const s
 }
 
 void TDRechargePlatformTable::ClearExtend() {
-  platform_map.clear();
-  shop_map.Clear();
+  Ext().platform_map.clear();
+  Ext().shop_map.Clear();
 }
 
 void TDRechargePlatformTable::CompleteRowAdd(const RowPtr& row) {
-  AppendToGroup(platform_map, row->platform(), row);
-  shop_map.Add(row->shopId(), row, "TDRechargePlatformTable", "ShopId");
+  AppendToGroup(Ext().platform_map, row->platform(), row);
+  Ext().shop_map.Add(row->shopId(), row, "TDRechargePlatformTable", "ShopId");
 }
 
 // ---- VIP ----

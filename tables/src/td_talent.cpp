@@ -71,14 +71,14 @@ void TDTalent::Reset() {
 }
 
 void TDTalentTable::ClearExtend() {
-  m_DevelopTalentDict.clear();
-  m_WarTalentDict.clear();
-  m_TalentDic.clear();
+  Ext().m_DevelopTalentDict.clear();
+  Ext().m_WarTalentDict.clear();
+  Ext().m_TalentDic.clear();
 }
 
 void TDTalentTable::CompleteRowAdd(const RowPtr& row) {
-  (row->type() == 1 ? m_DevelopTalentDict : m_WarTalentDict)[row->displayIndex()].push_back(row);
-  m_TalentDic[row->type()][row->displayIndex()].push_back(row);
+  (row->type() == 1 ? Ext().m_DevelopTalentDict : Ext().m_WarTalentDict)[row->displayIndex()].push_back(row);
+  Ext().m_TalentDic[row->type()][row->displayIndex()].push_back(row);
 }
 
 int32_t TDTalentTable::GetTalentLevelUpMaxLevel(int32_t talentID) {
@@ -182,7 +182,7 @@ void TDRaceMystic::SortCondition() const {
 
 void TDRaceMysticTable::CompleteRowAdd(const RowPtr& row) {
   if (row->level() != 1) return;
-  m_TalentDic[row->type()][row->column()].push_back(row);
+  Ext().m_TalentDic[row->type()][row->column()].push_back(row);
 }
 
 TDRaceMysticTable::RowPtr TDRaceMysticTable::GetBasicTDRaceMystic(int32_t talentId) {

@@ -102,12 +102,12 @@ int32_t TDReputationLevelTable::GetUnlockCount(int32_t type) {
 }
 
 const std::vector<int32_t>& TDReputationLevelTable::TypeList() {
-  if (!typeList) {
-    auto& list = typeList.emplace();
+  if (!Ext().typeList) {
+    auto& list = Ext().typeList.emplace();
     for (const auto& r : dataList())
       if (std::find(list.begin(), list.end(), r->type()) == list.end()) list.push_back(r->type());
   }
-  return *typeList;
+  return *Ext().typeList;
 }
 
 int32_t TDDaySevenScoreRewardTable::GetMaxScore() {

@@ -83,6 +83,9 @@ size_t ValidPrefix(std::string_view bytes) {
   return i;
 }
 
+// Line bounds are 32-bit offsets.
+constexpr size_t kMaxText = UINT32_MAX;
+
 // The line index scans the text this many bytes at a time.
 constexpr size_t kBlock = 16;
 
@@ -148,6 +151,10 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
   m_CachedRow = -1;
   m_RowCells.clear();
 
+  if (m_Text.size() > kMaxText) {
+    m_Text = {};
+    return false;
+  }
   const char* data = m_Text.data();
   const size_t size = m_Text.size();
   // No counting pass ahead: growing the index costs less than a second scan of the text.
@@ -155,7 +162,8 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
   const auto endLine = [&](size_t begin, size_t lineEnd) {
     if (line >= start_line) {
       // A CR before the LF is not part of the last cell.
-      m_Lines.push_back({begin, lineEnd > begin && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd});
+      const size_t end = lineEnd > begin && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+      m_Lines.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
       if (m_Lines.size() == 1) m_ColCount = static_cast<int32_t>(GetARow(0).size());
       if (line == colNameLine) {
         LineData names = GetARow(static_cast<int32_t>(m_Lines.size() - 1));

@@ -293,6 +293,8 @@ TEST_F(BattleConfigTest, BattleThreadsBuildConfigsFromSharedRowsConcurrently) {
   std::atomic<int> good{0};
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
+      // The loaded set, read (never written) by every battle thread.
+      Tolvane::CurrentScope<TableSet> tables(tableSet_.set());
       for (int i = 0; i < 50; ++i) {
         SkillConfig skill(TDSkillTable::GetData(1));
         skill.InitBuff(nullptr, nullptr);

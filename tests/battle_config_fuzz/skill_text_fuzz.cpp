@@ -11,14 +11,17 @@
 #include "battle_config/skill_config.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
+#include "tables/table_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A quiet world: the tables' completion events run at once (no queue grows) and their log
-  // lines go nowhere. Never destroyed: its teardown would reset tables whose statics are gone.
+  // lines go nowhere. Never destroyed, as the process ends with the run.
   static engine::World* world = [] {
     engine::World::Options o;
     o.echoConsole = false;
-    return new engine::World(o);
+    auto* w = new engine::World(o);
+    new Tolvane::CurrentScope<Pellon::TableSet>(*new Pellon::TableSet);  // the tables of the run
+    return w;
   }();
   (void)world;
   if (size == 0) return 0;

@@ -18,6 +18,7 @@
 #include "engine_testing/testing.h"
 #include "fx/audio.h"
 #include "net/network_manager.h"
+#include "tables/table_set.h"
 
 namespace client_game_test {
 
@@ -82,6 +83,9 @@ inline void RecordEvent(GameEventTypes type, const engine::ValueList& args) {
 }
 
 class SceneSwitchTest : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

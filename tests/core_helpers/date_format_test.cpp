@@ -108,7 +108,7 @@ TEST_F(DateFormatTest, NumberWords) {
 }
 
 TEST_F(DateFormatTest, UnitWordsFollowTheLanguageTable) {
-  TDLanguageTable::ResetClassState();
+  TDLanguageTable::Clear();
   // Read before the table is in: the keys themselves, as the table answers.
   EXPECT_EQ(DateFormatHelper::FormatMaxUnitDayOutOne(1000), "1Com_Second");
   TDLanguageTable::AddRow("Com_Second", "s");

@@ -13,8 +13,12 @@
 #include "engine/console.h"
 #include "engine_testing/testing.h"
 #include "tables/td_language_table.h"
+#include "tables/table_set.h"
 
 class HelpersTest : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

@@ -20,6 +20,7 @@
 #include "objects/net_object.h"
 #include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
+#include "tables/table_set.h"
 
 namespace entities_test {
 
@@ -57,6 +58,9 @@ class TestKind final : public BaseEntity {
 constexpr int32_t kKindConfig = 7001;
 
 class EntityFixture : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

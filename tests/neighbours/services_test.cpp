@@ -16,6 +16,7 @@
 #include "objects/object_services.h"
 #include "tables/td_scene.h"
 #include "world/world_ui.h"
+#include "tables/table_set.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ class FailingSound : public Tolvane::Audio::ISoundEngine {
 };
 
 class ServicesTest : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

@@ -22,6 +22,7 @@
 #include "objects/net_object.h"
 #include "entities/scene_components.h"
 #include "objects/server_engine_data_manager.h"
+#include "tables/table_set.h"
 
 namespace qv = QVEngineProtocol;
 using namespace std::chrono_literals;
@@ -49,6 +50,9 @@ struct RecordingSink final : IClientMessageSink {
 };
 
 class NetManagerFixture : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

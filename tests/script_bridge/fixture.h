@@ -20,10 +20,14 @@
 #include "packer_lib/zip_writer.h"
 #include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
+#include "tables/table_set.h"
 
 namespace bridge_test {
 
 class BridgeFixture : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

@@ -126,10 +126,6 @@ class TableBindingsTest : public BridgeFixture {
     BridgeFixture::SetUp();
     MakeDomain(std::string(kNotes) + std::string(kTables));
   }
-  void TearDown() override {
-    for (const auto& e : Pellon::TableCatalog()) e.reset();
-    BridgeFixture::TearDown();
-  }
 
   static std::string Cell(std::string_view type, int row, const std::string& text) {
     if (type == "int") return std::to_string(7 + row);

@@ -11,6 +11,7 @@
 
 #include "core/game_event_manager.h"
 #include "engine_testing/testing.h"
+#include "tables/table_set.h"
 
 namespace tables_test {
 
@@ -59,6 +60,9 @@ inline void RecordTableEvents(std::vector<std::string>& events) {
 }
 
 class TableFixture : public engine::testing::WorldFixture {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     WorldFixture::SetUp();

@@ -37,7 +37,7 @@ class HeroTest : public tables_test::TableFixture {
     events.clear();
   }
   void TearDown() override {
-    TDHero::denominator = 100;
+    TDHeroTable::SetDenominator(100);
     TableFixture::TearDown();
   }
   // Picks from a fixed sequence instead of the world's generator.
@@ -67,10 +67,10 @@ TEST_F(HeroTest, GrowthFormulas) {
     EXPECT_EQ(h->CalcHeroDefense(), c.defense) << c.hero;
   }
   // A zero divisor set by a script does not trap; a product past 32 bits wraps.
-  TDHero::denominator = 0;
+  TDHeroTable::SetDenominator(0);
   EXPECT_EQ(TDHeroTable::GetData(1)->CalcHeroHp(), 2000);
   TDHeroTable::ParseText(TableText({{"Id", "int"}, {"Hp", "int"}, {"Stamina", "int"}}).Row({"1", "2147483647", "100"}).str());
-  TDHero::denominator = 100;
+  TDHeroTable::SetDenominator(100);
   EXPECT_EQ(TDHeroTable::GetData(1)->CalcHeroHp(), -2);
 }
 

@@ -8,6 +8,7 @@
 #include "tables/table_mgr.h"
 #include "tables/td_const_table.h"
 #include "tables/td_language_table.h"
+#include "tables/table_set.h"
 
 namespace Pellon {
 namespace {
@@ -16,6 +17,9 @@ using engine::Channel;
 using tables_test::TableText;
 
 class LoaderTest : public resources_test::ManagerTest {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     ManagerTest::SetUp();

@@ -92,6 +92,31 @@ TEST_F(PatternTest, LookupsLogOnlyInGetData) {
   EXPECT_TRUE(console().Has(Channel::Error, "Can't find key zz in TDNotice"));
 }
 
+TEST_F(PatternTest, EveryKeyOfALargeTableIsFoundAndNoOtherIs) {
+  // Enough rows that the key index grows past its first sizes; keys that differ little.
+  TableText push({{"Id", "int"}, {"Type", "int"}}), notice({{"Id", "string"}, {"Time", "int"}});
+  for (int32_t i = 0; i < 5000; ++i) {
+    push.Row({std::to_string(i * 7 - 9000), std::to_string(i)});
+    notice.Row({"n" + std::to_string(i), std::to_string(i)});
+  }
+  TDPushTable::ParseText(push.str());
+  TDNoticeTable::ParseText(notice.str());
+  ASSERT_EQ(TDPushTable::count(), 5000);
+  ASSERT_EQ(TDNoticeTable::count(), 5000);
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < 5000; ++i) {
+    auto p = TDPushTable::GetData(i * 7 - 9000);
+    auto n = TDNoticeTable::GetData("n" + std::to_string(i));
+    wrong += !p || p->type() != i || !n || n->time() != i || TDPushTable::HasData(i * 7 - 8999);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(TDPushTable::HasData(35000));
+  EXPECT_EQ(TDNoticeTable::GetData("n"), nullptr);
+  // The list keeps file order.
+  EXPECT_EQ(TDPushTable::dataList().front()->id(), -9000);
+  EXPECT_EQ(TDPushTable::dataList().back()->id(), 4999 * 7 - 9000);
+}
+
 TEST_F(PatternTest, ThrowingHookStopsTheParseWithoutEvent) {
   TDPushHookedTable::throwAt = 2;
   auto text = TableText({{"Id", "int"}, {"Setting", "string"}}).Row({"1", "a"}).Row({"2", "b"}).Row({"3", "c"}).str();

@@ -20,6 +20,7 @@
 #include "tables/td_walk_stage_objects.h"
 #include "tables/td_wall.h"
 #include "tables/td_world_map.h"
+#include "tables/table_set.h"
 
 namespace Pellon {
 namespace {
@@ -111,6 +112,9 @@ constexpr int32_t kDeliberateErrorLines = 1;
 using engine::Channel;
 
 class WorldSetTest : public resources_test::ManagerTest {
+ protected:
+  Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
+
  protected:
   void SetUp() override {
     ManagerTest::SetUp();

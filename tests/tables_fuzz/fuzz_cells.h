@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "tables/table_set.h"
 
 namespace tables_fuzz {
 
-// A quiet world for the whole run, made on the first input: parses that raise their completion
-// event dispatch it at once instead of queueing it for a frame that never runs, and the log
-// lines of rejected cells go nowhere. Never destroyed: its teardown would reset tables whose
-// statics are gone by then.
+// A quiet world and one table set for the whole run, made on the first input: parses that
+// raise their completion event dispatch it at once instead of queueing it for a frame that
+// never runs, and the log lines of rejected cells go nowhere. Never destroyed, as the process
+// ends with the run.
 inline void QuietWorld() {
   static engine::World* world = [] {
     engine::World::Options o;
     o.echoConsole = false;
-    return new engine::World(o);
+    auto* w = new engine::World(o);
+    new Tolvane::CurrentScope<Pellon::TableSet>(*new Pellon::TableSet);
+    return w;
   }();
   (void)world;
 }

@@ -13,6 +13,7 @@
 #include "tables/td_hero.h"
 #include "tables/td_hero_growth.h"
 #include "tables/td_rpg_army_position.h"
+#include "tables/table_set.h"
 
 namespace {
 
@@ -100,11 +101,13 @@ void Run(uint8_t which, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A quiet world: completion events run at once (no queue grows) and log lines go nowhere.
-  // Never destroyed: its teardown would reset tables whose statics are gone by then.
+  // Never destroyed, as the process ends with the run.
   static engine::World* world = [] {
     engine::World::Options o;
     o.echoConsole = false;
-    return new engine::World(o);
+    auto* w = new engine::World(o);
+    new Tolvane::CurrentScope<Pellon::TableSet>(*new Pellon::TableSet);  // the tables of the run
+    return w;
   }();
   (void)world;
   if (size == 0) return 0;

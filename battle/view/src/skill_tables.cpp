@@ -11,6 +11,7 @@
 #include "battle_headless/skill_source.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "engine/console.h"
+#include "tables/table_set.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
 #include "battle_view/skill_tables.h"
@@ -52,6 +53,9 @@ void Load(const std::filesystem::path& folder, const char* name) {
 }
 
 SkillSource LoadTables(const std::filesystem::path& folder) {
+  // A set of this load's own: the ports keep the rows they were given after it goes, and the
+  // client's own tables stay as they were.
+  Pellon::ScopedTableSet tables;
   Load<Pellon::TDSkillValueTypeTable>(folder, "SkillValueType.txt");
   Load<Pellon::TDBuffTable>(folder, "Buff.txt");
   Load<Pellon::TDSkillTable>(folder, "Skill.txt");

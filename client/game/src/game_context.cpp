@@ -12,7 +12,13 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
       network_(std::move(collaborators.messageSink), collaborators.objectMessages),
       networkScope_(network_),
       serverClockScope_(serverClock_),
-      world_(std::make_unique<engine::World>(std::move(options))) {}
+      tablesScope_(tables_),
+      objectsScope_(objects_),
+      entitiesScope_(entities_),
+      battleDriverScope_(battleDriver_),
+      world_(std::make_unique<engine::World>(std::move(options))) {
+  if (!collaborators.objectMessages) network_.SetObjectMessageHandler(objects_.messagePort());
+}
 
 GameContext::~GameContext() {
   // The scopes belong to the thread that made them: restoring them elsewhere would install

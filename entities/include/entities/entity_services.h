@@ -19,7 +19,7 @@ class EntityServices {
   EntityServices& operator=(const EntityServices&) = delete;
 
   // The instance installed for this thread; without one, a new one owned by the current world
-  // (installed until the world is torn down). The game context will own it instead.
+  // (until the world is torn down), for code that runs without a game context.
   static EntityServices& Ensure();
   // As Ensure on the main thread while a world is current; null otherwise.
   static EntityServices* Get();

@@ -19,7 +19,7 @@ class ObjectServices {
   ObjectServices& operator=(const ObjectServices&) = delete;
 
   // The instance installed for this thread; without one, a new one owned by the current world
-  // (installed until the world is torn down). The game context will own it instead.
+  // (until the world is torn down), for code that runs without a game context.
   static ObjectServices& Ensure();
   // As Ensure on the main thread while a world is current; null otherwise.
   static ObjectServices* Get();
@@ -28,6 +28,8 @@ class ObjectServices {
   void SetConfigDefaults(NetObject::ConfigDefaultsFn defaults) { declarations.configDefaults = std::move(defaults); }
   // What the network manager hands the server-object messages to.
   NetObjectMessageHandler& messages() { return *messages_; }
+  // The same handler as the network session's port.
+  INetObjectMessageHandler* messagePort();
 
   NetObject::Declarations declarations;
   NetObjectManager::State scenes;

@@ -7,12 +7,22 @@
 //   static void ClearExtend();
 //   static void CompleteRowAdd(const std::shared_ptr<const Row>& row);   (every row, a dropped duplicate too)
 //   static void InitBindEntityType(const Row& row);   (every row, a dropped duplicate too)
-// (public, or private with the base as friend); rows may declare Reset(). Rows are shared, so
-// a row held across a reload stays valid.
+// (public, or private with the base as friend), and a `struct Extra` for the indexes it derives,
+// kept beside its rows in the current TableSet and reached through Ext(); rows may declare
+// Reset().
+//
+// A parse keeps its rows by value in one block, with the cells of undeclared columns; the row
+// pointers handed out share the block, so a row held across a reload (or past its set) stays
+// valid.
+#include <bit>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +39,7 @@
 #include "tables/data_stream_reader.h"
 #include "tables/entity_binder.h"
 #include "tables/table_helper.h"
+#include "tables/table_set.h"
 
 namespace Pellon {
 
@@ -45,15 +56,149 @@ struct TransparentStringHash {
 
 using FieldHeadIndex = std::unordered_map<std::string, int32_t, TransparentStringHash, std::equal_to<>>;
 
+// The cells of one parse's undeclared columns: each kept column's name once, every cell as
+// 16 bytes (its text, for a string, in one shared buffer) and one run of cells per row that has
+// any. A column whose name repeats an earlier one, or whose type is unknown, is not kept.
+class UndeclaredStore {
+ public:
+  using FieldType = DataStreamReader::FieldType;
+  struct Cell {
+    uint16_t name;  // index into names
+    FieldType type;
+    uint32_t a = 0, b = 0, c = 0;  // int or float bits; string offset and length; vector floats
+  };
+  struct Run {
+    const UndeclaredStore* store;
+    uint32_t first, count;
+  };
+
+  // Which file columns the rows keep as undeclared cells (by name, first of a name), given
+  // the member index of each file column (-1 for an undeclared one).
+  void Prepare(const DataStreamReader& reader, std::span<const int32_t> fieldIndex) {
+    const auto& names = reader.GetSchemeName();
+    const auto& types = reader.fieldTypes();
+    m_ColumnName.assign(fieldIndex.size(), -1);
+    for (size_t c = 0; c < fieldIndex.size(); ++c) {
+      if (fieldIndex[c] >= 0 || c >= types.size() || types[c] == FieldType::Unkown) continue;
+      const std::string_view name = c < names.size() ? names[c] : std::string_view();
+      bool seen = false;
+      for (auto& n : m_Names) seen = seen || n == name;
+      if (seen || m_Names.size() >= std::numeric_limits<uint16_t>::max()) continue;
+      m_ColumnName[c] = static_cast<int32_t>(m_Names.size());
+      m_Names.emplace_back(name);
+    }
+  }
+  // The name index that file column `c` is kept under, or -1.
+  int32_t KeptAs(int32_t c) const {
+    return c >= 0 && static_cast<size_t>(c) < m_ColumnName.size() ? m_ColumnName[static_cast<size_t>(c)] : -1;
+  }
+  // Consumes the reader's current cell as a cell of kept column `name`.
+  void Read(DataStreamReader& r, int32_t name) {
+    Cell cell{static_cast<uint16_t>(name), r.NextFiledType()};
+    switch (cell.type) {
+      case FieldType::Int: cell.a = static_cast<uint32_t>(r.ReadInt()); break;
+      case FieldType::Bool: cell.a = r.ReadBool() ? 1 : 0; break;
+      case FieldType::Float: cell.a = std::bit_cast<uint32_t>(r.ReadFloat()); break;
+      case FieldType::String: {
+        const std::string text = r.ReadString();
+        cell.a = static_cast<uint32_t>(m_Text.size());
+        cell.b = static_cast<uint32_t>(text.size());
+        m_Text += text;
+        break;
+      }
+      case FieldType::Vector2: {
+        const auto v = r.ReadVector2();
+        cell.a = std::bit_cast<uint32_t>(v.x), cell.b = std::bit_cast<uint32_t>(v.y);
+        break;
+      }
+      case FieldType::Vector3: {
+        const auto v = r.ReadVector3();
+        cell.a = std::bit_cast<uint32_t>(v.x), cell.b = std::bit_cast<uint32_t>(v.y), cell.c = std::bit_cast<uint32_t>(v.z);
+        break;
+      }
+      default: r.SkipField(); return;
+    }
+    m_Cells.push_back(cell);
+  }
+  size_t CellMark() const { return m_Cells.size(); }
+  // The run of the cells read since `mark`, or null when there are none.
+  const Run* EndRow(size_t mark) {
+    if (m_Cells.size() == mark) return nullptr;
+    return &m_Runs.emplace_back(Run{this, static_cast<uint32_t>(mark), static_cast<uint32_t>(m_Cells.size() - mark)});
+  }
+  // Forgets a row that was not kept (its run, if any, is the last one).
+  void DropRow(size_t mark, const Run* run) {
+    if (run) m_Runs.pop_back();
+    m_Cells.resize(mark);
+  }
+
+  const Cell* Find(const Run& run, std::string_view name) const {
+    for (uint32_t i = 0; i < run.count; ++i) {
+      const Cell& c = m_Cells[run.first + i];
+      if (m_Names[c.name] == name) return &c;
+    }
+    return nullptr;
+  }
+  TDUniversally::FieldData Value(const Cell& c) const {
+    using FD = TDUniversally::FieldData;
+    switch (c.type) {
+      case FieldType::Int: return FD(static_cast<int32_t>(c.a));
+      case FieldType::Bool: return FD(c.a != 0);
+      case FieldType::Float: return FD(std::bit_cast<float>(c.a));
+      case FieldType::String: return FD(std::string(std::string_view(m_Text).substr(c.a, c.b)));
+      case FieldType::Vector2: return FD(engine::Vector2{std::bit_cast<float>(c.a), std::bit_cast<float>(c.b)});
+      case FieldType::Vector3:
+        return FD(engine::Vector3{std::bit_cast<float>(c.a), std::bit_cast<float>(c.b), std::bit_cast<float>(c.c)});
+      default: return FD();
+    }
+  }
+
+ private:
+  std::vector<int32_t> m_ColumnName;
+  std::vector<std::string> m_Names;
+  std::string m_Text;
+  std::vector<Cell> m_Cells;
+  std::deque<Run> m_Runs;  // stable: rows point at their run
+};
+
+// A row's cells of undeclared columns, by name; the first cell of a name was kept.
+class UndeclaredCells {
+ public:
+  using FieldData = TDUniversally::FieldData;
+  // The cell of that column, or nothing.
+  std::optional<FieldData> find(std::string_view name) const {
+    if (!m_Run) return std::nullopt;
+    const auto* cell = m_Run->store->Find(*m_Run, name);
+    if (!cell) return std::nullopt;
+    return m_Run->store->Value(*cell);
+  }
+  // The cell of that column; std::out_of_range when the row has none.
+  FieldData at(std::string_view name) const {
+    auto v = find(name);
+    if (!v) throw std::out_of_range("no undeclared cell " + std::string(name));
+    return *std::move(v);
+  }
+  DataStreamReader::FieldType TypeOf(std::string_view name) const {
+    const auto* cell = m_Run ? m_Run->store->Find(*m_Run, name) : nullptr;
+    return cell ? cell->type : DataStreamReader::FieldType::Unkown;
+  }
+  size_t size() const { return m_Run ? m_Run->count : 0; }
+  bool empty() const { return size() == 0; }
+
+ private:
+  template <class>
+  friend class GeneratedRow;
+  const UndeclaredStore::Run* m_Run = nullptr;
+};
+
 template <class Cols>
 class GeneratedRow {
  public:
-  FieldCache m_DataCacheNoGenerate;
+  UndeclaredCells m_DataCacheNoGenerate;
 
   // The declared type of a cached undeclared column, Unkown when the row has none of that name.
   DataStreamReader::FieldType GetFieldTypeInNew(std::string_view fieldName) const {
-    auto it = m_DataCacheNoGenerate.find(fieldName);
-    return it == m_DataCacheNoGenerate.end() ? DataStreamReader::FieldType::Unkown : it->second.fieldType;
+    return m_DataCacheNoGenerate.TypeOf(fieldName);
   }
 
   static FieldHeadIndex GetFieldHeadIndex() {
@@ -63,11 +208,12 @@ class GeneratedRow {
     return map;
   }
 
-  // Fills the row from the reader's current data row; every step consumes one cell.
-  void ReadRow(DataStreamReader& dataR, std::span<const int32_t> filedIndex) {
+  // Fills the row from the reader's current data row; every step consumes one cell. Cells of
+  // undeclared columns go to `store` (prepared for this reader), which must outlive the row.
+  void ReadRow(DataStreamReader& dataR, std::span<const int32_t> filedIndex, UndeclaredStore& store) {
     auto& self = static_cast<Cols&>(*this);
     auto cols = Cols::Columns();
-    const auto& names = dataR.GetSchemeName();
+    const size_t mark = store.CellMark();
     for (int32_t c; (c = dataR.MoreFieldOnRow()) != -1;) {
       int32_t m = static_cast<size_t>(c) < filedIndex.size() ? filedIndex[c] : -1;
       if (m >= 0 && static_cast<size_t>(m) < cols.size()) {
@@ -80,15 +226,107 @@ class GeneratedRow {
               else self.*member = dataR.ReadVector3();
             },
             cols[m].member);
+      } else if (int32_t kept = store.KeptAs(c); kept >= 0) {
+        store.Read(dataR, kept);
       } else {
-        std::string_view name = static_cast<size_t>(c) < names.size() ? names[c] : std::string_view();
-        TableHelper::CacheNewField(dataR, name, m_DataCacheNoGenerate);
+        dataR.SkipField();
       }
     }
+    m_DataCacheNoGenerate.m_Run = store.EndRow(mark);
+  }
+  // Gives back the undeclared cells of a row that is not kept: the last one read, whose cells
+  // began at `mark`.
+  void DropUndeclared(UndeclaredStore& store, size_t mark) {
+    store.DropRow(mark, m_DataCacheNoGenerate.m_Run);
+    m_DataCacheNoGenerate.m_Run = nullptr;
   }
 
   void Reset() {}
 };
+
+// Row positions by key, open addressing: a slot holds a position + 1 of the table's list.
+template <class Key>
+class KeyIndex {
+ public:
+  using KeyArg = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
+
+  void Clear() {
+    m_Slots.clear();
+    m_Size = 0;
+  }
+  // Room for n keys; only while empty.
+  void Reserve(size_t n) {
+    size_t cap = 8;
+    while (cap * 3 < n * 4) cap *= 2;
+    if (cap > m_Slots.size()) Rehash(cap, nullptr);
+  }
+  // The position of the key, or -1; `keyAt(pos)` gives a position's key.
+  template <class KeyAt>
+  int64_t Find(KeyArg key, const KeyAt& keyAt) const {
+    if (m_Slots.empty()) return -1;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      const uint32_t slot = m_Slots[i];
+      if (slot == 0) return -1;
+      if (KeyArg(keyAt(slot - 1)) == key) return slot - 1;
+    }
+  }
+  // Adds a key that is not in the index.
+  template <class KeyAt>
+  void Insert(KeyArg key, size_t pos, const KeyAt& keyAt) {
+    if ((m_Size + 1) * 4 > m_Slots.size() * 3) Rehash(m_Slots.empty() ? 8 : m_Slots.size() * 2, &keyAt);
+    Place(Hash(key), static_cast<uint32_t>(pos + 1));
+    ++m_Size;
+  }
+
+ private:
+  static size_t Hash(KeyArg key) {
+    uint64_t h;
+    if constexpr (std::is_same_v<Key, std::string>) h = std::hash<std::string_view>{}(key);
+    else h = static_cast<uint64_t>(static_cast<uint32_t>(key));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
+  void Place(size_t hash, uint32_t slot) {
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_Slots[i] != 0) i = (i + 1) & mask;
+    m_Slots[i] = slot;
+  }
+  template <class KeyAt>
+  void Rehash(size_t cap, const KeyAt* keyAt) {
+    std::vector<uint32_t> old(cap, 0);
+    old.swap(m_Slots);
+    if (keyAt)
+      for (uint32_t slot : old)
+        if (slot != 0) Place(Hash(KeyArg((*keyAt)(slot - 1))), slot);
+  }
+  void Rehash(size_t cap, std::nullptr_t) {
+    // Only while empty: nothing to move.
+    m_Slots.assign(cap, 0);
+  }
+
+  std::vector<uint32_t> m_Slots;
+  size_t m_Size = 0;
+};
+
+namespace detail {
+template <class D>
+concept HasExtra = requires { typename D::Extra; };
+template <class D>
+struct TableExtra {
+  struct type {};
+};
+template <HasExtra D>
+struct TableExtra<D> {
+  using type = typename D::Extra;
+};
+// A row that hands out shared pointers to itself.
+template <class R>
+concept SelfShared = requires(R& r) { r.weak_from_this(); };
+}  // namespace detail
 
 template <class Derived, class Row, class Traits>
 class GeneratedTable {
@@ -96,13 +334,13 @@ class GeneratedTable {
   using Key = typename Traits::Key;
   using KeyArg = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
   using RowPtr = std::shared_ptr<const Row>;
-  using Map = std::conditional_t<std::is_same_v<Key, std::string>,
-                                 std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>>,
-                                 std::unordered_map<Key, RowPtr>>;
 
   GeneratedTable() = delete;
 
-  static const TDTableMetaData& metaData() { return S().metaData; }
+  static const TDTableMetaData& metaData() {
+    static const TDTableMetaData meta{[](engine::AssetPtr a) { Derived::Parse(a); }, std::string(Traits::kFile)};
+    return meta;
+  }
 
   // Replaces the content by the rows of the loaded text asset. Anything else throws before the
   // table is touched; a throwing hook stops the parse at its row (logged with file and line).
@@ -117,24 +355,36 @@ class GeneratedTable {
 
   static void ParseText(std::string_view bytes) {
     auto& s = S();
-    s.map.clear();
-    s.list.clear();
+    s.index.Clear();
+    s.keyed.clear();
+    s.keyed.shrink_to_fit();
+    s.ordered.reset();
     if constexpr (requires { Derived::ClearExtend(); }) Derived::ClearExtend();
+    if (bytes.size() >= kMaxTableBytes)
+      throw std::runtime_error(std::string(Traits::kFile) + ": " + std::to_string(bytes.size()) +
+                               " bytes, more than a table file may hold");
     DataStreamReader reader(bytes);
     if (!reader.valid())
       throw std::runtime_error(engine::Format("{0}: no column-name line ({1} header lines)", Traits::kFile,
                                               reader.txt().GetRows()));
     const int32_t n = reader.GetRowCount();
-    // Sized once: growing them doubles what they hold at the moment they move.
-    s.list.reserve(static_cast<size_t>(n));
-    s.map.reserve(static_cast<size_t>(n));
+    // Sized once: the block never moves, so the rows handed out stay where they are.
+    auto block = std::make_shared<Block>();
+    if constexpr (!kSelfShared) block->rows.reserve(static_cast<size_t>(n));
+    s.keyed.reserve(static_cast<size_t>(n));
+    s.index.Reserve(static_cast<size_t>(n));
     const std::vector<int32_t> filedIndex = reader.GetFieldIndex(Row::GetFieldHeadIndex());
+    block->undeclared.Prepare(reader, filedIndex);
     int32_t skipped = 0;
     int32_t repeated = 0;
     for (int32_t i = 0; i < n; ++i) {
       const int32_t line = reader.CurrentLine();
-      auto row = std::make_shared<Row>();
-      row->ReadRow(reader, filedIndex);
+      // A row that hands out pointers to itself is shared on its own (keeping the block).
+      std::shared_ptr<Row> own;
+      if constexpr (kSelfShared) own = std::shared_ptr<Row>(new Row(), [block](Row* r) { delete r; });
+      Row& row = kSelfShared ? *own : block->rows.emplace_back();
+      const size_t mark = block->undeclared.CellMark();
+      row.ReadRow(reader, filedIndex, block->undeclared);
       if (int32_t col = reader.RowFaultColumn(); col >= 0) {
         // A short line (a malformed row or a trailing empty line) loses that row only.
         if (skipped++ < kRowLinesLogged)
@@ -142,16 +392,18 @@ class GeneratedTable {
               engine::Channel::Error,
               engine::Format("{0}:{1}: row skipped: {2} cells, column {3} ({4}) missing", Traits::kFile, line + 1,
                              reader.txt().CellCount(line), col + 1, ColumnName(reader, col)));
+        row.DropUndeclared(block->undeclared, mark);
+        if constexpr (!kSelfShared) block->rows.pop_back();
         continue;
       }
       try {
-        if (!OnAddRow(row, repeated < kRowLinesLogged)) ++repeated;
-        row->Reset();
-        if constexpr (requires { Traits::Bind(*row); }) Traits::Bind(*row);
-        if constexpr (requires { Derived::InitBindEntityType(*row); }) Derived::InitBindEntityType(*row);
+        const RowPtr shared = kSelfShared ? RowPtr(own) : RowPtr(block, &row);
+        if (!OnAddRow(shared, repeated < kRowLinesLogged)) ++repeated;
+        row.Reset();
+        if constexpr (requires { Traits::Bind(row); }) Traits::Bind(row);
+        if constexpr (requires { Derived::InitBindEntityType(row); }) Derived::InitBindEntityType(row);
         // A row dropped as a repeated key still reaches the table's own indexes: stored tables
         // find such rows through them (a level list, a group's rewards).
-        RowPtr shared = row;
         if constexpr (requires { Derived::CompleteRowAdd(shared); }) Derived::CompleteRowAdd(shared);
       } catch (const TableParseError& e) {
         engine::Console::Current().Write(
@@ -173,7 +425,7 @@ class GeneratedTable {
     }
     s.skipped = skipped;
     s.repeated = repeated;
-    const int32_t kept = static_cast<int32_t>(s.map.size());
+    const int32_t kept = static_cast<int32_t>(s.keyed.size());
     // Mostly bad or repeated rows is no table but a wrong file (random bytes read as one key
     // column give one row and thousands of repeats): one line with the counts, marked degraded.
     const bool mostlyBad = skipped + repeated > kept;
@@ -191,9 +443,9 @@ class GeneratedTable {
 
   // The row of the key, or null after logging "Can't find key {0} in TD<X>".
   static RowPtr GetData(KeyArg key) {
-    auto& m = S().map;
-    auto it = m.find(key);
-    if (it != m.end()) return it->second;
+    const State& s = R();
+    const int64_t at = s.Find(key);
+    if (at >= 0) return s.keyed[static_cast<size_t>(at)];
     engine::Console::Current().Write(
         engine::Channel::Error,
         engine::Format(std::string("Can't find key {0} in ") + Traits::kRowClass, KeyValue(key)));
@@ -203,43 +455,64 @@ class GeneratedTable {
   static bool HasData(KeyArg key)
     requires Traits::kHasData
   {
-    return S().map.find(key) != S().map.end();
+    return R().Find(key) >= 0;
   }
 
-  static int32_t count() { return static_cast<int32_t>(S().list.size()); }
-  static const std::vector<RowPtr>& dataList() { return S().list; }
+  static int32_t count() { return static_cast<int32_t>(R().keyed.size()); }
+  static const std::vector<RowPtr>& dataList() { return R().list(); }
   // Rows the last parse skipped as malformed (0 for a clean load).
-  static int32_t skippedRows() { return S().skipped; }
+  static int32_t skippedRows() { return R().skipped; }
   // Rows the last parse dropped for a key an earlier row holds.
-  static int32_t repeatedRows() { return S().repeated; }
+  static int32_t repeatedRows() { return R().repeated; }
   // Malformed and repeated rows each log their line up to this many; the rest are counted.
   static constexpr int32_t kRowLinesLogged = 5;
+  // Cells are indexed by 32-bit offsets.
+  static constexpr size_t kMaxTableBytes = std::numeric_limits<uint32_t>::max();
 
-  // Forgets every row and the extra indexes (world teardown).
-  static void ResetClassState() {
-    S().map.clear();
-    S().list.clear();
-    S().skipped = 0;
-    S().repeated = 0;
+  // Forgets the current set's rows of this table and its derived indexes.
+  static void ClearTable() {
+    auto& s = S();
+    s.index.Clear();
+    s.keyed.clear();
+    s.ordered.reset();
+    s.skipped = 0;
+    s.repeated = 0;
     if constexpr (requires { Derived::ClearExtend(); }) Derived::ClearExtend();
   }
 
+  // The table's empty state, for the TableSet.
+  static std::unique_ptr<TableSet::Slot> MakeState() { return std::make_unique<State>(); }
+
  protected:
-  // The live row list, for a table that keeps it in another order than the file's.
-  static std::vector<RowPtr>& MutableDataList() { return S().list; }
+  // The derived indexes of the current set (Derived::Extra); a logic_error with no set.
+  static auto& Ext() { return S().extra; }
+  // The same, or null with no set installed.
+  static auto* ExtIfAny() {
+    TableSet* set = TableSet::Current();
+    State* s = set ? set->template FindState<State>(Traits::kSlot) : nullptr;
+    return s ? &s->extra : nullptr;
+  }
+
+  // The live row list, for a table that keeps it in another order than the file's (from the
+  // first call until the next parse, dataList() is this list).
+  static std::vector<RowPtr>& MutableDataList() {
+    auto& s = S();
+    if (!s.ordered) s.ordered.emplace(s.keyed);
+    return *s.ordered;
+  }
 
   // Adds or replaces the row of its key, running the row hooks (rows written in code).
   static void PutRow(const std::shared_ptr<Row>& row) {
     auto& s = S();
-    Key key = Traits::KeyOf(*row);
-    auto it = s.map.find(KeyArg(key));
-    if (it != s.map.end()) {
-      for (auto& r : s.list)
-        if (r == it->second) r = row;
-      it->second = row;
+    const Key key = Traits::KeyOf(*row);
+    const int64_t at = s.Find(KeyArg(key));
+    if (at >= 0) {
+      if (s.ordered)
+        for (auto& r : *s.ordered)
+          if (r == s.keyed[static_cast<size_t>(at)]) r = row;
+      s.keyed[static_cast<size_t>(at)] = row;
     } else {
-      s.map.emplace(key, row);
-      s.list.push_back(row);
+      s.Append(key, row);
     }
     row->Reset();
     RowPtr shared = row;
@@ -248,33 +521,56 @@ class GeneratedTable {
 
   // Offers a row to the key map and the list; a repeated key keeps the first row (logged when
   // `logRepeat`).
-  static bool OnAddRow(const std::shared_ptr<Row>& row, bool logRepeat = true) {
+  static bool OnAddRow(const RowPtr& row, bool logRepeat = true) {
     auto& s = S();
-    Key key = Traits::KeyOf(*row);
-    if (s.map.find(KeyArg(key)) != s.map.end()) {
+    const Key key = Traits::KeyOf(*row);
+    if (s.Find(KeyArg(key)) >= 0) {
       if (logRepeat)
         engine::Console::Current().Write(
             engine::Channel::Error,
             engine::Format(std::string("Invaild,  ") + Traits::kTableClass + " Id already exists {0}", KeyValue(key)));
       return false;
     }
-    s.map.emplace(key, row);
-    s.list.push_back(row);
+    s.Append(key, row);
     return true;
   }
 
  private:
-  struct State {
-    TDTableMetaData metaData{[](engine::AssetPtr a) { Derived::Parse(a); }, std::string(Traits::kFile)};
-    Map map;
-    std::vector<RowPtr> list;
+  static constexpr bool kSelfShared = detail::SelfShared<Row>;
+  // One parse's rows (dropped repeats too) and their undeclared cells.
+  struct Block {
+    std::vector<Row> rows;
+    UndeclaredStore undeclared;
+  };
+  struct State : TableSet::Slot {
+    State() : Slot(TableSet::TagOf<State>()) {}
+    KeyIndex<Key> index;  // positions in keyed
+    std::vector<RowPtr> keyed;  // the kept rows in the order they came
+    std::optional<std::vector<RowPtr>> ordered;  // the table's own order, once it has one
     int32_t skipped = 0;
     int32_t repeated = 0;
+    typename detail::TableExtra<Derived>::type extra;
+
+    const std::vector<RowPtr>& list() const { return ordered ? *ordered : keyed; }
+    auto KeyAt() const {
+      return [this](size_t pos) -> decltype(auto) { return Traits::KeyOf(*keyed[pos]); };
+    }
+    template <class K>
+    void Append(const K& key, const RowPtr& row) {
+      keyed.push_back(row);
+      if (ordered) ordered->push_back(row);
+      index.Insert(KeyArg(key), keyed.size() - 1, KeyAt());
+    }
+    int64_t Find(KeyArg key) const { return index.Find(key, KeyAt()); }
   };
-  static State& S() {
-    static State s;
-    static const engine::detail::ResetHookRegistrar reset{&GeneratedTable::ResetClassState};
-    return s;
+  // The current set's state of this table, for writing.
+  static State& S() { return TableSet::Require().template StateAt<State>(Traits::kSlot); }
+  // For reading: with no set installed (or nothing loaded), every table reads as empty.
+  static const State& R() {
+    static const State empty;
+    TableSet* set = TableSet::Current();
+    const State* s = set ? set->template FindState<State>(Traits::kSlot) : nullptr;
+    return s ? *s : empty;
   }
   static engine::Value KeyValue(KeyArg key) {
     if constexpr (std::is_same_v<Key, std::string>) return engine::Value(std::string(key));

@@ -37,7 +37,6 @@ struct TableCatalogEntry {
   std::vector<TableColumnInfo> columns;
   void (*parseText)(std::string_view bytes);
   int32_t (*count)();
-  void (*reset)();
 };
 
 std::span<const TableCatalogEntry> TableCatalog();

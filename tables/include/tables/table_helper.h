@@ -24,7 +24,8 @@ class TableHelper {
   // name is cached already (the first value stays) or the type is unknown.
   static void CacheNewField(DataStreamReader& dataR, std::string_view fieldName, FieldCache& fieldCacheDict);
 
-  // Tables whose last parse skipped rows (file name -> skipped rows), for the loader's report.
+  // Tables of the current set whose last parse skipped rows (file name -> skipped rows), for
+  // the loader's report.
   static void MarkDegraded(std::string_view fileName, int32_t skippedRows);
   static const std::map<std::string, int32_t, std::less<>>& Degraded();
   static void ClearDegraded();

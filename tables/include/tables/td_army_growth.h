@@ -81,12 +81,18 @@ class TDArmyPositionTable : public GeneratedTable<TDArmyPositionTable, TDArmyPos
   // num, a piece without z or a number that is not one throws.
   static std::optional<Grid> GetGroupData(int32_t group, int32_t num);
 
-  static void ClearExtend() { m_groupData.Clear(); }
+  static void ClearExtend() { Ext().m_groupData.Clear(); }
   // Fails on a second row of one (Group, Num), which stops the parse.
-  static void CompleteRowAdd(const RowPtr& row) { m_groupData.Add(row); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().m_groupData.Add(row); }
 
  private:
-  static inline GroupNumIndex<RowPtr> m_groupData;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    GroupNumIndex<RowPtr> m_groupData;
+  };
+
+ private:
 };
 
 class TDArmyPropertyTable : public GeneratedTable<TDArmyPropertyTable, TDArmyProperty, TDArmyPropertyTraits> {

@@ -41,8 +41,14 @@ class TDAutoDeployTable : public GeneratedTable<TDAutoDeployTable, TDAutoDeploy,
 
  private:
   // Keyed by the whole argument set: no two sets share a list.
-  static inline std::map<std::tuple<int32_t, int32_t, int32_t>, Group> dataGroups;
-  static inline std::map<std::tuple<int32_t, int32_t>, Group> gatherGroups;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Group> dataGroups;
+    std::map<std::tuple<int32_t, int32_t>, Group> gatherGroups;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -33,26 +33,26 @@ class BuildingFunctionTable : public GeneratedTable<Derived, Row, Traits> {
     for (const auto& r : Base::dataList())
       if (Level(*r) > 0) list->push_back(r);
     SortByLevel(*list);
-    if constexpr (KeepLevelList) m_dataListLevel = list;
+    if constexpr (KeepLevelList) Base::Ext().m_dataListLevel = list;
     return list;
   }
 
   // Rows with an effect text, any level, by ascending level; the same list until a parse.
   static const std::shared_ptr<RowList>& extraDetailList() {
-    if (!m_extraDetailList) {
-      m_extraDetailList = std::make_shared<RowList>();
+    if (!Base::Ext().m_extraDetailList) {
+      Base::Ext().m_extraDetailList = std::make_shared<RowList>();
       for (const auto& r : Base::dataList())
-        if (!r->effectDescribe().empty()) m_extraDetailList->push_back(r);
-      SortByLevel(*m_extraDetailList);
+        if (!r->effectDescribe().empty()) Base::Ext().m_extraDetailList->push_back(r);
+      SortByLevel(*Base::Ext().m_extraDetailList);
     }
-    return m_extraDetailList;
+    return Base::Ext().m_extraDetailList;
   }
 
   static void ClearExtend() {
-    if (m_dataListLevel) m_dataListLevel->clear();
-    m_dataListLevel.reset();
-    if (m_extraDetailList) m_extraDetailList->clear();
-    m_extraDetailList.reset();
+    if (Base::Ext().m_dataListLevel) Base::Ext().m_dataListLevel->clear();
+    Base::Ext().m_dataListLevel.reset();
+    if (Base::Ext().m_extraDetailList) Base::Ext().m_extraDetailList->clear();
+    Base::Ext().m_extraDetailList.reset();
   }
 
  protected:
@@ -71,8 +71,14 @@ class BuildingFunctionTable : public GeneratedTable<Derived, Row, Traits> {
   static void SortByLevel(RowList& list) {
     std::sort(list.begin(), list.end(), [](const RowPtr& a, const RowPtr& b) { return Level(*a) < Level(*b); });
   }
-  static inline std::shared_ptr<RowList> m_dataListLevel;
-  static inline std::shared_ptr<RowList> m_extraDetailList;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::shared_ptr<RowList> m_dataListLevel;
+    std::shared_ptr<RowList> m_extraDetailList;
+  };
+
+ private:
 };
 
 // ---- Wall, warehouse, castle, hospital, command hall ----

@@ -75,8 +75,14 @@ class TDBuildingLevelTable : public GeneratedTable<TDBuildingLevelTable, TDBuild
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::unordered_map<std::string, RowPtr> cacheMap2;
-  static inline std::map<int32_t, std::shared_ptr<RowList>> levelMap;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::unordered_map<std::string, RowPtr> cacheMap2;
+    std::map<int32_t, std::shared_ptr<RowList>> levelMap;
+  };
+
+ private:
 };
 
 class TDArmyCure : public TDArmyCureCols {

@@ -51,7 +51,13 @@ class TDBuildingTable : public GeneratedTable<TDBuildingTable, TDBuilding, TDBui
   static void ClearExtend();
 
  private:
-  static inline std::shared_ptr<RowList> tDBuildings;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::shared_ptr<RowList> tDBuildings;
+  };
+
+ private:
 };
 
 class TDBuildingCg : public TDBuildingCgCols {};
@@ -62,11 +68,17 @@ class TDBuildingCgTable : public GeneratedTable<TDBuildingCgTable, TDBuildingCg,
   static RowPtr GetBuildingCgData(std::string_view key);
   static RowPtr GetBuildingCgData(int32_t build_id, int32_t ani_type);
 
-  static void ClearExtend() { cacheMap.clear(); }
-  static void CompleteRowAdd(const RowPtr& row) { cacheMap[row->condition()] = row; }
+  static void ClearExtend() { Ext().cacheMap.clear(); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().cacheMap[row->condition()] = row; }
 
  private:
-  static inline std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> cacheMap;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> cacheMap;
+  };
+
+ private:
 };
 
 class TDBuildingFunctionUnlock : public TDBuildingFunctionUnlockCols {};

@@ -24,12 +24,18 @@ class TDChat : public TDChatCols {
 class TDChatTable : public GeneratedTable<TDChatTable, TDChat, TDChatTraits> {
  public:
   static RowPtr GetDataByChannel(int32_t channel);
-  static void ClearExtend() { s_channels.Clear(); }
+  static void ClearExtend() { Ext().s_channels.Clear(); }
   // A repeated ChannelType stops the parse.
-  static void CompleteRowAdd(const RowPtr& row) { s_channels.Add(row->channelType(), row, "ChannelType"); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().s_channels.Add(row->channelType(), row, "ChannelType"); }
 
  private:
-  static inline SecondaryIndex<int32_t, RowPtr, IndexRule::FailOnDuplicate> s_channels;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    SecondaryIndex<int32_t, RowPtr, IndexRule::FailOnDuplicate> s_channels;
+  };
+
+ private:
 };
 
 class TDMail : public TDMailCols {

@@ -61,8 +61,14 @@ class TDDecorateTable : public GeneratedTable<TDDecorateTable, TDDecorate, TDDec
 
  private:
   static std::shared_ptr<const RowList> Kept(std::shared_ptr<RowList>& list, int32_t type);
-  static inline std::shared_ptr<RowList> m_dataListSkin = std::make_shared<RowList>();
-  static inline std::shared_ptr<RowList> m_dataListNameBorad = std::make_shared<RowList>();
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::shared_ptr<RowList> m_dataListSkin = std::make_shared<RowList>();
+    std::shared_ptr<RowList> m_dataListNameBorad = std::make_shared<RowList>();
+  };
+
+ private:
 };
 
 class TDDecorateLevelTable : public GeneratedTable<TDDecorateLevelTable, TDDecorateLevel, TDDecorateLevelTraits> {
@@ -150,11 +156,17 @@ class TDRankRewardTable : public GeneratedTable<TDRankRewardTable, TDRankReward,
   using RowList = std::vector<RowPtr>;
   // The index's own list of the group, null when it has no rows.
   static std::shared_ptr<const RowList> GetRewardListById(int32_t id);
-  static void ClearExtend() { map_data.clear(); }
+  static void ClearExtend() { Ext().map_data.clear(); }
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::map<int32_t, std::shared_ptr<RowList>> map_data;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, std::shared_ptr<RowList>> map_data;
+  };
+
+ private:
 };
 
 // ---- speed-ups and materials ----

@@ -55,7 +55,8 @@ class TDConstTable {
   static const std::vector<int32_t>& HeroCommanPartIds();
   static const std::vector<int32_t>& heroMusicArray();
 
-  static void ResetClassState();
+  // Its empty state, for the TableSet.
+  static std::unique_ptr<TableSet::Slot> MakeState();
 
   // For the table catalogue.
   static int32_t count() { return Count(); }

@@ -80,12 +80,18 @@ class TDActivityRuleScoreTable
 class TDActivityRuleSignTable
     : public GeneratedTable<TDActivityRuleSignTable, TDActivityRuleSign, TDActivityRuleSignTraits> {
  public:
-  static RowPtr GetSignRule(int32_t act_id) { return rule_map.Find(act_id); }
-  static void ClearExtend() { rule_map.Clear(); }
-  static void CompleteRowAdd(const RowPtr& row) { rule_map.Add(row->ruleId(), row, "TDActivityRuleSignTable", "RuleId"); }
+  static RowPtr GetSignRule(int32_t act_id) { return Ext().rule_map.Find(act_id); }
+  static void ClearExtend() { Ext().rule_map.Clear(); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().rule_map.Add(row->ruleId(), row, "TDActivityRuleSignTable", "RuleId"); }
 
  private:
-  static inline UniqueRowIndex<int32_t, RowPtr> rule_map;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    UniqueRowIndex<int32_t, RowPtr> rule_map;
+  };
+
+ private:
 };
 
 class TDActivityRuleStrongestLordTable
@@ -96,14 +102,20 @@ class TDActivityRuleStrongestLordTable
   // The rule's rows by ascending Id, cached per rule until the next parse (shared; read only).
   // Every id without rows gets the same empty list.
   static std::shared_ptr<const RowList> GetDataByRule(int32_t id);
-  static void ClearExtend() { map_data.clear(); }
+  static void ClearExtend() { Ext().map_data.clear(); }
 
  private:
   static const std::shared_ptr<const RowList>& NoRules() {
     static const std::shared_ptr<const RowList> none = std::make_shared<const RowList>();
     return none;
   }
-  static inline std::map<int32_t, std::shared_ptr<const RowList>> map_data;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, std::shared_ptr<const RowList>> map_data;
+  };
+
+ private:
 };
 
 // ---- score phases ----
@@ -118,27 +130,39 @@ class TDScorePhaseTable : public GeneratedTable<TDScorePhaseTable, TDScorePhase,
   // null after a warning for a text that is not a number.
   static std::shared_ptr<const RowList> GetListByPoolType(std::string_view str);
 
-  static void ClearExtend() { map_data.clear(); }
+  static void ClearExtend() { Ext().map_data.clear(); }
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::map<int32_t, std::shared_ptr<RowList>> map_data;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, std::shared_ptr<RowList>> map_data;
+  };
+
+ private:
 };
 
 class TDStronggestLordPhaseTable
     : public GeneratedTable<TDStronggestLordPhaseTable, TDStronggestLordPhase, TDStronggestLordPhaseTraits> {
  public:
-  static RowPtr GetTDStronggestLordPhase(int32_t poolId) { return map_data.Find(poolId); }
+  static RowPtr GetTDStronggestLordPhase(int32_t poolId) { return Ext().map_data.Find(poolId); }
   // The row of each pool id in order (repeats kept, pools without a row skipped).
   static std::vector<RowPtr> GetListByPoolList(const std::vector<int32_t>& type_list);
 
-  static void ClearExtend() { map_data.Clear(); }
+  static void ClearExtend() { Ext().map_data.Clear(); }
   static void CompleteRowAdd(const RowPtr& row) {
-    map_data.Add(row->poolId(), row, "TDStronggestLordPhaseTable", "PoolId");
+    Ext().map_data.Add(row->poolId(), row, "TDStronggestLordPhaseTable", "PoolId");
   }
 
  private:
-  static inline UniqueRowIndex<int32_t, RowPtr> map_data;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    UniqueRowIndex<int32_t, RowPtr> map_data;
+  };
+
+ private:
 };
 
 class TDScoreCondTxt : public TDScoreCondTxtCols {

@@ -28,9 +28,15 @@ class TDGuideTable : public GeneratedTable<TDGuideTable, TDGuide, TDGuideTraits>
  private:
   friend class GeneratedTable<TDGuideTable, TDGuide, TDGuideTraits>;
   static void ClearExtend();
-  static inline std::vector<RowPtr> list;
-  static inline std::vector<std::string> GuideGoals;
-  static inline std::optional<RowPtr> m_lastTaskGuide;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::vector<RowPtr> list;
+    std::vector<std::string> GuideGoals;
+    std::optional<RowPtr> m_lastTaskGuide;
+  };
+
+ private:
 };
 
 class TDDialogueTable : public GeneratedTable<TDDialogueTable, TDDialogue, TDDialogueTraits> {
@@ -41,10 +47,16 @@ class TDDialogueTable : public GeneratedTable<TDDialogueTable, TDDialogue, TDDia
 
  private:
   friend class GeneratedTable<TDDialogueTable, TDDialogue, TDDialogueTraits>;
-  static void ClearExtend() { s_Map.Clear(); }
+  static void ClearExtend() { Ext().s_Map.Clear(); }
   // A TalkId used twice stops the parse at the second row.
-  static void CompleteRowAdd(const RowPtr& row) { s_Map.Add(row->talkId(), row, "TalkId"); }
-  static inline SecondaryIndex<int32_t, RowPtr, IndexRule::FailOnDuplicate> s_Map;
+  static void CompleteRowAdd(const RowPtr& row) { Ext().s_Map.Add(row->talkId(), row, "TalkId"); }
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    SecondaryIndex<int32_t, RowPtr, IndexRule::FailOnDuplicate> s_Map;
+  };
+
+ private:
 };
 
 class TDEventParser : public TDEventParserCols {

@@ -14,10 +14,6 @@ namespace Pellon {
 
 class TDHero : public TDHeroCols {
  public:
-  // Divides the potential statistics in the growth formulas; scripts may change it. A zero
-  // divisor counts as 100.
-  static inline int32_t denominator = 100;
-
   // The row's load number within its parse (from 1; a dropped duplicate takes a number too).
   int32_t index() const { return m_index; }
   void setIndex(int32_t value) const { m_index = value; }
@@ -54,15 +50,24 @@ class TDHeroPro;
 
 class TDHeroTable : public GeneratedTable<TDHeroTable, TDHero, TDHeroTraits> {
  public:
-  // The running load number of the current parse.
-  static inline int32_t index = 0;
+  // Divides the potential statistics in the growth formulas (100 with no set installed);
+  // scripts may change it. A zero divisor counts as 100.
+  static int32_t Denominator();
+  static void SetDenominator(int32_t value) { Ext().denominator = value; }
+  // The next load number of the current parse (from 1).
+  static int32_t NextIndex() { return ++Ext().index; }
 
   // The hero's prototype row; each miss logs through its table's GetData.
   static std::shared_ptr<const TDHeroPro> GetTDHeroPro(int32_t heroId);
   // The prototype's Name through the language table; "" when the hero or prototype is missing.
   static std::string GetHeroName(int32_t heroId);
 
-  static void ClearExtend() { index = 0; }
+  static void ClearExtend() { Ext().index = 0; }
+
+  struct Extra {
+    int32_t denominator = 100;
+    int32_t index = 0;  // the running load number of the current parse
+  };
 };
 
 class TDHeroPro : public TDHeroProCols {

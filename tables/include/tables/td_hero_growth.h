@@ -96,7 +96,14 @@ class TDHeroValueTable : public GeneratedTable<TDHeroValueTable, TDHeroValue, TD
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::shared_ptr<std::vector<RowPtr>> m_BasicAttrList, m_AdditiveAttrList;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::shared_ptr<std::vector<RowPtr>> m_BasicAttrList;
+    std::shared_ptr<std::vector<RowPtr>> m_AdditiveAttrList;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -40,12 +40,18 @@ class TDPushTable : public GeneratedTable<TDPushTable, TDPush, TDPushTraits> {
  public:
   using TypeMap = std::map<int32_t, std::vector<RowPtr>>;
   // Type -> its rows in file order (the live map, rebuilt by every parse).
-  static const TypeMap& mapData() { return s_mapData; }
-  static void ClearExtend() { s_mapData.clear(); }
-  static void CompleteRowAdd(const RowPtr& row) { s_mapData[row->type()].push_back(row); }
+  static const TypeMap& mapData() { return Ext().s_mapData; }
+  static void ClearExtend() { Ext().s_mapData.clear(); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().s_mapData[row->type()].push_back(row); }
 
  private:
-  static inline TypeMap s_mapData;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    TypeMap s_mapData;
+  };
+
+ private:
 };
 
 class TDAttributeTipsTable : public GeneratedTable<TDAttributeTipsTable, TDAttributeTips, TDAttributeTipsTraits> {

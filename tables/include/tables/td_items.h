@@ -47,12 +47,18 @@ class TDItemTable : public GeneratedTable<TDItemTable, TDItem, TDItemTraits> {
   // when it has none.
   static int32_t GetResID(int32_t subclass);
 
-  static void ClearExtend() { m_resMap.clear(); }
+  static void ClearExtend() { Ext().m_resMap.clear(); }
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
   static void FillRes(const RowPtr& row);
-  static inline std::map<int32_t, RowPtr> m_resMap;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, RowPtr> m_resMap;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

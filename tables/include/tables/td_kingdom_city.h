@@ -79,12 +79,18 @@ class TDExpressionTable : public GeneratedTable<TDExpressionTable, TDExpression,
   static const std::shared_ptr<RowList>& AvailableDataList();
 
   static void ClearExtend() {
-    if (m_AvailableDataList) m_AvailableDataList->clear();
-    m_AvailableDataList.reset();
+    if (Ext().m_AvailableDataList) Ext().m_AvailableDataList->clear();
+    Ext().m_AvailableDataList.reset();
   }
 
  private:
-  static inline std::shared_ptr<RowList> m_AvailableDataList;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::shared_ptr<RowList> m_AvailableDataList;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -34,7 +34,7 @@ class TDLanguageTable : public GeneratedTable<TDLanguageTable, TDLanguage, TDLan
 
   // Adds or replaces the row of its key (fixtures in code) and refreshes the unit words.
   static void AddRow(std::string id, std::string res);
-  static void Clear() { ResetClassState(); }
+  static void Clear() { ClearTable(); }
 
   // Makes this table the language provider of core (idempotent).
   static void Initialize();

@@ -66,11 +66,17 @@ class TDRoleHeadIconTable : public GeneratedTable<TDRoleHeadIconTable, TDRoleHea
  public:
   // The rows of that Type in file order (the table's own list), or null.
   static const std::vector<RowPtr>* FindGroup(int32_t type);
-  static void ClearExtend() { s_HeadIconDic.clear(); }
+  static void ClearExtend() { Ext().s_HeadIconDic.clear(); }
 
  private:
   friend class TDRoleHeadIcon;
-  static inline std::unordered_map<int32_t, std::vector<RowPtr>> s_HeadIconDic;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::unordered_map<int32_t, std::vector<RowPtr>> s_HeadIconDic;
+  };
+
+ private:
 };
 
 enum class RoleInfoLargeValueType : int32_t { FightingCompose = 1, InfoStatistics = 2, ResStatistics = 3 };

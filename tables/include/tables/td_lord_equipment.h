@@ -51,11 +51,17 @@ class TDRoleEquipAttributeTable
   // dataList itself, sorted on first read by suit id, then more pieces first; the order of
   // rows equal in both is not defined.
   static const std::vector<RowPtr>& SortList();
-  static void ClearExtend() { s_Sorted = false; }
+  static void ClearExtend() { Ext().s_Sorted = false; }
 
  private:
   static bool AttrCompare(const RowPtr& a, const RowPtr& b);
-  static inline bool s_Sorted = false;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    bool s_Sorted = false;
+  };
+
+ private:
 };
 
 class TDRoleEquipFormula : public TDRoleEquipFormulaCols {

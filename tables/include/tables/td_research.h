@@ -166,14 +166,20 @@ class TDLawSecretTable : public GeneratedTable<TDLawSecretTable, TDLawSecret, TD
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::map<int32_t, std::shared_ptr<RowList>> lawSecretTypeDic;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, std::shared_ptr<RowList>> lawSecretTypeDic;
+  };
+
+ private:
 };
 
 class TDLawSecretRelationTable
     : public GeneratedTable<TDLawSecretRelationTable, TDLawSecretRelation, TDLawSecretRelationTraits> {
  public:
   using RowList = std::vector<RowPtr>;
-  static RowPtr GetLawSecretRelation(int32_t lawSecretId) { return m_SecretRelationData.Find(lawSecretId); }
+  static RowPtr GetLawSecretRelation(int32_t lawSecretId) { return Ext().m_SecretRelationData.Find(lawSecretId); }
   // The index's own list of the relation rows of that type, null when it has none.
   static std::shared_ptr<const RowList> GetLawSecretList(int32_t typeId);
   // The total number of level rows of the type's law secrets, cached per type 0..2 (other
@@ -184,12 +190,18 @@ class TDLawSecretRelationTable
 
   static void ClearExtend();
   static void CompleteRowAdd(const RowPtr& row);
-  static void ClearTotals() { m_MaxCount.fill(0); }
+  static void ClearTotals() { Ext().m_MaxCount.fill(0); }
 
  private:
-  static inline UniqueRowIndex<int32_t, RowPtr> m_SecretRelationData;
-  static inline std::map<int32_t, std::shared_ptr<RowList>> m_SecretRelationTypeDic;
-  static inline std::array<int32_t, 3> m_MaxCount{};
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    UniqueRowIndex<int32_t, RowPtr> m_SecretRelationData;
+    std::map<int32_t, std::shared_ptr<RowList>> m_SecretRelationTypeDic;
+    std::array<int32_t, 3> m_MaxCount{};
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -56,8 +56,14 @@ class TDResetTimeTable : public GeneratedTable<TDResetTimeTable, TDResetTime, TD
  private:
   static RowPtr GetData(ResetTimeType type);
 
-  static inline std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> s_DataMap;
-  static inline std::array<RowPtr, static_cast<size_t>(ResetTimeType::Max)> s_DataArray;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> s_DataMap;
+    std::array<RowPtr, static_cast<size_t>(ResetTimeType::Max)> s_DataArray;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -27,14 +27,20 @@ class TDRpgArmyPositionTable
   // The first row in file order of the group and count; null when none, without a log line.
   static RowPtr GetSpecialRpgArmy(int32_t group, int32_t num);
 
-  static void ClearExtend() { m_groupData.Clear(); }
+  static void ClearExtend() { Ext().m_groupData.Clear(); }
   // Fails on a second row of one (Group, Num), which stops the parse.
-  static void CompleteRowAdd(const RowPtr& row) { m_groupData.Add(row); }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().m_groupData.Add(row); }
 
  private:
   // Fills `grid` step by step, so a caller that catches an error keeps what was filled.
   static void FillGrid(int32_t group, int32_t num, bool wall, std::optional<Grid>& grid);
-  static inline GroupNumIndex<RowPtr> m_groupData;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    GroupNumIndex<RowPtr> m_groupData;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -20,10 +20,16 @@ class TDRpgArrowGuideTable : public GeneratedTable<TDRpgArrowGuideTable, TDRpgAr
   static bool IsExits(const TDRpgArrowGuide& row);
   // The guides of the row's stage and group, in file order.
   static std::vector<RowPtr> GetGroup(const TDRpgArrowGuide& row);
-  static void ClearExtend() { s_list.clear(); }
+  static void ClearExtend() { Ext().s_list.clear(); }
 
  private:
-  static inline std::vector<RowPtr> s_list;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::vector<RowPtr> s_list;
+  };
+
+ private:
 };
 
 class TDRpgGroupTable : public GeneratedTable<TDRpgGroupTable, TDRpgGroup, TDRpgGroupTraits> {

@@ -48,7 +48,7 @@ class TDSceneTable : public GeneratedTable<TDSceneTable, TDScene, TDSceneTraits>
  public:
   // Adds or replaces the row of its id.
   static void AddRow(const TDScene::Init& row);
-  static void Clear() { ResetClassState(); }
+  static void Clear() { ClearTable(); }
   // The first scene of that kind in file order, or null (no log line).
   static RowPtr FindByType(int32_t type);
 };

@@ -54,12 +54,18 @@ class TDSkillValueTypeTable
   // The row of that code, or null; logs nothing.
   static RowPtr GetData(std::string_view code);
 
-  static void ClearExtend() { s_Configs.clear(); }
+  static void ClearExtend() { Ext().s_Configs.clear(); }
   // Indexes the row by Code; a repeated or empty code stops the parse at that row.
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> s_Configs;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::unordered_map<std::string, RowPtr, TransparentStringHash, std::equal_to<>> s_Configs;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -40,9 +40,9 @@ std::string ColumnText(const Row& row, std::string_view name) {
         },
         col.member);
   }
-  auto it = row.m_DataCacheNoGenerate.find(name);
-  if (it == row.m_DataCacheNoGenerate.end()) return std::string();
-  const auto& f = it->second;
+  const auto cell = row.m_DataCacheNoGenerate.find(name);
+  if (!cell) return std::string();
+  const auto& f = *cell;
   using FT = DataStreamReader::FieldType;
   if (f.fieldType == FT::String) return f.stringVal;
   if (f.fieldType == FT::Int || f.fieldType == FT::Bool) return std::to_string(f.intVal);

@@ -105,14 +105,20 @@ class TDRechargePlatformTable
   // The index's own list of the platform's rows, null when it has none.
   static std::shared_ptr<const RowList> GetShopListByPlatform(const std::string& platform);
   static RowPtr GetShopByItemId(const std::string& platform, int32_t item_id);
-  static RowPtr GetShopByShopId(const std::string& shop_id) { return shop_map.Find(shop_id); }
+  static RowPtr GetShopByShopId(const std::string& shop_id) { return Ext().shop_map.Find(shop_id); }
 
   static void ClearExtend();
   static void CompleteRowAdd(const RowPtr& row);
 
  private:
-  static inline std::map<std::string, std::shared_ptr<RowList>> platform_map;
-  static inline UniqueRowIndex<std::string, RowPtr> shop_map;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<std::string, std::shared_ptr<RowList>> platform_map;
+    UniqueRowIndex<std::string, RowPtr> shop_map;
+  };
+
+ private:
 };
 
 // ---- VIP ----

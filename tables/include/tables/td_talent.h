@@ -38,9 +38,9 @@ class TDTalentTable : public GeneratedTable<TDTalentTable, TDTalent, TDTalentTra
  public:
   using TreeIndex = std::map<int32_t, std::vector<RowPtr>>;  // DisplayIndex to rows, file order
 
-  static const TreeIndex& developTalentDict() { return m_DevelopTalentDict; }
-  static const TreeIndex& warTalentDict() { return m_WarTalentDict; }
-  static const std::map<int32_t, TreeIndex>& talentDic() { return m_TalentDic; }
+  static const TreeIndex& developTalentDict() { return Ext().m_DevelopTalentDict; }
+  static const TreeIndex& warTalentDict() { return Ext().m_WarTalentDict; }
+  static const std::map<int32_t, TreeIndex>& talentDic() { return Ext().m_TalentDic; }
 
   // GetValueMaxLevel of the talent; 0 (after GetData's log) when there is none.
   static int32_t GetTalentLevelUpMaxLevel(int32_t talentID);
@@ -52,9 +52,15 @@ class TDTalentTable : public GeneratedTable<TDTalentTable, TDTalent, TDTalentTra
   friend class GeneratedTable<TDTalentTable, TDTalent, TDTalentTraits>;
   static void ClearExtend();
   static void CompleteRowAdd(const RowPtr& row);
-  static inline TreeIndex m_DevelopTalentDict;
-  static inline TreeIndex m_WarTalentDict;
-  static inline std::map<int32_t, TreeIndex> m_TalentDic;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    TreeIndex m_DevelopTalentDict;
+    TreeIndex m_WarTalentDict;
+    std::map<int32_t, TreeIndex> m_TalentDic;
+  };
+
+ private:
 };
 
 class TDTalentSlot : public TDTalentSlotCols {
@@ -123,7 +129,7 @@ class TDRaceMysticTable : public GeneratedTable<TDRaceMysticTable, TDRaceMystic,
  public:
   using ColumnIndex = std::map<int32_t, std::vector<RowPtr>>;  // Column to level-1 rows
 
-  static const std::map<int32_t, ColumnIndex>& talentDic() { return m_TalentDic; }
+  static const std::map<int32_t, ColumnIndex>& talentDic() { return Ext().m_TalentDic; }
 
   // talentId is the RaceId of the rows.
   static RowPtr GetBasicTDRaceMystic(int32_t talentId);
@@ -137,9 +143,15 @@ class TDRaceMysticTable : public GeneratedTable<TDRaceMysticTable, TDRaceMystic,
 
  private:
   friend class GeneratedTable<TDRaceMysticTable, TDRaceMystic, TDRaceMysticTraits>;
-  static void ClearExtend() { m_TalentDic.clear(); }
+  static void ClearExtend() { Ext().m_TalentDic.clear(); }
   static void CompleteRowAdd(const RowPtr& row);
-  static inline std::map<int32_t, ColumnIndex> m_TalentDic;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::map<int32_t, ColumnIndex> m_TalentDic;
+  };
+
+ private:
 };
 
 }  // namespace Pellon

@@ -160,10 +160,16 @@ class TDReputationLevelTable : public GeneratedTable<TDReputationLevelTable, TDR
   // Distinct types in first-seen order, cached until the next parse.
   static const std::vector<int32_t>& TypeList();
 
-  static void ClearExtend() { typeList.reset(); }
+  static void ClearExtend() { Ext().typeList.reset(); }
 
  private:
-  static inline std::optional<std::vector<int32_t>> typeList;
+ public:
+  // Derived indexes, kept beside the rows in the current TableSet.
+  struct Extra {
+    std::optional<std::vector<int32_t>> typeList;
+  };
+
+ private:
 };
 
 class TDDaySevenCond : public TDDaySevenCondCols {

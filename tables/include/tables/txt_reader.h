@@ -23,7 +23,8 @@ class TxtReader {
   // `colNameLine` become the column names. False (nothing stored) for no text.
   bool ParseData(std::optional<std::string> fileData, int32_t start_line, int32_t colNameLine);
   // As ParseData over text the caller keeps unchanged for the reader's life (not copied).
-  // With `checkUtf8`, false (nothing usable stored) when the text is not valid UTF-8.
+  // With `checkUtf8`, false (nothing usable stored) when the text is not valid UTF-8. False
+  // for a text of 4 GiB or more (lines are indexed by 32-bit offsets).
   bool ParseView(std::string_view text, int32_t start_line, int32_t colNameLine, bool checkUtf8 = false);
 
   TxtReader() = default;
@@ -71,7 +72,7 @@ class TxtReader {
   int32_t m_ColCount = 0;
   std::vector<std::string_view> m_ColName;
   struct Line {
-    size_t begin, end;  // bytes of m_FileData, without the line feed (and a CR before it)
+    uint32_t begin, end;  // bytes of the text, without the line feed (and a CR before it)
   };
   std::vector<Line> m_Lines;  // the stored lines
   // The cells of the line last asked for: a cell view returned by GetField or GetARow stays

@@ -10,7 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include "battle_view/driver/battle_updater.h"
 #include "core/current.h"
+#include "entities/entity_services.h"
+#include "objects/object_services.h"
+#include "tables/table_set.h"
 #include "core/game_event_manager.h"
 #include "core/singleton.h"
 #include "engine/world.h"
@@ -23,7 +27,7 @@ class GameContext {
   struct Collaborators {
     // Where client messages leave; null: the game socket the network manager makes.
     std::shared_ptr<IClientMessageSink> messageSink;
-    // The server objects' port; null until the objects are wired (see below).
+    // The server objects' port; null: the context's own object services.
     INetObjectMessageHandler* objectMessages = nullptr;
   };
 
@@ -37,6 +41,9 @@ class GameContext {
   GameEventBus& events() { return events_; }
   NetworkSession& network() { return network_; }
   ServerClock& serverClock() { return serverClock_; }
+  Pellon::TableSet& tables() { return tables_; }
+  ObjectServices& objects() { return objects_; }
+  EntityServices& entities() { return entities_; }
 
  private:
   std::thread::id thread_;
@@ -56,14 +63,20 @@ class GameContext {
   ServerClock serverClock_;
   Tolvane::CurrentScope<ServerClock> serverClockScope_;
 
-  // The configuration tables plug in here: the context's TableSet, read-only after load and
-  // shared with battles through their configuration, installed with
-  // Tolvane::CurrentScope<TableSet> so the static table accessors reach it.
-  //
-  // The replicated server objects and the scene entities plug in here, after the tables: their
-  // managers as members with their scopes, and the objects' message port handed to the network
-  // session in the constructor (network_.SetObjectMessageHandler), replacing the object
-  // manager's own call to NetworkManager::SetObjectMessageHandler.
+  // The configuration tables: every loaded row of this client, read-only after the load and
+  // shared with battles through their configuration.
+  Pellon::TableSet tables_;
+  Tolvane::CurrentScope<Pellon::TableSet> tablesScope_;
+  // The replicated server objects; their message handler is the session's object port unless
+  // the collaborators name another.
+  ObjectServices objects_;
+  Tolvane::CurrentScope<ObjectServices> objectsScope_;
+  // The scene entities; the scene layer and the stages plug in when they are made.
+  EntityServices entities_;
+  Tolvane::CurrentScope<EntityServices> entitiesScope_;
+  // What the battle driver keeps from battle to battle.
+  BattleDriverState battleDriver_;
+  Tolvane::CurrentScope<BattleDriverState> battleDriverScope_;
 
   // ---- The world, made last and destroyed first: its objects go before the state they use ----
   std::unique_ptr<engine::World> world_;
