@@ -22,6 +22,7 @@
 #include "client_script/app_domain.h"
 #include "client_script/bindings.h"
 #include "client_script/resource_source.h"
+#include "core/helper_parse.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_inputfile/input_file.h"
@@ -67,16 +68,8 @@ struct Args {
 
 // A whole number in [lo, hi].
 bool ParseWhole(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
-  if (text.empty() || text.size() > 11) return false;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
   int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  if (text[0] == '-') v = -v;
-  if (v < lo || v > hi) return false;
+  if (!Helper::TryParseInt64(text, v) || v < lo || v > hi) return false;
   out = v;
   return true;
 }

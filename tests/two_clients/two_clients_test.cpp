@@ -1,7 +1,7 @@
 // Two clients in one process, each with its own game context on its own thread: each connects
 // to one local game server, logs in as its own account, chooses its role (creating one when it
-// has none) and enters its scene. Their event buses, sessions, server clocks, single-instance managers and logs stay
-// apart.
+// has none) and enters its scene. Their event buses, sessions, server clocks, single-instance
+// managers, config tables, server-object services and logs stay apart.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +20,9 @@
 #include "gameserver/game_server.h"
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
+#include "objects/object_services.h"
+#include "tables/table_config.h"
+#include "tables/td_hero.h"
 
 namespace {
 
@@ -68,11 +71,36 @@ struct Outcome {
   bool ownBus = false;
   bool ownSession = false;
   uintptr_t networkManager = 0;  // its single instance, as an address
+  bool ownTables = false;
+  bool ownObjects = false;
+  int32_t heroQuality = 0;  // hero 1's quality as its own tables read it after the login
 };
+
+// A Hero file of one row, hero 1 with the given quality, made from the table's own columns.
+void LoadHeroRow(int32_t quality) {
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file != "Hero") continue;
+    std::string text;
+    for (int line = 0; line < 3; ++line) {
+      for (size_t i = 0; i < e.columns.size(); ++i)
+        text += std::string(i ? "\t" : "") + std::string(line == 1 ? e.columns[i].type : e.columns[i].name);
+      text += "\n";
+    }
+    for (size_t i = 0; i < e.columns.size(); ++i) {
+      const auto& c = e.columns[i];
+      const std::string cell = c.name == "Id"        ? "1"
+                               : c.name == "Quality" ? std::to_string(quality)
+                               : c.type == "string"  ? ""
+                                                     : "1";
+      text += std::string(i ? "\t" : "") + cell;
+    }
+    e.parseText(text + "\n");
+  }
+}
 
 // One client: its context, the managers the scripts would make, the login the scripts would
 // walk (log in, create the role when there is none, choose it) and the scene entry.
-void RunClient(const std::string& account, int port, std::barrier<>& bothMade, Outcome& out) {
+void RunClient(const std::string& account, int32_t quality, int port, std::barrier<>& bothMade, Outcome& out) {
   engine::World::Options options;
   options.echoConsole = false;
   GameContext context(options, {nullptr, &out.objects});
@@ -80,6 +108,9 @@ void RunClient(const std::string& account, int port, std::barrier<>& bothMade, O
   world.console().AddSink([&out](const engine::ConsoleEntry& e) { out.lines.push_back(e.text); });
   out.ownBus = Tolvane::Current<GameEventBus>::Get() == &context.events();
   out.ownSession = &NetworkManager::Session() == &context.network();
+  out.ownTables = Tolvane::Current<Pellon::TableSet>::Get() == &context.tables();
+  out.ownObjects = ObjectServices::Get() == &context.objects();
+  LoadHeroRow(quality);
 
   GameEventManager::CreateInstance();
   NetworkManager::CreateInstance();
@@ -114,6 +145,7 @@ void RunClient(const std::string& account, int port, std::barrier<>& bothMade, O
   out.entered = engine::testing::StepUntil(
       world, [&] { return !out.objects.enteredAs.empty() && !out.objects.added.empty(); }, 20000, 0.001f, 1ms);
   out.token = NetworkManager::LoginString();
+  if (auto hero = Pellon::TDHeroTable::GetData(1)) out.heroQuality = hero->quality();
   out.utcOffset = ServerTimeManager::ServerUtcOffset();
   out.timeHandlers = NetworkManager::HandlerCount(static_cast<int32_t>(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME));
   NetworkManager::Disconnect();
@@ -137,8 +169,8 @@ TEST(TwoClients, EachLogsInAndEntersItsOwnSceneApart) {
 
   Outcome north, south;
   std::barrier<> both(2);
-  std::thread a(RunClient, "north", server.Port(), std::ref(both), std::ref(north));
-  std::thread b(RunClient, "south", server.Port(), std::ref(both), std::ref(south));
+  std::thread a(RunClient, "north", 3, server.Port(), std::ref(both), std::ref(north));
+  std::thread b(RunClient, "south", 5, server.Port(), std::ref(both), std::ref(south));
   a.join();
   b.join();
   server.Stop();
@@ -148,14 +180,19 @@ TEST(TwoClients, EachLogsInAndEntersItsOwnSceneApart) {
   struct Case {
     const char* account;
     const char* other;
+    int32_t quality;
     Outcome* out;
     Outcome* otherOut;
   };
-  for (const Case& c : {Case{"north", "south", &north, &south}, Case{"south", "north", &south, &north}}) {
+  for (const Case& c : {Case{"north", "south", 3, &north, &south}, Case{"south", "north", 5, &south, &north}}) {
     SCOPED_TRACE(c.account);
     const Outcome& o = *c.out;
     EXPECT_TRUE(o.ownBus);
     EXPECT_TRUE(o.ownSession);
+    EXPECT_TRUE(o.ownTables);
+    EXPECT_TRUE(o.ownObjects);
+    // Its own rows: the other client's load of the same table did not reach it.
+    EXPECT_EQ(o.heroQuality, c.quality);
     // Each made its own single instances.
     EXPECT_NE(o.networkManager, 0u);
     EXPECT_NE(o.networkManager, c.otherOut->networkManager);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "write_if_changed.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -185,14 +187,6 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
       (w[0] == "query" ? cur->queries : cur->members).push_back(w[i]);
     }
   }
-}
-
-void WriteIfChanged(const fs::path& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in && old == text) return;
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string FamilySource(const std::string& family, const std::vector<const Table*>& tables) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "write_if_changed.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -145,14 +147,6 @@ void Check(const Table& t) {
     const Col* b = FindCol(t, t.bind.substr(0, colon));
     if (!b || b->type != "int" || colon == std::string::npos) Error(where, "bind needs an int column and a class");
   }
-}
-
-void WriteIfChanged(const fs::path& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in && old == text) return;
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string FamilyHeader(const std::string& family, const std::vector<const Table*>& tables) {

@@ -44,15 +44,6 @@ using Quarrin::BattleManager;
 using Quarrin::Statistics;
 template <class T> using Ptr = std::shared_ptr<T>;
 
-template <class T>
-T& Need(T* p, const char* what) {
-  if (!p) throw script::BindingError(std::string(what) + " is null");
-  return *p;
-}
-template <class T>
-T& Need(const Ptr<T>& p, const char* what) {
-  return Need(p.get(), what);
-}
 
 Value UnitValue(Quarrin::Unit* u) { return u ? Value::Payload(std::make_shared<Quarrin::Unit*>(u)) : Value(); }
 
@@ -113,41 +104,41 @@ void BindDriver(BindingTable& t) {
       .Function("set_isManualBattle", [](bool v) { BattleUpdater::SetIsManualBattle(v); })
       .Function("lastSetRole", [] { return BattleUpdater::lastSetRole(); })
       .Function("LOGIC_INTERVAL", [] { return BattleUpdater::LOGIC_INTERVAL; })
-      .Function("set_manager", [](BattleUpdater* u, BattleManager* m) { Need(u, "the driver").manager = m; })
+      .Function("set_manager", [](BattleUpdater* u, BattleManager* m) { NeedObject(u, "the driver").manager = m; })
       // Hands GameOver, TimeUpdate and the driver's sound port to the manager.
-      .Function("HookUp", [](BattleUpdater* u, BattleManager* m) { Need(u, "the driver").HookUp(Need(m, "the manager")); })
+      .Function("HookUp", [](BattleUpdater* u, BattleManager* m) { NeedObject(u, "the driver").HookUp(NeedObject(m, "the manager")); })
       .Function("set_soundManager",
-                [](BattleUpdater* u, VelmoBattleSoundManager* s) { Need(u, "the driver").soundManager = s; })
+                [](BattleUpdater* u, VelmoBattleSoundManager* s) { NeedObject(u, "the driver").soundManager = s; })
       .Function("set_timeUpdateHandler",
                 [](BattleUpdater* u, Action<int32_t> fn) {
-                  Need(u, "the driver").timeUpdateHandler = fn ? std::function<void(int32_t)>(fn) : nullptr;
+                  NeedObject(u, "the driver").timeUpdateHandler = fn ? std::function<void(int32_t)>(fn) : nullptr;
                 })
       .Function("NewActionUnits",
-                [](BattleUpdater* u) { Need(u, "the driver").actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing); })
-      .Function("SetTickCap", [](BattleUpdater* u, int64_t ticks) { Need(u, "the driver").SetTickCap(ticks); })
+                [](BattleUpdater* u) { NeedObject(u, "the driver").actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing); })
+      .Function("SetTickCap", [](BattleUpdater* u, int64_t ticks) { NeedObject(u, "the driver").SetTickCap(ticks); })
       .Function("UseManualPump",
-                [](BattleUpdater* u, bool withFrames) { Need(u, "the driver").UseManualPump(nullptr, withFrames); })
-      .Function("Pump", [](BattleUpdater* u, int64_t ms) { Need(u, "the driver").Pump(ms); })
-      .Function("SetPlaySpeed", [](BattleUpdater* u, int32_t s) { Need(u, "the driver").SetPlaySpeed(s); })
-      .Function("Pause", [](BattleUpdater* u) { Need(u, "the driver").Pause(); })
-      .Function("Resume", [](BattleUpdater* u) { Need(u, "the driver").Resume(); })
-      .Function("SkipBattle", [](BattleUpdater* u) { Need(u, "the driver").SkipBattle(); })
-      .Function("SetAutoBattle", [](BattleUpdater* u, bool on) { Need(u, "the driver").SetAutoBattle(on); })
-      .Function("ExitBattle", [](BattleUpdater* u) { Need(u, "the driver").ExitBattle(); })
+                [](BattleUpdater* u, bool withFrames) { NeedObject(u, "the driver").UseManualPump(nullptr, withFrames); })
+      .Function("Pump", [](BattleUpdater* u, int64_t ms) { NeedObject(u, "the driver").Pump(ms); })
+      .Function("SetPlaySpeed", [](BattleUpdater* u, int32_t s) { NeedObject(u, "the driver").SetPlaySpeed(s); })
+      .Function("Pause", [](BattleUpdater* u) { NeedObject(u, "the driver").Pause(); })
+      .Function("Resume", [](BattleUpdater* u) { NeedObject(u, "the driver").Resume(); })
+      .Function("SkipBattle", [](BattleUpdater* u) { NeedObject(u, "the driver").SkipBattle(); })
+      .Function("SetAutoBattle", [](BattleUpdater* u, bool on) { NeedObject(u, "the driver").SetAutoBattle(on); })
+      .Function("ExitBattle", [](BattleUpdater* u) { NeedObject(u, "the driver").ExitBattle(); })
       .Function("DelayCall",
                 [](BattleUpdater* u, float seconds, Action<> fn) {
-                  Need(u, "the driver").DelayCall(seconds, fn ? std::function<void()>(fn) : nullptr);
+                  NeedObject(u, "the driver").DelayCall(seconds, fn ? std::function<void()>(fn) : nullptr);
                 })
-      .Function("isOver", [](BattleUpdater* u) { return Need(u, "the driver").isOver(); })
-      .Function("failed", [](BattleUpdater* u) { return Need(u, "the driver").failed(); })
-      .Function("error", [](BattleUpdater* u) { return Need(u, "the driver").error(); })
-      .Function("frameCount", [](BattleUpdater* u) { return Need(u, "the driver").frameCount.load(); })
-      .Function("logicInterval", [](BattleUpdater* u) { return Need(u, "the driver").logicIntervalMs(); })
-      .Function("result", [](BattleUpdater* u) { return Need(u, "the driver").m_result; })
-      .Function("statisics", [](BattleUpdater* u) { return Need(u, "the driver").statisics; })
+      .Function("isOver", [](BattleUpdater* u) { return NeedObject(u, "the driver").isOver(); })
+      .Function("failed", [](BattleUpdater* u) { return NeedObject(u, "the driver").failed(); })
+      .Function("error", [](BattleUpdater* u) { return NeedObject(u, "the driver").error(); })
+      .Function("frameCount", [](BattleUpdater* u) { return NeedObject(u, "the driver").frameCount.load(); })
+      .Function("logicInterval", [](BattleUpdater* u) { return NeedObject(u, "the driver").logicIntervalMs(); })
+      .Function("result", [](BattleUpdater* u) { return NeedObject(u, "the driver").m_result; })
+      .Function("statisics", [](BattleUpdater* u) { return NeedObject(u, "the driver").statisics; })
       // The chained state hash once the battle thread has ended (16 hex digits).
       .Function("hash", [](BattleUpdater* u) {
-        BattleUpdater& d = Need(u, "the driver");
+        BattleUpdater& d = NeedObject(u, "the driver");
         return d.threadFinished() ? battle_headless::StateHash::Text(d.driveResult().hash) : std::string();
       });
 
@@ -161,18 +152,18 @@ void BindDriver(BindingTable& t) {
                 [](VelmoBattleSoundManager* p, std::string key, int64_t id) {
                   if (id < 0 || id > UINT32_MAX) throw script::BindingError("sound id out of range");
                   try {
-                    Need(p, "the sound player").AddEvents(key, static_cast<uint32_t>(id));
+                    NeedObject(p, "the sound player").AddEvents(key, static_cast<uint32_t>(id));
                   } catch (const std::logic_error& e) {
                     throw script::BindingError(e.what());
                   }
                 })
       .Function("GetSoundID", [](VelmoBattleSoundManager* p, std::string name) {
-        return static_cast<int64_t>(Need(p, "the sound player").GetSoundID(name));
+        return static_cast<int64_t>(NeedObject(p, "the sound player").GetSoundID(name));
       })
       // A name or an id.
       .Function("PlaySound",
                 [](VelmoBattleSoundManager* p, Value v) {
-                  auto& s = Need(p, "the sound player");
+                  auto& s = NeedObject(p, "the sound player");
                   if (v.Is<std::string>()) {
                     s.PlaySound(std::string_view(v.As<std::string>()));
                   } else {
@@ -181,7 +172,7 @@ void BindDriver(BindingTable& t) {
                 })
       .Function("StopSound",
                 [](VelmoBattleSoundManager* p, Value v) {
-                  auto& s = Need(p, "the sound player");
+                  auto& s = NeedObject(p, "the sound player");
                   if (v.Is<std::string>()) {
                     s.StopSound(std::string_view(v.As<std::string>()));
                   } else {
@@ -189,31 +180,31 @@ void BindDriver(BindingTable& t) {
                   }
                 })
       .Overloads(
-          "PlayHeroSound", [](VelmoBattleSoundManager* p, std::string name) { Need(p, "the sound player").PlayHeroSound(name); },
+          "PlayHeroSound", [](VelmoBattleSoundManager* p, std::string name) { NeedObject(p, "the sound player").PlayHeroSound(name); },
           [](VelmoBattleSoundManager* p, int64_t id, std::string name) {
-            Need(p, "the sound player").PlayHeroSound(static_cast<uint32_t>(id), name);
+            NeedObject(p, "the sound player").PlayHeroSound(static_cast<uint32_t>(id), name);
           })
       .Function("PlayMusic",
-                [](VelmoBattleSoundManager* p, int64_t id) { Need(p, "the sound player").PlayMusic(static_cast<uint32_t>(id)); })
-      .Function("ClearSounds", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").ClearSounds(); })
-      .Function("StopAllSound", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").StopAllSound(); })
-      .Function("LoadSound", [](VelmoBattleSoundManager* p) { Need(p, "the sound player").LoadSound(); })
+                [](VelmoBattleSoundManager* p, int64_t id) { NeedObject(p, "the sound player").PlayMusic(static_cast<uint32_t>(id)); })
+      .Function("ClearSounds", [](VelmoBattleSoundManager* p) { NeedObject(p, "the sound player").ClearSounds(); })
+      .Function("StopAllSound", [](VelmoBattleSoundManager* p) { NeedObject(p, "the sound player").StopAllSound(); })
+      .Function("LoadSound", [](VelmoBattleSoundManager* p) { NeedObject(p, "the sound player").LoadSound(); })
       .Function("set_heroSkillVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroSkillVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroSkillVoiceID = static_cast<uint32_t>(v); })
       .Function("set_heroWinVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroWinVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroWinVoiceID = static_cast<uint32_t>(v); })
       .Function("set_heroDieVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroDieVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroDieVoiceID = static_cast<uint32_t>(v); })
       .Function("set_heroKillVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroKillVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroKillVoiceID = static_cast<uint32_t>(v); })
       .Function("set_heroShowVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroShowVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroShowVoiceID = static_cast<uint32_t>(v); })
       .Function("set_heroDeployVoiceID",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroDeployVoiceID = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroDeployVoiceID = static_cast<uint32_t>(v); })
       .Function("set_externalCookie",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").externalCookie = static_cast<uint32_t>(v); })
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").externalCookie = static_cast<uint32_t>(v); })
       .Function("set_heroVoiceCodec",
-                [](VelmoBattleSoundManager* p, int64_t v) { Need(p, "the sound player").heroVoiceCodec = static_cast<uint32_t>(v); });
+                [](VelmoBattleSoundManager* p, int64_t v) { NeedObject(p, "the sound player").heroVoiceCodec = static_cast<uint32_t>(v); });
 }
 
 void BindSetupBattle(BindingTable& t) {
@@ -241,12 +232,12 @@ void BindSetupBattle(BindingTable& t) {
                   auto* samples = Tolvane::Current<battle_view::BattleSampleFolder>::Get();
                   return samples ? samples->folder.generic_string() : std::string();
                 })
-      .Function("manager", [](Ptr<battle_view::SetupBattle> b) { return &Need(b, "the battle").manager(); })
-      .Function("seed", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").seed(); })
-      .Function("tickCap", [](Ptr<battle_view::SetupBattle> b) { return Need(b, "the battle").tickCap(); })
+      .Function("manager", [](Ptr<battle_view::SetupBattle> b) { return &NeedObject(b, "the battle").manager(); })
+      .Function("seed", [](Ptr<battle_view::SetupBattle> b) { return NeedObject(b, "the battle").seed(); })
+      .Function("tickCap", [](Ptr<battle_view::SetupBattle> b) { return NeedObject(b, "the battle").tickCap(); })
       // Fights it back to back on this thread (the inline driver): battle-cli's outcome JSON.
       .Function("RunInline", [](Ptr<battle_view::SetupBattle> b) {
-        battle_view::SetupBattle& battle = Need(b, "the battle");
+        battle_view::SetupBattle& battle = NeedObject(b, "the battle");
         battle_headless::DriverOptions o;
         o.maxTicks = battle.tickCap();
         o.log = [](std::string_view line) { engine::Console::Current().Write(engine::Channel::Plain, line); };
@@ -257,21 +248,21 @@ void BindSetupBattle(BindingTable& t) {
 
 void BindScriptedLayer(BindingTable& t) {
   t.Class("Quarrin.BattleManager")
-      .Function("statistics", [](BattleManager* m) { return Need(m, "the manager").statistics; })
-      .Function("set_statistics", [](BattleManager* m, Ptr<Statistics> s) { Need(m, "the manager").statistics = s; })
-      .Function("battleInfo", [](BattleManager* m) { return Need(m, "the manager").battleInfo; })
-      .Function("logicUnits", [](BattleManager* m) { return UnitValues(Need(m, "the manager").logicUnits); })
-      .Function("actors", [](BattleManager* m) { return ActorValues(Need(m, "the manager").actors); })
+      .Function("statistics", [](BattleManager* m) { return NeedObject(m, "the manager").statistics; })
+      .Function("set_statistics", [](BattleManager* m, Ptr<Statistics> s) { NeedObject(m, "the manager").statistics = s; })
+      .Function("battleInfo", [](BattleManager* m) { return NeedObject(m, "the manager").battleInfo; })
+      .Function("logicUnits", [](BattleManager* m) { return UnitValues(NeedObject(m, "the manager").logicUnits); })
+      .Function("actors", [](BattleManager* m) { return ActorValues(NeedObject(m, "the manager").actors); })
       .Function("set_soundPlayer",
-                [](BattleManager* m, engine::EngineObject* player) { Need(m, "the manager").soundPlayer = SoundPortOf(player); })
-      .Function("hasSoundPlayer", [](BattleManager* m) { return Need(m, "the manager").soundPlayer != nullptr; })
-      .Function("hasEffectObjectFactory", [](BattleManager* m) { return Need(m, "the manager").effectObjectFactory != nullptr; })
-      .Function("hasArmyFactory", [](BattleManager* m) { return Need(m, "the manager").armyFactory != nullptr; })
+                [](BattleManager* m, engine::EngineObject* player) { NeedObject(m, "the manager").soundPlayer = SoundPortOf(player); })
+      .Function("hasSoundPlayer", [](BattleManager* m) { return NeedObject(m, "the manager").soundPlayer != nullptr; })
+      .Function("hasEffectObjectFactory", [](BattleManager* m) { return NeedObject(m, "the manager").effectObjectFactory != nullptr; })
+      .Function("hasArmyFactory", [](BattleManager* m) { return NeedObject(m, "the manager").armyFactory != nullptr; })
       // The callbacks run where the battle's ticks run: on this thread with the inline driver
       // (a driver on its own thread hands its own over through HookUp instead).
       .Function("set_gameOver",
                 [](BattleManager* m, Action<Value> fn) {
-                  BattleManager& mgr = Need(m, "the manager");
+                  BattleManager& mgr = NeedObject(m, "the manager");
                   if (!fn) {
                     mgr.gameOver = nullptr;
                     return;
@@ -282,15 +273,15 @@ void BindScriptedLayer(BindingTable& t) {
                 })
       .Function("set_timeUpdate",
                 [](BattleManager* m, Action<int32_t> fn) {
-                  Need(m, "the manager").timeUpdate = fn ? std::function<void(int32_t)>(fn) : nullptr;
+                  NeedObject(m, "the manager").timeUpdate = fn ? std::function<void(int32_t)>(fn) : nullptr;
                 })
-      .Function("BeginBattle", [](BattleManager* m) { Need(m, "the manager").BeginBattle(); })
-      .Function("IsManualBattle", [](BattleManager* m) { return Need(m, "the manager").IsManualBattle(); })
-      .Function("battleType", [](BattleManager* m) { return Need(m, "the manager").battleType; })
-      .Function("frame", [](BattleManager* m) { return Need(m, "the manager").frame; })
+      .Function("BeginBattle", [](BattleManager* m) { NeedObject(m, "the manager").BeginBattle(); })
+      .Function("IsManualBattle", [](BattleManager* m) { return NeedObject(m, "the manager").IsManualBattle(); })
+      .Function("battleType", [](BattleManager* m) { return NeedObject(m, "the manager").battleType; })
+      .Function("frame", [](BattleManager* m) { return NeedObject(m, "the manager").frame; })
       // Queries: main thread, while no tick runs (before the start or after the end).
       .Function("FindMaximumGroup",
-                [](BattleManager* m, Quarrin::Camp camp) { return UnitValue(Need(m, "the manager").FindMaximumGroup(camp)); })
+                [](BattleManager* m, Quarrin::Camp camp) { return UnitValue(NeedObject(m, "the manager").FindMaximumGroup(camp)); })
       .Function("FindHeroByTypePriority", [](BattleManager* m, ValueList list, Value from) {
         std::vector<int32_t> types;
         for (const Value& v : list) {
@@ -304,14 +295,14 @@ void BindScriptedLayer(BindingTable& t) {
         }
         auto p = from.PayloadShared<Quarrin::Unit*>();
         if (!p || !*p) throw script::BindingError("bad argument #3 (Quarrin.Unit expected)");
-        return UnitValue(Need(m, "the manager").FindHeroByTypePriority(types, **p));
+        return UnitValue(NeedObject(m, "the manager").FindHeroByTypePriority(types, **p));
       });
 
   t.Class("Quarrin.HeroUnit").Function("BeginRageSkill", [](BattleManager* m, Value hero) {
     auto p = hero.PayloadShared<Quarrin::Unit*>();
     auto* h = p ? dynamic_cast<Quarrin::HeroUnit*>(*p) : nullptr;
     if (!h) throw script::BindingError("bad argument #2 (Quarrin.HeroUnit expected)");
-    Need(m, "the manager").BeginRageSkill(*h);
+    NeedObject(m, "the manager").BeginRageSkill(*h);
   });
 
   t.Class("Quarrin.Unit")
@@ -333,61 +324,61 @@ void BindScriptedLayer(BindingTable& t) {
 
   t.Class("Quarrin.Statistics")
       .Function("New", [] { return std::make_shared<Statistics>(); })
-      .Function("result", [](Ptr<Statistics> s) { return Need(s, "the statistics").result; })
-      .Function("frameCount", [](Ptr<Statistics> s) { return Need(s, "the statistics").frameCount; })
-      .Function("attackerDieNum", [](Ptr<Statistics> s) { return Need(s, "the statistics").attackerDieNum; })
-      .Function("defenderDieNum", [](Ptr<Statistics> s) { return Need(s, "the statistics").defenderDieNum; })
-      .Function("pvpData", [](Ptr<Statistics> s) { return SlotValue(Need(s, "the statistics").pvpData); })
-      .Function("set_pvpData", [](Ptr<Statistics> s, Value v) { Need(s, "the statistics").pvpData = v; })
-      .Function("battleReport", [](Ptr<Statistics> s) { return SlotValue(Need(s, "the statistics").battleReport); })
-      .Function("set_battleReport", [](Ptr<Statistics> s, Value v) { Need(s, "the statistics").battleReport = v; });
+      .Function("result", [](Ptr<Statistics> s) { return NeedObject(s, "the statistics").result; })
+      .Function("frameCount", [](Ptr<Statistics> s) { return NeedObject(s, "the statistics").frameCount; })
+      .Function("attackerDieNum", [](Ptr<Statistics> s) { return NeedObject(s, "the statistics").attackerDieNum; })
+      .Function("defenderDieNum", [](Ptr<Statistics> s) { return NeedObject(s, "the statistics").defenderDieNum; })
+      .Function("pvpData", [](Ptr<Statistics> s) { return SlotValue(NeedObject(s, "the statistics").pvpData); })
+      .Function("set_pvpData", [](Ptr<Statistics> s, Value v) { NeedObject(s, "the statistics").pvpData = v; })
+      .Function("battleReport", [](Ptr<Statistics> s) { return SlotValue(NeedObject(s, "the statistics").battleReport); })
+      .Function("set_battleReport", [](Ptr<Statistics> s, Value v) { NeedObject(s, "the statistics").battleReport = v; });
 
   // Set-up records, filled by the scripts.
   t.Class("Quarrin.BattleInfo")
       .Function("New", [] { return std::make_shared<Quarrin::BattleInfo>(); })
-      .Function("randomSeed", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").randomSeed; })
-      .Function("set_randomSeed", [](Ptr<Quarrin::BattleInfo> b, int32_t v) { Need(b, "the record").randomSeed = v; })
-      .Function("battleType", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").battleType; })
+      .Function("randomSeed", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").randomSeed; })
+      .Function("set_randomSeed", [](Ptr<Quarrin::BattleInfo> b, int32_t v) { NeedObject(b, "the record").randomSeed = v; })
+      .Function("battleType", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").battleType; })
       .Function("set_battleType",
-                [](Ptr<Quarrin::BattleInfo> b, Quarrin::BattleType v) { Need(b, "the record").battleType = v; })
-      .Function("isPlayBack", [](Ptr<Quarrin::BattleInfo> b) { return Need(b, "the record").isPlayBack; })
-      .Function("set_isPlayBack", [](Ptr<Quarrin::BattleInfo> b, bool v) { Need(b, "the record").isPlayBack = v; })
+                [](Ptr<Quarrin::BattleInfo> b, Quarrin::BattleType v) { NeedObject(b, "the record").battleType = v; })
+      .Function("isPlayBack", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").isPlayBack; })
+      .Function("set_isPlayBack", [](Ptr<Quarrin::BattleInfo> b, bool v) { NeedObject(b, "the record").isPlayBack = v; })
       .Function("set_debuger",
                 [](Ptr<Quarrin::BattleInfo> b, Ptr<TreeDebugger> d) {
-                  Need(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr;
+                  NeedObject(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr;
                 })
-      .Function("heroCount", [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(Need(b, "the record").heros.size()); })
+      .Function("heroCount", [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").heros.size()); })
       .Function("AddHero",
-                [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::HeroData> h) { Need(b, "the record").heros.push_back(Need(h, "the hero")); })
+                [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::HeroData> h) { NeedObject(b, "the record").heros.push_back(NeedObject(h, "the hero")); })
       .Function("armyGroupCount",
-                [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(Need(b, "the record").armyGroups.size()); })
+                [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").armyGroups.size()); })
       .Function("AddArmyGroup", [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::ArmyGroupData> g) {
-        Need(b, "the record").armyGroups.push_back(Need(g, "the group"));
+        NeedObject(b, "the record").armyGroups.push_back(NeedObject(g, "the group"));
       });
   t.Class("Quarrin.HeroData")
       .Function("New", [] { return std::make_shared<Quarrin::HeroData>(); })
-      .Function("id", [](Ptr<Quarrin::HeroData> h) { return Need(h, "the hero").id; })
-      .Function("set_id", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").id = v; })
-      .Function("set_camp", [](Ptr<Quarrin::HeroData> h, Quarrin::Camp v) { Need(h, "the hero").camp = v; })
-      .Function("set_row", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").row = v; })
-      .Function("set_column", [](Ptr<Quarrin::HeroData> h, int32_t v) { Need(h, "the hero").column = v; })
-      .Function("set_ai", [](Ptr<Quarrin::HeroData> h, std::string v) { Need(h, "the hero").ai = std::move(v); });
+      .Function("id", [](Ptr<Quarrin::HeroData> h) { return NeedObject(h, "the hero").id; })
+      .Function("set_id", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").id = v; })
+      .Function("set_camp", [](Ptr<Quarrin::HeroData> h, Quarrin::Camp v) { NeedObject(h, "the hero").camp = v; })
+      .Function("set_row", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").row = v; })
+      .Function("set_column", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").column = v; })
+      .Function("set_ai", [](Ptr<Quarrin::HeroData> h, std::string v) { NeedObject(h, "the hero").ai = std::move(v); });
   t.Class("Quarrin.ArmyGroupData")
       .Function("New", [] { return std::make_shared<Quarrin::ArmyGroupData>(); })
-      .Function("id", [](Ptr<Quarrin::ArmyGroupData> g) { return Need(g, "the group").id; })
-      .Function("set_id", [](Ptr<Quarrin::ArmyGroupData> g, int32_t v) { Need(g, "the group").id = v; })
-      .Function("set_camp", [](Ptr<Quarrin::ArmyGroupData> g, Quarrin::Camp v) { Need(g, "the group").camp = v; })
-      .Function("set_ai", [](Ptr<Quarrin::ArmyGroupData> g, std::string v) { Need(g, "the group").ai = std::move(v); })
-      .Function("dataCount", [](Ptr<Quarrin::ArmyGroupData> g) { return static_cast<int32_t>(Need(g, "the group").datas.size()); })
+      .Function("id", [](Ptr<Quarrin::ArmyGroupData> g) { return NeedObject(g, "the group").id; })
+      .Function("set_id", [](Ptr<Quarrin::ArmyGroupData> g, int32_t v) { NeedObject(g, "the group").id = v; })
+      .Function("set_camp", [](Ptr<Quarrin::ArmyGroupData> g, Quarrin::Camp v) { NeedObject(g, "the group").camp = v; })
+      .Function("set_ai", [](Ptr<Quarrin::ArmyGroupData> g, std::string v) { NeedObject(g, "the group").ai = std::move(v); })
+      .Function("dataCount", [](Ptr<Quarrin::ArmyGroupData> g) { return static_cast<int32_t>(NeedObject(g, "the group").datas.size()); })
       .Function("AddData", [](Ptr<Quarrin::ArmyGroupData> g, Ptr<Quarrin::ArmyData> d) {
-        Need(g, "the group").datas.push_back(Need(d, "the army"));
+        NeedObject(g, "the group").datas.push_back(NeedObject(d, "the army"));
       });
   t.Class("Quarrin.ArmyData")
       .Function("New", [] { return std::make_shared<Quarrin::ArmyData>(); })
-      .Function("row", [](Ptr<Quarrin::ArmyData> d) { return Need(d, "the army").row; })
-      .Function("set_row", [](Ptr<Quarrin::ArmyData> d, int32_t v) { Need(d, "the army").row = v; })
-      .Function("set_column", [](Ptr<Quarrin::ArmyData> d, int32_t v) { Need(d, "the army").column = v; })
-      .Function("set_camp", [](Ptr<Quarrin::ArmyData> d, Quarrin::Camp v) { Need(d, "the army").camp = v; });
+      .Function("row", [](Ptr<Quarrin::ArmyData> d) { return NeedObject(d, "the army").row; })
+      .Function("set_row", [](Ptr<Quarrin::ArmyData> d, int32_t v) { NeedObject(d, "the army").row = v; })
+      .Function("set_column", [](Ptr<Quarrin::ArmyData> d, int32_t v) { NeedObject(d, "the army").column = v; })
+      .Function("set_camp", [](Ptr<Quarrin::ArmyData> d, Quarrin::Camp v) { NeedObject(d, "the army").camp = v; });
 }
 
 }  // namespace

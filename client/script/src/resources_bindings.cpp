@@ -44,15 +44,6 @@ using engine::Value;
 template <class T> using Ptr = std::shared_ptr<T>;
 using OperationPtr = Ptr<Tolvane::LoadOperation>;
 
-template <class T>
-T& Need(T* p, const char* what) {
-  if (!p) throw script::BindingError(std::string(what) + " is null");
-  return *p;
-}
-template <class T>
-T& Need(const Ptr<T>& p, const char* what) {
-  return Need(p.get(), what);
-}
 
 // A script callback of one object as the bundle manager's asset callback.
 AssetCallback ToAssetCallback(const Action<Value>& fn) {
@@ -88,18 +79,18 @@ void BindResourceManager(BindingTable& t) {
       .Function("GetLoadingOperationCount", &ResourceManager::GetLoadingOperationCount);
 
   t.Class("Tolvane.LoadOperation")
-      .Function("IsAllDone", [](OperationPtr op) { return Need(op, "the operation").IsAllDone(); })
-      .Function("Unload", [](OperationPtr op) { Need(op, "the operation").Unload(); })
+      .Function("IsAllDone", [](OperationPtr op) { return NeedObject(op, "the operation").IsAllDone(); })
+      .Function("Unload", [](OperationPtr op) { NeedObject(op, "the operation").Unload(); })
       .Function("GetAsset", [](OperationPtr op) -> AssetPtr {
-        auto* asset = dynamic_cast<LoadAssetOperation*>(&Need(op, "the operation"));
+        auto* asset = dynamic_cast<LoadAssetOperation*>(&NeedObject(op, "the operation"));
         return asset ? asset->GetAsset<engine::Asset>() : nullptr;
       });
 
   t.Class("LoadedObj")
-      .Function("abName", [](LoadedObj* o) { return Need(o, "the component").abName; })
-      .Function("set_abName", [](LoadedObj* o, std::string name) { Need(o, "the component").abName = std::move(name); })
+      .Function("abName", [](LoadedObj* o) { return NeedObject(o, "the component").abName; })
+      .Function("set_abName", [](LoadedObj* o, std::string name) { NeedObject(o, "the component").abName = std::move(name); })
       .Function("set_onDestroy", [](LoadedObj* o, Action<> fn) {
-        Need(o, "the component").onDestroy = fn ? std::function<void()>(fn) : std::function<void()>();
+        NeedObject(o, "the component").onDestroy = fn ? std::function<void()>(fn) : std::function<void()>();
       });
 }
 
@@ -109,19 +100,19 @@ void BindFileStream(BindingTable& t) {
       .Function("New", [](std::string fileName, ArchiveDriveFileMode mode) {
         return std::make_shared<ArchiveDriveFileStream>(fileName, mode);
       })
-      .Function("Length", [](Ptr<ArchiveDriveFileStream> s) { return Need(s, "the stream").Length(); })
-      .Function("Position", [](Ptr<ArchiveDriveFileStream> s) { return Need(s, "the stream").Position(); })
+      .Function("Length", [](Ptr<ArchiveDriveFileStream> s) { return NeedObject(s, "the stream").Length(); })
+      .Function("Position", [](Ptr<ArchiveDriveFileStream> s) { return NeedObject(s, "the stream").Position(); })
       .Function("Seek", [](Ptr<ArchiveDriveFileStream> s, int64_t offset) {
-        return Need(s, "the stream").Seek(offset, SeekOrigin::Begin);
+        return NeedObject(s, "the stream").Seek(offset, SeekOrigin::Begin);
       })
       // Up to `count` bytes as a string of bytes; shorter at the end of the entry.
       .Function("Read", [](Ptr<ArchiveDriveFileStream> s, int32_t count) {
         if (count < 0) throw script::BindingError("bad argument #2 (a count of at least 0 expected)");
         std::vector<uint8_t> buffer(static_cast<size_t>(count));
-        const int64_t n = Need(s, "the stream").Read(buffer, 0, buffer.size());
+        const int64_t n = NeedObject(s, "the stream").Read(buffer, 0, buffer.size());
         return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
       })
-      .Function("Close", [](Ptr<ArchiveDriveFileStream> s) { Need(s, "the stream").Close(); });
+      .Function("Close", [](Ptr<ArchiveDriveFileStream> s) { NeedObject(s, "the stream").Close(); });
 }
 
 void BindSdkProxy(BindingTable& t) {
@@ -143,25 +134,25 @@ void BindCollections(BindingTable& t) {
       .Function("ExceptionCollection", [] { return &CollectionManager::ExceptionCollection(); })
       .Function("PageEventCollection", [] { return &CollectionManager::PageEventCollection(); });
   t.Class("Tolvane.StartupCollection").Function("Report", [](StartupCollection* c, int32_t eventId) {
-    Need(c, "the collection").Report(eventId);
+    NeedObject(c, "the collection").Report(eventId);
   });
   t.Class("Tolvane.ExceptionCollection")
-      .Function("ErrorCode", [](ExceptionCollection* c, int32_t v) { Need(c, "the collection").ErrorCode(v); })
-      .Function("ErrorInfo", [](ExceptionCollection* c, std::string v) { Need(c, "the collection").ErrorInfo(v); })
-      .Function("ErrorUrl", [](ExceptionCollection* c, std::string v) { Need(c, "the collection").ErrorUrl(v); })
-      .Function("Report", [](ExceptionCollection* c) { Need(c, "the collection").Report(); });
+      .Function("ErrorCode", [](ExceptionCollection* c, int32_t v) { NeedObject(c, "the collection").ErrorCode(v); })
+      .Function("ErrorInfo", [](ExceptionCollection* c, std::string v) { NeedObject(c, "the collection").ErrorInfo(v); })
+      .Function("ErrorUrl", [](ExceptionCollection* c, std::string v) { NeedObject(c, "the collection").ErrorUrl(v); })
+      .Function("Report", [](ExceptionCollection* c) { NeedObject(c, "the collection").Report(); });
   t.Class("Tolvane.PageEventCollection")
-      .Function("PageId", [](PageEventCollection* c, std::string v) { Need(c, "the collection").PageId(v); })
-      .Function("ButtonId", [](PageEventCollection* c, std::string v) { Need(c, "the collection").ButtonId(v); })
-      .Function("ExtraParam", [](PageEventCollection* c, std::string v) { Need(c, "the collection").ExtraParam(v); })
-      .Function("Report", [](PageEventCollection* c) { Need(c, "the collection").Report(); });
+      .Function("PageId", [](PageEventCollection* c, std::string v) { NeedObject(c, "the collection").PageId(v); })
+      .Function("ButtonId", [](PageEventCollection* c, std::string v) { NeedObject(c, "the collection").ButtonId(v); })
+      .Function("ExtraParam", [](PageEventCollection* c, std::string v) { NeedObject(c, "the collection").ExtraParam(v); })
+      .Function("Report", [](PageEventCollection* c) { NeedObject(c, "the collection").Report(); });
 }
 
 void BindWebView(BindingTable& t) {
   t.Class("Tolvane.WebviewBehaviour")
-      .Function("LoadUrl", [](WebviewBehaviour* w, std::string url) { Need(w, "the web view").LoadUrl(url); })
-      .Function("SetVisible", [](WebviewBehaviour* w, bool visible) { Need(w, "the web view").SetVisible(visible); })
-      .Function("UpdateWebViewInsets", [](WebviewBehaviour* w) { Need(w, "the web view").UpdateWebViewInsets(); });
+      .Function("LoadUrl", [](WebviewBehaviour* w, std::string url) { NeedObject(w, "the web view").LoadUrl(url); })
+      .Function("SetVisible", [](WebviewBehaviour* w, bool visible) { NeedObject(w, "the web view").SetVisible(visible); })
+      .Function("UpdateWebViewInsets", [](WebviewBehaviour* w) { NeedObject(w, "the web view").UpdateWebViewInsets(); });
   t.Class("Tolvane.TolvaneWebViewBridge")
       .Function("getTolvaneWebViewBridge_JS", &TolvaneWebViewBridge::getTolvaneWebViewBridge_JS);
 }
@@ -179,9 +170,9 @@ void BindNativeBridges(BindingTable& t) {
       .Function("PlayGetVolume", &Voice::PlayGetVolume)
       .Function("IsPlaying", &Voice::IsPlaying);
   t.Class("Tolvane.ImagePicker")
-      .Function("Open", [](ImagePicker* p, std::string config) { Need(p, "the picker").Open(config); })
+      .Function("Open", [](ImagePicker* p, std::string config) { NeedObject(p, "the picker").Open(config); })
       .Function("set_onResult", [](ImagePicker* p, Action<std::string> fn) {
-        Need(p, "the picker").onResult = fn ? std::function<void(const std::string&)>(fn)
+        NeedObject(p, "the picker").onResult = fn ? std::function<void(const std::string&)>(fn)
                                             : std::function<void(const std::string&)>();
       });
   t.Class("Tolvane.NativeEditBoxGlobalListener").Function("KeyboardHeight", &NativeEditBoxGlobalListener::KeyboardHeight);

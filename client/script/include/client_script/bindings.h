@@ -35,6 +35,17 @@
 
 namespace Tolvane::Script {
 
+// The object a binding works on; a null one is a script error naming it.
+template <class T>
+T& NeedObject(T* p, const char* what) {
+  if (!p) throw script::BindingError(std::string(what) + " is null");
+  return *p;
+}
+template <class T>
+T& NeedObject(const std::shared_ptr<T>& p, const char* what) {
+  return NeedObject(p.get(), what);
+}
+
 namespace detail {
 
 // Converts between Lua's number kinds as `want` asks; other values are returned unchanged.
