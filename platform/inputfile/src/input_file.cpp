@@ -85,8 +85,10 @@ bool Parse(std::string_view file, std::string_view text, std::vector<Entry>* out
     bool isKey = e.contains("key"), isTouch = e.contains("touch");
     if (isKey == isTouch) return fail(at, "expected either \"key\" or \"touch\"");
     auto allowed = [&](std::initializer_list<const char*> keys) -> std::string {
-      for (auto& [k, v] : e.items())
+      for (const auto& item : e.items()) {
+        const std::string& k = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* a) { return k == a; })) return k;
+      }
       return {};
     };
     if (isKey) {
