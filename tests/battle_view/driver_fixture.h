@@ -3,8 +3,11 @@
 // player and a stand-in "BattleFacade"; battles come from the sample set-ups.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle_sim/battle/battle_manager.h"
@@ -82,6 +85,17 @@ class DriverFixture : public engine::testing::WorldFixture {
   // Frames until the result page opened (or the bound).
   bool StepToResult(int maxFrames = 4000) {
     return StepUntil([&] { return notices->resultOpened(); }, maxFrames);
+  }
+  // Steps until `pred` holds while a battle thread works: bounded by real time (the step
+  // helper's 30 s guard), not by frames, so a battle thread starved on a loaded machine only
+  // makes it wait longer.
+  bool StepUntilBattle(const std::function<bool()>& pred) {
+    return StepUntil(
+        [&] {
+          std::this_thread::yield();
+          return pred();
+        },
+        std::numeric_limits<int>::max());
   }
   void Destroy(BattleUpdater& u) {
     std::erase(updaters, &u);

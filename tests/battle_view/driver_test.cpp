@@ -212,12 +212,11 @@ TEST_F(Driver, DestroyingAtAnyStageNeverHangsAndASecondDriverKeepsInstance) {
     EXPECT_EQ(BattleUpdater::Instance(), nullptr);
   }
   BattleUpdater& over = Start("no_defenders.json", true, true, true);
-  ASSERT_TRUE(StepUntil(
+  ASSERT_TRUE(StepUntilBattle(
       [&] {
         pumpClock->Advance(40);
         return !notices->notices.empty();
-      },
-      100000));
+      }));
   // The next battle's driver is made before the old one goes.
   BattleUpdater& next = Start("idle_10s.json");
   EXPECT_EQ(BattleUpdater::Instance(), &next);

@@ -72,13 +72,18 @@ TEST_F(DriverThreads, EveryHandOverArrivesOnceInOrderPerProducer) {
   });
   int64_t mainSeq = 0;
   int64_t mainQueued = 0;
+  int32_t queuedAtTick = -1;
   bool statisticsWhole = false;
-  ASSERT_TRUE(StepUntil(
+  // Bounded by the battle's progress, not by how fast the main thread spins: a starved battle
+  // thread (a loaded machine) only makes the loop take longer, up to the real-time guard.
+  ASSERT_TRUE(StepUntilBattle(
       [&] {
         if (u.isOver() && !statisticsWhole) {
           statisticsWhole = u.statisics && u.statisics->result == Quarrin::BattleResult::Timeout;
         }
-        if (!u.isOver()) {
+        // One round of main-thread actions per battle tick keeps the queues bounded.
+        if (!u.isOver() && u.frameCount.load() != queuedAtTick) {
+          queuedAtTick = u.frameCount.load();
           ++mainSeq;
           for (auto& v : views) {
             v->Queue(1, mainSeq);
@@ -89,8 +94,7 @@ TEST_F(DriverThreads, EveryHandOverArrivesOnceInOrderPerProducer) {
         pumpClock->Advance(40);
         std::this_thread::yield();
         return notices->resultOpened();
-      },
-      200000));
+      }));
   EXPECT_TRUE(statisticsWhole);
   EXPECT_EQ(u.frameCount.load(), 276);
   int64_t ran = 0;
@@ -133,19 +137,17 @@ TEST_F(DriverThreads, AFastCountdownArrivesStrictlyDecreasingAndEndsOnItsLastVal
 
 TEST_F(DriverThreads, ASkipTakesTheUnitListBetweenTicks) {
   BattleUpdater& u = Start("idle_10s.json", true, true, true);
-  ASSERT_TRUE(StepUntil(
+  ASSERT_TRUE(StepUntilBattle(
       [&] {
         pumpClock->Advance(40);
         return u.frameCount.load() > 5;
-      },
-      100000));
+      }));
   u.SkipBattle();
-  ASSERT_TRUE(StepUntil(
+  ASSERT_TRUE(StepUntilBattle(
       [&] {
         pumpClock->Advance(1);
         return notices->resultOpened();
-      },
-      200000));
+      }));
   EXPECT_EQ(u.driveResult().frameCount, 276);
 }
 

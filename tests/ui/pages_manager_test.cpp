@@ -228,9 +228,9 @@ TEST_F(PageManagerTest, ModeRules) {
         EXPECT_EQ(before[i]->isShow, c.shownAfterClose[i]) << "shown after close " << i;
       }
     }
-    EXPECT_EQ(UIPage::isFullScreenShowing, c.fullScreenAfterClose);
+    EXPECT_EQ(UIPage::IsFullScreenShowing(), c.fullScreenAfterClose);
     UIPage::ClearAll();
-    UIPage::isFullScreenShowing = false;
+    UIPage::SetFullScreenShowing(false);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/format.h"
 #include "engine/rect_transform.h"
 #include "engine/ui_graphics.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
 #include "ui/page_player.h"
 #include "ui/ui_root.h"
@@ -19,10 +20,6 @@
 namespace Pellon::UI {
 
 namespace {
-
-struct PagesReset {
-  static void Reset() { UIPage::ResetClassState(); }
-};
 
 // Page assets from the engine's built-in resources: "<dir>/<name>.prefab" names the template
 // "<dir>/<name>".
@@ -60,7 +57,6 @@ void DestroyObject(engine::Ref<engine::SceneObject>& obj) {
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&PagesReset::Reset);
 
 void AbstractPage::OnLoadComplete(UIBind* /*uiBind*/) { m_IsLoadCompleted = true; }
 
@@ -73,33 +69,28 @@ UIMode::UIMode(int32_t value) : m_value(value) {
 }
 
 IPageAssetSource& UIPage::assetSource() {
-  if (!s_assetSource) s_assetSource = std::make_shared<BuiltinPageAssets>();
-  return *s_assetSource;
+  if (!Registry().assetSource) Registry().assetSource = std::make_shared<BuiltinPageAssets>();
+  return *Registry().assetSource;
 }
 
-void UIPage::SetAssetSource(std::shared_ptr<IPageAssetSource> source) { s_assetSource = std::move(source); }
+void UIPage::SetAssetSource(std::shared_ptr<IPageAssetSource> source) { Registry().assetSource = std::move(source); }
 
-void UIPage::ResetClassState() {
-  m_AllPages.clear();
-  m_PageList.clear();
-  s_assetSource.reset();
-  isFullScreenShowing = false;
-}
+PageRegistry& UIPage::Registry() { return Tolvane::CurrentOrWorld<PageRegistry>(); }
 
 std::shared_ptr<UIPage> UIPage::self() { return std::dynamic_pointer_cast<UIPage>(shared_from_this()); }
 
 std::shared_ptr<UIPage> UIPage::FindPage(const std::string& name) {
-  for (auto& p : m_AllPages)
+  for (auto& p : Registry().allPages)
     if (p->m_Name == name) return p;
   return nullptr;
 }
 
 std::vector<std::shared_ptr<UIPage>> UIPage::PagesOf(UIType type) {
-  auto it = m_PageList.find(type);
-  return it == m_PageList.end() ? std::vector<std::shared_ptr<UIPage>>{} : it->second;
+  auto it = Registry().pageList.find(type);
+  return it == Registry().pageList.end() ? std::vector<std::shared_ptr<UIPage>>{} : it->second;
 }
 
-std::vector<std::shared_ptr<UIPage>>& UIPage::GetSameTypePages() { return m_PageList[type]; }
+std::vector<std::shared_ptr<UIPage>>& UIPage::GetSameTypePages() { return Registry().pageList[type]; }
 
 engine::Canvas* UIPage::pageCanvas() const { return canvas ? canvas->GetComponent<engine::Canvas>() : nullptr; }
 
@@ -119,8 +110,8 @@ int UIPage::sortingOrder() const {
 
 int UIPage::NextOrder() const {
   int top = 0;
-  auto it = m_PageList.find(type);
-  if (it != m_PageList.end())
+  auto it = Registry().pageList.find(type);
+  if (it != Registry().pageList.end())
     for (const auto& p : it->second)
       if (!p->m_IsClose && p->sortingOrder() > top) top = p->sortingOrder();
   if (top <= 0) top = static_cast<int>(type) * ORDER_RANGE;
@@ -171,8 +162,8 @@ void UIPage::Load(const std::string& name, bool isAsync) {
     Tolvane::Logger::LogWarning(engine::Format("[UIPage] {0} sorts at {1}, beyond the band of layer {2} ({3} to {4})", name,
                                                order, static_cast<int>(type), static_cast<int>(type) * ORDER_RANGE,
                                                (static_cast<int>(type) + 1) * ORDER_RANGE - 1));
-  m_PageList[type].push_back(keep);
-  m_AllPages.push_back(keep);
+  Registry().pageList[type].push_back(keep);
+  Registry().allPages.push_back(keep);
   UpdateMask();
   if (root)
     if (engine::Camera* cam = root->uiCamera()) cam->RenderNow();
@@ -263,9 +254,9 @@ void UIPage::FadeInEnd() {
 
 void UIPage::Unlist() {
   auto keep = self();
-  auto& layer = m_PageList[type];
+  auto& layer = Registry().pageList[type];
   layer.erase(std::remove(layer.begin(), layer.end(), keep), layer.end());
-  m_AllPages.erase(std::remove(m_AllPages.begin(), m_AllPages.end(), keep), m_AllPages.end());
+  Registry().allPages.erase(std::remove(Registry().allPages.begin(), Registry().allPages.end(), keep), Registry().allPages.end());
 }
 
 // Hooks called from here may open or close pages: every walk goes over a copy.
@@ -276,13 +267,13 @@ void UIPage::ApplyOpenRule() {
     ClosePageList(GetSameTypePages());
   } else if (mode.IsModeOn(UIMode::CloseOtherAll)) {
     std::vector<UIType> layers;
-    for (auto& [t, list] : m_PageList) layers.push_back(t);
-    for (UIType t : layers) ClosePageList(m_PageList[t]);
+    for (auto& [t, list] : Registry().pageList) layers.push_back(t);
+    for (UIType t : layers) ClosePageList(Registry().pageList[t]);
   } else if (mode.IsModeOn(UIMode::HideOther)) {
     auto list = GetSameTypePages();
     if (list.size() > 1) list[list.size() - 2]->Hide(false);
   } else if (mode.IsModeOn(UIMode::HideAllButThis)) {
-    isFullScreenShowing = true;
+    Registry().isFullScreenShowing = true;
     std::vector<UIType> layers = {UIType::Bottom, UIType::Fixed};
     if (type != UIType::Bottom && type != UIType::Fixed) layers.push_back(type);
     for (UIType t : layers)
@@ -311,7 +302,7 @@ void UIPage::ApplyCloseRule() {
       }
       if (met) break;
     }
-    isFullScreenShowing = met;
+    Registry().isFullScreenShowing = met;
   }
 }
 
@@ -350,7 +341,7 @@ void UIPage::Close() {
   m_IsClose = true;
   auto keep = self();
   ApplyCloseRule();
-  m_AllPages.erase(std::remove(m_AllPages.begin(), m_AllPages.end(), keep), m_AllPages.end());
+  Registry().allPages.erase(std::remove(Registry().allPages.begin(), Registry().allPages.end(), keep), Registry().allPages.end());
   if (::UIPagePlayer* player = PagePlayer.get(); player && player->activeAndEnabled()) {
     std::weak_ptr<UIPage> weak = keep;
     player->PlayOut().OnPlayEnd([weak] {
@@ -365,7 +356,7 @@ void UIPage::CloseEnd() {
   auto keep = self();
   OnFadeOutEnd();
   UpdateMask();
-  auto& layer = m_PageList[type];
+  auto& layer = Registry().pageList[type];
   layer.erase(std::remove(layer.begin(), layer.end(), keep), layer.end());
   DestroyObject(sceneObject);
   transform = {};
@@ -401,7 +392,7 @@ AbstractPagePtr UIPage::CreateSubPage(const Mevric::Type& type) {
 
 void UIPage::TryCloseAll() {
   std::vector<std::shared_ptr<UIPage>> pages;
-  for (auto& p : m_AllPages)
+  for (auto& p : Registry().allPages)
     if (p->mode.closableByOthers()) pages.push_back(p);
   for (auto& page : pages) {
     if (auto owner = page->holder.lock()) owner->OnClosePage();
@@ -413,10 +404,10 @@ void UIPage::TryCloseAll() {
 }
 
 void UIPage::ClearAll() {
-  auto pages = m_AllPages;
+  auto pages = Registry().allPages;
   for (auto& page : pages) page->TearDownImmediately();
-  m_PageList.clear();
-  m_AllPages.clear();
+  Registry().pageList.clear();
+  Registry().allPages.clear();
 }
 
 void UIPage::UpdateMask() {
@@ -425,7 +416,7 @@ void UIPage::UpdateMask() {
   if (!mask) return;
   UIPage* best = nullptr;
   int bestOrder = 0;
-  for (auto& p : m_AllPages)
+  for (auto& p : Registry().allPages)
     if (p->isShow && p->IsShowMask && p->canvas && p->sortingOrder() > bestOrder) {
       best = p.get();
       bestOrder = p->sortingOrder();

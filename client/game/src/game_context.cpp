@@ -15,6 +15,7 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
       tablesScope_(tables_),
       objectsScope_(objects_),
       entitiesScope_(entities_),
+      pagesScope_(pages_),
       battleDriverScope_(battleDriver_),
       world_(std::make_unique<engine::World>(std::move(options))) {
   if (!collaborators.objectMessages) network_.SetObjectMessageHandler(objects_.messagePort());

@@ -320,8 +320,8 @@ void BindPages(BindingTable& t) {
   t.Function(U + ".Init", [] { UIPage::Init(); });
   t.Function(U + ".IsBeCurrentUIPage", [](Pellon::UI::UIType type, std::string name) { return UIPage::IsBeCurrentUIPage(type, name); });
   t.Function(U + ".GetTopUIPage", [] { return UIPage::GetTopUIPage(); });
-  t.Function(U + ".GetIsFullScreenShowing", [] { return UIPage::isFullScreenShowing; });
-  t.Function(U + ".SetIsFullScreenShowing", [](bool on) { UIPage::isFullScreenShowing = on; });
+  t.Function(U + ".GetIsFullScreenShowing", [] { return UIPage::IsFullScreenShowing(); });
+  t.Function(U + ".SetIsFullScreenShowing", [](bool on) { UIPage::SetFullScreenShowing(on); });
 }
 
 void BindUiFramework(BindingTable& t) {

@@ -85,6 +85,18 @@ class IPageAssetSource {
   virtual void Release(const std::string& /*path*/) {}
 };
 
+class UIPage;
+
+// The pages of one client: one page per name, the pages by type, the asset source and the
+// full-screen flag. UIPage's class-wide operations reach the thread's registry (the game
+// context's, else one its world keeps).
+struct PageRegistry {
+  std::vector<std::shared_ptr<UIPage>> allPages;
+  std::map<UIType, std::vector<std::shared_ptr<UIPage>>> pageList;
+  std::shared_ptr<IPageAssetSource> assetSource;
+  bool isFullScreenShowing = false;
+};
+
 class UIPage : public AbstractPage {
  public:
   static inline const std::string ROOT = "assets/ui/panelui";
@@ -135,7 +147,7 @@ class UIPage : public AbstractPage {
   AbstractPagePtr CreateSubPage(const Mevric::Type& type);
 
   // Every page that is loading or open and not closing, in registration order.
-  static const std::vector<std::shared_ptr<UIPage>>& allPages() { return m_AllPages; }
+  static const std::vector<std::shared_ptr<UIPage>>& allPages() { return Registry().allPages; }
   static std::shared_ptr<UIPage> FindPage(const std::string& name);
   // The pages of a layer in opening order.
   static std::vector<std::shared_ptr<UIPage>> PagesOf(UIType type);
@@ -153,7 +165,9 @@ class UIPage : public AbstractPage {
   static std::string GetTopUIPage();
   // Offers the back key to the shown PopUp pages, newest first, then to the Normal ones.
   static bool TopWinPageOnBackKeyPress();
-  static inline bool isFullScreenShowing = false;
+  static bool IsFullScreenShowing() { return Registry().isFullScreenShowing; }
+  static void SetFullScreenShowing(bool on) { Registry().isFullScreenShowing = on; }
+  static PageRegistry& Registry();
   // Tears every page down at once, without animations and without asking holders, and empties
   // both registries.
   static void ClearAll();
@@ -161,8 +175,6 @@ class UIPage : public AbstractPage {
   static IPageAssetSource& assetSource();
   // Null restores the built-in resources source.
   static void SetAssetSource(std::shared_ptr<IPageAssetSource> source);
-
-  static void ResetClassState();
 
  protected:
   // The asset arrived (null: it could not be loaded).
@@ -185,9 +197,6 @@ class UIPage : public AbstractPage {
   bool m_holdsAsset = false;
   bool m_closeAfterLoadEvent = false;
 
-  static inline std::vector<std::shared_ptr<UIPage>> m_AllPages;  // one page per name
-  static inline std::map<UIType, std::vector<std::shared_ptr<UIPage>>> m_PageList;
-  static inline std::shared_ptr<IPageAssetSource> s_assetSource;
 };
 using UIPagePtr = std::shared_ptr<UIPage>;
 

@@ -15,6 +15,7 @@
 #include "entities/entity_services.h"
 #include "objects/object_services.h"
 #include "tables/table_set.h"
+#include "ui/pages.h"
 #include "core/game_event_manager.h"
 #include "core/singleton.h"
 #include "engine/world.h"
@@ -74,6 +75,9 @@ class GameContext {
   // The scene entities; the scene layer and the stages plug in when they are made.
   EntityServices entities_;
   Tolvane::CurrentScope<EntityServices> entitiesScope_;
+  // The scripted pages: their registries and asset source.
+  Pellon::UI::PageRegistry pages_;
+  Tolvane::CurrentScope<Pellon::UI::PageRegistry> pagesScope_;
   // What the battle driver keeps from battle to battle.
   BattleDriverState battleDriver_;
   Tolvane::CurrentScope<BattleDriverState> battleDriverScope_;
