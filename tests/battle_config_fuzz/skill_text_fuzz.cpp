@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::World::Options o;
     o.echoConsole = false;
     auto* w = new engine::World(o);
-    new Tolvane::CurrentScope<Pellon::TableSet>(*new Pellon::TableSet);  // the tables of the run
+    // The tables of the run, installed for good (static storage: nothing for a leak check).
+    static Pellon::TableSet tables;
+    static Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
     return w;
   }();
   (void)world;

@@ -21,7 +21,9 @@ inline void QuietWorld() {
     engine::World::Options o;
     o.echoConsole = false;
     auto* w = new engine::World(o);
-    new Tolvane::CurrentScope<Pellon::TableSet>(*new Pellon::TableSet);
+    // The tables of the run, installed for good (static storage: nothing for a leak check).
+    static Pellon::TableSet tables;
+    static Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
     return w;
   }();
   (void)world;
