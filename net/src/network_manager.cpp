@@ -56,6 +56,11 @@ NetworkSession::NetworkSession(std::shared_ptr<IClientMessageSink> sink, INetObj
 // released by the disconnect the socket's shutdown makes.
 NetworkSession::~NetworkSession() = default;
 
+void NetworkSession::Close() {
+  if (sink_.get() == static_cast<IClientMessageSink*>(socket_.get())) sink_.reset();
+  socket_.reset();
+}
+
 NetworkSession& NetworkManager::Session() { return Tolvane::CurrentOrWorld<NetworkSession>(); }
 
 NetworkSession* NetworkManager::TrySession() { return Tolvane::FindCurrentOrWorld<NetworkSession>(); }

@@ -28,5 +28,7 @@ GameContext::~GameContext() {
     std::fputs("[GameContext] destroyed on a thread other than the one that made it\n", stderr);
     std::terminate();
   }
+  // The socket's threads serve this world: they end before it does.
+  network_.Close();
   world_.reset();
 }

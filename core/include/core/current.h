@@ -34,6 +34,10 @@ class CurrentScope {
   explicit CurrentScope(T& instance) noexcept : previous_(Current<T>::s_instance) {
     Current<T>::s_instance = &instance;
   }
+  // Installs `instance` when it is not null; otherwise leaves this thread's instance as it is.
+  explicit CurrentScope(T* instance) noexcept : previous_(Current<T>::s_instance) {
+    if (instance) Current<T>::s_instance = instance;
+  }
   ~CurrentScope() { Current<T>::s_instance = previous_; }
   CurrentScope(const CurrentScope&) = delete;
   CurrentScope& operator=(const CurrentScope&) = delete;

@@ -101,6 +101,9 @@ class NetworkSession {
   INetObjectMessageHandler* objectMessageHandler() const { return objects_; }
   // Received custom messages waiting beyond this are dropped with a warning.
   void SetMaxQueuedCustom(size_t n) { maxQueuedCustom_ = n; }
+  // Stops the game socket and joins its threads, which serve the owner's world: the owner
+  // closes the session before that world goes.
+  void Close();
 
  private:
   friend class NetworkManager;
