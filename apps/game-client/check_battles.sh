@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fights every pinned sample battle through game-client's battle driver and compares each hash
+# Fights every pinned sample battle through game-client's scripts and battle driver and compares each hash
 # with the pinned one: on the stepped clock at 30 and 60 fps, at play speeds 1 and 4 and under
 # a skip, then two battles threaded in real time. Replay entries are left out (the driver runs
 # no replays).
@@ -9,14 +9,15 @@ set -uo pipefail
 client=$1
 shift
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+data=$(mktemp -d)
+trap 'rm -f "$log"; rm -rf "$data"' EXIT
 failed=0
 
 # check <what> <pinned hash> <game-client arguments...>
 check() {
   local what=$1 pinned=$2 out hash
   shift 2
-  if ! out=$("$client" --offline "$@" 2>"$log"); then
+  if ! out=$("$client" --offline --data-dir "$data" "$@" 2>"$log"); then
     echo "game-client: $what failed:"
     tail -5 "$log"
     failed=1

@@ -33,10 +33,13 @@
 #include "resources/resource_manager.h"
 #include "resources/simple_sdk.h"
 #include "ui/pages.h"
-#include "offline_battle.h"
+#include "battle_sample.h"
+#include "offline_startup.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
+#include "client_game/run_sample.h"
 #include "core/current.h"
+#include "engine/clock.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ struct Args {
   bool stay = false;
   int fps = -1;  // -1: the settings' frame rate; 0: unpaced
   bool offline = false;
-  OfflineBattleArgs battle;
+  BattleSampleArgs battle;
   bool haveBattle = false;
   bool clockGiven = false;
   std::string inputFile;  // timed keys and touches
@@ -85,7 +88,8 @@ constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
-    "       game-client --offline --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
+    "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
+    "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
@@ -93,9 +97,13 @@ constexpr const char* kUsage =
     "  back, unpaced; --input FILE feeds timed keys and touches by frame (the README gives the\n"
     "  format); --list-bindings prints every compiled operation the scripts reach, one form a\n"
     "  line\n"
-    "  --offline --battle: fights the battle of SETUP.json with the battle driver, no peers, and\n"
+    "  --offline: no peers: the start-up's local steps and the built-in package, then the game\n"
+    "  scene and the scripts' entry (no login)\n"
+    "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
+    "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
-    "  plus the \"BattleFacade\" notifications; F is a logic frame: --pause-at pauses there and\n"
+    "  plus the \"BattleFacade\" notifications, the log going to standard error; F is a logic\n"
+    "  frame: --pause-at pauses there and\n"
     "  --resume-at resumes after the time the ticks up to F would take; --skip-at skips to the end,\n"
     "  --exit-at leaves the battle (no result); --speed N (1 to 10) is the play speed; --clock\n"
     "  stepped steps the world and the battle by 1/fps a frame with no sleeps (default real);\n"
@@ -197,20 +205,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (args.haveBattle || args.offline) {
-    if (!args.haveBattle) return Usage("--offline needs --battle SETUP.json (an offline start-up without a battle is not built yet)");
-    if (!args.offline) return Usage("--battle needs --offline (a battle after the login is not built yet)");
-    OfflineBattleArgs& b = args.battle;
+  if (args.haveBattle) {
+    BattleSampleArgs& b = args.battle;
     if (args.fps != -1 && args.fps != 30 && args.fps != 60) return Usage("--fps expects 30 or 60 with --battle");
     if (args.fps != -1) b.fps = args.fps;
     if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
     if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
-    return RunOfflineBattle(b);
-  }
-  if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt || args.battle.resumeAt ||
-      args.battle.skipAt || args.battle.exitAt) {
-    return Usage("--seed, --speed, --clock and the --*-at options need --offline --battle");
+    if (!CheckBattleSetup(b.setup)) return 2;
+  } else if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
+             args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt) {
+    return Usage("--seed, --speed, --clock and the --*-at options need --battle");
   }
   std::vector<inputfile::Entry> inputEntries;
   if (!args.inputFile.empty()) {
@@ -237,15 +242,18 @@ int main(int argc, char** argv) {
   options.app.temporaryCachePath = args.dataDir / "cache";
   options.app.dataPath = args.appPackage;
   options.resourcesPath = args.resources;
+  if (args.haveBattle && args.battle.stepped) options.clock = std::make_shared<engine::ManualClock>();
   // The client: its managers and its world, made in one order, gone in the reverse one.
   GameContext context(options);
   engine::World& world = context.world();
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
+  // With --battle standard output carries the outcome only.
+  FILE* logTo = args.haveBattle ? stderr : stdout;
+  world.console().AddSink([logTo](const engine::ConsoleEntry& e) {
     const char* tag = e.channel == engine::Channel::Plain     ? ""
                       : e.channel == engine::Channel::Warning ? "warning: "
                                                               : "error: ";
-    std::printf("%s%s\n", tag, e.text.c_str());
-    std::fflush(stdout);
+    std::fprintf(logTo, "%s%s\n", tag, e.text.c_str());
+    std::fflush(logTo);
   });
 
   if (!dataDirProblem.empty()) Tolvane::Logger::LogError("[game-client] " + dataDirProblem);
@@ -258,13 +266,19 @@ int main(int argc, char** argv) {
   Tolvane::RegisterSettingsTypes(types);
   Tolvane::RegisterNativeBridgeTypes(types);
   widgets::RegisterWidgetTypes(types);
+  types.Add<OfflineStartup>();
   native::RegisterNativeTypes(types);
   RegisterGameTypes(types);
   Tolvane::AddStartupScreens(world.resources());
   // Pages load their assets from the bundles.
   Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
-  world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
-                            engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
+  const bool offline = args.offline;
+  world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([offline] {
+                            if (offline) {
+                              engine::SceneObject::Create("OfflineStartup").AddComponent<OfflineStartup>();
+                            } else {
+                              engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
+                            }
                           }));
   world.scenes().Register(1, "empty", {});
   const std::string configServer = args.configServer;
@@ -278,6 +292,15 @@ int main(int argc, char** argv) {
   // The sample battles the scripts' sample fights once in the game scene.
   battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
   Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
+  // What the scripts show once in the game scene.
+  RunSample runSample{args.haveBattle ? "battle" : "", args.offline};
+  Tolvane::CurrentScope<RunSample> runSampleScope(runSample);
+  battle_view::BattleSampleRun battleRun;
+  battleRun.setup = args.battle.setup;
+  battleRun.seed = args.battle.seed;
+  battleRun.speed = args.battle.speed;
+  battleRun.stepped = args.battle.stepped;
+  Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(args.haveBattle ? &battleRun : nullptr);
   Updater::Instance();
   int exitCode = 0;
   auto& player = Tolvane::HeadlessPlayer::Create();
@@ -285,9 +308,11 @@ int main(int argc, char** argv) {
     Tolvane::Logger::Log(reached ? "[game-client] Start-up done: the game scene " + where + " is loaded"
                                  : "[game-client] Start-up stopped at " + where);
     if (!reached) exitCode = 1;
-    if (!reached || !args.stay) world.app().Quit(exitCode);
+    if (!reached || (!args.stay && !args.haveBattle)) world.app().Quit(exitCode);
   };
   world.Boot();
+  if (args.haveBattle)
+    return RunBattleSample(world, battleRun, args.battle, !args.offline, [&] { return exitCode != 0; });
   engine::RealtimeRunner runner(world);
   runner.fps = args.fps;
   uint64_t ran = runner.Run(args.frames, args.seconds);

@@ -9,6 +9,8 @@
 #include "core/updater.h"
 #include "client_game/bundle_scene_loader.h"
 #include "client_game/constant_container.h"
+#include "client_game/run_sample.h"
+#include "core/current.h"
 #include "network_bindings.h"
 #include "object_bindings.h"
 #include "value_list_bindings.h"
@@ -362,6 +364,14 @@ void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {
   t.Function("SceneManager.SetPlayAv", [](bool playAv) { SceneManager::SetPlayAv(playAv); });
   t.Function("SceneManager.CloseLoading", [] {
     if (SceneManager* m = SceneManager::Instance()) m->CloseLoading();
+  });
+  t.Function("RunSample.Name", [] {
+    const RunSample* run = Tolvane::Current<RunSample>::Get();
+    return run ? run->name : std::string();
+  });
+  t.Function("RunSample.Offline", [] {
+    const RunSample* run = Tolvane::Current<RunSample>::Get();
+    return run && run->offline;
   });
   t.Function("ConstantContainer.pathRoot", [] { return ConstantContainer::pathRoot(); });
   t.Function("ConstantContainer.avatarRoot", [] { return ConstantContainer::avatarRoot(); });

@@ -225,6 +225,24 @@ void BindSetupBattle(BindingTable& t) {
             } catch (const battle_headless::SetupFileError& e) {
               throw script::BindingError(e.what());
             }
+          },
+          // Seed nil: the set-up's own; the debugger goes to the simulation's trees.
+          [](std::string file, Value seed, Ptr<TreeDebugger> debugger) {
+            std::optional<int32_t> s;
+            if (seed.Is<int64_t>()) {
+              if (seed.As<int64_t>() < INT32_MIN || seed.As<int64_t>() > INT32_MAX)
+                throw script::BindingError("bad argument #2 (seed out of the 32-bit range)");
+              s = static_cast<int32_t>(seed.As<int64_t>());
+            } else if (seed.Is<int32_t>()) {
+              s = seed.As<int32_t>();
+            } else if (!seed.IsNone()) {
+              throw script::BindingError("bad argument #2 (a seed or nil expected)");
+            }
+            try {
+              return std::make_shared<battle_view::SetupBattle>(file, s, debugger ? &SharedTreeDebugger() : nullptr);
+            } catch (const battle_headless::SetupFileError& e) {
+              throw script::BindingError(e.what());
+            }
           })
       // The program's sample set-ups folder; empty when it has none.
       .Function("SampleFolder",
@@ -243,6 +261,32 @@ void BindSetupBattle(BindingTable& t) {
         o.log = [](std::string_view line) { engine::Console::Current().Write(engine::Channel::Plain, line); };
         const battle_headless::DriveResult r = battle_headless::InlineDriver(battle.manager(), o).Run();
         return battle_headless::OutcomeJson(r, battle.seed()).dump();
+      });
+}
+
+// The battle the program asks the scripts to fight; every query answers "none" without one.
+battle_view::BattleSampleRun& NeedRun() {
+  auto* run = Tolvane::Current<battle_view::BattleSampleRun>::Get();
+  if (!run) throw script::BindingError("this run has no sample battle");
+  return *run;
+}
+
+void BindBattleSample(BindingTable& t) {
+  t.Class("Quarrin.BattleSample")
+      .Function("HasBattle", [] { return Tolvane::Current<battle_view::BattleSampleRun>::Get() != nullptr; })
+      .Function("setup", [] { return NeedRun().setup.generic_string(); })
+      // nil: the set-up's own seed.
+      .Function("seed", [] { return NeedRun().seed ? Value(static_cast<int64_t>(*NeedRun().seed)) : Value(); })
+      .Function("speed", [] { return NeedRun().speed; })
+      .Function("stepped", [] { return NeedRun().stepped; })
+      // The battle built: the program steers its driver and reads its outcome.
+      .Function("Started", [](Ptr<battle_view::SetupBattle> b) { NeedRun().battle = std::move(b); })
+      .Function("Notice", [](std::string name) { NeedRun().notices.push_back(std::move(name)); })
+      .Function("ResultShown", [] { NeedRun().resultShown = true; })
+      // The battle could not be built (a bad set-up): the program stops with the reason.
+      .Function("Refuse", [](std::string why) {
+        battle_view::BattleSampleRun& run = NeedRun();
+        run.refused = why.empty() ? std::string("the battle could not be built") : std::move(why);
       });
 }
 
@@ -387,6 +431,7 @@ void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   BindDriver(t);
   BindSetupBattle(t);
+  BindBattleSample(t);
   BindScriptedLayer(t);
 }
 

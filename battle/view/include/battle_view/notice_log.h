@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for the scripts' "BattleFacade" (programs and tests that run a battle without
+// A stand-in for the scripts' "BattleFacade" (tests that run a battle without
 // them): a facade of that name whose mediator writes down "RefreshPlunderNum" and "BattleOver",
 // and a compiled "VictoryInfoMediator" that writes down its opening with the statistics.
 #include <memory>

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "battle_headless/battle_run.h"
 #include "battle_headless/setup.h"
@@ -18,6 +20,25 @@ namespace battle_view {
 // binding); installed with Tolvane::CurrentScope.
 struct BattleSampleFolder {
   std::filesystem::path folder;
+};
+
+class SetupBattle;
+
+// The battle a program asks its scripts to fight (game-client --battle), installed with
+// Tolvane::CurrentScope: what to fight, and what the scripts report back while they fight it.
+struct BattleSampleRun {
+  std::filesystem::path setup;
+  std::optional<int32_t> seed;
+  int32_t speed = 1;
+  bool stepped = false;  // the battle runs through the driver's manual pump
+
+  // Filled by the scripts: the battle they built (held until the program is done with it), the
+  // "BattleFacade" notifications and the result page's opening in order, and why they could not
+  // build the battle.
+  std::shared_ptr<SetupBattle> battle;
+  std::vector<std::string> notices;
+  bool resultShown = false;
+  std::string refused;
 };
 
 class SetupBattle {

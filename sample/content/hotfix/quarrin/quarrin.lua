@@ -111,10 +111,13 @@ LoginFlow.answered = false  -- the last login sent has had its answer
 LoginFlow.gaveUp = false
 LoginFlow.SAMPLE_HERO = 1001
 
+-- The battle sample's flow (below).
+local BattleSample = {}
+
 local Events = {
   ConnectedToServer = 1, DisconnectedFromServer = 2, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
   EngineServerErrorCode = 30, EngineLoginQueue = 32, EngineCreateRoleACK = 37, EngineChooseRoleACK = 38,
-  NetworkReconnect = 52, OnTableComplete = 72, MainPlayerCreated = 76,
+  EnterScene = 41, NetworkReconnect = 52, OnTableComplete = 72, MainPlayerCreated = 76,
 }
 
 -- What the config tables bind while they load: the entity classes of the sample world's kinds.
@@ -166,6 +169,12 @@ function LoginFlow.Begin()
 end
 
 function LoginFlow.OnTableComplete(eventType, args)
+  if RunSample.Offline() then
+    -- No peers: the run's sample needs only the tables.
+    Log("[MainRoot] Offline: no login")
+    if RunSample.Name() == "battle" then BattleSample.Begin() end
+    return
+  end
   if LoginFlow.connecting then return end
   LoginFlow.connecting = true
   local host, port, name = LoginFlow.ReadServer()
@@ -306,13 +315,104 @@ local function RunSampleBattle(name)
       outcome:match('"frameCount":(%d+)') .. " frames, hash " .. outcome:match('"hash":"(%x+)"'))
 end
 
+-- The battle sample (game-client --battle): the battle scene, then the battle of the run's
+-- set-up fought on the battle driver. "BattleFacade" hears the driver's end notifications and
+-- opens the result page, VictoryInfoMediator, which logs the statistics.
+local BattleNoticeMediator = class("Sample.BattleNoticeMediator", "Mevric.Patterns.Mediator")
+
+function BattleNoticeMediator:get_ListNotificationInterests()
+  return {"RefreshPlunderNum", "BattleOver"}
+end
+
+function BattleNoticeMediator:HandleNotification(note)
+  local name = Mevric.Patterns.Notification.Name(note)
+  Log("[BattleFacade] " .. name)
+  Quarrin.BattleSample.Notice(name)
+end
+
+local VictoryInfoMediator = class("Sample.VictoryInfoMediator", "Mevric.Patterns.Mediator")
+
+local BATTLE_RESULTS = {[0] = "Lose", [1] = "Win", [2] = "Timeout"}
+
+function VictoryInfoMediator:OnReady(stats)
+  local S = Quarrin.Statistics
+  local result = S.result(stats)
+  Log("[VictoryInfoMediator] " .. (BATTLE_RESULTS[result] or tostring(result)) .. " after " .. S.frameCount(stats) ..
+      " frames, " .. S.attackerDieNum(stats) .. " attackers and " .. S.defenderDieNum(stats) .. " defenders fallen")
+  Quarrin.BattleSample.Notice("VictoryInfoMediator")
+  Quarrin.BattleSample.ResultShown()
+end
+
+local BattleFacade = class("Sample.BattleFacade", "Mevric.Patterns.Facade")
+BattleFacade.KEY = "BattleFacade"
+
+function BattleFacade:InitializeFacade()
+  Mevric.Patterns.Facade.InitializeFacade(self)
+  self:RegisterMediator("BattleNotices", BattleNoticeMediator.new())
+  self:BindMediator("VictoryInfoMediator", VictoryInfoMediator)
+end
+
+BattleSample.SCENE = 2  -- the scene row of the battle scene (type 2)
+-- The sound names the battle's buffs and skills play, by the sound bank's ids.
+BattleSample.SOUNDS = {battle_start = 1001, hero_skill = 1002, army_hit = 1003}
+BattleSample.switching = false
+
+function BattleSample.Begin()
+  if BattleSample.switching then return end
+  BattleSample.switching = true
+  Log("[MainRoot] Switching to the battle scene")
+  GameEventManager.RegisterEvent(Events.EnterScene, BattleSample.OnEnterScene)
+  SceneManager.LoadLevel(BattleSample.SCENE)
+end
+
+function BattleSample.OnEnterScene(eventType, args)
+  if args[1] ~= BattleSample.SCENE or BattleSample.fought then return end
+  BattleSample.fought = true
+  BattleSample.Fight()
+end
+
+-- The remaining battle time in seconds, as the battle's clock shows it: one line a minute.
+function BattleSample.OnTimeUpdate(seconds)
+  if seconds % 60 == 0 then Log("[MainRoot] Battle time left: " .. seconds .. " s") end
+end
+
+function BattleSample.Fight()
+  local B = Quarrin.BattleSample
+  if not Mevric.Patterns.Facade.HasCore(BattleFacade.KEY) then BattleFacade.new():Init(BattleFacade.KEY) end
+  local ok, battle = pcall(Quarrin.SetupBattle.New, B.setup(), B.seed(), TreeDebugger.New())
+  if not ok then
+    B.Refuse(tostring(battle))
+    return
+  end
+  VelmoBattleSoundManager.Initialize()
+  local sound = VelmoBattleSoundManager.Instance()
+  for name, id in pairs(BattleSample.SOUNDS) do
+    if VelmoBattleSoundManager.GetSoundID(sound, name) == 0 then VelmoBattleSoundManager.AddEvents(sound, name, id) end
+  end
+  -- Heroes cast by themselves: nobody taps the rage buttons here.
+  BattleUpdater.set_isManualBattle(false)
+  local driver = BattleUpdater.Create()
+  local D = BattleUpdater
+  D.HookUp(driver, Quarrin.SetupBattle.manager(battle))
+  D.set_soundManager(driver, sound)
+  D.NewActionUnits(driver)
+  D.SetTickCap(driver, Quarrin.SetupBattle.tickCap(battle))
+  D.set_timeUpdateHandler(driver, BattleSample.OnTimeUpdate)
+  if B.stepped() then D.UseManualPump(driver, true) end
+  if B.speed() > 1 then D.SetPlaySpeed(driver, B.speed()) end
+  B.Started(battle)
+  Log("[MainRoot] Battle " .. B.setup() .. " begins, seed " .. Quarrin.SetupBattle.seed(battle))
+end
+
 function LoginFlow.OnMainPlayerCreated(eventType, args)
   local how = args[1] == 1 and " (after a reconnect)" or ""
   LoginFlow.tries = 0
   Log("[MainRoot] scene entered: main player " .. NetObjectManager.MainPlayerID() .. ", scene " ..
       LoginFlow.sceneId .. how)
   LoginFlow.ShowTables()
-  if not LoginFlow.sampleBattleDone then
+  if RunSample.Name() == "battle" then
+    BattleSample.Begin()
+  elseif not LoginFlow.sampleBattleDone then
     LoginFlow.sampleBattleDone = true
     RunSampleBattle("melee_5v5")
   end

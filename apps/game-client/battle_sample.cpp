@@ -1,0 +1,140 @@
+#include "battle_sample.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "battle_headless/battle_run.h"
+#include "battle_headless/setup.h"
+#include "battle_view/driver/battle_updater.h"
+#include "battle_view/setup_battle.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace {
+
+// The battle commands of the command line, given at logic frames.
+class Controls {
+ public:
+  Controls(const BattleSampleArgs& args, BattleUpdater& driver) : m_args(args), m_driver(driver) {}
+
+  // After every frame; true once the run is over.
+  bool AfterFrame(const battle_view::BattleSampleRun& run) {
+    const int32_t frame = m_driver.frameCount.load(std::memory_order_acquire);
+    if (m_args.pauseAt && !m_paused && !m_resumed && frame >= *m_args.pauseAt) {
+      m_driver.Pause();
+      m_paused = true;
+      m_pausedMs = 0;
+    } else if (m_paused) {
+      // A paused battle makes no frames: it stands still as long as the ticks up to the resume
+      // frame would take at speed 1.
+      m_pausedMs += 1000.0 / m_args.fps;
+      if (m_pausedMs >= (*m_args.resumeAt - *m_args.pauseAt) * 33.0) {
+        m_driver.Resume();
+        m_paused = false;
+        m_resumed = true;
+      }
+    }
+    if (m_args.skipAt && !m_skipped && frame >= *m_args.skipAt) {
+      m_driver.SkipBattle();
+      m_skipped = true;
+    }
+    if (m_args.exitAt && !m_exited && frame >= *m_args.exitAt) {
+      m_driver.ExitBattle();
+      m_exited = true;
+    }
+    if (m_exited) return m_driver.threadFinished();
+    return run.resultShown || m_driver.failed();
+  }
+  bool exited() const { return m_exited; }
+
+ private:
+  const BattleSampleArgs& m_args;
+  BattleUpdater& m_driver;
+  bool m_paused = false;
+  bool m_resumed = false;
+  bool m_skipped = false;
+  bool m_exited = false;
+  double m_pausedMs = 0;
+};
+
+}  // namespace
+
+bool CheckBattleSetup(const std::string& file) {
+  try {
+    (void)battle_headless::ReadSetup(file);
+    return true;
+  } catch (const battle_headless::SetupFileError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+}
+
+int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, const BattleSampleArgs& args,
+                    bool online, const std::function<bool()>& startupFailed) {
+  const float dt = 1.0f / static_cast<float>(args.fps);
+  const auto frameTime = std::chrono::microseconds(1000000 / args.fps);
+  // Until the battle begins: two minutes of frames for the start-up, the tables and the scene
+  // switch; then far more than the battle can take at speed 1, pauses, result wait and all.
+  int64_t limit = static_cast<int64_t>(args.fps) * 120;
+  std::optional<Controls> controls;
+  BattleUpdater* driver = nullptr;
+  bool over = false;
+  int code = 0;
+  std::string failure;
+  auto next = std::chrono::steady_clock::now();
+  for (int64_t frame = 0; !over; ++frame) {
+    if (frame >= limit) {
+      failure = controls ? "the battle did not end within " + std::to_string(limit) + " frames"
+                         : "the scripts did not begin the battle within " + std::to_string(limit) + " frames";
+      code = 1;
+      break;
+    }
+    world.Step(dt);
+    if (!run.refused.empty()) {
+      std::fprintf(stderr, "%s\n", run.refused.c_str());
+      return 2;
+    }
+    if (startupFailed() || world.app().quitRequested()) {
+      failure = "the start-up stopped before the battle";
+      code = 1;
+      break;
+    }
+    if (run.battle && !controls) {
+      driver = BattleUpdater::Instance();
+      if (!driver) {
+        failure = "the scripts began the battle without a driver";
+        code = 1;
+        break;
+      }
+      controls.emplace(args, *driver);
+      limit = frame + run.battle->tickCap() * 3 + 100000;
+    }
+    if (controls) over = controls->AfterFrame(run);
+    // The stepped clock runs unpaced once the peers have nothing more to say.
+    if (!args.stepped || (online && !controls)) {
+      next += frameTime;
+      std::this_thread::sleep_until(next);
+    }
+  }
+  nlohmann::ordered_json json;
+  if (over) {
+    // The battle thread has ended: its outcome is whole.
+    json = battle_headless::OutcomeJson(driver->driveResult(), run.battle->seed());
+    json["notifications"] = run.notices;
+    if (controls->exited()) json["exited"] = true;
+    if (driver->failed()) {
+      json["error"] = driver->error();
+      code = 1;
+    }
+  } else {
+    json["error"] = failure;
+    std::fprintf(stderr, "game-client: %s\n", failure.c_str());
+  }
+  // The driver goes before the battle it steps.
+  if (driver) engine::DestroyNow(driver->owner());
+  run.battle.reset();
+  std::printf("%s\n", json.dump().c_str());
+  std::fflush(stdout);
+  return code;
+}

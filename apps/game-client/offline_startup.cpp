@@ -1,0 +1,25 @@
+#include "offline_startup.h"
+
+#include "client_startup/startup_screen.h"
+#include "core/app_config.h"
+#include "core/logger.h"
+#include <memory>
+
+#include "resources/load_operation.h"
+#include "resources/resource_manager.h"
+
+void OfflineStartup::OnStarted() {
+  Tolvane::Logger::Log("[game-client] Offline: no configuration server, patches or server list");
+  const Tolvane::AppConfig* settings = Tolvane::AppConfig::Instance();
+  Tolvane::ResourceManager::SetLocale(settings ? settings->Locale() : std::string());
+  Tolvane::ResourceManager::Initialize();
+  const std::string scene(Tolvane::kDefaultStartScene);
+  Tolvane::Logger::Log("[game-client] Loading the game scene " + scene);
+  // The start-up scene goes when the game scene arrives: the operation holds itself until it has
+  // called back, and is given back then.
+  auto slot = std::make_shared<std::shared_ptr<Tolvane::LoadLevelOperation>>();
+  *slot = Tolvane::ResourceManager::LoadLevelAsync(scene, false, [slot](engine::AssetPtr) {
+    if (*slot) (*slot)->Unload();
+    slot->reset();
+  });
+}
