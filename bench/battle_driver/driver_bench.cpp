@@ -2,9 +2,9 @@
 // - QueueVersusMutexDeque/P: P long-lived producer threads push typed action records while the
 //   consumer pops them, through HandoverQueue and through a mutex-guarded std::deque, both
 //   timed in every iteration: ratio = queue / deque, target_max 0.5 at 2 producers.
-// - DriverVersusThreadedDriver: a generated 100-unit battle stepped back to back (skip pacing,
-//   over a clock that moves 1 ms a reading)
-//   by BattleUpdater on its battle thread, the main thread stepping frames, against
+// - DriverVersusThreadedDriver/R: a generated 100-unit battle stepped back to back (skip pacing,
+//   over a clock that moves 1 ms a reading) by BattleUpdater on its battle thread, the main
+//   thread stepping frames (R 0: back to back; R 1: resting 250 us after each), against
 //   battle_headless::ThreadedDriver: ratio target_max 1.1.
 // - MainThreadDrain: one frame step draining 1,000 views x 3 actions (a tick's worth at speed 4
 //   is at most one tick per 8 ms); ns per frame and entries drained per frame, report only.
@@ -37,6 +37,16 @@ struct ActionRecord {
   IGameUnit* view = nullptr;
   int32_t kind = 0;
 };
+
+// An empty poll backs off for a moment, on both sides alike: a consumer hammering the line a
+// producer is writing measures the spinning, not the hand-over.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 constexpr int kPerProducer = 20000;
 // Large enough that a warm run stays in the ring (no overflow, no allocation).
@@ -96,6 +106,8 @@ struct QueueSide {
       if (queue.TryDequeue(r)) {
         sum += r.kind;
         ++got;
+      } else {
+        CpuRelax();
       }
     }
     producers.Wait();
@@ -117,16 +129,22 @@ struct DequeSide {
   void Round(int n) {
     producers.Start();
     for (int64_t got = 0; got < static_cast<int64_t>(n) * kPerProducer;) {
-      std::lock_guard lock(m);
-      if (!q.empty()) {
-        sum += q.front().kind;
-        q.pop_front();
-        ++got;
+      bool took = false;
+      {
+        std::lock_guard lock(m);
+        if (!q.empty()) {
+          sum += q.front().kind;
+          q.pop_front();
+          ++got;
+          took = true;
+        }
       }
+      if (!took) CpuRelax();
     }
     producers.Wait();
   }
 };
+
 
 void QueueVersusMutexDeque(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -165,38 +183,56 @@ battle_headless::Setup HundredUnits() {
   return battle_headless::ScenarioSetup(o, GC_SAMPLE_BATTLES);
 }
 
-void DriverVersusThreadedDriver(benchmark::State& state) {
-  engine::World world(Quiet());
-  GameEventManager::CreateInstance();
+// A quiet world with the driver's state installed, and the 100-unit battle's set-up, trees and
+// skill rows, from which each round builds a fresh battle.
+struct HundredUnitBench {
+  engine::World world{Quiet()};
   BattleDriverState driverState;
-  Tolvane::CurrentScope<BattleDriverState> scope(driverState);
+  Tolvane::CurrentScope<BattleDriverState> scope{driverState};
   const battle_headless::Setup setup = HundredUnits();
-  battle_headless::TreeLibrary trees(setup.trees, [](std::string_view) {});
+  battle_headless::TreeLibrary trees{setup.trees, [](std::string_view) {}};
   const battle_headless::SkillSource skills = battle_headless::SkillSourceFor(setup, battle_view::SkillTableLoader());
+
+  HundredUnitBench() { GameEventManager::CreateInstance(); }
+  std::unique_ptr<battle_headless::Battle> NewBattle() const {
+    return std::make_unique<battle_headless::Battle>(setup, trees, *setup.battle.seed, skills);
+  }
+};
+
+// Arg 0: the main thread steps frames back to back; arg 1: it rests 250 us after each frame, as
+// a paced client's main thread is idle most of a frame (a spinning one takes the core that the
+// machine's other load would otherwise leave to the battle thread).
+void DriverVersusThreadedDriver(benchmark::State& state) {
+  const std::chrono::microseconds rest(state.range(0) ? 250 : 0);
+  HundredUnitBench bench;
+  engine::World& world = bench.world;
   double driverSecs = 0, threadedSecs = 0;
   uint64_t driverHash = 0, threadedHash = 0;
   for (auto _ : state) {
     {
-      battle_headless::Battle battle(setup, trees, *setup.battle.seed, skills);
+      const auto battle = bench.NewBattle();
       BattleUpdater& u = BattleUpdater::Create();
-      u.HookUp(battle.manager());
-      u.SetTickCap(battle_headless::TickCap(setup));
+      u.HookUp(battle->manager());
+      u.SetTickCap(battle_headless::TickCap(bench.setup));
       // Skip pacing without the 1 ms a skipped tick waits for: every clock reading is 1 ms on.
       auto clock = std::make_shared<battle_view::SteppedBattleClock>();
       clock->SetAdvancePerRead(1);
       u.SetClock(clock);
       u.SkipBattle();
       const auto t0 = Clock::now();
-      while (!u.threadFinished()) world.Step(1.0f / 30);
+      while (!u.threadFinished()) {
+        world.Step(1.0f / 30);
+        if (rest.count() > 0) std::this_thread::sleep_for(rest);
+      }
       driverSecs += std::chrono::duration<double>(Clock::now() - t0).count();
       driverHash = u.driveResult().hash;
       engine::DestroyNow(u.owner());
     }
     {
-      battle_headless::Battle battle(setup, trees, *setup.battle.seed, skills);
-      battle_headless::DriverOptions o = battle.Options();
+      const auto battle = bench.NewBattle();
+      battle_headless::DriverOptions o = battle->Options();
       o.log = [](std::string_view) {};
-      battle_headless::ThreadedDriver d(battle.manager(), o);
+      battle_headless::ThreadedDriver d(battle->manager(), o);
       const auto t0 = Clock::now();
       d.Start();
       threadedHash = d.Wait().hash;
@@ -209,7 +245,7 @@ void DriverVersusThreadedDriver(benchmark::State& state) {
   state.counters["ratio"] = threadedSecs > 0 ? driverSecs / threadedSecs : 0;
   state.counters["target_max"] = 1.1;
 }
-BENCHMARK(DriverVersusThreadedDriver)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DriverVersusThreadedDriver)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class CountingView final : public IGameUnit {
  public:
@@ -223,16 +259,11 @@ class CountingView final : public IGameUnit {
 };
 
 void MainThreadDrain(benchmark::State& state) {
-  engine::World world(Quiet());
-  GameEventManager::CreateInstance();
-  BattleDriverState driverState;
-  Tolvane::CurrentScope<BattleDriverState> scope(driverState);
-  const battle_headless::Setup setup = HundredUnits();
-  battle_headless::TreeLibrary trees(setup.trees, [](std::string_view) {});
-  const battle_headless::SkillSource skills = battle_headless::SkillSourceFor(setup, battle_view::SkillTableLoader());
-  battle_headless::Battle battle(setup, trees, *setup.battle.seed, skills);
+  HundredUnitBench bench;
+  engine::World& world = bench.world;
+  const auto battle = bench.NewBattle();
   BattleUpdater& u = BattleUpdater::Create();
-  u.HookUp(battle.manager());
+  u.HookUp(battle->manager());
   u.actionUnits = std::make_shared<BattleUpdater::UnitQueue>(4096);
   u.UseManualPump(nullptr, false);  // only the drain runs
   u.SetPlaySpeed(4);

@@ -26,6 +26,18 @@ class BattleSurfaceTest : public BridgeFixture {
     Tolvane::Audio::AudioManager::Initialize(sound);
     MakeDomain(std::string(kNotes) + R"lua(
 class("B")
+function B.Probe()
+  local S = Quarrin.BattleSample
+  if not S.HasBattle() then return "false" end
+  local battle = Quarrin.SetupBattle.New(S.setup(), S.seed(), TreeDebugger.New())
+  S.Started(battle)
+  S.Notice("BattleOver")
+  S.Notice("VictoryInfoMediator")
+  S.ResultShown()
+  S.Refuse("")
+  return table.concat({tostring(S.HasBattle()), S.speed(), tostring(S.stepped()), tostring(S.seed()),
+                       "seed " .. Quarrin.SetupBattle.seed(battle)}, " ")
+end
 function B.Inline(path)
   local battle = Quarrin.SetupBattle.New(path, 7)
   return Quarrin.SetupBattle.RunInline(battle)
@@ -179,7 +191,28 @@ const WrongCall kWrongCalls[] = {
     {"Quarrin.HeroUnit.BeginRageSkill(nil, 5)", "Quarrin.HeroUnit expected"},
     {"Quarrin.Statistics.pvpData(nil)", "the statistics is null"},
     {"Quarrin.BattleInfo.set_randomSeed(Quarrin.BattleInfo.New(), 'x')", "bad argument #2 to 'Quarrin.BattleInfo.set_randomSeed'"},
+    {"Quarrin.SetupBattle.New('/no/such.json', 1 << 40, TreeDebugger.New())", "seed out of the 32-bit range"},
+    {"Quarrin.SetupBattle.New('/no/such.json', 'x', TreeDebugger.New())", "a seed or nil expected"},
+    {"Quarrin.SetupBattle.New('/no/such.json', nil, TreeDebugger.New())", "/no/such.json: (top): expected a readable file"},
+    {"Quarrin.BattleSample.setup()", "this run has no sample battle"},
+    {"Quarrin.BattleSample.Notice('BattleOver')", "this run has no sample battle"},
 };
+
+// The run's battle as the scripts read and fill it: nil seed means the set-up's own.
+TEST_F(BattleSurfaceTest, TheRunsSampleBattleIsReadAndFilledByTheScripts) {
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("B", "Probe", {})), "false");
+  battle_view::BattleSampleRun run;
+  run.setup = kSamples + "/melee_5v5.json";
+  run.speed = 4;
+  run.stepped = true;
+  Tolvane::CurrentScope<battle_view::BattleSampleRun> scope(run);
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("B", "Probe", {})), "true 4 true nil seed 7");
+  ASSERT_TRUE(run.battle);
+  EXPECT_EQ(run.battle->seed(), 7);  // the set-up's own
+  EXPECT_EQ(run.notices, (std::vector<std::string>{"BattleOver", "VictoryInfoMediator"}));
+  EXPECT_TRUE(run.resultShown);
+  EXPECT_EQ(run.refused, "the battle could not be built");
+}
 
 TEST_F(BattleSurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
   for (const auto& c : kWrongCalls) {

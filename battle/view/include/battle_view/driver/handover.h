@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace battle_view {
@@ -46,7 +47,8 @@ class HandoverQueue {
     const size_t seq = slot.sequence.load(std::memory_order_acquire);
     if (seq == m_head + 1) {
       out = std::move(slot.value);
-      slot.value = T{};
+      // What the moved-from value still holds goes now, not when the slot is next filled.
+      if constexpr (!std::is_trivially_destructible_v<T>) slot.value = T{};
       slot.sequence.store(m_head + m_mask + 1, std::memory_order_release);
       ++m_head;
       return true;
@@ -89,7 +91,9 @@ class HandoverQueue {
   }
 
  private:
-  struct alignas(64) Slot {  // one a cache line: a producer filling one never stalls the consumer reading the last
+  // Packed, not one a cache line: a cold line per push cost more than the sharing it avoided
+  // (the consumer mostly waits on the very slot being filled), at four times the memory.
+  struct Slot {
     std::atomic<size_t> sequence{0};
     T value{};
   };
