@@ -103,10 +103,10 @@ constexpr const char* kUsage =
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
     "  plus the \"BattleFacade\" notifications, the log going to standard error; F is a logic\n"
-    "  frame: --pause-at pauses there and\n"
-    "  --resume-at resumes after the time the ticks up to F would take; --skip-at skips to the end,\n"
-    "  --exit-at leaves the battle (no result); --speed N (1 to 10) is the play speed; --clock\n"
-    "  stepped steps the world and the battle by 1/fps a frame with no sleeps (default real);\n"
+    "  frame: --pause-at pauses there and --resume-at resumes after the time the ticks up to F\n"
+    "  would take; --skip-at skips to the end, --exit-at leaves the battle (no result); --speed N\n"
+    "  (1 to 10) is the play speed; --clock stepped steps the world and the battle by 1/fps a frame\n"
+    "  with no sleeps (default real);\n"
     "  exit 0, 1 on a battle error, 2 on bad arguments or a bad set-up (file and field named)\n";
 
 int Usage(std::string_view why) {
