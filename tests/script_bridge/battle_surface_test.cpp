@@ -103,6 +103,34 @@ function B.Layer(path)
     tostring(Quarrin.BattleManager.hasSoundPlayer(m)), tostring(Quarrin.BattleManager.hasEffectObjectFactory(m))}, " ")
     .. "|" .. outcome
 end
+
+-- Fills every field of the four set-up records, reads each back, and answers the mismatches
+-- and the filled record.
+function B.Records()
+  local I, H, G, A = Quarrin.BattleInfo, Quarrin.HeroData, Quarrin.ArmyGroupData, Quarrin.ArmyData
+  local out = {}
+  local function fill(C, rec, fields)
+    for _, f in ipairs(fields) do
+      C["set_" .. f[1]](rec, f[2])
+      local back = C[f[1]](rec)
+      if back ~= f[2] then out[#out + 1] = f[1] .. "=" .. tostring(back) end
+    end
+  end
+  local info, hero, group, army = I.New(), H.New(), G.New(), A.New()
+  fill(I, info, {{"randomSeed", 11}, {"battleType", 4}, {"subBattleType", 5}, {"isPlayBack", true},
+    {"DefParameter", 3}, {"battleID", 1 << 40}, {"dungeonID", 9}, {"atkRguid", 77}, {"defRguid", 78},
+    {"bossMinDamage", 100}, {"maxSliverPlunder", 1}, {"maxWoodPlunder", 2}, {"maxFoodPlunder", 3},
+    {"maxIronMinePlunder", 4}, {"maxCrystalPlunder", 5}, {"maxDragonCrystalPlunder", 6}})
+  fill(H, hero, {{"camp", 1}, {"index", 2}, {"id", 1001}, {"ai", "squad/hero"}, {"row", 3}, {"column", 4},
+    {"rowNum", 2}, {"columnNum", 2}, {"star", 5}})
+  fill(G, group, {{"camp", 1}, {"groupRow", 6}, {"groupColumn", 7}, {"rowNum", 3}, {"columnNum", 4},
+    {"aiType", 2}, {"ai", "squad/shooter"}, {"id", 5}, {"index", 1}})
+  fill(A, army, {{"camp", 1}, {"row", 2}, {"column", 3}, {"rowNum", 4}, {"colNum", 5}})
+  G.AddData(group, army)
+  I.AddHero(info, hero)
+  I.AddArmyGroup(info, group)
+  return {table.concat(out, ","), info}
+end
 )lua");
   }
   void TearDown() override {
@@ -158,6 +186,28 @@ TEST_F(BattleSurfaceTest, TheScriptedLayerReadsAndFillsTheBattle) {
   EXPECT_NE(out.find("\"result\":\"Win\""), std::string::npos) << out;
 }
 
+TEST_F(BattleSurfaceTest, ScriptsFillEveryFieldOfTheSetUpRecords) {
+  script::CallResult r = domain->domain().InvokeStatic("B", "Records", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& list = r.value.As<engine::ValueList>();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].ToString(), "");
+  auto info = list[1].PayloadShared<Quarrin::BattleInfo>();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->battleID, int64_t{1} << 40);
+  EXPECT_EQ(info->subBattleType, Quarrin::SubBattleType::PVP_Player);
+  EXPECT_EQ(info->maxDragonCrystalPlunder, 6);
+  ASSERT_EQ(info->heros.size(), 1u);
+  EXPECT_EQ(info->heros[0].camp, Quarrin::Camp::Defender);
+  EXPECT_EQ(info->heros[0].star, 5);
+  EXPECT_EQ(info->heros[0].ai, "squad/hero");
+  ASSERT_EQ(info->armyGroups.size(), 1u);
+  EXPECT_EQ(info->armyGroups[0].aiType, Quarrin::AIType::Shooter);
+  EXPECT_EQ(info->armyGroups[0].groupColumn, 7);
+  ASSERT_EQ(info->armyGroups[0].datas.size(), 1u);
+  EXPECT_EQ(info->armyGroups[0].datas[0].colNum, 5);
+}
+
 struct WrongCall {
   const char* statement;
   const char* message;
@@ -179,6 +229,10 @@ const WrongCall kWrongCalls[] = {
     {"Quarrin.HeroUnit.BeginRageSkill(nil, 5)", "Quarrin.HeroUnit expected"},
     {"Quarrin.Statistics.pvpData(nil)", "the statistics is null"},
     {"Quarrin.BattleInfo.set_randomSeed(Quarrin.BattleInfo.New(), 'x')", "bad argument #2 to 'Quarrin.BattleInfo.set_randomSeed'"},
+    {"Quarrin.BattleInfo.set_battleID(Quarrin.BattleInfo.New(), 1.5)", "bad argument #2 to 'Quarrin.BattleInfo.set_battleID'"},
+    {"Quarrin.HeroData.set_star(nil, 1)", "Quarrin.HeroData.set_star: the hero is null"},
+    {"Quarrin.ArmyGroupData.aiType(nil)", "Quarrin.ArmyGroupData.aiType: the group is null"},
+    {"Quarrin.ArmyData.set_colNum(Quarrin.ArmyData.New(), {})", "bad argument #2 to 'Quarrin.ArmyData.set_colNum'"},
 };
 
 TEST_F(BattleSurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
