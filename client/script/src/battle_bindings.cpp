@@ -237,6 +237,17 @@ void BindSetupBattle(BindingTable& t) {
               throw script::BindingError(e.what());
             }
           })
+      // A battle of the file's unit types with the heroes and squads the filled record chooses
+      // and places (its seed, when not 0).
+      .Function("FromInfo",
+                [](std::string file, Ptr<Quarrin::BattleInfo> info) {
+                  const Quarrin::BattleInfo& chosen = NeedObject(info, "the record");
+                  try {
+                    return std::make_shared<battle_view::SetupBattle>(file, chosen);
+                  } catch (const battle_headless::SetupFileError& e) {
+                    throw script::BindingError(e.what());
+                  }
+                })
       // The program's sample set-ups folder; empty when it has none.
       .Function("SampleFolder",
                 [] {
