@@ -27,6 +27,7 @@
 #include "resources/resource_manager.h"
 #include "tables/const_type.h"
 #include "tables/td_const_table.h"
+#include "tables/td_guide.h"
 
 using engine::Vector3;
 using E = GameEventTypes;
@@ -368,8 +369,8 @@ void BaseEntity::SelectionMarkerStep() {
 
 void BaseEntity::GuideMarkerStep() {
   EntityManager* manager = EntityManager::Instance();
-  if (!manager || !manager->tdGuideData || manager->tdGuideData->npcId == 0 || !m_NetObject) return;
-  if (PropertyInt(*m_NetObject, "NpcId") == manager->tdGuideData->npcId) PlayGuideEffect();
+  if (!manager || !manager->tdGuideData || manager->tdGuideData->npcId() == 0 || !m_NetObject) return;
+  if (PropertyInt(*m_NetObject, "NpcId") == manager->tdGuideData->npcId()) PlayGuideEffect();
 }
 
 void BaseEntity::PlayGuideEffect() {

@@ -115,6 +115,56 @@ function B.Layer(path)
     tostring(Quarrin.BattleManager.hasSoundPlayer(m)), tostring(Quarrin.BattleManager.hasEffectObjectFactory(m))}, " ")
     .. "|" .. outcome
 end
+
+-- A battle of the file's squads as records choose and place them: {id, camp, index, units}
+-- per group (units 0: all of the squad's).
+function B.FromRecords(path, groups)
+  local I, G, A = Quarrin.BattleInfo, Quarrin.ArmyGroupData, Quarrin.ArmyData
+  local info = I.New()
+  I.set_randomSeed(info, 7)
+  for _, spec in ipairs(groups) do
+    local g = G.New()
+    G.set_id(g, spec[1])
+    G.set_camp(g, spec[2])
+    G.set_index(g, spec[3])
+    G.set_groupRow(g, 1)
+    G.set_rowNum(g, 1)
+    G.set_columnNum(g, 5)
+    for _ = 1, spec[4] do G.AddData(g, A.New()) end
+    I.AddArmyGroup(info, g)
+  end
+  local battle = Quarrin.SetupBattle.FromInfo(path, info)
+  local units = #Quarrin.BattleManager.logicUnits(Quarrin.SetupBattle.manager(battle))
+  return units .. "|" .. Quarrin.SetupBattle.RunInline(battle)
+end
+
+-- Fills every field of the four set-up records, reads each back, and answers the mismatches
+-- and the filled record.
+function B.Records()
+  local I, H, G, A = Quarrin.BattleInfo, Quarrin.HeroData, Quarrin.ArmyGroupData, Quarrin.ArmyData
+  local out = {}
+  local function fill(C, rec, fields)
+    for _, f in ipairs(fields) do
+      C["set_" .. f[1]](rec, f[2])
+      local back = C[f[1]](rec)
+      if back ~= f[2] then out[#out + 1] = f[1] .. "=" .. tostring(back) end
+    end
+  end
+  local info, hero, group, army = I.New(), H.New(), G.New(), A.New()
+  fill(I, info, {{"randomSeed", 11}, {"battleType", 4}, {"subBattleType", 5}, {"isPlayBack", true},
+    {"DefParameter", 3}, {"battleID", 1 << 40}, {"dungeonID", 9}, {"atkRguid", 77}, {"defRguid", 78},
+    {"bossMinDamage", 100}, {"maxSliverPlunder", 1}, {"maxWoodPlunder", 2}, {"maxFoodPlunder", 3},
+    {"maxIronMinePlunder", 4}, {"maxCrystalPlunder", 5}, {"maxDragonCrystalPlunder", 6}})
+  fill(H, hero, {{"camp", 1}, {"index", 2}, {"id", 1001}, {"ai", "squad/hero"}, {"row", 3}, {"column", 4},
+    {"rowNum", 2}, {"columnNum", 2}, {"star", 5}})
+  fill(G, group, {{"camp", 1}, {"groupRow", 6}, {"groupColumn", 7}, {"rowNum", 3}, {"columnNum", 4},
+    {"aiType", 2}, {"ai", "squad/shooter"}, {"id", 5}, {"index", 1}})
+  fill(A, army, {{"camp", 1}, {"row", 2}, {"column", 3}, {"rowNum", 4}, {"colNum", 5}})
+  G.AddData(group, army)
+  I.AddHero(info, hero)
+  I.AddArmyGroup(info, group)
+  return {table.concat(out, ","), info}
+end
 )lua");
   }
   void TearDown() override {
@@ -170,6 +220,47 @@ TEST_F(BattleSurfaceTest, TheScriptedLayerReadsAndFillsTheBattle) {
   EXPECT_NE(out.find("\"result\":\"Win\""), std::string::npos) << out;
 }
 
+TEST_F(BattleSurfaceTest, ScriptsFillEveryFieldOfTheSetUpRecords) {
+  script::CallResult r = domain->domain().InvokeStatic("B", "Records", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& list = r.value.As<engine::ValueList>();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].ToString(), "");
+  auto info = list[1].PayloadShared<Quarrin::BattleInfo>();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->battleID, int64_t{1} << 40);
+  EXPECT_EQ(info->subBattleType, Quarrin::SubBattleType::PVP_Player);
+  EXPECT_EQ(info->maxDragonCrystalPlunder, 6);
+  ASSERT_EQ(info->heros.size(), 1u);
+  EXPECT_EQ(info->heros[0].camp, Quarrin::Camp::Defender);
+  EXPECT_EQ(info->heros[0].star, 5);
+  EXPECT_EQ(info->heros[0].ai, "squad/hero");
+  ASSERT_EQ(info->armyGroups.size(), 1u);
+  EXPECT_EQ(info->armyGroups[0].aiType, Quarrin::AIType::Shooter);
+  EXPECT_EQ(info->armyGroups[0].groupColumn, 7);
+  ASSERT_EQ(info->armyGroups[0].datas.size(), 1u);
+  EXPECT_EQ(info->armyGroups[0].datas[0].colNum, 5);
+}
+
+TEST_F(BattleSurfaceTest, ABattleFromRecordsTheScriptFilled) {
+  auto run = [&](const engine::ValueList& groups) {
+    return Str(domain->domain().InvokeStatic(
+        "B", "FromRecords", engine::ValueList{engine::Value(kSamples + "/melee_5v5.json"), engine::Value(groups)}));
+  };
+  auto group = [](int id, int camp, int index, int units) {
+    return engine::Value(engine::ValueList{engine::Value(id), engine::Value(camp), engine::Value(index), engine::Value(units)});
+  };
+  // Records that place the squads as the file does fight the file's battle, hash for hash.
+  const std::string same = run({group(11, 0, 1, 0), group(21, 1, 2, 0)});
+  EXPECT_EQ(same.substr(0, same.find('|')), "10") << same;
+  EXPECT_NE(same.find("\"hash\":\"" + PinnedHash() + "\""), std::string::npos) << same;
+  // Three of each squad's five, and the same records twice fight the same battle.
+  const std::string fewer = run({group(11, 0, 1, 3), group(21, 1, 2, 3)});
+  EXPECT_EQ(fewer.substr(0, fewer.find('|')), "6") << fewer;
+  EXPECT_NE(fewer.find("\"result\":"), std::string::npos) << fewer;
+  EXPECT_EQ(run({group(11, 0, 1, 3), group(21, 1, 2, 3)}), fewer);
+}
+
 struct WrongCall {
   const char* statement;
   const char* message;
@@ -196,6 +287,22 @@ const WrongCall kWrongCalls[] = {
     {"Quarrin.SetupBattle.New('/no/such.json', nil, TreeDebugger.New())", "/no/such.json: (top): expected a readable file"},
     {"Quarrin.BattleSample.setup()", "this run has no sample battle"},
     {"Quarrin.BattleSample.Notice('BattleOver')", "this run has no sample battle"},
+    {"Quarrin.BattleInfo.set_battleID(Quarrin.BattleInfo.New(), 1.5)", "bad argument #2 to 'Quarrin.BattleInfo.set_battleID'"},
+    {"Quarrin.HeroData.set_star(nil, 1)", "Quarrin.HeroData.set_star: the hero is null"},
+    {"local i = Quarrin.BattleInfo.New(); local g = Quarrin.ArmyGroupData.New(); Quarrin.ArmyGroupData.set_id(g, 99); "
+     "Quarrin.BattleInfo.AddArmyGroup(i, g); Quarrin.SetupBattle.FromInfo('" GC_SAMPLE_BATTLES "/melee_5v5.json', i)",
+     "armyGroups[0].id: expected the id of a squad of the file, got 99"},
+    {"local i = Quarrin.BattleInfo.New(); local g = Quarrin.ArmyGroupData.New(); Quarrin.ArmyGroupData.set_id(g, 11); "
+     "Quarrin.ArmyGroupData.set_camp(g, 5); Quarrin.BattleInfo.AddArmyGroup(i, g); "
+     "Quarrin.SetupBattle.FromInfo('" GC_SAMPLE_BATTLES "/melee_5v5.json', i)",
+     "armyGroups[0].camp: expected 0 (Attacker) or 1 (Defender), got 5"},
+    {"local i = Quarrin.BattleInfo.New(); local g = Quarrin.ArmyGroupData.New(); Quarrin.ArmyGroupData.set_id(g, 11); "
+     "for _ = 1, 6 do Quarrin.ArmyGroupData.AddData(g, Quarrin.ArmyData.New()) end; Quarrin.BattleInfo.AddArmyGroup(i, g); "
+     "Quarrin.SetupBattle.FromInfo('" GC_SAMPLE_BATTLES "/melee_5v5.json', i)",
+     "armyGroups[0].datas: expected at most 5 army records, got 6"},
+    {"Quarrin.SetupBattle.FromInfo('x.json', nil)", "Quarrin.SetupBattle.FromInfo: the record is null"},
+    {"Quarrin.ArmyGroupData.aiType(nil)", "Quarrin.ArmyGroupData.aiType: the group is null"},
+    {"Quarrin.ArmyData.set_colNum(Quarrin.ArmyData.New(), {})", "bad argument #2 to 'Quarrin.ArmyData.set_colNum'"},
 };
 
 // The run's battle as the scripts read and fill it: nil seed means the set-up's own.

@@ -9,6 +9,8 @@
 
 #include "fixture.h"
 #include "tables/table_config.h"
+#include "tables/td_buildings.h"
+#include "tables/td_hero.h"
 #include "tables/td_language_table.h"
 
 namespace bridge_test {
@@ -19,6 +21,12 @@ using engine::ValueList;
 
 constexpr std::string_view kTables = R"lua(
 class("TB")
+
+-- A getter given a row of another table, then its own row.
+function TB.Cross(other, hero)
+  local ok, err = pcall(Pellon.TDHero.quality, other)
+  return {tostring(ok), err, Pellon.TDHero.quality(hero), Pellon.TDHero.heroName2(hero)}
+end
 
 -- tables: {rowClass, key, missingKey, hasData, {{getter, kind, expected}...}}; answers the faults.
 function TB.Check(tables)
@@ -286,6 +294,7 @@ const WrongCall kWrongCalls[] = {
     {"Pellon.TDHeroTable.GetData('x')", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected, got string"},
     {"Pellon.TDHeroTable.GetData(1.5)", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected"},
     {"Pellon.TDHeroTable.GetData()", "Pellon.TDHeroTable.GetData: takes 1 argument(s), got 0"},
+    {"Pellon.TDHeroTable.GetData(1 << 40)", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected"},
     {"Pellon.TDLanguageTable.GetData(3)", "bad argument #1 to 'Pellon.TDLanguageTable.GetData' (string expected"},
     {"Pellon.TDHeroTable.HasData({})", "bad argument #1 to 'Pellon.TDHeroTable.HasData'"},
     {"Pellon.TDHeroTable.dataList(1)", "Pellon.TDHeroTable.dataList: takes no arguments, got 1"},
@@ -310,6 +319,17 @@ TEST_F(TableBindingsTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
     EXPECT_EQ(r.status, script::CallStatus::ScriptError);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
   }
+}
+
+TEST_F(TableBindingsTest, AGetterReadsOnlyRowsOfItsOwnTable) {
+  const Value args[] = {Value::Payload(std::make_shared<Pellon::TDBuilding>()),
+                        Value::Payload(std::make_shared<Pellon::TDHero>())};
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Cross", args);
+  ASSERT_TRUE(r.ok()) << r.error;
+  const std::string out = Join(r.value);
+  EXPECT_EQ(out.rfind("false,", 0), 0u) << out;
+  EXPECT_NE(out.find("(TDHero expected"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 3), ",0,") << out;
 }
 
 TEST_F(TableBindingsTest, TheListingNamesTheGeneratedBindings) {

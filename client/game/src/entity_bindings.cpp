@@ -1,5 +1,6 @@
 // Scene entities as scripts reach them: found by id, by config id or by a property, the main
-// player's entity, and an entity's id, server object, position and state.
+// player's entity, an entity's id, server object, position and state, the kinds' own
+// operations, the scene parts prepared objects carry and the body of a stage object's act.
 #include "entity_bindings.h"
 
 #include <string>
@@ -10,6 +11,32 @@
 #include "entities/base_entity.h"
 #include "entities/entity_kinds.h"
 #include "entities/entity_manager.h"
+#include "entities/scene_components.h"
+#include "tables/td_guide.h"
+
+TOLVANE_SCRIPT_ENGINE_OBJECT(EntityManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(PlayerEntity)
+TOLVANE_SCRIPT_ENGINE_OBJECT(TrapEntity)
+TOLVANE_SCRIPT_ENGINE_OBJECT(TriggerEntity)
+TOLVANE_SCRIPT_ENGINE_OBJECT(AnimatorAirWall)
+TOLVANE_SCRIPT_ENGINE_OBJECT(ArrayObj)
+TOLVANE_SCRIPT_ENGINE_OBJECT(ArrayPos)
+TOLVANE_SCRIPT_ENGINE_OBJECT(LocalSceneObject)
+
+namespace Tolvane::Script {
+TOLVANE_SCRIPT_TYPE_NAME(EntityManager, "EntityManager")
+TOLVANE_SCRIPT_TYPE_NAME(PlayerEntity, "PlayerEntity")
+TOLVANE_SCRIPT_TYPE_NAME(TrapEntity, "TrapEntity")
+TOLVANE_SCRIPT_TYPE_NAME(TriggerEntity, "TriggerEntity")
+TOLVANE_SCRIPT_TYPE_NAME(AnimatorAirWall, "AnimatorAirWall")
+TOLVANE_SCRIPT_TYPE_NAME(ArrayObj, "ArrayObj")
+TOLVANE_SCRIPT_TYPE_NAME(ArrayPos, "ArrayPos")
+TOLVANE_SCRIPT_TYPE_NAME(LocalSceneObject, "LocalSceneObject")
+TOLVANE_SCRIPT_TYPE_NAME(BaseStage, "BaseStage")
+TOLVANE_SCRIPT_TYPE_NAME(FuncActDataVO, "FuncActDataVO")
+TOLVANE_SCRIPT_TYPE_NAME(StageActFuncData, "StageActFuncData")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDGuide, "Pellon.TDGuide")
+}  // namespace Tolvane::Script
 
 namespace {
 
@@ -22,6 +49,11 @@ engine::ValueList Handles(const std::vector<BaseEntity*>& list) {
   engine::ValueList out;
   for (BaseEntity* e : list) out.push_back(engine::Value(engine::Ref<engine::EngineObject>(e)));
   return out;
+}
+
+template <class T>
+T& Need(T* c, const char* what) {
+  return Tolvane::Script::NeedObject(c, what);
 }
 
 }  // namespace
@@ -39,6 +71,23 @@ void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& d
         std::vector<BaseEntity*> list;
         EntityManager::FindEntitiesByConfigID<BaseEntity>(&list, configId, maxCount);
         return Handles(list);
+      })
+      .Function("Instance", [] { return EntityManager::Instance(); })
+      // The stage view object of a stage description.
+      .Function("GetNetObject",
+                [](EntityManager* m, std::shared_ptr<BaseStage> stage) {
+                  EntityManager& manager = Need(m, "the manager");
+                  if (!stage) throw script::BindingError("bad argument #2 (BaseStage expected, got nil)");
+                  return manager.GetNetObject(stage.get());
+                })
+      .Function("BattleResultSaveData",
+                [](EntityManager* m, std::string stageIndex) { Need(m, "the manager").BattleResultSaveData(stageIndex); })
+      .Function("tdGuideData",
+                [](EntityManager* m) {
+                  return std::const_pointer_cast<Pellon::TDGuide>(Need(m, "the manager").tdGuideData);
+                })
+      .Function("set_tdGuideData", [](EntityManager* m, std::shared_ptr<Pellon::TDGuide> row) {
+        Need(m, "the manager").tdGuideData = std::move(row);
       });
   t.Class("BaseEntity")
       .Function("ID", [](BaseEntity* e) { return Need(e).ID(); })
@@ -48,4 +97,46 @@ void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& d
       .Function("Orient", [](BaseEntity* e) { return Need(e).Orient(); })
       .Function("IsMoving", [](BaseEntity* e) { return Need(e).IsMoving(); })
       .Function("SetSelectEffect", [](BaseEntity* e, bool show) { Need(e).SetSelectEffect(show); });
+  t.Class("PlayerEntity").Function("ActivationController", [](PlayerEntity* e, bool on) {
+    Need(e, "the entity").ActivationController(on);
+  });
+  // The callback is required: the trap calls it once it is open.
+  t.Class("TrapEntity").Function("PlayOpen", [](TrapEntity* e, Tolvane::Script::Action<> done) {
+    TrapEntity& trap = Need(e, "the entity");
+    if (!done) throw script::BindingError("bad argument #2 (a function expected, got nil)");
+    trap.PlayOpen(std::function<void()>(std::move(done)));
+  });
+  t.Class("TriggerEntity").Function("PlayEffect", [](TriggerEntity* e) { Need(e, "the entity").PlayEffect(); });
+  t.Class("AnimatorAirWall").Function("Play", [](AnimatorAirWall* c, std::string state) {
+    Need(c, "the component").Play(state);
+  });
+  t.Class("ArrayObj")
+      .Function("Show", [](ArrayObj* c) { Need(c, "the component").Show(); })
+      .Function("Hide", [](ArrayObj* c) { Need(c, "the component").Hide(); })
+      .Function("objectArray", [](ArrayObj* c) {
+        engine::ValueList out;
+        for (const auto& o : Need(c, "the component").objectArray())
+          out.push_back(o ? engine::Value(engine::Ref<engine::EngineObject>(o.get())) : engine::Value());
+        return out;
+      });
+  t.Class("ArrayPos")
+      .Function("GetShowNpcName", [](ArrayPos* c) { return Need(c, "the component").GetShowNpcName(); })
+      .Function("GetPos", [](ArrayPos* c) { return Need(c, "the component").GetPos(); });
+  t.Class("LocalSceneObject").Function("SetNetObject", [](LocalSceneObject* c, std::shared_ptr<NetObject> o) {
+    LocalSceneObject& local = Need(c, "the component");
+    if (!o) throw script::BindingError("bad argument #2 (NetObject expected, got nil)");
+    local.SetNetObject(std::move(o));
+  });
+  // The body of "RpgSelfFuncActEvent".
+  t.Class("FuncActDataVO")
+      .Function("stageActfuncData",
+                [](std::shared_ptr<FuncActDataVO> body) {
+                  return std::make_shared<StageActFuncData>(Need(body.get(), "the body").stageActfuncData);
+                })
+      .Function("baseEntity", [](std::shared_ptr<FuncActDataVO> body) {
+        return dynamic_cast<BaseEntity*>(Need(body.get(), "the body").baseEntity.get());
+      });
+  t.Class("StageActFuncData").Function("actType", [](std::shared_ptr<StageActFuncData> act) {
+    return Need(act.get(), "the act").actType;
+  });
 }

@@ -35,6 +35,8 @@ TOLVANE_SCRIPT_TYPE_NAME(Quarrin::ArmyGroupData, "Quarrin.ArmyGroupData")
 TOLVANE_SCRIPT_TYPE_NAME(Quarrin::Camp, "Quarrin.Camp")
 TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleType, "Quarrin.BattleType")
 TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleResult, "Quarrin.BattleResult")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::SubBattleType, "Quarrin.SubBattleType")
+TOLVANE_SCRIPT_TYPE_NAME(Quarrin::AIType, "Quarrin.AIType")
 
 namespace {
 
@@ -79,6 +81,15 @@ uint32_t SoundId(const Value& v) {
   }
   if (id < 0 || id > UINT32_MAX) throw script::BindingError("bad argument #2 (sound id out of range)");
   return static_cast<uint32_t>(id);
+}
+
+// A record's field as the getter `name` and the setter `set_name`; the field may belong to a
+// base of the record.
+template <class R, class B, class V>
+void Field(ClassBinding& c, const std::string& name, V B::*field, const char* what) {
+  static_assert(std::is_base_of_v<B, R>);
+  c.Function(name, [field, what](Ptr<R> r) -> V { return static_cast<B&>(NeedObject(r, what)).*field; });
+  c.Function("set_" + name, [field, what](Ptr<R> r, V v) { static_cast<B&>(NeedObject(r, what)).*field = std::move(v); });
 }
 
 // The battle's debug port for set-up records: it keeps no state, so one serves every battle.
@@ -244,6 +255,17 @@ void BindSetupBattle(BindingTable& t) {
               throw script::BindingError(e.what());
             }
           })
+      // A battle of the file's unit types with the heroes and squads the filled record chooses
+      // and places (its seed, when not 0).
+      .Function("FromInfo",
+                [](std::string file, Ptr<Quarrin::BattleInfo> info) {
+                  const Quarrin::BattleInfo& chosen = NeedObject(info, "the record");
+                  try {
+                    return std::make_shared<battle_view::SetupBattle>(file, chosen);
+                  } catch (const battle_headless::SetupFileError& e) {
+                    throw script::BindingError(e.what());
+                  }
+                })
       // The program's sample set-ups folder; empty when it has none.
       .Function("SampleFolder",
                 [] {
@@ -378,51 +400,83 @@ void BindScriptedLayer(BindingTable& t) {
       .Function("set_battleReport", [](Ptr<Statistics> s, Value v) { NeedObject(s, "the statistics").battleReport = v; });
 
   // Set-up records, filled by the scripts.
-  t.Class("Quarrin.BattleInfo")
-      .Function("New", [] { return std::make_shared<Quarrin::BattleInfo>(); })
-      .Function("randomSeed", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").randomSeed; })
-      .Function("set_randomSeed", [](Ptr<Quarrin::BattleInfo> b, int32_t v) { NeedObject(b, "the record").randomSeed = v; })
-      .Function("battleType", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").battleType; })
-      .Function("set_battleType",
-                [](Ptr<Quarrin::BattleInfo> b, Quarrin::BattleType v) { NeedObject(b, "the record").battleType = v; })
-      .Function("isPlayBack", [](Ptr<Quarrin::BattleInfo> b) { return NeedObject(b, "the record").isPlayBack; })
-      .Function("set_isPlayBack", [](Ptr<Quarrin::BattleInfo> b, bool v) { NeedObject(b, "the record").isPlayBack = v; })
-      .Function("set_debuger",
-                [](Ptr<Quarrin::BattleInfo> b, Ptr<TreeDebugger> d) {
-                  NeedObject(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr;
-                })
-      .Function("heroCount", [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").heros.size()); })
-      .Function("AddHero",
-                [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::HeroData> h) { NeedObject(b, "the record").heros.push_back(NeedObject(h, "the hero")); })
-      .Function("armyGroupCount",
-                [](Ptr<Quarrin::BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").armyGroups.size()); })
-      .Function("AddArmyGroup", [](Ptr<Quarrin::BattleInfo> b, Ptr<Quarrin::ArmyGroupData> g) {
-        NeedObject(b, "the record").armyGroups.push_back(NeedObject(g, "the group"));
-      });
-  t.Class("Quarrin.HeroData")
-      .Function("New", [] { return std::make_shared<Quarrin::HeroData>(); })
-      .Function("id", [](Ptr<Quarrin::HeroData> h) { return NeedObject(h, "the hero").id; })
-      .Function("set_id", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").id = v; })
-      .Function("set_camp", [](Ptr<Quarrin::HeroData> h, Quarrin::Camp v) { NeedObject(h, "the hero").camp = v; })
-      .Function("set_row", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").row = v; })
-      .Function("set_column", [](Ptr<Quarrin::HeroData> h, int32_t v) { NeedObject(h, "the hero").column = v; })
-      .Function("set_ai", [](Ptr<Quarrin::HeroData> h, std::string v) { NeedObject(h, "the hero").ai = std::move(v); });
-  t.Class("Quarrin.ArmyGroupData")
-      .Function("New", [] { return std::make_shared<Quarrin::ArmyGroupData>(); })
-      .Function("id", [](Ptr<Quarrin::ArmyGroupData> g) { return NeedObject(g, "the group").id; })
-      .Function("set_id", [](Ptr<Quarrin::ArmyGroupData> g, int32_t v) { NeedObject(g, "the group").id = v; })
-      .Function("set_camp", [](Ptr<Quarrin::ArmyGroupData> g, Quarrin::Camp v) { NeedObject(g, "the group").camp = v; })
-      .Function("set_ai", [](Ptr<Quarrin::ArmyGroupData> g, std::string v) { NeedObject(g, "the group").ai = std::move(v); })
-      .Function("dataCount", [](Ptr<Quarrin::ArmyGroupData> g) { return static_cast<int32_t>(NeedObject(g, "the group").datas.size()); })
-      .Function("AddData", [](Ptr<Quarrin::ArmyGroupData> g, Ptr<Quarrin::ArmyData> d) {
-        NeedObject(g, "the group").datas.push_back(NeedObject(d, "the army"));
-      });
-  t.Class("Quarrin.ArmyData")
-      .Function("New", [] { return std::make_shared<Quarrin::ArmyData>(); })
-      .Function("row", [](Ptr<Quarrin::ArmyData> d) { return NeedObject(d, "the army").row; })
-      .Function("set_row", [](Ptr<Quarrin::ArmyData> d, int32_t v) { NeedObject(d, "the army").row = v; })
-      .Function("set_column", [](Ptr<Quarrin::ArmyData> d, int32_t v) { NeedObject(d, "the army").column = v; })
-      .Function("set_camp", [](Ptr<Quarrin::ArmyData> d, Quarrin::Camp v) { NeedObject(d, "the army").camp = v; });
+  using Quarrin::ArmyData;
+  using Quarrin::ArmyGroupData;
+  using Quarrin::BattleInfo;
+  using Quarrin::HeroData;
+  using Quarrin::HeroPlacement;
+  {
+    auto c = t.Class("Quarrin.BattleInfo");
+    c.Function("New", [] { return std::make_shared<BattleInfo>(); });
+    constexpr const char* r = "the record";
+    Field<BattleInfo>(c, "randomSeed", &BattleInfo::randomSeed, r);
+    Field<BattleInfo>(c, "battleType", &BattleInfo::battleType, r);
+    Field<BattleInfo>(c, "subBattleType", &BattleInfo::subBattleType, r);
+    Field<BattleInfo>(c, "isPlayBack", &BattleInfo::isPlayBack, r);
+    Field<BattleInfo>(c, "DefParameter", &BattleInfo::DefParameter, r);
+    Field<BattleInfo>(c, "battleID", &BattleInfo::battleID, r);
+    Field<BattleInfo>(c, "dungeonID", &BattleInfo::dungeonID, r);
+    Field<BattleInfo>(c, "atkRguid", &BattleInfo::atkRguid, r);
+    Field<BattleInfo>(c, "defRguid", &BattleInfo::defRguid, r);
+    Field<BattleInfo>(c, "bossMinDamage", &BattleInfo::bossMinDamage, r);
+    Field<BattleInfo>(c, "maxSliverPlunder", &BattleInfo::maxSliverPlunder, r);
+    Field<BattleInfo>(c, "maxWoodPlunder", &BattleInfo::maxWoodPlunder, r);
+    Field<BattleInfo>(c, "maxFoodPlunder", &BattleInfo::maxFoodPlunder, r);
+    Field<BattleInfo>(c, "maxIronMinePlunder", &BattleInfo::maxIronMinePlunder, r);
+    Field<BattleInfo>(c, "maxCrystalPlunder", &BattleInfo::maxCrystalPlunder, r);
+    Field<BattleInfo>(c, "maxDragonCrystalPlunder", &BattleInfo::maxDragonCrystalPlunder, r);
+    c.Function("set_debuger",
+               [](Ptr<BattleInfo> b, Ptr<TreeDebugger> d) { NeedObject(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr; })
+        .Function("heroCount", [](Ptr<BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").heros.size()); })
+        .Function("AddHero", [](Ptr<BattleInfo> b, Ptr<HeroData> h) { NeedObject(b, "the record").heros.push_back(NeedObject(h, "the hero")); })
+        .Function("armyGroupCount",
+                  [](Ptr<BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").armyGroups.size()); })
+        .Function("AddArmyGroup", [](Ptr<BattleInfo> b, Ptr<ArmyGroupData> g) {
+          NeedObject(b, "the record").armyGroups.push_back(NeedObject(g, "the group"));
+        });
+  }
+  {
+    auto c = t.Class("Quarrin.HeroData");
+    c.Function("New", [] { return std::make_shared<HeroData>(); });
+    constexpr const char* h = "the hero";
+    Field<HeroData>(c, "camp", &HeroPlacement::camp, h);
+    Field<HeroData>(c, "index", &HeroPlacement::index, h);
+    Field<HeroData>(c, "id", &HeroPlacement::id, h);
+    Field<HeroData>(c, "ai", &HeroPlacement::ai, h);
+    Field<HeroData>(c, "row", &HeroPlacement::row, h);
+    Field<HeroData>(c, "column", &HeroPlacement::column, h);
+    Field<HeroData>(c, "rowNum", &HeroPlacement::rowNum, h);
+    Field<HeroData>(c, "columnNum", &HeroPlacement::columnNum, h);
+    Field<HeroData>(c, "star", &HeroPlacement::star, h);
+  }
+  {
+    auto c = t.Class("Quarrin.ArmyGroupData");
+    c.Function("New", [] { return std::make_shared<ArmyGroupData>(); });
+    constexpr const char* g = "the group";
+    Field<ArmyGroupData>(c, "camp", &ArmyGroupData::camp, g);
+    Field<ArmyGroupData>(c, "groupRow", &ArmyGroupData::groupRow, g);
+    Field<ArmyGroupData>(c, "groupColumn", &ArmyGroupData::groupColumn, g);
+    Field<ArmyGroupData>(c, "rowNum", &ArmyGroupData::rowNum, g);
+    Field<ArmyGroupData>(c, "columnNum", &ArmyGroupData::columnNum, g);
+    Field<ArmyGroupData>(c, "aiType", &ArmyGroupData::aiType, g);
+    Field<ArmyGroupData>(c, "ai", &ArmyGroupData::ai, g);
+    Field<ArmyGroupData>(c, "id", &ArmyGroupData::id, g);
+    Field<ArmyGroupData>(c, "index", &ArmyGroupData::index, g);
+    c.Function("dataCount", [](Ptr<ArmyGroupData> p) { return static_cast<int32_t>(NeedObject(p, "the group").datas.size()); })
+        .Function("AddData", [](Ptr<ArmyGroupData> p, Ptr<ArmyData> d) {
+          NeedObject(p, "the group").datas.push_back(NeedObject(d, "the army"));
+        });
+  }
+  {
+    auto c = t.Class("Quarrin.ArmyData");
+    c.Function("New", [] { return std::make_shared<ArmyData>(); });
+    constexpr const char* a = "the army";
+    Field<ArmyData>(c, "camp", &ArmyData::camp, a);
+    Field<ArmyData>(c, "row", &ArmyData::row, a);
+    Field<ArmyData>(c, "column", &ArmyData::column, a);
+    Field<ArmyData>(c, "rowNum", &ArmyData::rowNum, a);
+    Field<ArmyData>(c, "colNum", &ArmyData::colNum, a);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "objects/object_entities.h"
 
 namespace Pellon {
+class TDGuide;
 class TDScene;
 }
 
@@ -45,17 +46,14 @@ class ISceneSwitch {
   virtual int32_t DefaultStageSceneId() const { return 0; }
 };
 
-// The tutorial step in progress, as far as the entities read it.
-struct TDGuideStep {
-  int32_t npcId = 0;
-};
 
 class EntityManager : public ManagerTemplate<EntityManager> {
   ENGINE_COMPONENT(EntityManager, "EntityManager", ManagerTemplate<EntityManager>)
 
  public:
-  // Set by the scripts; an entity whose "NpcId" equals its npcId shows the guide marker.
-  std::shared_ptr<const TDGuideStep> tdGuideData;
+  // The tutorial step in progress, set by the scripts; an entity whose "NpcId" equals the
+  // step's npcId shows the guide marker.
+  std::shared_ptr<const Pellon::TDGuide> tdGuideData;
 
   // The main player's entity: the one set, else the entity of the main player's object id.
   PlayerEntity* MainPlayer() const;

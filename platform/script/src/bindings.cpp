@@ -1,5 +1,6 @@
 // Compiled functions called from Lua, and the class registration hook of the prelude.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "state.h"
@@ -58,9 +59,48 @@ Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b) {
   return PushSafely(L, s, result) == LUA_OK ? Outcome::Result : Outcome::Raise;
 }
 
+// The fast form: one boxed object of the form's type, read in place. Only trivially
+// destructible locals, and nothing here raises but the final push of a text.
+bool RunFast(lua_State* L, const State& s, const FastForm& fast) {
+  if (!fast.read || lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return false;
+  const bool boxed = lua_topointer(L, -1) == s.boxMeta;
+  lua_pop(L, 1);
+  if (!boxed) return false;
+  const engine::ValuePayload* p = static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload();
+  if (!p || !p->ptr || !p->type || (p->type != fast.type && *p->type != *fast.type)) return false;
+  FastResult r;
+  if (!fast.read(p->ptr.get(), fast.data.get(), r)) return false;
+  switch (r.kind) {
+    case FastResult::Kind::Integer: lua_pushinteger(L, static_cast<lua_Integer>(r.i)); break;
+    case FastResult::Kind::Number: lua_pushnumber(L, static_cast<lua_Number>(r.d)); break;
+    case FastResult::Kind::Bool: lua_pushboolean(L, r.b ? 1 : 0); break;
+    case FastResult::Kind::Text: lua_pushlstring(L, r.text.data(), r.text.size()); break;
+  }
+  return true;
+}
+
 int CallBinding(lua_State* L) {
   auto* b = static_cast<const BindingEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
-  auto* s = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(2)));
+  State* s = b->state;
+  if (b->def.fast && RunFast(L, *s, b->def.fast)) return 1;
+  if (b->def.fast.lookup && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
+    const lua_Integer key = lua_tointeger(L, 1);
+    if (key >= INT32_MIN && key <= INT32_MAX) {
+      int status = LUA_OK;
+      bool handled = false;
+      {
+        engine::Value v;
+        handled = b->def.fast.lookup(static_cast<int32_t>(key), b->def.fast.data.get(), v);
+        // A row that already has its box is pushed straight from the box cache.
+        if (handled) {
+          if (v.IsNone()) lua_pushnil(L);
+          else if (!(v.kind() == engine::ValueKind::Payload && lua_checkstack(L, 2) && PushCachedBox(L, *s, v)))
+            status = PushSafely(L, *s, v);
+        }
+      }
+      if (handled) return status == LUA_OK ? 1 : lua_error(L);
+    }
+  }
   if (RunBinding(L, *s, *b) == Outcome::Result) return 1;
   if (lua_type(L, -1) == LUA_TSTRING) {  // position of the script's call, as luaL_error gives
     luaL_where(L, 1);
@@ -80,8 +120,7 @@ int RegisterTrampoline(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, job->s->nsSetRef);
   lua_pushlstring(L, job->entry->name.data(), job->entry->name.size());
   lua_pushlightuserdata(L, const_cast<BindingEntry*>(job->entry));
-  lua_pushlightuserdata(L, job->s);
-  lua_pushcclosure(L, CallBinding, 2);
+  lua_pushcclosure(L, CallBinding, 1);
   lua_pushboolean(L, 1);
   lua_call(L, 3, 0);
   return 0;
@@ -95,7 +134,7 @@ bool RegisterBinding(State& s, std::string_view name, BindingDef def) {
     s.Report("Binding '" + std::string(name) + "' has no function");
     return false;
   }
-  s.bindings.push_back(BindingEntry{std::string(name), std::move(def)});
+  s.bindings.push_back(BindingEntry{std::string(name), std::move(def), &s});
   Entry entry(s);
   RegisterJob job{&s, &s.bindings.back()};
   const int top = lua_gettop(s.L);

@@ -66,9 +66,12 @@ struct RefCell {
   ~RefCell();
 };
 
+struct State;
+
 struct BindingEntry {
   std::string name;
   BindingDef def;
+  State* state = nullptr;  // the owner, so a call reads one upvalue
 };
 
 struct State {

@@ -79,6 +79,7 @@ struct TypedBinding {
   int arity;
   std::function<engine::Value(AppDomain&, const engine::ValueList&)> call;
   std::string form;  // "(string, int) -> bool", for the listing
+  script::FastForm fast;  // optional: a read of one compiled object without the generic path
 };
 
 template <class R, class... A>
@@ -94,7 +95,7 @@ TypedBinding MakeTyped(std::function<R(A...)> f) {
                       [f = std::move(f)](AppDomain& d, const engine::ValueList& args) {
                         return CallWith(d, f, args, std::index_sequence_for<A...>{});
                       },
-                      FormOf<R, A...>()};
+                      FormOf<R, A...>(), {}};
 }
 
 template <class F>
@@ -158,7 +159,14 @@ class BindingTable {
   // `form` describes them for the listing.
   BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
                     std::string form = "(...)") {
-    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form)}});
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), {}}});
+    return *this;
+  }
+  // The same with a fast form for calls of one compiled object (fn still answers the rest
+  // and raises the errors).
+  BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form, script::FastForm fast) {
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), std::move(fast)}});
     return *this;
   }
 
@@ -194,6 +202,11 @@ class ClassBinding {
   ClassBinding& Raw(const std::string& op, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
                     std::string form = "(...)") {
     t_.Raw(prefix_ + op, std::move(fn), std::move(form));
+    return *this;
+  }
+  ClassBinding& Raw(const std::string& op, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form, script::FastForm fast) {
+    t_.Raw(prefix_ + op, std::move(fn), std::move(form), std::move(fast));
     return *this;
   }
 

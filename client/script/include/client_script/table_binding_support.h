@@ -141,9 +141,18 @@ void BindTableLookups(ClassBinding c, const std::string& rowClass) {
       return tablebind::RowValue(Table::GetData(tablebind::StringKey(a)));
     }, "(string) -> " + rowClass);
   } else if constexpr (byInt) {
+    script::FastForm fast;
+    fast.lookup = [](int32_t key, const void*, engine::Value& out) noexcept {
+      try {
+        out = tablebind::RowValue(Table::GetData(key));
+        return true;
+      } catch (...) {  // the ordinary path reports it
+        return false;
+      }
+    };
     c.Raw("GetData", [](AppDomain&, const engine::ValueList& a) {
       return tablebind::RowValue(Table::GetData(tablebind::IntKey(a)));
-    }, "(int) -> " + rowClass);
+    }, "(int) -> " + rowClass, std::move(fast));
   }
   if constexpr (requires { Table::dataList(); }) {
     c.Raw("dataList", [](AppDomain&, const engine::ValueList& a) {
@@ -176,10 +185,45 @@ void BindHasData(ClassBinding c) {
   }
 }
 
+namespace tablebind {
+
+// A column read in place for the fast form: numbers, bools and texts (a Vector3 takes the
+// ordinary path). Texts the getter gives by value would not outlive the read, so they do too.
+template <class Row, class C, class R>
+bool FastCell(const void* object, const void* data, script::FastResult& out) noexcept {
+  using V = std::remove_cv_t<std::remove_reference_t<R>>;
+  using Get = R (C::*)() const;
+  const auto& row = *static_cast<const Row*>(object);
+  const Get get = *static_cast<const Get*>(data);
+  if constexpr (std::is_same_v<V, bool>) {
+    out.kind = script::FastResult::Kind::Bool;
+    out.b = (row.*get)();
+  } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
+    out.kind = script::FastResult::Kind::Number;
+    out.d = static_cast<double>((row.*get)());
+  } else if constexpr ((std::is_same_v<V, std::string> && std::is_reference_v<R>) || std::is_same_v<V, std::string_view>) {
+    out.kind = script::FastResult::Kind::Text;
+    out.text = std::string_view((row.*get)());
+  } else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) {
+    out.kind = script::FastResult::Kind::Integer;
+    out.i = static_cast<int32_t>((row.*get)());  // as CellValue gives it
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tablebind
+
 template <class Row, class C, class R>
 void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R (C::*get)() const) {
   static_assert(std::is_base_of_v<C, Row>);
   using V = std::remove_cv_t<std::remove_reference_t<R>>;
+  using Get = R (C::*)() const;
+  script::FastForm fast;
+  fast.type = &typeid(Row);
+  fast.read = &tablebind::FastCell<Row, C, R>;
+  fast.data = std::make_shared<const Get>(get);
   c.Raw(op, [get, &rowClass](AppDomain&, const engine::ValueList& a) {
     const auto* row = static_cast<const Row*>(tablebind::RowArgument(a, typeid(Row), rowClass));
     return tablebind::CellValue<V>((row->*get)());
@@ -187,7 +231,8 @@ void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R 
                                  : std::is_same_v<V, float>                                            ? "float"
                                  : std::is_same_v<V, engine::Vector3>                                  ? "Vector3"
                                  : std::is_same_v<V, bool>                                             ? "bool"
-                                                                                                       : "int"));
+                                                                                                       : "int"),
+        std::move(fast));
 }
 
 }  // namespace Tolvane::Script

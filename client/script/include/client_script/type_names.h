@@ -35,6 +35,26 @@ struct Marshal<NetValue> {
   static engine::Value To(AppDomain&, const NetValue& v) { return v.value(); }
 };
 
+// Server objects cross as shared payloads, so a script holding one keeps it alive after its
+// scene drops it; an object no shared pointer owns crosses as a bare pointer.
+template <>
+struct Marshal<NetObject*> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain&, const engine::Value& v, NetObject*& out) {
+    if (v.IsNone()) return out = nullptr, true;
+    if (auto shared = v.PayloadShared<NetObject>()) return out = shared.get(), true;
+    auto bare = v.PayloadShared<NetObject*>();
+    if (!bare) return false;
+    out = *bare;
+    return true;
+  }
+  static engine::Value To(AppDomain&, NetObject* p) {
+    if (!p) return {};
+    if (auto shared = p->weak_from_this().lock()) return engine::Value::Payload(std::move(shared));
+    return engine::Value::Payload(std::make_shared<NetObject*>(p));
+  }
+};
+
 // Engine and package types.
 TOLVANE_SCRIPT_TYPE_NAME(engine::EngineObject, "Object")
 TOLVANE_SCRIPT_TYPE_NAME(engine::SceneObject, "GameObject")

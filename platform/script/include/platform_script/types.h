@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/value.h"
@@ -115,11 +116,38 @@ class BindingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a fast form gives back: a number, a bool or a text read in place (pushed at once, so
+// a view into the object is fine).
+struct FastResult {
+  enum class Kind : uint8_t { Integer, Number, Bool, Text };
+  Kind kind = Kind::Integer;
+  bool b = false;
+  int64_t i = 0;
+  double d = 0;
+  std::string_view text;
+};
+
+// A binding's fast form for calls of one boxed compiled object of exactly `type`: `read` gets
+// the object and `data`, fills the result and gives true; false (or any other call) takes the
+// ordinary path, which also raises the errors. It must not throw.
+//
+// Or, with `lookup`, for calls of one whole number in the int32 range: `lookup` gives the
+// value to answer (a compiled object that already has its box in Lua gets the same box) and
+// true; false takes the ordinary path. It must not throw either.
+struct FastForm {
+  const std::type_info* type = nullptr;
+  bool (*read)(const void* object, const void* data, FastResult& out) noexcept = nullptr;
+  bool (*lookup)(int32_t key, const void* data, engine::Value& out) noexcept = nullptr;
+  std::shared_ptr<const void> data;
+  explicit operator bool() const { return (type && read) || lookup; }
+};
+
 struct BindingDef {
   Binding fn;
   // Kind each argument is read as (none: any kind); reads that fail raise "bad argument".
   std::vector<engine::ValueKind> kinds;
   int arity = -1;  // exact argument count, -1 for any
+  FastForm fast;
 };
 
 // Where failures that have no caller to return to go (delegates, iterators, finalizers).
