@@ -50,12 +50,12 @@ class Grid {
 
  private:
   // An open entry is one number ordered as (f, h, cell): f in the top bits, then h, then the
-  // cell; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
+  // cell as its row and column; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
   // again only with a smaller g, so a smaller f). 64 bits hold battle-sized grids; larger ones
   // take 128.
   template <class Key>
   bool SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
-                  std::vector<int32_t>& cells, int hBits, int cellBits);
+                  std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
     return m_nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal;

@@ -3,6 +3,7 @@
 // an obstacle polygon. Both are created and owned by RVO::Simulator only.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -82,15 +83,15 @@ class Agent {
   bool blocked = false;
   Vector2 newVelocity_;
   Simulator* simulator_;
-  std::vector<Line> projLines_;  // scratch of the third linear program, kept between calls
 };
 
 // The three linear programs of the velocity choice, public for tests.
-bool linearProgram1(const std::vector<Line>& lines, size_t lineNo, Fix radius, Vector2 optVelocity,
-                    bool directionOpt, Vector2& result);
-size_t linearProgram2(const std::vector<Line>& lines, Fix radius, Vector2 optVelocity, bool directionOpt,
+// projLines is the third program's scratch; it grows to the size of lines when shorter.
+bool linearProgram1(std::span<const Line> lines, size_t lineNo, Fix radius, Vector2 optVelocity, bool directionOpt,
+                    Vector2& result);
+size_t linearProgram2(std::span<const Line> lines, Fix radius, Vector2 optVelocity, bool directionOpt,
                       Vector2& result);
-void linearProgram3(const std::vector<Line>& lines, size_t numObstLines, size_t beginLine, Fix radius,
+void linearProgram3(std::span<const Line> lines, size_t numObstLines, size_t beginLine, Fix radius,
                     Vector2& result, std::vector<Line>& projLines);
 
 }  // namespace RVO

@@ -10,12 +10,20 @@ namespace {
 using M = RVOMath;
 using Quarrin::Mathf;
 
+// Squared distance from p to the node's box (0 inside).
+[[gnu::always_inline]] inline Fix BoxDistSq(const KdTree::AgentTreeNode& n, Vector2 p) {
+  return M::sqr(Mathf::Max(Fix::Zero, n.minx - p.x)) + M::sqr(Mathf::Max(Fix::Zero, p.x - n.maxx)) +
+         M::sqr(Mathf::Max(Fix::Zero, n.miny - p.y)) + M::sqr(Mathf::Max(Fix::Zero, p.y - n.maxy));
+}
+
 }  // namespace
 
 void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
   agents_.clear();
   for (Agent* a : agents) agents_.push_back({a->position_, a});
   agentTree_.assign(2 * agents_.size(), AgentTreeNode{});
+  // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
+  if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
   if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0);
 }
 
@@ -61,39 +69,41 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
   buildAgentTreeRecursive(left, end, rightNode);
 }
 
-Fix KdTree::distSqToNode(Vector2 p, size_t node) const {
-  const AgentTreeNode& n = agentTree_[node];
-  return M::sqr(Mathf::Max(Fix::Zero, n.minx - p.x)) + M::sqr(Mathf::Max(Fix::Zero, p.x - n.maxx)) +
-         M::sqr(Mathf::Max(Fix::Zero, n.miny - p.y)) + M::sqr(Mathf::Max(Fix::Zero, p.y - n.maxy));
-}
+Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }
 
 void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
-  if (!agents_.empty()) queryAgentTreeRecursive(agent, rangeSq, 0);
-}
-
-void KdTree::queryAgentTreeRecursive(Agent* agent, Fix& rangeSq, size_t node) const {
-  const AgentTreeNode& n = agentTree_[node];
-  if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
-    const Vector2 own = agent->position_;
-    for (size_t i = n.begin_; i < n.end_; ++i) {
-      const Entry& e = agents_[i];
-      if (e.agent == agent) continue;
-      const Fix distSq = M::absSq(own - e.position);
-      if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+  if (agents_.empty()) return;
+  // The recursive walk with its own stack: a child waits with its distance, which is compared
+  // with the range as it stands when the child's turn comes, as the recursion compares it after
+  // the nearer child returns.
+  const Vector2 own = agent->position_;
+  Pending* const stack = stack_.data();
+  size_t depth = 0;
+  stack[depth++] = {0, Fix::Zero};
+  while (depth != 0) {
+    const Pending next = stack[--depth];
+    if (next.node != 0 && !(next.distSq < rangeSq)) continue;
+    const AgentTreeNode& n = agentTree_[next.node];
+    if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
+      for (size_t i = n.begin_; i < n.end_; ++i) {
+        const Entry& e = agents_[i];
+        if (e.agent == agent) continue;
+        const Fix distSq = M::absSq(own - e.position);
+        if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+      }
+      continue;
     }
-    return;
-  }
-  const Fix distSqLeft = distSqToNode(agent->position_, n.left_);
-  const Fix distSqRight = distSqToNode(agent->position_, n.right_);
-  // rangeSq shrinks while the first child is visited.
-  if (distSqLeft < distSqRight) {
-    if (distSqLeft < rangeSq) {
-      queryAgentTreeRecursive(agent, rangeSq, n.left_);
-      if (distSqRight < rangeSq) queryAgentTreeRecursive(agent, rangeSq, n.right_);
+    const Fix distSqLeft = BoxDistSq(agentTree_[n.left_], own);
+    const Fix distSqRight = BoxDistSq(agentTree_[n.right_], own);
+    if (distSqLeft < distSqRight) {
+      if (distSqLeft < rangeSq) {
+        stack[depth++] = {n.right_, distSqRight};
+        stack[depth++] = {n.left_, distSqLeft};
+      }
+    } else if (distSqRight < rangeSq) {
+      stack[depth++] = {n.left_, distSqLeft};
+      stack[depth++] = {n.right_, distSqRight};
     }
-  } else if (distSqRight < rangeSq) {
-    queryAgentTreeRecursive(agent, rangeSq, n.right_);
-    if (distSqLeft < rangeSq) queryAgentTreeRecursive(agent, rangeSq, n.left_);
   }
 }
 
