@@ -89,7 +89,7 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
     const size_t i = static_cast<size_t>(cell);
     if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
     m_flooded[i] = gen;
-    m_floodStack.push_back(cell);
+    m_floodStack.push_back(FloodEntry(cell % m_columns, cell / m_columns));
     return m_nodes[i].stamp >= 2 * gen;
   };
   bool met = seed(goal);
@@ -118,10 +118,10 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
   // reach an end cell are the cells an end cell reaches.
   while (!m_floodStack.empty()) {
     if (budget-- <= 0) return Flood::kUnknown;
-    const int32_t cell = m_floodStack.back();
+    const int32_t entry = m_floodStack.back();
     m_floodStack.pop_back();
-    const int32_t column = cell % m_columns;
-    const int32_t row = cell / m_columns;
+    const int32_t column = entry & kFloodColumnMask;
+    const int32_t row = entry >> kFloodRowShift;
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
@@ -135,7 +135,7 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
       }
       if (m_nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
       m_flooded[ni] = gen;
-      m_floodStack.push_back(next);
+      m_floodStack.push_back(FloodEntry(nc, nr));
     }
   }
   // Complete: the start is either in it or cut off from every end cell.
@@ -218,7 +218,7 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
     Node& first = m_nodes[static_cast<size_t>(start)];
     first.stamp = openStamp;
     first.g = 0;
-    first.parent = -1;
+    first.parent = kNoParent;
   }
   open.push_back(key(h0, h0, start % m_columns, start / m_columns));
 
@@ -273,7 +273,12 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
     node.stamp = closedStamp;
     ++closedCount;
     if (isEnd(topCell, column, row)) {
-      for (int32_t c = topCell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
+      for (int32_t c = topCell;;) {
+        cells.push_back(c);
+        const uint8_t step = m_nodes[static_cast<size_t>(c)].parent;
+        if (step == kNoParent) break;
+        c -= kDy[step] * m_columns + kDx[step];
+      }
       std::reverse(cells.begin(), cells.end());
       return true;
     }
@@ -297,7 +302,7 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
       if (n.stamp == openStamp && n.g <= g) continue;
       n.stamp = openStamp;
       n.g = g;
-      n.parent = topCell;
+      n.parent = static_cast<uint8_t>(k);
       const int32_t dx = std::abs(nc - goalColumn);
       const int32_t dy = std::abs(nr - goalRow);
       const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);

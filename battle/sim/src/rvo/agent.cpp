@@ -23,18 +23,6 @@ void Agent::computeNeighbors() {
   }
 }
 
-void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
-  const size_t capacity = static_cast<size_t>(maxNeighbors_);
-  if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
-  size_t i = agentNeighbors_.size() - 1;
-  while (i != 0 && distSq < agentNeighbors_[i - 1].distSq) {
-    agentNeighbors_[i] = agentNeighbors_[i - 1];
-    --i;
-  }
-  agentNeighbors_[i] = {distSq, agent};
-  if (agentNeighbors_.size() == capacity) rangeSq = agentNeighbors_.back().distSq;
-}
-
 void Agent::computeNewVelocity() {
   // Obstacle lines would come first; there are never obstacle neighbours. The lines are
   // written in place: the list has room for a full neighbourhood from the start.

@@ -85,6 +85,19 @@ class Agent {
   Simulator* simulator_;
 };
 
+// Called for every agent the tree walk passes within range: inline, beside the walk.
+inline void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
+  const size_t capacity = static_cast<size_t>(maxNeighbors_);
+  if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
+  size_t i = agentNeighbors_.size() - 1;
+  while (i != 0 && distSq < agentNeighbors_[i - 1].distSq) {
+    agentNeighbors_[i] = agentNeighbors_[i - 1];
+    --i;
+  }
+  agentNeighbors_[i] = {distSq, agent};
+  if (agentNeighbors_.size() == capacity) rangeSq = agentNeighbors_.back().distSq;
+}
+
 // The three linear programs of the velocity choice, public for tests.
 // projLines is the third program's scratch; it grows to the size of lines when shorter.
 bool linearProgram1(std::span<const Line> lines, size_t lineNo, Fix radius, Vector2 optVelocity, bool directionOpt,
