@@ -21,42 +21,76 @@ using Quarrin::Mathf;
 void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
   agents_.clear();
   for (Agent* a : agents) agents_.push_back({a->position_, a});
-  agentTree_.assign(2 * agents_.size(), AgentTreeNode{});
+  // Every node the build reaches is written whole; the others are never read.
+  agentTree_.resize(2 * agents_.size());
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
   if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
-  if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0);
+  if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
 }
 
-void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
+struct KdTree::Bounds {
+  Fix minx, maxx, miny, maxy;
+  bool empty = true;
+  void Add(Vector2 p) {
+    if (empty) {
+      minx = maxx = p.x;
+      miny = maxy = p.y;
+      empty = false;
+      return;
+    }
+    maxx = Mathf::Max(maxx, p.x);
+    minx = Mathf::Min(minx, p.x);
+    maxy = Mathf::Max(maxy, p.y);
+    miny = Mathf::Min(miny, p.y);
+  }
+};
+
+void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
   AgentTreeNode& n = agentTree_[node];
   n.begin_ = begin;
   n.end_ = end;
-  n.minx = n.maxx = agents_[begin].position.x;
-  n.miny = n.maxy = agents_[begin].position.y;
-  for (size_t i = begin + 1; i < end; ++i) {
-    const Vector2 p = agents_[i].position;
-    n.maxx = Mathf::Max(n.maxx, p.x);
-    n.minx = Mathf::Min(n.minx, p.x);
-    n.maxy = Mathf::Max(n.maxy, p.y);
-    n.miny = Mathf::Min(n.miny, p.y);
+  n.left_ = 0;
+  n.right_ = 0;
+  if (known) {
+    // Gathered while the parent was split: the same agents, so the same bounds.
+    const Bounds& b = *known;
+    n.minx = b.minx;
+    n.maxx = b.maxx;
+    n.miny = b.miny;
+    n.maxy = b.maxy;
+  } else {
+    n.minx = n.maxx = agents_[begin].position.x;
+    n.miny = n.maxy = agents_[begin].position.y;
+    for (size_t i = begin + 1; i < end; ++i) {
+      const Vector2 p = agents_[i].position;
+      n.maxx = Mathf::Max(n.maxx, p.x);
+      n.minx = Mathf::Min(n.minx, p.x);
+      n.maxy = Mathf::Max(n.maxy, p.y);
+      n.miny = Mathf::Min(n.miny, p.y);
+    }
   }
   if (end - begin <= MAX_LEAF_SIZE) return;
 
   const bool isVertical = (n.maxx - n.minx) > (n.maxy - n.miny);
   const Fix splitValue = Agent::HalfOne * (isVertical ? (n.maxx + n.minx) : (n.maxy + n.miny));
   auto coordinate = [&](size_t i) { return isVertical ? agents_[i].position.x : agents_[i].position.y; };
+  // Each agent's side is settled once below; the children's bounds are gathered as it is.
+  Bounds leftBox, rightBox;
   size_t left = begin;
   size_t right = end;
   while (left < right) {
-    while (left < right && coordinate(left) < splitValue) ++left;
-    while (right > left && coordinate(right - 1) >= splitValue) --right;
+    while (left < right && coordinate(left) < splitValue) leftBox.Add(agents_[left++].position);
+    while (right > left && coordinate(right - 1) >= splitValue) rightBox.Add(agents_[--right].position);
     if (left < right) {
       std::swap(agents_[left], agents_[right - 1]);
+      leftBox.Add(agents_[left].position);
+      rightBox.Add(agents_[right - 1].position);
       ++left;
       --right;
     }
   }
-  if (left == begin) {
+  const bool farSide = left == begin;
+  if (farSide) {
     // Every agent on the far side: the first one forms the left part.
     ++left;
     ++right;
@@ -65,8 +99,8 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
   const size_t rightNode = node + 2 * (left - begin);
   n.left_ = leftNode;
   n.right_ = rightNode;
-  buildAgentTreeRecursive(begin, left, leftNode);
-  buildAgentTreeRecursive(left, end, rightNode);
+  buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
+  buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
 }
 
 Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }

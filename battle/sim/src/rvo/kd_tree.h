@@ -48,7 +48,9 @@ class KdTree {
   const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
 
  private:
-  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node);
+  struct Bounds;
+  // known: the bounds of [begin, end) when the caller gathered them, else null.
+  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known);
   bool queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
                                const std::function<bool(const Agent&)>& queryCallback) const;
   Fix distSqToNode(Vector2 p, size_t node) const;
