@@ -357,6 +357,49 @@ TEST(AstarLibrary, FinderTable) {
   EXPECT_EQ(cstarInitialize(0), 0u);
 }
 
+// The finder's choice among equally short paths is part of every battle's result. Random
+// fields of several shapes (a side of one cell, sides that are no power of two, a cell size
+// that is not 1), full and ranged searches, each path's points folded into one hash: any change
+// in the order cells are taken or in the way a tie is broken shows here, not only in whole
+// battles.
+TEST(PathFinderSearch, ChosenPathsStayTheSame) {
+  struct Shape {
+    double size, width, height;
+    int density;  // percent
+  };
+  const Shape shapes[] = {{1, 37, 23, 20}, {1, 64, 9, 10}, {1, 1, 50, 0},  {1, 50, 1, 0},
+                          {1, 100, 77, 30}, {0.5, 20, 15, 25}, {2, 90, 40, 15}};
+  uint64_t hash = 14695981039346656037ull;
+  auto fold = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) hash = (hash ^ (v & 0xffu)) * 1099511628211ull;
+  };
+  std::mt19937 gen(5);
+  int paths = 0;
+  for (const Shape& shape : shapes) {
+    Finder f(shape.size, shape.width, shape.height);
+    const int columns = f.pf.columnNum(), rows = f.pf.rowNum();
+    ASSERT_GT(columns, 0);
+    for (int c = 0; c < columns * rows; ++c) {
+      if (static_cast<int>(gen() % 100) < shape.density) f.pf.AddBlock(f.h, c % columns, c / columns);
+    }
+    for (int search = 0; search < 150; ++search) {
+      const auto point = [&](double extent) { return static_cast<double>(gen() % 1000) / 1000.0 * extent; };
+      const double sx = point(shape.width), sz = point(shape.height);
+      const double tx = point(shape.width), tz = point(shape.height);
+      const double ranges[] = {-1, -1, 0, 1.5, 4};
+      const double range = ranges[gen() % 5];
+      std::vector<double> points;
+      const int32_t result = f.Path(sx, sz, tx, tz, points, range);
+      fold(static_cast<uint64_t>(result));
+      fold(points.size());
+      for (double p : points) fold(static_cast<uint64_t>(std::llround(p * 4096)));
+      if (result == 0) ++paths;
+    }
+  }
+  EXPECT_GT(paths, 700);
+  EXPECT_EQ(hash, 0xa354d86dd4f7850bull) << std::hex << hash;
+}
+
 // Grids too large for the search's 64-bit open entries (about 2,200 cells a side) take the wide
 // ones: walled down to a small grid's cells and walls, such a grid finds the small grid's path.
 TEST(AstarLibrary, HugeGridsFindWhatSmallOnesDo) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,49 @@ struct EdgeCase {
 };
 
 const std::vector<EdgeCase> kEdgeCases = {
+    {"TreeNeighboursAreTheNearestWithinRange",
+     [] {
+       // Crowds with stacked agents and coordinates one raw step apart (the splits that leave
+       // one side empty), then a spread field: each agent's neighbour distances must be the ten
+       // smallest within its range, as a plain scan of the step's starting positions gives.
+       std::mt19937 gen(3);
+       for (int round = 0; round < 6; ++round) {
+         Simulator sim;
+         sim.setTimeStep(R(270));
+         std::vector<Vector2> at;
+         const int count = 60 + 40 * round;
+         for (int i = 0; i < count; ++i) {
+           Vector2 p;
+           if (round < 3) {
+             p = Vector2(R(4096 * 3 + static_cast<int64_t>(gen() % 3)), R(4096 * 2 + static_cast<int64_t>(gen() % 4)));
+             if (i % 7 == 0) p = V(3, 2);
+           } else {
+             p = Vector2(R(static_cast<int64_t>(gen() % (4096 * 30))), R(static_cast<int64_t>(gen() % (4096 * 20))));
+           }
+           at.push_back(p);
+           Add(sim, i, p);
+         }
+         sim.doStep();
+         const Fix rangeSq = I(5) * I(5);
+         for (int i = 0; i < count; ++i) {
+           std::vector<int64_t> expected;
+           for (int j = 0; j < count; ++j) {
+             if (j == i) continue;
+             const Fix d = RVOMath::absSq(at[static_cast<size_t>(i)] - at[static_cast<size_t>(j)]);
+             if (d < rangeSq) expected.push_back(d.RawValue());
+           }
+           std::sort(expected.begin(), expected.end());
+           if (expected.size() > 10) expected.resize(10);
+           std::vector<int64_t> found;
+           for (int32_t k = 0; k < sim.getAgentNumAgentNeighbors(i); ++k) {
+             const int32_t other = sim.getAgentAgentNeighbor(i, static_cast<size_t>(k));
+             found.push_back(
+                 RVOMath::absSq(at[static_cast<size_t>(i)] - at[static_cast<size_t>(other)]).RawValue());
+           }
+           ASSERT_EQ(found, expected) << "round " << round << " agent " << i;
+         }
+       }
+     }},
     {"EmptyStepOnlyAdvancesTime",
      [] {
        Simulator sim;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace astar {
 
@@ -88,7 +89,7 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
     const size_t i = static_cast<size_t>(cell);
     if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
     m_flooded[i] = gen;
-    m_floodStack.push_back(cell);
+    m_floodStack.push_back(FloodEntry(cell % m_columns, cell / m_columns));
     return m_nodes[i].stamp >= 2 * gen;
   };
   bool met = seed(goal);
@@ -117,10 +118,10 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
   // reach an end cell are the cells an end cell reaches.
   while (!m_floodStack.empty()) {
     if (budget-- <= 0) return Flood::kUnknown;
-    const int32_t cell = m_floodStack.back();
+    const int32_t entry = m_floodStack.back();
     m_floodStack.pop_back();
-    const int32_t column = cell % m_columns;
-    const int32_t row = cell / m_columns;
+    const int32_t column = entry & kFloodColumnMask;
+    const int32_t row = entry >> kFloodRowShift;
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
@@ -134,7 +135,7 @@ Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t b
       }
       if (m_nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
       m_flooded[ni] = gen;
-      m_floodStack.push_back(next);
+      m_floodStack.push_back(FloodEntry(nc, nr));
     }
   }
   // Complete: the start is either in it or cut off from every end cell.
@@ -174,34 +175,38 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
   // or row.
   const uint64_t maxH = 14 * static_cast<uint64_t>(std::max(m_columns, m_rows));
   const uint64_t maxF = 14 * static_cast<uint64_t>(n) + maxH;
-  const int cellBits = BitsFor(n);
+  // The cell goes in as its row and column side by side, which orders as the cell index does
+  // and is read back without a division.
+  const int columnBits = BitsFor(static_cast<uint64_t>(m_columns - 1));
+  const int cellBits = BitsFor(static_cast<uint64_t>(m_rows - 1)) + columnBits;
   const int hBits = BitsFor(maxH);
   if (BitsFor(maxF) + hBits + cellBits <= 64) {
-    return SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, hBits, cellBits);
+    return SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, hBits, cellBits, columnBits);
   }
-  return SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, hBits, cellBits);
+  return SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, hBits, cellBits, columnBits);
 }
 
 template <class Key>
 bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
-                      std::vector<int32_t>& cells, int hBits, int cellBits) {
+                      std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits) {
   const uint32_t gen = m_generation;
   const uint32_t openStamp = 2 * gen;
   const uint32_t closedStamp = openStamp + 1;
-  auto isEnd = [&](int32_t cell) {
+  auto isEnd = [&](int32_t cell, int32_t column, int32_t row) {
     if (cell == goal) return true;
     if (rangeSq < 0) return false;
-    const Point c = Centre(cell);
-    const int64_t dx = c.x - goalPoint.x;
-    const int64_t dz = c.z - goalPoint.z;
+    const int64_t dx = m_startX + column * m_size + m_size / 2 - goalPoint.x;
+    const int64_t dz = m_startZ + row * m_size + m_size / 2 - goalPoint.z;
     return dx * dx + dz * dz <= rangeSq;
   };
   const int fShift = hBits + cellBits;
   const Key cellMask = (Key{1} << cellBits) - 1;
   const Key hMask = (Key{1} << hBits) - 1;
-  auto key = [&](int32_t f, int32_t h, int32_t cell) {
+  const Key columnMask = (Key{1} << columnBits) - 1;
+  auto key = [&](int32_t f, int32_t h, int32_t column, int32_t row) {
     return (static_cast<Key>(static_cast<uint32_t>(f)) << fShift) |
-           (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) | static_cast<Key>(static_cast<uint32_t>(cell));
+           (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) |
+           (static_cast<Key>(static_cast<uint32_t>(row)) << columnBits) | static_cast<Key>(static_cast<uint32_t>(column));
   };
   // Min-heap: the lowest f first, then the lowest h, then the lowest index.
   const std::greater<Key> later;
@@ -213,9 +218,9 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
     Node& first = m_nodes[static_cast<size_t>(start)];
     first.stamp = openStamp;
     first.g = 0;
-    first.parent = -1;
+    first.parent = kNoParent;
   }
-  open.push_back(key(h0, h0, start));
+  open.push_back(key(h0, h0, start % m_columns, start / m_columns));
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
@@ -227,7 +232,12 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
   bool floodDone = false;
   int64_t closedCount = 0;
   int64_t nextCheck = kFloodAfter;
-  while (!open.empty()) {
+  // The best entry of the last expansion waits outside the heap: when it is below the heap's
+  // least, it is the next one taken, and a push and a pop are saved. Keys are unique, so the
+  // order taken is the heap's own.
+  Key pending = 0;
+  bool hasPending = false;
+  while (hasPending || !open.empty()) {
     if (!floodDone && closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
@@ -239,10 +249,22 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
       if (f == Flood::kReachable) floodDone = true;
       nextCheck *= 2;
     }
-    std::pop_heap(open.begin(), open.end(), later);
-    const Key top = open.back();
-    open.pop_back();
-    const int32_t topCell = static_cast<int32_t>(top & cellMask);
+    Key top;
+    if (hasPending && (open.empty() || pending < open.front())) {
+      top = pending;
+    } else {
+      if (hasPending) {
+        open.push_back(pending);
+        std::push_heap(open.begin(), open.end(), later);
+      }
+      std::pop_heap(open.begin(), open.end(), later);
+      top = open.back();
+      open.pop_back();
+    }
+    hasPending = false;
+    const int32_t column = static_cast<int32_t>(top & columnMask);
+    const int32_t row = static_cast<int32_t>((top & cellMask) >> columnBits);
+    const int32_t topCell = row * m_columns + column;
     const int32_t topG =
         static_cast<int32_t>(top >> fShift) - static_cast<int32_t>((top >> cellBits) & hMask);
     const size_t at = static_cast<size_t>(topCell);
@@ -250,13 +272,16 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
     if (node.stamp == closedStamp || topG != node.g) continue;  // a stale entry
     node.stamp = closedStamp;
     ++closedCount;
-    if (isEnd(topCell)) {
-      for (int32_t c = topCell; c != -1; c = m_nodes[static_cast<size_t>(c)].parent) cells.push_back(c);
+    if (isEnd(topCell, column, row)) {
+      for (int32_t c = topCell;;) {
+        cells.push_back(c);
+        const uint8_t step = m_nodes[static_cast<size_t>(c)].parent;
+        if (step == kNoParent) break;
+        c -= kDy[step] * m_columns + kDx[step];
+      }
       std::reverse(cells.begin(), cells.end());
       return true;
     }
-    const int32_t column = topCell % m_columns;
-    const int32_t row = topCell / m_columns;
     // The straight neighbours' answers, which the diagonals beside them need again.
     bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
@@ -277,11 +302,18 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
       if (n.stamp == openStamp && n.g <= g) continue;
       n.stamp = openStamp;
       n.g = g;
-      n.parent = topCell;
+      n.parent = static_cast<uint8_t>(k);
       const int32_t dx = std::abs(nc - goalColumn);
       const int32_t dy = std::abs(nr - goalRow);
       const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
-      open.push_back(key(g + h, h, next));
+      Key entry = key(g + h, h, nc, nr);
+      if (!hasPending) {
+        pending = entry;
+        hasPending = true;
+        continue;
+      }
+      if (entry < pending) std::swap(entry, pending);
+      open.push_back(entry);
       std::push_heap(open.begin(), open.end(), later);
     }
   }

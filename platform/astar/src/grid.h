@@ -50,12 +50,12 @@ class Grid {
 
  private:
   // An open entry is one number ordered as (f, h, cell): f in the top bits, then h, then the
-  // cell; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
+  // cell as its row and column; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
   // again only with a smaller g, so a smaller f). 64 bits hold battle-sized grids; larger ones
   // take 128.
   template <class Key>
   bool SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
-                  std::vector<int32_t>& cells, int hBits, int cellBits);
+                  std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
     return m_nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal;
@@ -84,16 +84,25 @@ class Grid {
   bool m_prepared = false;
   // One record a cell, its block count beside the search state, so that looking at a
   // neighbour touches one cache line.
+  // The parent is kept as the step that led here (an index into the step tables, kNoParent for
+  // the start): 12 bytes a cell, so more of a search's cells share a cache line.
+  static constexpr uint8_t kNoParent = 8;
   struct Node {
     uint32_t stamp = 0;
     int32_t g = 0;
-    int32_t parent = -1;
     uint16_t blocks = 0;
+    uint8_t parent = kNoParent;
   };
   std::vector<Node> m_nodes;
   std::vector<uint64_t> m_open;
   std::vector<unsigned __int128> m_wideOpen;
   std::vector<uint32_t> m_flooded;
+  // Flood entries are a cell's row and column side by side (both below kMaxSide), read back
+  // without a division.
+  static constexpr int kFloodRowShift = 16;
+  static constexpr int32_t kFloodColumnMask = (1 << kFloodRowShift) - 1;
+  static_assert(kMaxSide <= (1 << kFloodRowShift));
+  static int32_t FloodEntry(int32_t column, int32_t row) { return row << kFloodRowShift | column; }
   std::vector<int32_t> m_floodStack;
 };
 

@@ -130,15 +130,23 @@ Unit* BattleManager::GetNearestSingleTarget(const Unit& from, const ActorList& l
   }
   Unit* best = nullptr;
   Fix bestDistance = kFar;
+  const Vector2 at = from.pos;
   for (const ActorPtr& a : list) {
-    if (skipFlyers && a->IsAllFlying()) continue;
+    // The squad's nearest living unit, the first of equals; whether the squad flies is asked
+    // only of a squad that would win, since asking reads every unit's attributes.
+    Unit* near = nullptr;
+    Fix nearDistance = bestDistance;
     for (const UnitPtr& u : a->units) {
       if (!u->isAlive) continue;
-      const Fix d = Vector2::SqrMagnitude(u->pos - from.pos);
-      if (d < bestDistance) {
-        best = u.get();
-        bestDistance = d;
+      const Fix d = Vector2::SqrMagnitude(u->pos - at);
+      if (d < nearDistance) {
+        near = u.get();
+        nearDistance = d;
       }
+    }
+    if (near && !(skipFlyers && a->IsAllFlying())) {
+      best = near;
+      bestDistance = nearDistance;
     }
   }
   return best;

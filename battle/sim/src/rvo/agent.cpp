@@ -1,5 +1,7 @@
 #include "rvo/agent.h"
 
+#include <algorithm>
+
 #include "rvo/kd_tree.h"
 #include "battle_sim/rvo/simulator.h"
 
@@ -21,22 +23,12 @@ void Agent::computeNeighbors() {
   }
 }
 
-void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
-  const size_t capacity = static_cast<size_t>(maxNeighbors_);
-  if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
-  size_t i = agentNeighbors_.size() - 1;
-  while (i != 0 && distSq < agentNeighbors_[i - 1].distSq) {
-    agentNeighbors_[i] = agentNeighbors_[i - 1];
-    --i;
-  }
-  agentNeighbors_[i] = {distSq, agent};
-  if (agentNeighbors_.size() == capacity) rangeSq = agentNeighbors_.back().distSq;
-}
-
 void Agent::computeNewVelocity() {
-  orcaLines_.clear();
-  // Obstacle lines would come first; there are never obstacle neighbours.
-  const size_t numObstLines = orcaLines_.size();
+  // Obstacle lines would come first; there are never obstacle neighbours. The lines are
+  // written in place: the list has room for a full neighbourhood from the start.
+  const size_t numObstLines = 0;
+  orcaLines_.resize(numObstLines + agentNeighbors_.size());
+  Line* out = orcaLines_.data() + numObstLines;
 
   const Fix invTimeHorizon = Fix::One / timeHorizon_;
   for (const Neighbor& neighbor : agentNeighbors_) {
@@ -82,12 +74,12 @@ void Agent::computeNewVelocity() {
       u = (combinedRadius * invTimeStep - wLength) * unitW;
     }
     line.point = velocity_ + HalfOne * u;
-    orcaLines_.push_back(line);
+    *out++ = line;
   }
 
   const size_t lineFail = linearProgram2(orcaLines_, maxSpeed_, prefVelocity_, false, newVelocity_);
   if (lineFail < orcaLines_.size()) {
-    linearProgram3(orcaLines_, numObstLines, lineFail, maxSpeed_, newVelocity_, projLines_);
+    linearProgram3(orcaLines_, numObstLines, lineFail, maxSpeed_, newVelocity_, simulator_->projLines_);
   }
 }
 
@@ -96,8 +88,8 @@ void Agent::update() {
   position_ = position_ + newVelocity_ * simulator_->timeStep_;
 }
 
-bool linearProgram1(const std::vector<Line>& lines, size_t lineNo, Fix radius, Vector2 optVelocity,
-                    bool directionOpt, Vector2& result) {
+bool linearProgram1(std::span<const Line> lines, size_t lineNo, Fix radius, Vector2 optVelocity, bool directionOpt,
+                    Vector2& result) {
   const Line& line = lines[lineNo];
   const Fix dotProduct = M::dot(line.point, line.direction);
   const Fix discriminant = (M::sqr(dotProduct) + M::sqr(radius)) - M::absSq(line.point);
@@ -140,7 +132,7 @@ bool linearProgram1(const std::vector<Line>& lines, size_t lineNo, Fix radius, V
   return true;
 }
 
-size_t linearProgram2(const std::vector<Line>& lines, Fix radius, Vector2 optVelocity, bool directionOpt,
+size_t linearProgram2(std::span<const Line> lines, Fix radius, Vector2 optVelocity, bool directionOpt,
                       Vector2& result) {
   if (directionOpt) {
     result = optVelocity * radius;
@@ -161,13 +153,17 @@ size_t linearProgram2(const std::vector<Line>& lines, Fix radius, Vector2 optVel
   return lines.size();
 }
 
-void linearProgram3(const std::vector<Line>& lines, size_t numObstLines, size_t beginLine, Fix radius,
+void linearProgram3(std::span<const Line> lines, size_t numObstLines, size_t beginLine, Fix radius,
                     Vector2& result, std::vector<Line>& projLines) {
   Fix distance = Fix::Zero;
+  // Written in place: at most every line before i goes in.
+  if (projLines.size() < lines.size()) projLines.resize(lines.size());
+  Line* const proj = projLines.data();
   for (size_t i = beginLine; i < lines.size(); ++i) {
     const Line& li = lines[i];
     if (!(M::det(li.direction, li.point - result) > distance)) continue;
-    projLines.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(numObstLines));
+    std::copy(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(numObstLines), proj);
+    size_t count = numObstLines;
     for (size_t j = numObstLines; j < i; ++j) {
       const Line& lj = lines[j];
       Line line;
@@ -179,11 +175,11 @@ void linearProgram3(const std::vector<Line>& lines, size_t numObstLines, size_t 
         line.point = li.point + (M::det(lj.direction, li.point - lj.point) / determinant) * li.direction;
       }
       line.direction = M::normalize(lj.direction - li.direction);
-      projLines.push_back(line);
+      proj[count++] = line;
     }
     const Vector2 tempResult = result;
-    if (linearProgram2(projLines, radius, Vector2(-li.direction.y, li.direction.x), true, result) <
-        projLines.size()) {
+    if (linearProgram2(std::span<const Line>(proj, count), radius, Vector2(-li.direction.y, li.direction.x), true,
+                       result) < count) {
       // Rounding can make this fail; the result then stays where it was.
       result = tempResult;
     }

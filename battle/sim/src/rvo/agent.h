@@ -3,6 +3,7 @@
 // an obstacle polygon. Both are created and owned by RVO::Simulator only.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -82,15 +83,28 @@ class Agent {
   bool blocked = false;
   Vector2 newVelocity_;
   Simulator* simulator_;
-  std::vector<Line> projLines_;  // scratch of the third linear program, kept between calls
 };
 
+// Called for every agent the tree walk passes within range: inline, beside the walk.
+inline void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
+  const size_t capacity = static_cast<size_t>(maxNeighbors_);
+  if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
+  size_t i = agentNeighbors_.size() - 1;
+  while (i != 0 && distSq < agentNeighbors_[i - 1].distSq) {
+    agentNeighbors_[i] = agentNeighbors_[i - 1];
+    --i;
+  }
+  agentNeighbors_[i] = {distSq, agent};
+  if (agentNeighbors_.size() == capacity) rangeSq = agentNeighbors_.back().distSq;
+}
+
 // The three linear programs of the velocity choice, public for tests.
-bool linearProgram1(const std::vector<Line>& lines, size_t lineNo, Fix radius, Vector2 optVelocity,
-                    bool directionOpt, Vector2& result);
-size_t linearProgram2(const std::vector<Line>& lines, Fix radius, Vector2 optVelocity, bool directionOpt,
+// projLines is the third program's scratch; it grows to the size of lines when shorter.
+bool linearProgram1(std::span<const Line> lines, size_t lineNo, Fix radius, Vector2 optVelocity, bool directionOpt,
+                    Vector2& result);
+size_t linearProgram2(std::span<const Line> lines, Fix radius, Vector2 optVelocity, bool directionOpt,
                       Vector2& result);
-void linearProgram3(const std::vector<Line>& lines, size_t numObstLines, size_t beginLine, Fix radius,
+void linearProgram3(std::span<const Line> lines, size_t numObstLines, size_t beginLine, Fix radius,
                     Vector2& result, std::vector<Line>& projLines);
 
 }  // namespace RVO

@@ -10,45 +10,87 @@ namespace {
 using M = RVOMath;
 using Quarrin::Mathf;
 
+// Squared distance from p to the node's box (0 inside).
+[[gnu::always_inline]] inline Fix BoxDistSq(const KdTree::AgentTreeNode& n, Vector2 p) {
+  return M::sqr(Mathf::Max(Fix::Zero, n.minx - p.x)) + M::sqr(Mathf::Max(Fix::Zero, p.x - n.maxx)) +
+         M::sqr(Mathf::Max(Fix::Zero, n.miny - p.y)) + M::sqr(Mathf::Max(Fix::Zero, p.y - n.maxy));
+}
+
 }  // namespace
 
 void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
   agents_.clear();
   for (Agent* a : agents) agents_.push_back({a->position_, a});
-  agentTree_.assign(2 * agents_.size(), AgentTreeNode{});
-  if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0);
+  // Every node the build reaches is written whole; the others are never read.
+  agentTree_.resize(2 * agents_.size());
+  // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
+  if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
+  if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
 }
 
-void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
+struct KdTree::Bounds {
+  Fix minx, maxx, miny, maxy;
+  bool empty = true;
+  void Add(Vector2 p) {
+    if (empty) {
+      minx = maxx = p.x;
+      miny = maxy = p.y;
+      empty = false;
+      return;
+    }
+    maxx = Mathf::Max(maxx, p.x);
+    minx = Mathf::Min(minx, p.x);
+    maxy = Mathf::Max(maxy, p.y);
+    miny = Mathf::Min(miny, p.y);
+  }
+};
+
+void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
   AgentTreeNode& n = agentTree_[node];
   n.begin_ = begin;
   n.end_ = end;
-  n.minx = n.maxx = agents_[begin].position.x;
-  n.miny = n.maxy = agents_[begin].position.y;
-  for (size_t i = begin + 1; i < end; ++i) {
-    const Vector2 p = agents_[i].position;
-    n.maxx = Mathf::Max(n.maxx, p.x);
-    n.minx = Mathf::Min(n.minx, p.x);
-    n.maxy = Mathf::Max(n.maxy, p.y);
-    n.miny = Mathf::Min(n.miny, p.y);
+  n.left_ = 0;
+  n.right_ = 0;
+  if (known) {
+    // Gathered while the parent was split: the same agents, so the same bounds.
+    const Bounds& b = *known;
+    n.minx = b.minx;
+    n.maxx = b.maxx;
+    n.miny = b.miny;
+    n.maxy = b.maxy;
+  } else {
+    n.minx = n.maxx = agents_[begin].position.x;
+    n.miny = n.maxy = agents_[begin].position.y;
+    for (size_t i = begin + 1; i < end; ++i) {
+      const Vector2 p = agents_[i].position;
+      n.maxx = Mathf::Max(n.maxx, p.x);
+      n.minx = Mathf::Min(n.minx, p.x);
+      n.maxy = Mathf::Max(n.maxy, p.y);
+      n.miny = Mathf::Min(n.miny, p.y);
+    }
   }
   if (end - begin <= MAX_LEAF_SIZE) return;
 
   const bool isVertical = (n.maxx - n.minx) > (n.maxy - n.miny);
   const Fix splitValue = Agent::HalfOne * (isVertical ? (n.maxx + n.minx) : (n.maxy + n.miny));
   auto coordinate = [&](size_t i) { return isVertical ? agents_[i].position.x : agents_[i].position.y; };
+  // Each agent's side is settled once below; the children's bounds are gathered as it is.
+  Bounds leftBox, rightBox;
   size_t left = begin;
   size_t right = end;
   while (left < right) {
-    while (left < right && coordinate(left) < splitValue) ++left;
-    while (right > left && coordinate(right - 1) >= splitValue) --right;
+    while (left < right && coordinate(left) < splitValue) leftBox.Add(agents_[left++].position);
+    while (right > left && coordinate(right - 1) >= splitValue) rightBox.Add(agents_[--right].position);
     if (left < right) {
       std::swap(agents_[left], agents_[right - 1]);
+      leftBox.Add(agents_[left].position);
+      rightBox.Add(agents_[right - 1].position);
       ++left;
       --right;
     }
   }
-  if (left == begin) {
+  const bool farSide = left == begin;
+  if (farSide) {
     // Every agent on the far side: the first one forms the left part.
     ++left;
     ++right;
@@ -57,43 +99,45 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node) {
   const size_t rightNode = node + 2 * (left - begin);
   n.left_ = leftNode;
   n.right_ = rightNode;
-  buildAgentTreeRecursive(begin, left, leftNode);
-  buildAgentTreeRecursive(left, end, rightNode);
+  buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
+  buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
 }
 
-Fix KdTree::distSqToNode(Vector2 p, size_t node) const {
-  const AgentTreeNode& n = agentTree_[node];
-  return M::sqr(Mathf::Max(Fix::Zero, n.minx - p.x)) + M::sqr(Mathf::Max(Fix::Zero, p.x - n.maxx)) +
-         M::sqr(Mathf::Max(Fix::Zero, n.miny - p.y)) + M::sqr(Mathf::Max(Fix::Zero, p.y - n.maxy));
-}
+Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }
 
 void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
-  if (!agents_.empty()) queryAgentTreeRecursive(agent, rangeSq, 0);
-}
-
-void KdTree::queryAgentTreeRecursive(Agent* agent, Fix& rangeSq, size_t node) const {
-  const AgentTreeNode& n = agentTree_[node];
-  if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
-    const Vector2 own = agent->position_;
-    for (size_t i = n.begin_; i < n.end_; ++i) {
-      const Entry& e = agents_[i];
-      if (e.agent == agent) continue;
-      const Fix distSq = M::absSq(own - e.position);
-      if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+  if (agents_.empty()) return;
+  // The recursive walk with its own stack: a child waits with its distance, which is compared
+  // with the range as it stands when the child's turn comes, as the recursion compares it after
+  // the nearer child returns.
+  const Vector2 own = agent->position_;
+  Pending* const stack = stack_.data();
+  size_t depth = 0;
+  stack[depth++] = {0, Fix::Zero};
+  while (depth != 0) {
+    const Pending next = stack[--depth];
+    if (next.node != 0 && !(next.distSq < rangeSq)) continue;
+    const AgentTreeNode& n = agentTree_[next.node];
+    if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
+      for (size_t i = n.begin_; i < n.end_; ++i) {
+        const Entry& e = agents_[i];
+        if (e.agent == agent) continue;
+        const Fix distSq = M::absSq(own - e.position);
+        if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+      }
+      continue;
     }
-    return;
-  }
-  const Fix distSqLeft = distSqToNode(agent->position_, n.left_);
-  const Fix distSqRight = distSqToNode(agent->position_, n.right_);
-  // rangeSq shrinks while the first child is visited.
-  if (distSqLeft < distSqRight) {
-    if (distSqLeft < rangeSq) {
-      queryAgentTreeRecursive(agent, rangeSq, n.left_);
-      if (distSqRight < rangeSq) queryAgentTreeRecursive(agent, rangeSq, n.right_);
+    const Fix distSqLeft = BoxDistSq(agentTree_[n.left_], own);
+    const Fix distSqRight = BoxDistSq(agentTree_[n.right_], own);
+    if (distSqLeft < distSqRight) {
+      if (distSqLeft < rangeSq) {
+        stack[depth++] = {n.right_, distSqRight};
+        stack[depth++] = {n.left_, distSqLeft};
+      }
+    } else if (distSqRight < rangeSq) {
+      stack[depth++] = {n.left_, distSqLeft};
+      stack[depth++] = {n.right_, distSqRight};
     }
-  } else if (distSqRight < rangeSq) {
-    queryAgentTreeRecursive(agent, rangeSq, n.right_);
-    if (distSqLeft < rangeSq) queryAgentTreeRecursive(agent, rangeSq, n.left_);
   }
 }
 

@@ -48,8 +48,9 @@ class KdTree {
   const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
 
  private:
-  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node);
-  void queryAgentTreeRecursive(Agent* agent, Fix& rangeSq, size_t node) const;
+  struct Bounds;
+  // known: the bounds of [begin, end) when the caller gathered them, else null.
+  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known);
   bool queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
                                const std::function<bool(const Agent&)>& queryCallback) const;
   Fix distSqToNode(Vector2 p, size_t node) const;
@@ -63,6 +64,13 @@ class KdTree {
   };
   std::vector<Entry> agents_;
   std::vector<AgentTreeNode> agentTree_;
+  // The neighbour walk's stack, sized at each build so that queries never allocate; queries of
+  // one tree run one at a time.
+  struct Pending {
+    size_t node;
+    Fix distSq;
+  };
+  mutable std::vector<Pending> stack_;
 };
 
 }  // namespace RVO

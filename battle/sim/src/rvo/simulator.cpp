@@ -84,7 +84,7 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist,
   agent->agentNeighbors_.reserve(neighbours);
   agent->obstacleNeighbors_.reserve(obstacles_.size());
   agent->orcaLines_.reserve(neighbours + obstacles_.size());
-  agent->projLines_.reserve(neighbours + obstacles_.size());
+  if (projLines_.size() < neighbours + obstacles_.size()) projLines_.resize(neighbours + obstacles_.size());
   size_t slot;
   if (!vacated_.empty()) {
     slot = vacated_.back();  // the most recently vacated slot first

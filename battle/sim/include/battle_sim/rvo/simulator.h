@@ -120,6 +120,8 @@ class Simulator {
 
   std::vector<std::unique_ptr<Obstacle>> obstacles_;
   std::unique_ptr<KdTree> kdTree_;
+  // The third linear program's scratch, shared by every agent: steps run one agent at a time.
+  std::vector<Line> projLines_;
   Fix timeStep_;
   std::unique_ptr<Agent> defaultAgent_;
   Fix globalTime_;
