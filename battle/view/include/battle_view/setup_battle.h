@@ -23,7 +23,8 @@ struct BattleSampleFolder {
 class SetupBattle {
  public:
   // Throws battle_headless::SetupFileError naming the file and field.
-  SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger = nullptr);
+  SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger = nullptr,
+              battle_headless::UnitMaker makeUnit = {});
   ~SetupBattle();
   SetupBattle(const SetupBattle&) = delete;
   SetupBattle& operator=(const SetupBattle&) = delete;

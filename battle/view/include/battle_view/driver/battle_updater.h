@@ -156,6 +156,9 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
     bool on = false;
   };
 
+  // Between ticks (battle thread, or the main thread before it starts): every view copies the
+  // simulation state its main-thread side reads.
+  void PublishViews();
   void ThreadBody();
   bool Pass();  // false once the loop has ended
   void BeginLoop();
