@@ -206,7 +206,7 @@ TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMa
   FakeTarget target, striker;
   Quarrin::Actor troop(nullptr), heroes(nullptr);
   heroes.isHero = true;
-  striker.leader = &troop;
+  striker.leader = &troop;  // the record says whether the squad is a hero squad
   texts.ShowDamage(target, {900, DamageText::TextType::Critial, {}, &striker});
   EXPECT_EQ(texts.freeTexts(), 50u);  // no number
   auto images = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<FloatImage>();
@@ -219,7 +219,7 @@ TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMa
   EXPECT_FALSE(images[0]->owner().active());
   EXPECT_EQ(texts.freeImages(), 1u);
   striker.leader = &heroes;
-  texts.ShowDamage(target, {900, DamageText::TextType::Critial, {}, &striker});
+  texts.ShowDamage(target, {900, DamageText::TextType::Critial, {}, &striker, true});
   EXPECT_EQ(texts.freeTexts(), 49u);
 
   for (int i = 0; i < 50; ++i) texts.ShowDamage(target, {i + 1, DamageText::TextType::Normal, {}, nullptr});

@@ -70,6 +70,7 @@ void BattleUpdater::PublishViews() {
   if (!manager) return;
   for (const Quarrin::UnitPtr& u : manager->logicUnits)
     if (auto* view = dynamic_cast<IGameUnit*>(u.get())) view->PublishState();
+  if (betweenTicks) betweenTicks();
 }
 
 void BattleUpdater::SetClock(std::shared_ptr<BattleClock> clock) { m_clock = std::move(clock); }

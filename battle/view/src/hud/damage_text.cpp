@@ -163,8 +163,7 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   if (info.textType == T::Critial) {
     auto* attacker = info.attacker ? dynamic_cast<IGameUnit*>(info.attacker) : nullptr;
     if (attacker) ShowImage(*attacker, FloatImage::CRITICAL, false);
-    const bool heroSquad = info.attacker && info.attacker->leader && info.attacker->leader->isHero;
-    if (!heroSquad) return;
+    if (!info.attackerIsHero) return;
   }
   DamageText& t = TakeText();
   t.unit = &unit;

@@ -40,11 +40,20 @@ void HpBar::TakeCameras() {
     if (auto* root = UIRoot::S()) m_UICamera = root->uiCamera();
 }
 
+namespace {
+// Through the bar's UIBind; a copy of a template whose bind lists were not carried over finds
+// the element by name below the bar.
+engine::Image* FindImage(engine::SceneObject& bar, const char* name) {
+  if (auto* bind = bar.GetComponent<UIBind>())
+    if (auto* img = bind->Find<engine::Image>(name)) return img;
+  auto* t = bar.transform().FindDescendant(name);
+  return t ? t->owner().GetComponent<engine::Image>() : nullptr;
+}
+}  // namespace
+
 void HpBar::FindFills(const char* blueName, const char* redName) {
-  if (auto* bind = owner().GetComponent<UIBind>()) {
-    blue = bind->Find<engine::Image>(blueName);
-    red = bind->Find<engine::Image>(redName);
-  }
+  blue = FindImage(owner(), blueName);
+  red = FindImage(owner(), redName);
 }
 
 void HpBar::Init(int32_t maxHp, engine::Transform* t) {
@@ -149,10 +158,7 @@ void ArmyHpBar::SetUnits(std::vector<IGameUnit*> units) {
 }
 
 void ArmyHpBar::InitRpgColor(bool isPvP, int32_t camp) {
-  if (auto* bind = owner().GetComponent<UIBind>()) {
-    blue = bind->Find<engine::Image>("img_hpBlue");
-    red = bind->Find<engine::Image>("img_hpRed");
-  }
+  FindFills("img_hpBlue", "img_hpRed");
   if (isPvP) return;
   if (camp == 1) ShowMonsterHp();
   else ShowPlayerHp();

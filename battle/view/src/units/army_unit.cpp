@@ -101,7 +101,10 @@ bool ArmyUnit::ShowNumbers() const {
   return damageTexts && damageTexts->isShowEffect.load(std::memory_order_relaxed);
 }
 
-void ArmyUnit::QueueDamage(DamageText::HurtInfo info) { m_Damages.Enqueue(std::move(info)); }
+void ArmyUnit::QueueDamage(DamageText::HurtInfo info) {
+  info.attackerIsHero = HeroSquad(info.attacker);
+  m_Damages.Enqueue(std::move(info));
+}
 
 void ArmyUnit::PublishState() { m_State.Publish(*this); }
 
@@ -308,8 +311,14 @@ engine::Renderer* ArmyUnit::render() const {
 }
 
 HpBar* ArmyUnit::CreateHpBar(engine::Transform* canvas, bool defIsEnemy) {
-  auto& go = engine::SceneObject::CreateWithRect("HpBar");
-  if (canvas) go.transform().SetParent(canvas, false);
+  engine::SceneObject* made = nullptr;
+  if (auto* tmpl = hpBarTemplate.get()) made = engine::Instantiate(*tmpl, canvas, false).get();
+  if (!made) {
+    made = &engine::SceneObject::CreateWithRect("HpBar");
+    if (canvas) made->transform().SetParent(canvas, false);
+  }
+  auto& go = *made;
+  go.SetActive(true);
   auto& bar = go.AddComponent<HpBar>();
   bar.Init(m_State.hp.load(std::memory_order_relaxed), sceneObject ? &sceneObject->transform() : nullptr);
   m_Height = 3;

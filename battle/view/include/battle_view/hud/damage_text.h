@@ -32,6 +32,9 @@ class DamageText : public engine::Component {
     TextType textType = TextType::Normal;
     std::string buffDesc;
     Quarrin::Unit* attacker = nullptr;
+    // Whether the attacker's squad is a hero squad, taken on the battle thread with the record
+    // (the main thread never reads the squad while a tick can run).
+    bool attackerIsHero = false;
   };
   static constexpr float DAMAGE_SPEED = 0.15f;
   static constexpr float CRITIAL_SPEED = 0.14f;

@@ -124,6 +124,9 @@ class ArmyUnit : public Quarrin::Unit, public IGameUnit {
   const battle_view::UnitViewState& viewState() const { return m_State; }
   size_t queuedActions() const { return m_Actions.SizeApprox(); }
 
+  // The unit bar template ("assets/ui/panelui/battle/hpbar.prefab", from the factory); none: a
+  // bare bar.
+  engine::Ref<engine::SceneObject> hpBarTemplate;
   // Where the view's numbers and looks go (not owned; null: none shown).
   DamageTexts* damageTexts = nullptr;
   battle_view::IUnitLooks* looks = nullptr;
