@@ -99,6 +99,8 @@ constexpr const char* kUsage =
     "  --resume-at resumes after the time the ticks up to F would take; --skip-at skips to the end,\n"
     "  --exit-at leaves the battle (no result); --speed N (1 to 10) is the play speed; --clock\n"
     "  stepped steps the world and the battle by 1/fps a frame with no sleeps (default real);\n"
+    "  --view-log FILE (- for standard output) writes per frame each soldier view's position,\n"
+    "  animation state and frame, bar fill and the floating texts shown;\n"
     "  exit 0, 1 on a battle error, 2 on bad arguments or a bad set-up (file and field named)\n";
 
 int Usage(std::string_view why) {
@@ -153,6 +155,8 @@ int main(int argc, char** argv) {
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
+    } else if (a == "--view-log" && i + 1 < argc) {
+      args.battle.viewLog = argv[++i];
     } else if (a == "--clock" && i + 1 < argc) {
       const std::string_view v = argv[++i];
       if (v != "real" && v != "stepped") return Usage("--clock expects real or stepped");
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
-               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input") {
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--view-log") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));

@@ -12,6 +12,13 @@
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/notice_log.h"
 #include "battle_view/setup_battle.h"
+#include "battle_view/units/army_unit.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/sample_models.h"
+#include "city/gpu_animator.h"
+#include "engine/camera.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "core/current.h"
 #include "core/game_event_manager.h"
 #include "core/mvc/facade.h"
@@ -67,6 +74,31 @@ class Controls {
   double m_pausedMs = 0;
 };
 
+// One line per view and per floating text, each frame.
+void LogViews(std::FILE* out, uint64_t frame, GameUnitFactory& factory) {
+  const auto& views = factory.views();
+  for (size_t i = 0; i < views.size(); ++i) {
+    ArmyUnit& v = *views[i];
+    auto* o = v.obj();
+    if (!o) continue;
+    const engine::Vector3 p = o->transform().position();
+    const GpuAnimator* a = v.animator();
+    const HpBar* bar = v.hpBar();
+    std::fprintf(out, "%llu view %zu pos %.3f %.3f %.3f anim %s %d bar %.3f %s%s\n",
+                 static_cast<unsigned long long>(frame), i, p.x, p.y, p.z,
+                 a && !a->currentAnimation().empty() ? a->currentAnimation().c_str() : "-", a ? a->curFrame() : -1,
+                 bar ? bar->shownFill() : 0.0f, bar && bar->owner().active() ? "shown" : "hidden",
+                 o->active() ? "" : " gone");
+  }
+  factory.damageTexts().ForEachShown([&](const DamageText& t) {
+    size_t over = views.size();
+    for (size_t i = 0; i < views.size(); ++i)
+      if (static_cast<IGameUnit*>(views[i]) == t.unit) over = i;
+    std::fprintf(out, "%llu text \"%s\" %s over %zu at %.2f\n", static_cast<unsigned long long>(frame),
+                 t.label ? t.label->text.c_str() : "", t.fontName.c_str(), over, t.offset);
+  });
+}
+
 }  // namespace
 
 int RunOfflineBattle(const OfflineBattleArgs& args) {
@@ -94,8 +126,35 @@ int RunOfflineBattle(const OfflineBattleArgs& args) {
     battle_view::BattleNoticeLog notices;
     TreeDebugger debugger;
     std::unique_ptr<battle_view::SetupBattle> battle;
+    // Views: soldier models, their bars under a follow canvas and their numbers, seen through a
+    // battle camera above the field and a UI camera.
+    auto& battleCamera = engine::SceneObject::Create("BattleCamera");
+    battleCamera.SetTag("MainCamera");
+    auto& cam = battleCamera.AddComponent<engine::Camera>();
+    battleCamera.transform().SetPosition({0, 40, -30});
+    battleCamera.transform().FaceTowards(engine::Vector3(0, 0, 0), {0, 1, 0});
+    auto& uiCameraObject = engine::SceneObject::Create("UICamera");
+    auto& uiCam = uiCameraObject.AddComponent<engine::Camera>();
+    uiCam.orthographic = true;
+    uiCam.orthographicSize = 3.75f;
+    uiCameraObject.transform().SetPosition({0, 0, -1000});
+    auto& factory = engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+    factory.deployCamera = &cam;
+    factory.uiCamera = &uiCam;
+    factory.damageTexts().isShowEffect = true;
+    factory.modelSource = [](const battle_headless::UnitTypeDef& type) {
+      return &battle_view::MakeSampleSoldier("soldier_" + type.name);
+    };
+    std::FILE* viewLog = nullptr;
+    if (!args.viewLog.empty()) {
+      viewLog = args.viewLog == "-" ? stdout : std::fopen(args.viewLog.c_str(), "w");
+      if (!viewLog) {
+        std::fprintf(stderr, "game-client: cannot write %s\n", args.viewLog.c_str());
+        return 2;
+      }
+    }
     try {
-      battle = std::make_unique<battle_view::SetupBattle>(args.setup, args.seed, &debugger);
+      battle = std::make_unique<battle_view::SetupBattle>(args.setup, args.seed, &debugger, factory.Maker());
     } catch (const battle_headless::SetupFileError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 2;
@@ -109,6 +168,7 @@ int RunOfflineBattle(const OfflineBattleArgs& args) {
     driver.actionUnits = std::make_shared<BattleUpdater::UnitQueue>(BattleUpdater::kActionRing);
     driver.SetTickCap(battle->tickCap());
     if (args.stepped) driver.UseManualPump(nullptr, true);
+    factory.Attach(driver);
     if (args.speed > 1) driver.SetPlaySpeed(args.speed);
     Controls controls(args, driver);
     const float dt = 1.0f / static_cast<float>(args.fps);
@@ -119,6 +179,7 @@ int RunOfflineBattle(const OfflineBattleArgs& args) {
     auto next = std::chrono::steady_clock::now();
     for (int64_t frame = 0; frame < maxFrames && !over; ++frame) {
       world.Step(dt);
+      if (viewLog) LogViews(viewLog, world.time().frameCount(), factory);
       over = controls.AfterFrame(notices);
       if (!args.stepped) {
         next += frameTime;
@@ -144,6 +205,9 @@ int RunOfflineBattle(const OfflineBattleArgs& args) {
       json["error"] = "the battle did not end";
     }
     engine::DestroyNow(driver.owner());
+    engine::DestroyNow(factory.owner());
+    if (viewLog && viewLog != stdout) std::fclose(viewLog);
+    else if (viewLog) std::fflush(stdout);
     outcome = json.dump();
   }
   std::printf("%s\n", outcome.c_str());

@@ -16,6 +16,8 @@ struct OfflineBattleArgs {
   std::optional<int32_t> skipAt;
   std::optional<int32_t> exitAt;
   bool stepped = false;
+  // Where the per-frame view lines go ("-": standard output); empty: none.
+  std::string viewLog;
 };
 
 // 0 ok, 1 battle error, 2 bad set-up (its line names the file and field).

@@ -12,6 +12,7 @@
 
 #include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/scene_object.h"
 #include "engine/ref.h"
 #include "engine/ui_graphics.h"
 
@@ -124,6 +125,14 @@ class DamageTexts {
   void ShowDamage(IGameUnit& unit, const DamageText::HurtInfo& info);
   void ShowImage(IGameUnit& unit, std::string_view sprite, bool move);
 
+  // Every text now floating, with the view it floats over.
+  template <class F>
+  void ForEachShown(F&& fn) const {
+    for (const auto& r : m_Roots)
+      if (auto* root = r.get())
+        for (auto* t : root->template GetComponentsBelow<DamageText>())
+          if (t->unit) fn(*t);
+  }
   size_t freeTexts() const { return m_FreeTexts.size(); }
   size_t madeTexts() const { return m_MadeTexts; }
   size_t freeImages() const { return m_FreeImages.size(); }
