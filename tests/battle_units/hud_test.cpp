@@ -222,7 +222,35 @@ TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMa
   texts.ShowDamage(target, {900, DamageText::TextType::Critial, {}, &striker, true});
   EXPECT_EQ(texts.freeTexts(), 49u);
 
+  // A free text floats as a buff text: it rises at 0.12, holds 1 s, and goes back.
+  FloatTextObject floatText(&texts);
+  floatText.unit = &target;
+  floatText.msg = "Stunned";
+  floatText.Load(nullptr);
+  DamageText* buff = nullptr;
+  for (auto* t : engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<DamageText>())
+    if (t->unit) buff = t;
+  ASSERT_NE(buff, nullptr);
+  EXPECT_EQ(buff->label->text, "Stunned");
+  EXPECT_EQ(buff->label->fontSize, 16);
+  EXPECT_EQ(buff->fontName, DamageTexts::kTextFont);
+  int risen = 0;
+  while (!buff->isComplete && risen < 100) {
+    Step();
+    ++risen;
+  }
+  EXPECT_EQ(risen, 42);  // 5 units at 0.12 a frame
+  Step(29);
+  EXPECT_TRUE(buff->owner().active());
+  Step(2);
+  EXPECT_FALSE(buff->owner().active());
+  EXPECT_EQ(buff->speed, DamageText::BUFF_SPEED);
+  EXPECT_EQ(texts.freeTexts(), 50u);
+
   for (int i = 0; i < 50; ++i) texts.ShowDamage(target, {i + 1, DamageText::TextType::Normal, {}, nullptr});
+  EXPECT_EQ(texts.freeTexts(), 0u);
+  EXPECT_EQ(texts.madeTexts(), 50u);
+  texts.ShowDamage(target, {99, DamageText::TextType::Normal, {}, nullptr});  // the 51st: made on demand
   EXPECT_EQ(texts.freeTexts(), 0u);
   EXPECT_EQ(texts.madeTexts(), 51u);
   texts.Clear();

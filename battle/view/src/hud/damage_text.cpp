@@ -245,3 +245,13 @@ void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move)
   img->owner().SetActive(true);
   img->Place();
 }
+
+void FloatTextObject::Load(Quarrin::IEffectObjectFactory* factory) {
+  if (m_Pools && unit) m_Pools->ShowDamage(*unit, {0, DamageText::TextType::Buff, msg, nullptr});
+  if (factory) factory->DespawnEffect(this);
+}
+
+void FloatImageObject::Load(Quarrin::IEffectObjectFactory* factory) {
+  if (m_Pools && unit) m_Pools->ShowImage(*unit, msg, true);
+  if (factory) factory->DespawnEffect(this);
+}

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_sim/battle/ports.h"
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/scene_object.h"
@@ -153,4 +154,48 @@ class DamageTexts {
   std::deque<DamageText*> m_FreeTexts;
   std::deque<FloatImage*> m_FreeImages;
   size_t m_MadeTexts = 0;
+};
+
+// Effect objects through which the simulation floats a free text or image over a unit; each
+// request makes a new one, which shows itself on Load and asks for its own despawn at once.
+class FloatTextObject final : public Quarrin::IEffectObject {
+ public:
+  static constexpr int32_t FLOAT_TEXT = 9;
+  explicit FloatTextObject(DamageTexts* pools) : m_Pools(pools) {}
+  IGameUnit* unit = nullptr;
+  std::string msg;
+  void SetEffect(Quarrin::BattleEffect*) override {}
+  void SetPath(int32_t) override {}
+  void Load(Quarrin::IEffectObjectFactory* factory) override;
+  void Unload() override {}
+  void Over(bool) override {}
+  void Update(float) override {}
+  bool needUpdate() const override { return false; }
+  Quarrin::Fix totalTime() const override { return m_Total; }
+  void totalTime(Quarrin::Fix value) override { m_Total = value; }
+
+ private:
+  DamageTexts* m_Pools;
+  Quarrin::Fix m_Total;
+};
+
+class FloatImageObject final : public Quarrin::IEffectObject {
+ public:
+  static constexpr int32_t FLOAT_IMAGE = 10;
+  explicit FloatImageObject(DamageTexts* pools) : m_Pools(pools) {}
+  IGameUnit* unit = nullptr;
+  std::string msg;
+  void SetEffect(Quarrin::BattleEffect*) override {}
+  void SetPath(int32_t) override {}
+  void Load(Quarrin::IEffectObjectFactory* factory) override;
+  void Unload() override {}
+  void Over(bool) override {}
+  void Update(float) override {}
+  bool needUpdate() const override { return false; }
+  Quarrin::Fix totalTime() const override { return m_Total; }
+  void totalTime(Quarrin::Fix value) override { m_Total = value; }
+
+ private:
+  DamageTexts* m_Pools;
+  Quarrin::Fix m_Total;
 };
