@@ -6,6 +6,7 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_view/hud/damage_text.h"
 #include "battle_view/hud/hp_bar.h"
+#include "core/helper_format.h"
 #include "engine/scene_object.h"
 #include "engine/ui_graphics.h"
 #include "engine_testing/testing.h"
@@ -195,6 +196,29 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
     if (t->unit) labels.push_back(t->label->text), fonts.push_back(t->fontName);
   EXPECT_EQ(labels, (std::vector<std::string>{"7", "+500"}));
   EXPECT_EQ(fonts, (std::vector<std::string>{DamageTexts::kRedFont, DamageTexts::kGreenFont}));
+}
+
+TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
+  auto cams = MakeCameras(true, {});
+  DamageTexts texts;
+  texts.m_MainCamera = cams.world;
+  texts.m_UICamera = cams.ui;
+  texts.Cache();
+  FakeTarget target;
+  for (int32_t v : {0, 7, 999, 1000, 12345, -1, -1234, 1234567, -999999, INT32_MAX, INT32_MIN}) {
+    for (auto type : {DamageText::TextType::Normal, DamageText::TextType::Heal}) {
+      texts.ShowDamage(target, {v, type, {}, nullptr});
+      std::string shown;
+      for (const char* root : {"damageRoot", "healRoot"})
+        for (auto* t : engine::SceneObject::FindByName(root)->GetComponentsBelow<DamageText>())
+          if (t->unit) {
+            shown = t->label->text;
+            texts.Return(*t);
+          }
+      const std::string expect = (type == DamageText::TextType::Heal ? "+" : "") + Helper::FormatNormalAmount(v);
+      EXPECT_EQ(shown, expect) << v;
+    }
+  }
 }
 
 TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMade) {

@@ -15,6 +15,30 @@ const engine::Color kBuffColor(254 / 255.0f, 212 / 255.0f, 72 / 255.0f, 1);  // 
 
 double Now() { return engine::World::Current().time().gameTime(); }
 
+// The grouped digits of an amount ("12,345", "-1,234"), as the amount format writes them, into
+// the label's own storage: a number's text fits the string's inline buffer, so showing one
+// allocates nothing. Amounts beyond the format's cap go through the format itself.
+void SetAmount(std::string& out, int64_t v, bool plus) {
+  if (v > 99999999999LL || v < -99999999999LL) {
+    out = (plus ? "+" : "") + Helper::FormatNormalAmount(v);
+    return;
+  }
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    ++digits;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  if (plus) *--p = '+';
+  out.assign(p, static_cast<size_t>(end - p));
+}
+
 bool Anchor(IGameUnit* unit, float offset, engine::Vector3& out) {
   auto* o = unit ? unit->obj() : nullptr;
   if (!o) return false;
@@ -168,9 +192,9 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   DamageText& t = TakeText();
   t.unit = &unit;
   auto* label = t.label.get();
-  if (info.textType == T::Heal) label->text = "+" + Helper::FormatNormalAmount(info.num);
+  if (info.textType == T::Heal) SetAmount(label->text, info.num, true);
   else if (info.textType == T::Buff) label->text = info.buffDesc;
-  else label->text = Helper::FormatNormalAmount(info.num);
+  else SetAmount(label->text, info.num, false);
   if (info.textType == T::Normal) {
     const bool overDefender = unit.GetUnit() && static_cast<int>(unit.GetUnit()->camp) == 1;
     t.fontName = overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont;
