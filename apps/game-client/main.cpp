@@ -87,6 +87,7 @@ constexpr const char* kUsage =
     "       game-client --list-bindings\n"
     "       game-client --offline --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
+    "                   [--view-log FILE]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
