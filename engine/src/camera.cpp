@@ -91,6 +91,16 @@ Vector3 Camera::WorldToViewport(const Vector3& world) const {
   return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -view.z};
 }
 
+Vector3 Camera::ViewportToWorld(const Vector3& v) const {
+  const Vector3 nearPoint = projectionMatrix().inverse().MultiplyPoint({v.x * 2 - 1, v.y * 2 - 1, -1});
+  Vector3 view{nearPoint.x, nearPoint.y, -v.z};
+  if (!orthographic && nearPoint.z != 0) {
+    const float k = v.z / -nearPoint.z;
+    view = {nearPoint.x * k, nearPoint.y * k, -v.z};
+  }
+  return worldToCameraMatrix().inverse().MultiplyPoint3x4(view);
+}
+
 Vector3 Camera::WorldToScreen(const Vector3& world) const {
   const Vector3 v = WorldToViewport(world);
   const Rect px = pixelRect();

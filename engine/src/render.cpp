@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene_object.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -42,6 +43,89 @@ std::shared_ptr<Shader> Shaders::Add(std::string name, int renderQueue) {
   auto s = std::make_shared<Shader>(name, std::clamp(renderQueue, 0, RenderQueue::kMax));
   names[std::move(name)] = s;
   return s;
+}
+
+// ---- property ids and blocks ----
+
+int32_t ShaderIds::Of(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return static_cast<int32_t>(h);
+}
+
+const MaterialPropertyBlock::Entry* MaterialPropertyBlock::Find(int32_t id) const {
+  for (const auto& e : entries_)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+MaterialPropertyBlock::Entry& MaterialPropertyBlock::Slot(int32_t id, Kind kind) {
+  for (auto& e : entries_)
+    if (e.id == id) {
+      if (e.kind != kind) {
+        e = Entry{};
+        e.id = id;
+      }
+      e.kind = kind;
+      return e;
+    }
+  Entry& e = entries_.emplace_back();
+  e.id = id;
+  e.kind = kind;
+  return e;
+}
+
+void MaterialPropertyBlock::SetFloat(int32_t id, float value) { Slot(id, Kind::Float).f = value; }
+void MaterialPropertyBlock::SetInt(int32_t id, int32_t value) { Slot(id, Kind::Int).i = value; }
+void MaterialPropertyBlock::SetVector(int32_t id, Vector4 value) { Slot(id, Kind::Vector).v = value; }
+void MaterialPropertyBlock::SetTexture(int32_t id, std::shared_ptr<Texture2D> texture) {
+  Slot(id, Kind::Texture).texture = std::move(texture);
+}
+
+float MaterialPropertyBlock::GetFloat(int32_t id, float def) const {
+  const Entry* e = Find(id);
+  return e && e->kind == Kind::Float ? e->f : def;
+}
+int32_t MaterialPropertyBlock::GetInt(int32_t id, int32_t def) const {
+  const Entry* e = Find(id);
+  return e && e->kind == Kind::Int ? e->i : def;
+}
+Vector4 MaterialPropertyBlock::GetVector(int32_t id, Vector4 def) const {
+  const Entry* e = Find(id);
+  return e && e->kind == Kind::Vector ? e->v : def;
+}
+std::shared_ptr<Texture2D> MaterialPropertyBlock::GetTexture(int32_t id) const {
+  const Entry* e = Find(id);
+  return e && e->kind == Kind::Texture ? e->texture : nullptr;
+}
+
+// ---- meshes ----
+
+bool Mesh::SetTriangles(std::vector<int32_t> triangles, int subMesh) {
+  if (subMesh < 0 || triangles.size() % 3 != 0) return false;
+  const auto n = static_cast<int64_t>(vertices.size());
+  for (int32_t i : triangles)
+    if (i < 0 || i >= n) return false;
+  if (static_cast<size_t>(subMesh) >= subMeshes_.size()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
+  subMeshes_[static_cast<size_t>(subMesh)] = std::move(triangles);
+  return true;
+}
+
+void Mesh::Clear() {
+  vertices.clear();
+  uv0.clear();
+  colors.clear();
+  subMeshes_.clear();
+}
+
+void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) { t.Field("mesh", &MeshFilter::mesh_); }
+
+std::shared_ptr<Mesh> MeshRenderer::mesh() const {
+  auto* filter = owner().GetComponent<MeshFilter>();
+  return filter ? filter->mesh() : nullptr;
 }
 
 // ---- materials ----
@@ -116,6 +200,13 @@ void Material::DisableKeyword(std::string_view keyword) {
 }
 
 // ---- renderers ----
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
+  block_ = block;
+  ++blockWrites_;
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
   t.Field("sharedMaterials", &Renderer::materials_)

@@ -44,6 +44,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Camera>();
   registry.Add<RectTransform>();
   registry.Add<Renderer>();
+  registry.Add<MeshFilter>();
+  registry.Add<MeshRenderer>();
   registry.Add<ParticleSystem>();
   registry.Add<Collider>();
   registry.Add<BoxCollider>();

@@ -80,7 +80,7 @@ TEST(SampleBattleCoverage, EveryUnitAirAndBuffActionAndEverySampleTreeRunsInAPin
   for (const Pinned& p : battles) {
     SCOPED_TRACE(p.name);
     const TreeLibrary trees(p.setup.trees, [](std::string_view) {});
-    Battle battle(p.setup, trees, p.seed, SkillSourceFor(p.setup, TableLoader()), BattleHooks{nullptr, &calls});
+    Battle battle(p.setup, trees, p.seed, SkillSourceFor(p.setup, TableLoader()), BattleHooks{nullptr, &calls, {}});
     DriverOptions o = battle.Options();
     o.log = [](std::string_view) {};
     const DriveResult r = InlineDriver(battle.manager(), o).Run();

@@ -4,6 +4,7 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
+#include "engine/texture.h"
 #include "engine/transform.h"
 #include "engine_testing/testing.h"
 
@@ -154,6 +155,62 @@ TEST_F(RenderTest, ColliderBoundsFollowTheTransform) {
   EXPECT_FALSE(box.trigger);
   EXPECT_NE(world().types().Find("engine.BoxCollider"), nullptr);
   EXPECT_EQ(o.AddComponentByName("engine.Collider"), nullptr);  // abstract
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, PropertyBlocksKeepKindsAndSlotsAndMeshesRefuseBadTriangles) {
+  using engine::MaterialPropertyBlock;
+  using engine::ShaderIds;
+  EXPECT_EQ(ShaderIds::Of("_Frame"), ShaderIds::Of("_Frame"));
+  EXPECT_NE(ShaderIds::Of("_Frame"), ShaderIds::Of("_Data"));
+
+  MaterialPropertyBlock b;
+  const int f = ShaderIds::Of("_Frame"), r = ShaderIds::Of("_RowOffset"), d = ShaderIds::Of("_Data");
+  b.SetFloat(f, 3);
+  b.SetInt(r, 7);
+  b.SetTexture(d, engine::Texture2D::Create("t", 2, 2));
+  EXPECT_EQ(b.GetFloat(f), 3);
+  EXPECT_EQ(b.GetInt(f, -1), -1);  // another kind reads the default
+  EXPECT_EQ(b.GetInt(r), 7);
+  EXPECT_EQ(b.GetTexture(d)->name(), "t");
+  const auto* first = b.entries().data();
+  b.SetFloat(f, 4);  // the per-frame path: same slot, no growth
+  EXPECT_EQ(b.entries().size(), 3u);
+  EXPECT_EQ(b.entries().data(), first);
+  b.SetInt(f, 5);  // a kind change replaces the value in place
+  EXPECT_EQ(b.GetInt(f), 5);
+  EXPECT_EQ(b.GetFloat(f, -1), -1);
+
+  auto& go = SceneObject::Create("m");
+  auto& filter = go.AddComponent<engine::MeshFilter>();
+  auto& mr = go.AddComponent<engine::MeshRenderer>();
+  EXPECT_EQ(mr.mesh(), nullptr);
+  auto mesh = std::make_shared<engine::Mesh>("quad");
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  EXPECT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}));
+  EXPECT_FALSE(mesh->SetTriangles({0, 1}));        // not whole triangles
+  EXPECT_FALSE(mesh->SetTriangles({0, 1, 4}, 1));  // index past the vertices
+  EXPECT_FALSE(mesh->SetTriangles({0, 1, -1}, 1));
+  ASSERT_EQ(mesh->subMeshes().size(), 1u);
+  EXPECT_EQ(mesh->subMeshes()[0].size(), 6u);
+  filter.SetMesh(mesh);
+  EXPECT_EQ(mr.mesh(), mesh);
+
+  EXPECT_FALSE(mr.HasPropertyBlock());
+  mr.SetPropertyBlock(b);
+  MaterialPropertyBlock out;
+  mr.GetPropertyBlock(out);
+  EXPECT_EQ(out.GetInt(r), 7);
+  EXPECT_EQ(mr.propertyBlockWrites(), 1u);
+  auto copy = engine::Instantiate(go);
+  auto* copied = copy->GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->mesh(), mesh);
+  mr.SetPropertyBlock(MaterialPropertyBlock());
+  EXPECT_FALSE(mr.HasPropertyBlock());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void ArmyFactory::SummonArmy(SummonData& data) {
     def.path = proto->path;
     def.index = i < data.indexs.size() ? data.indexs[i] : 0;
     def.pos = data.postions[i];
-    UnitPtr u = m_units.MakeUnit(def, data.camp, air);
+    UnitPtr u = m_units.MakeUnit(def, data.camp, air, true);
     u->level = Fix::FromInt(data.level);
     u->star = data.star;
     units.push_back(std::move(u));

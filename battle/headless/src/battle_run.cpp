@@ -37,6 +37,7 @@ Battle::Battle(const Setup& setup, const TreeLibrary& trees, int32_t seed, const
   const SkillSource skills = given.table ? given : SkillSourceFor(setup, nullptr);
   UnitFactory factory(setup, m_runtime);
   factory.SetSkillSource(skills.table, skills.initBuff);
+  factory.SetUnitMaker(hooks.makeUnit);
   m_pathFinder = std::make_unique<PathFinder>(astar::Bind<AstarLibrary>());
   const BattleDef& b = setup.battle;
   const int32_t h = m_pathFinder->Create(b.cell.ToDouble(), b.area.width.ToDouble(), b.area.height.ToDouble(),

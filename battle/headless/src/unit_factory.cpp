@@ -89,13 +89,14 @@ void UnitFactory::SkillInit(const std::shared_ptr<Skill>& skill, const SkillConf
 }
 
 template <class U>
-std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroop) const {
+std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroop, bool summoned) const {
   const UnitTypeDef* type = m_setup.FindUnitType(def.type);
   if (!type) throw m_setup.Error(def.path + ".type", "expected a name of unitTypes, got \"" + def.type + "\"");
   std::shared_ptr<U> unit;
   if constexpr (std::is_same_v<U, Unit>) {
     // Air troops fly with their own movement agent.
-    unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
+    if (m_maker) unit = m_maker(&m_workspace, *type, airTroop, summoned);
+    if (!unit) unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
   } else {
     unit = std::make_shared<U>(&m_workspace);
   }
@@ -111,8 +112,8 @@ std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroo
   return unit;
 }
 
-UnitPtr UnitFactory::MakeUnit(const UnitDef& def, Camp camp, bool airTroop) const {
-  return Make<Unit>(def, camp, airTroop);
+UnitPtr UnitFactory::MakeUnit(const UnitDef& def, Camp camp, bool airTroop, bool summoned) const {
+  return Make<Unit>(def, camp, airTroop, summoned);
 }
 
 std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {

@@ -72,24 +72,27 @@ void Choose(battle_headless::Setup& setup, const Quarrin::BattleInfo& chosen) {
 
 }  // namespace
 
-SetupBattle::SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger)
+SetupBattle::SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger,
+                         battle_headless::UnitMaker makeUnit)
     : m_setup(battle_headless::ReadSetup(file)), m_seed(battle_headless::SeedFor(m_setup, seed)) {
-  Build(debuger);
+  Build(debuger, std::move(makeUnit));
 }
 
-SetupBattle::SetupBattle(const std::filesystem::path& file, const Quarrin::BattleInfo& chosen, Quarrin::IDebuger* debuger)
+SetupBattle::SetupBattle(const std::filesystem::path& file, const Quarrin::BattleInfo& chosen, Quarrin::IDebuger* debuger,
+                         battle_headless::UnitMaker makeUnit)
     : m_setup(battle_headless::ReadSetup(file)) {
   Choose(m_setup, chosen);
   m_seed = battle_headless::SeedFor(m_setup, chosen.randomSeed != 0 ? std::optional<int32_t>(chosen.randomSeed) : std::nullopt);
-  Build(debuger);
+  Build(debuger, std::move(makeUnit));
 }
 
-void SetupBattle::Build(Quarrin::IDebuger* debuger) {
+void SetupBattle::Build(Quarrin::IDebuger* debuger, battle_headless::UnitMaker makeUnit) {
   m_trees = std::make_unique<battle_headless::TreeLibrary>(
       m_setup.trees, [](std::string_view line) { engine::Console::Current().Write(engine::Channel::Plain, line); });
   m_skills = battle_headless::SkillSourceFor(m_setup, SkillTableLoader());
   battle_headless::BattleHooks hooks;
   hooks.debuger = debuger;
+  hooks.makeUnit = std::move(makeUnit);
   m_battle = std::make_unique<battle_headless::Battle>(m_setup, *m_trees, m_seed, m_skills, hooks);
 }
 

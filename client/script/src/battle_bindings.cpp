@@ -13,17 +13,34 @@
 #include "battle_view/battle_sound_manager.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
+#include "battle_view/hud/damage_text.h"
+#include "battle_view/hud/hp_bar.h"
+#include "battle_view/units/army_unit.h"
+#include "battle_view/units/battle_animation_name.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/sample_models.h"
+#include "city/gpu_animator.h"
 #include "client_script/bindings.h"
 #include "core/current.h"
 #include "client_script/type_names.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(BattleUpdater)
 TOLVANE_SCRIPT_ENGINE_OBJECT(VelmoBattleSoundManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(GpuAnimator)
+TOLVANE_SCRIPT_ENGINE_OBJECT(GpuAnimatorGroup)
+TOLVANE_SCRIPT_ENGINE_OBJECT(GpuAnimatorManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(HpBar)
+TOLVANE_SCRIPT_ENGINE_OBJECT(GameUnitFactory)
 
 namespace Tolvane::Script {
 
 TOLVANE_SCRIPT_TYPE_NAME(BattleUpdater, "BattleUpdater")
 TOLVANE_SCRIPT_TYPE_NAME(VelmoBattleSoundManager, "VelmoBattleSoundManager")
+TOLVANE_SCRIPT_TYPE_NAME(GpuAnimator, "GpuAnimator")
+TOLVANE_SCRIPT_TYPE_NAME(GpuAnimatorGroup, "GpuAnimatorGroup")
+TOLVANE_SCRIPT_TYPE_NAME(GpuAnimatorManager, "GpuAnimatorManager")
+TOLVANE_SCRIPT_TYPE_NAME(HpBar, "HpBar")
+TOLVANE_SCRIPT_TYPE_NAME(GameUnitFactory, "GameUnitFactory")
 TOLVANE_SCRIPT_TYPE_NAME(TreeDebugger, "TreeDebugger")
 TOLVANE_SCRIPT_TYPE_NAME(battle_view::SetupBattle, "Quarrin.SetupBattle")
 TOLVANE_SCRIPT_TYPE_NAME(Quarrin::BattleManager, "Quarrin.BattleManager")
@@ -479,11 +496,111 @@ void BindScriptedLayer(BindingTable& t) {
   }
 }
 
+// A unit view handed to the scripts (as every unit crosses: the unit's payload).
+ArmyUnit& NeedView(const Value& v) {
+  auto p = v.PayloadShared<Quarrin::Unit*>();
+  auto* view = p ? dynamic_cast<ArmyUnit*>(*p) : nullptr;
+  if (!view) throw script::BindingError("bad argument #1 (ArmyUnit expected)");
+  return *view;
+}
+
+void BindUnitViews(BindingTable& t) {
+  t.Class("GpuAnimator")
+      .Function("Init", [](GpuAnimator* a) { NeedObject(a, "the animator").Init(); })
+      .Function("Play", [](GpuAnimator* a, std::string name, float scale) { NeedObject(a, "the animator").Play(name, scale); })
+      // The named state's length in seconds, or nil without such a state.
+      .Function("GetStateTime",
+                [](GpuAnimator* a, std::string name) {
+                  const GpuAnimatorState* s = NeedObject(a, "the animator").GetState(name);
+                  return s ? Value(s->time) : Value();
+                })
+      .Function("Pause", [](GpuAnimator* a) { NeedObject(a, "the animator").Pause(); })
+      .Function("Resume", [](GpuAnimator* a) { NeedObject(a, "the animator").Resume(); })
+      .Function("Hide", [](GpuAnimator* a) { NeedObject(a, "the animator").Hide(); })
+      .Function("Show", [](GpuAnimator* a) { NeedObject(a, "the animator").Show(); })
+      .Function("SetGray", [](GpuAnimator* a) { NeedObject(a, "the animator").SetGray(); })
+      .Function("UpdateTime", [](GpuAnimator* a, float time) { NeedObject(a, "the animator").UpdateTime(time); })
+      .Function("curFrame", [](GpuAnimator* a) { return NeedObject(a, "the animator").curFrame(); })
+      .Function("currentAnimation", [](GpuAnimator* a) { return NeedObject(a, "the animator").currentAnimation(); })
+      .Function("render", [](GpuAnimator* a) { return static_cast<engine::Component*>(NeedObject(a, "the animator").render.get()); })
+      .Function("IgnoreConfigLog", [] { return GpuAnimator::IgnoreConfigLog(); })
+      .Function("set_IgnoreConfigLog", [](bool v) { GpuAnimator::SetIgnoreConfigLog(v); });
+  t.Class("GpuAnimatorGroup")
+      .Function("Init", [](GpuAnimatorGroup* g) { NeedObject(g, "the group").Init(); })
+      .Function("Play", [](GpuAnimatorGroup* g, std::string name, float scale) { NeedObject(g, "the group").Play(name, scale); });
+  t.Class("GpuAnimatorManager")
+      .Function("Instance", [] { return &GpuAnimatorManager::Instance(); })
+      .Function("count", [](GpuAnimatorManager* m) { return NeedObject(m, "the manager").count(); })
+      .Function("Clear", [](GpuAnimatorManager* m) { NeedObject(m, "the manager").Clear(); });
+  t.Class("HpBar")
+      .Function("SetShow", [](HpBar* b, bool show) { NeedObject(b, "the bar").SetShow(show); })
+      .Function("SetOffset", [](HpBar* b, float offset) { NeedObject(b, "the bar").SetOffset(offset); })
+      .Function("SetHp", [](HpBar* b, int32_t hp) { NeedObject(b, "the bar").SetHp(hp); })
+      .Function("SetMaxHp", [](HpBar* b, int32_t hp) { NeedObject(b, "the bar").SetMaxHp(hp); })
+      .Function("ShowHpBar", [](HpBar* b) { NeedObject(b, "the bar").ShowHpBar(); })
+      .Function("ShowPlayerHp", [](HpBar* b) { NeedObject(b, "the bar").ShowPlayerHp(); })
+      .Function("ShowMonsterHp", [](HpBar* b) { NeedObject(b, "the bar").ShowMonsterHp(); })
+      .Function("isShow", [](HpBar* b) { return NeedObject(b, "the bar").isShow(); })
+      .Function("fill", [](HpBar* b) { return NeedObject(b, "the bar").shownFill(); });
+  t.Class("GameUnitFactory")
+      .Function("Create",
+                [] { return &engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>(); })
+      // The built-in soldier model for every unit type (until model bundles are served).
+      .Function("UseSampleModels",
+                [](GameUnitFactory* f) {
+                  NeedObject(f, "the factory").modelSource = [](const battle_headless::UnitTypeDef& type) {
+                    return &battle_view::MakeSampleSoldier("soldier_" + type.name);
+                  };
+                })
+      .Function("set_defIsEnemy", [](GameUnitFactory* f, bool v) { NeedObject(f, "the factory").defIsEnemy = v; })
+      .Function("set_unitHpPrefab",
+                [](GameUnitFactory* f, engine::SceneObject* o) { NeedObject(f, "the factory").unitHpPrefab = o; })
+      .Function("set_deployCamera",
+                [](GameUnitFactory* f, engine::Camera* c) { NeedObject(f, "the factory").deployCamera = c; })
+      .Function("uiFollowObj", [](GameUnitFactory* f) { return &NeedObject(f, "the factory").uiFollowObj(); })
+      // DamageText.isShowEffect of this factory's battle.
+      .Function("set_isShowEffect",
+                [](GameUnitFactory* f, bool on) { NeedObject(f, "the factory").damageTexts().isShowEffect = on; })
+      .Function("Attach",
+                [](GameUnitFactory* f, BattleUpdater* u) { NeedObject(f, "the factory").Attach(NeedObject(u, "the driver")); })
+      .Function("viewCount", [](GameUnitFactory* f) { return static_cast<int64_t>(NeedObject(f, "the factory").views().size()); })
+      .Function("view",
+                [](GameUnitFactory* f, int64_t i) {
+                  const auto& v = NeedObject(f, "the factory").views();
+                  return i >= 0 && static_cast<size_t>(i) < v.size() ? UnitValue(v[static_cast<size_t>(i)]) : Value();
+                })
+      .Function("loadsDone", [](GameUnitFactory* f) { return NeedObject(f, "the factory").loadsDone(); });
+  t.Class("ArmyUnit")
+      .Function("obj", [](Value v) { return NeedView(v).obj(); })
+      .Function("animator", [](Value v) { return NeedView(v).animator(); })
+      .Function("hpBar", [](Value v) { return NeedView(v).hpBar(); })
+      .Function("curAnimation", [](Value v) { return NeedView(v).curAnimation(); })
+      .Function("isDie", [](Value v) { return NeedView(v).isDie(); })
+      .Function("Play", [](Value v, std::string name) { NeedView(v).Play(name); })
+      .Function("SetBrightness", [](Value v, float f) { NeedView(v).SetBrightness(f); })
+      .Function("SetDieCallBack",
+                [](Value v, Action<> fn) { NeedView(v).SetDieCallBack(fn ? std::function<void()>(fn) : nullptr); })
+      .Function("ResetHpBar", [](Value v) { NeedView(v).ResetHpBar(); })
+      .Function("Height", [](Value v) { return NeedView(v).Height(); });
+  t.Class("BattleAnimationName")
+      .Function("IDLE", [] { return std::string(BattleAnimationName::IDLE); })
+      .Function("RUN", [] { return std::string(BattleAnimationName::RUN); })
+      .Function("ATTACK", [] { return std::string(BattleAnimationName::ATTACK); })
+      .Function("DIE", [] { return std::string(BattleAnimationName::DIE); })
+      .Function("WIN", [] { return std::string(BattleAnimationName::WIN); });
+  // A set-up battle whose troops are the factory's views.
+  t.Class("Quarrin.SetupBattle")
+      .Function("NewWithViews", [](std::string path, int32_t seed, GameUnitFactory* f) {
+        return std::make_shared<battle_view::SetupBattle>(path, seed, nullptr, NeedObject(f, "the factory").Maker());
+      });
+}
+
 }  // namespace
 
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   BindDriver(t);
+  BindUnitViews(t);
   BindSetupBattle(t);
   BindBattleSample(t);
   BindScriptedLayer(t);

@@ -54,6 +54,9 @@ class Camera : public Component {
   // pixels (origin bottom left); z its depth along the camera's forward, negative behind it.
   Vector3 WorldToViewport(const Vector3& world) const;
   Vector3 WorldToScreen(const Vector3& world) const;
+  // The inverse of WorldToViewport: the world point seen at viewport (x, y) at depth z along
+  // the camera's forward.
+  Vector3 ViewportToWorld(const Vector3& viewport) const;
 
   static void Describe(TypeBuilder<Camera>& t);
 

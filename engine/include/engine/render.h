@@ -13,9 +13,13 @@
 #include "engine/math/color.h"
 #include "engine/math/vector4.h"
 #include "engine/resources.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/value.h"
 
 namespace engine {
+
+class Texture2D;
 
 // Render queues: lower draws first.
 namespace RenderQueue {
@@ -46,6 +50,69 @@ class Shaders {
   static std::shared_ptr<Shader> Find(std::string_view name);
   // The shader of that name; added with `renderQueue` when missing (an existing one keeps its queue).
   static std::shared_ptr<Shader> Add(std::string name, int renderQueue = RenderQueue::kGeometry);
+};
+
+// Shader property ids: a fixed hash of the name (FNV-1a 32), the same in every world and
+// process, so callers may resolve one once and keep it.
+class ShaderIds {
+ public:
+  ShaderIds() = delete;
+  static int32_t Of(std::string_view name);
+};
+
+// Values a renderer applies over its materials without copying them, so many renderers keep
+// sharing one material. Entries keep their slot once added: setting an existing property again
+// (the per-frame path) neither allocates nor reorders.
+class MaterialPropertyBlock {
+ public:
+  enum class Kind : uint8_t { Float, Int, Vector, Texture };
+  struct Entry {
+    int32_t id = 0;
+    Kind kind = Kind::Float;
+    float f = 0;
+    int32_t i = 0;
+    Vector4 v;
+    std::shared_ptr<Texture2D> texture;
+  };
+
+  void SetFloat(int32_t id, float value);
+  void SetInt(int32_t id, int32_t value);
+  void SetVector(int32_t id, Vector4 value);
+  void SetTexture(int32_t id, std::shared_ptr<Texture2D> texture);
+  // The default when the property is missing or of another kind.
+  float GetFloat(int32_t id, float def = 0) const;
+  int32_t GetInt(int32_t id, int32_t def = 0) const;
+  Vector4 GetVector(int32_t id, Vector4 def = Vector4()) const;
+  std::shared_ptr<Texture2D> GetTexture(int32_t id) const;
+  bool Has(int32_t id) const { return Find(id) != nullptr; }
+
+  void Clear() { entries_.clear(); }
+  bool isEmpty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  Entry& Slot(int32_t id, Kind kind);
+  const Entry* Find(int32_t id) const;
+  std::vector<Entry> entries_;
+};
+
+// Vertex arrays as data: what mesh builders make and tests check exactly.
+class Mesh final : public Asset {
+ public:
+  explicit Mesh(std::string name = {}) { SetName(std::move(name)); }
+  AssetKind kind() const override { return AssetKind::Mesh; }
+
+  std::vector<Vector3> vertices;
+  std::vector<Vector2> uv0;
+  std::vector<Color> colors;
+  // Triangle indexes per sub-mesh; an index outside `vertices` is refused by SetTriangles.
+  const std::vector<std::vector<int32_t>>& subMeshes() const { return subMeshes_; }
+  // False (and nothing changes) when a count is not a multiple of 3 or an index is out of range.
+  bool SetTriangles(std::vector<int32_t> triangles, int subMesh = 0);
+  void Clear();
+
+ private:
+  std::vector<std::vector<int32_t>> subMeshes_;
 };
 
 class Material final : public Asset {
@@ -119,13 +186,46 @@ class Renderer : public Component {
   // Whether a slot holds this renderer's own copy.
   bool HasOwnMaterial(int slot) const;
 
+  // The renderer's property block: Set copies the values in (an empty block removes it),
+  // Get copies them out (empty when none is set).
+  void SetPropertyBlock(const MaterialPropertyBlock& block);
+  void GetPropertyBlock(MaterialPropertyBlock& out) const;
+  bool HasPropertyBlock() const { return !block_.isEmpty(); }
+  // Counts SetPropertyBlock calls (uploads), for tests and benchmarks.
+  uint64_t propertyBlockWrites() const { return blockWrites_; }
+
   static void Describe(TypeBuilder<Renderer>& t);
 
  private:
   std::shared_ptr<Material> Own(size_t slot);
+  MaterialPropertyBlock block_;
+  uint64_t blockWrites_ = 0;
 
   std::vector<AssetRef<Material>> materials_;
   std::vector<std::shared_ptr<Material>> own_;  // by slot: the copy this renderer made, if any
+};
+
+// The mesh a mesh renderer draws.
+class MeshFilter final : public Component {
+  ENGINE_COMPONENT(MeshFilter, "engine.MeshFilter", Component)
+
+ public:
+  std::shared_ptr<Mesh> mesh() const { return mesh_.shared(); }
+  void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = AssetRef<Mesh>(std::move(mesh)); }
+  static void Describe(TypeBuilder<MeshFilter>& t);
+
+ private:
+  AssetRef<Mesh> mesh_;
+};
+
+// Draws the mesh of its object's MeshFilter.
+class MeshRenderer final : public Renderer {
+  ENGINE_COMPONENT(MeshRenderer, "engine.MeshRenderer", Renderer)
+
+ public:
+  MeshRenderer() = default;
+  // The mesh of the object's filter, or null.
+  std::shared_ptr<Mesh> mesh() const;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "battle_headless/driver.h"
 #include "battle_headless/setup.h"
+#include "battle_headless/unit_factory.h"
 #include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
 #include "battle_sim/battle/battle_manager.h"
@@ -29,6 +30,8 @@ struct BattleHooks {
   Quarrin::IDebuger* debuger = nullptr;
   // Every method the battle's trees call, from set-up on.
   bt::CallObserver* calls = nullptr;
+  // Makes the troop units (the client's views); empty: bare units. Never changes the battle.
+  UnitMaker makeUnit;
 };
 
 // Units made, LogicMain run, the manager's BeginBattle done; cleaned up when destroyed (after

@@ -19,6 +19,11 @@
 
 namespace battle_headless {
 
+// Makes one troop unit of a unit type in the workspace: a plain or flying unit headless, a unit
+// view in the client. `summoned` for the units of a summon made during the battle.
+using UnitMaker = std::function<Quarrin::UnitPtr(Quarrin::TreeWorkspace* workspace, const UnitTypeDef& type,
+                                                 bool airTroop, bool summoned)>;
+
 class UnitFactory {
  public:
   UnitFactory(const Setup& setup, Quarrin::TreeWorkspace& workspace) : m_setup(setup), m_workspace(workspace) {}
@@ -54,11 +59,12 @@ class UnitFactory {
   std::unique_ptr<Quarrin::BattleInfo> BuildBattleInfo(int32_t seed) const;
 
   // Summons: one unit of a set-up unit type, configured and with its skills, as the set-up's own.
-  Quarrin::UnitPtr MakeUnit(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;
+  Quarrin::UnitPtr MakeUnit(const UnitDef& def, Quarrin::Camp camp, bool airTroop, bool summoned = false) const;
+  void SetUnitMaker(UnitMaker maker) { m_maker = std::move(maker); }
 
  private:
   template <class U>
-  std::shared_ptr<U> Make(const UnitDef& def, Quarrin::Camp camp, bool airTroop) const;
+  std::shared_ptr<U> Make(const UnitDef& def, Quarrin::Camp camp, bool airTroop, bool summoned = false) const;
 
   // Siege: walls with their turrets, stations, plunder caps and factors; development maps.
   static void SetPlunder(Quarrin::PlunderAmounts& to, const PlunderDef& from);
@@ -73,6 +79,7 @@ class UnitFactory {
 
   std::shared_ptr<const Quarrin::ISkillTable> m_skillTable;
   BuffInit m_initBuff;
+  UnitMaker m_maker;
   Quarrin::IPathFinder* m_pf = nullptr;
   int32_t m_h = 0;
 };

@@ -44,7 +44,8 @@ struct BattleSampleRun {
 class SetupBattle {
  public:
   // Throws battle_headless::SetupFileError naming the file and field.
-  SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger = nullptr);
+  SetupBattle(const std::filesystem::path& file, std::optional<int32_t> seed, Quarrin::IDebuger* debuger = nullptr,
+              battle_headless::UnitMaker makeUnit = {});
   // A battle the scripts put together: the file gives the unit types, trees, tables and area,
   // and `chosen` which of its heroes and squads fight and where. Each hero record names a
   // hero of the file by id and each army group a squad by id; the record's camp, index and
@@ -52,7 +53,7 @@ class SetupBattle {
   // records fields that many of the squad's units, first first. The seed is the record's
   // randomSeed when not 0, else the file's. Throws SetupFileError naming the record.
   SetupBattle(const std::filesystem::path& file, const Quarrin::BattleInfo& chosen,
-              Quarrin::IDebuger* debuger = nullptr);
+              Quarrin::IDebuger* debuger = nullptr, battle_headless::UnitMaker makeUnit = {});
   ~SetupBattle();
   SetupBattle(const SetupBattle&) = delete;
   SetupBattle& operator=(SetupBattle&&) = delete;
@@ -65,7 +66,7 @@ class SetupBattle {
   int64_t tickCap() const { return battle_headless::TickCap(m_setup); }
 
  private:
-  void Build(Quarrin::IDebuger* debuger);
+  void Build(Quarrin::IDebuger* debuger, battle_headless::UnitMaker makeUnit);
 
   battle_headless::Setup m_setup;
   int32_t m_seed = 0;

@@ -63,6 +63,14 @@ void BattleUpdater::HookUp(Quarrin::BattleManager& battle) {
   battle.gameOver = [this](Quarrin::Statistics& s) { GameOver(s); };
   battle.timeUpdate = [this](int32_t remain) { TimeUpdate(remain); };
   battle.soundPlayer = this;
+  PublishViews();
+}
+
+void BattleUpdater::PublishViews() {
+  if (!manager) return;
+  for (const Quarrin::UnitPtr& u : manager->logicUnits)
+    if (auto* view = dynamic_cast<IGameUnit*>(u.get())) view->PublishState();
+  if (betweenTicks) betweenTicks();
 }
 
 void BattleUpdater::SetClock(std::shared_ptr<BattleClock> clock) { m_clock = std::move(clock); }
@@ -150,6 +158,7 @@ bool BattleUpdater::Pass() {
       wather.Restart(*m_clock);
       RunCommands();
       m_loop->Tick();
+      PublishViews();
       frameCount.fetch_add(1, std::memory_order_release);
       if (m_tickObserver) m_tickObserver(*manager);
       if (m_loop->Done()) run = false;

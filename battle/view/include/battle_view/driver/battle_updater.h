@@ -136,6 +136,8 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
   battle_view::HandoverQueue<std::string> m_HeroSound;
   VelmoBattleSoundManager* soundManager = nullptr;
   std::function<void(int32_t)> timeUpdateHandler;
+  // Battle thread, after the views published each tick (the unit factory's summon hand-over).
+  std::function<void()> betweenTicks;
   std::atomic<int32_t> frameCount{0};  // logic ticks done (written by the loop)
   std::shared_ptr<Quarrin::Statistics> statisics;
   engine::RoutineHandle resultRoutine;
@@ -156,6 +158,9 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
     bool on = false;
   };
 
+  // Between ticks (battle thread, or the main thread before it starts): every view copies the
+  // simulation state its main-thread side reads.
+  void PublishViews();
   void ThreadBody();
   bool Pass();  // false once the loop has ended
   void BeginLoop();

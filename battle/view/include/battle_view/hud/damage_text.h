@@ -1,0 +1,201 @@
+#pragma once
+// Floating numbers and images over the battle's unit views: pooled UI widgets that rise a fixed
+// step per rendered frame from a unit's height, then go back to their pools. Main thread, except
+// the switch `isShowEffect`, which the unit views read on the battle thread.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle_sim/battle/ports.h"
+#include "engine/camera.h"
+#include "engine/component.h"
+#include "engine/scene_object.h"
+#include "engine/ref.h"
+#include "engine/ui_graphics.h"
+
+namespace Quarrin {
+class Unit;
+}
+class IGameUnit;
+class DamageTexts;
+
+class DamageText : public engine::Component {
+  ENGINE_COMPONENT(DamageText, "DamageText", engine::Component)
+
+ public:
+  enum class TextType : int32_t { NONE = -1, Normal = 0, Critial = 1, Heal = 2, Buff = 3 };
+  // One number handed from the battle thread through a unit view's damage queue.
+  struct HurtInfo {
+    int32_t num = 0;
+    TextType textType = TextType::Normal;
+    std::string buffDesc;
+    Quarrin::Unit* attacker = nullptr;
+    // Whether the attacker's squad is a hero squad, taken on the battle thread with the record
+    // (the main thread never reads the squad while a tick can run).
+    bool attackerIsHero = false;
+  };
+  static constexpr float DAMAGE_SPEED = 0.15f;
+  static constexpr float CRITIAL_SPEED = 0.14f;
+  static constexpr float HEAL_SPEED = 0.13f;
+  static constexpr float BUFF_SPEED = 0.12f;
+  static constexpr float kRise = 5;
+  static constexpr const char* PATH = "assets/ui/panelui/battle/damagetext.prefab";
+
+  DamageText() = default;
+  engine::Ref<engine::Text> label;
+  IGameUnit* unit = nullptr;
+  float offset = 0;
+  float maxOffset = 0;
+  TextType lastType = TextType::NONE;
+  float speed = DAMAGE_SPEED;
+  bool isComplete = false;
+  std::string fontName;  // the fight font the label uses
+  DamageTexts* pools = nullptr;
+
+  void Place();
+
+ protected:
+  void OnLateStep() override;
+
+ private:
+  friend class DamageTexts;
+  double holdUntil_ = -1;
+};
+
+// A small image over a unit (the critical mark, the miss mark, buff icons).
+class FloatImage : public engine::Component {
+  ENGINE_COMPONENT(FloatImage, "FloatImage", engine::Component)
+
+ public:
+  static constexpr const char* CRITICAL = "com_baoji";
+  static constexpr const char* AtlasPath = "assets/ui/atlas/fightfont_char/fightfont_char.asset";
+  static constexpr float kSpeed = 0.12f;
+  static constexpr float kHoldSeconds = 1;
+
+  FloatImage() = default;
+  engine::Ref<engine::Image> image;
+  std::string spriteName;
+  IGameUnit* unit = nullptr;
+  float offset = 0;
+  float maxOffset = 0;
+  float speed = kSpeed;
+  bool isComplete = false;
+  DamageTexts* pools = nullptr;
+
+  void Place();
+
+ protected:
+  void OnLateStep() override;
+
+ private:
+  friend class DamageTexts;
+  double holdUntil_ = -1;
+};
+
+// One battle's floating texts and images: the pools, the roots they draw under, the two
+// cameras and the switches. Made when the battle's follow canvas is; Clear ends it.
+class DamageTexts {
+ public:
+  static constexpr int kPrepared = 50;
+  static constexpr const char* kWhiteFont = "fightwhitefont";
+  static constexpr const char* kRedFont = "fightredfont";
+  static constexpr const char* kYellowFont = "fightyellowfont";
+  static constexpr const char* kGreenFont = "fightgreenfont";
+  static constexpr const char* kTextFont = "fzzhjt";
+
+  DamageTexts() = default;
+  ~DamageTexts();
+  DamageTexts(const DamageTexts&) = delete;
+  DamageTexts& operator=(const DamageTexts&) = delete;
+
+  // Damage numbers and buff texts on or off; the unit views read it on the battle thread.
+  std::atomic<bool> isShowEffect{false};
+  bool isAtkerUseWhite = true;
+  engine::Ref<engine::Camera> m_MainCamera;
+  engine::Ref<engine::Camera> m_UICamera;
+
+  // Makes the roots under `parent` (null: scene roots) and the prepared texts.
+  void Cache(engine::Transform* parent = nullptr);
+  // Destroys the roots with every widget under them and empties the pools.
+  void Clear();
+
+  void ShowDamage(IGameUnit& unit, const DamageText::HurtInfo& info);
+  void ShowImage(IGameUnit& unit, std::string_view sprite, bool move);
+
+  // Every text now floating, with the view it floats over.
+  template <class F>
+  void ForEachShown(F&& fn) const {
+    for (const auto& r : m_Roots)
+      if (auto* root = r.get())
+        for (auto* t : root->template GetComponentsBelow<DamageText>())
+          if (t->unit) fn(*t);
+  }
+  size_t freeTexts() const { return m_FreeTexts.size(); }
+  size_t madeTexts() const { return m_MadeTexts; }
+  size_t freeImages() const { return m_FreeImages.size(); }
+
+  // Back to the pools (the widgets call these when they complete).
+  void Return(DamageText& text);
+  void Return(FloatImage& image);
+  // The world point seen where `anchor` is seen by the battle camera.
+  bool Project(const engine::Vector3& anchor, engine::Vector3& out) const;
+
+ private:
+  using HurtInfo = DamageText::HurtInfo;
+  DamageText& TakeText();
+  DamageText& MakeText();
+  engine::Transform* Root(DamageText::TextType type) const;
+
+  engine::Ref<engine::SceneObject> m_Roots[4];  // damage, critical, heal, buff (later draw over)
+  std::deque<DamageText*> m_FreeTexts;
+  std::deque<FloatImage*> m_FreeImages;
+  size_t m_MadeTexts = 0;
+};
+
+// Effect objects through which the simulation floats a free text or image over a unit; each
+// request makes a new one, which shows itself on Load and asks for its own despawn at once.
+class FloatTextObject final : public Quarrin::IEffectObject {
+ public:
+  static constexpr int32_t FLOAT_TEXT = 9;
+  explicit FloatTextObject(DamageTexts* pools) : m_Pools(pools) {}
+  IGameUnit* unit = nullptr;
+  std::string msg;
+  void SetEffect(Quarrin::BattleEffect*) override {}
+  void SetPath(int32_t) override {}
+  void Load(Quarrin::IEffectObjectFactory* factory) override;
+  void Unload() override {}
+  void Over(bool) override {}
+  void Update(float) override {}
+  bool needUpdate() const override { return false; }
+  Quarrin::Fix totalTime() const override { return m_Total; }
+  void totalTime(Quarrin::Fix value) override { m_Total = value; }
+
+ private:
+  DamageTexts* m_Pools;
+  Quarrin::Fix m_Total;
+};
+
+class FloatImageObject final : public Quarrin::IEffectObject {
+ public:
+  static constexpr int32_t FLOAT_IMAGE = 10;
+  explicit FloatImageObject(DamageTexts* pools) : m_Pools(pools) {}
+  IGameUnit* unit = nullptr;
+  std::string msg;
+  void SetEffect(Quarrin::BattleEffect*) override {}
+  void SetPath(int32_t) override {}
+  void Load(Quarrin::IEffectObjectFactory* factory) override;
+  void Unload() override {}
+  void Over(bool) override {}
+  void Update(float) override {}
+  bool needUpdate() const override { return false; }
+  Quarrin::Fix totalTime() const override { return m_Total; }
+  void totalTime(Quarrin::Fix value) override { m_Total = value; }
+
+ private:
+  DamageTexts* m_Pools;
+  Quarrin::Fix m_Total;
+};

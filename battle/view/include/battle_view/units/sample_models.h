@@ -1,0 +1,17 @@
+#pragma once
+// The built-in soldier model of the offline client: a baked animator with the battle states,
+// "WeaponNode", "CenterNode", "DeadEffect" and "Shadow". Used until model bundles are served.
+#include <string>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace battle_view {
+
+// The state list the built-in soldier bakes (one state per battle animation name).
+extern const char* const kSampleSoldierStates;
+// A new soldier model named `name`, its animator registered with the current manager.
+engine::SceneObject& MakeSampleSoldier(const std::string& name);
+
+}  // namespace battle_view

@@ -1,0 +1,281 @@
+#include "battle_view/hud/damage_text.h"
+
+#include "battle_sim/battle/actor.h"
+#include "battle_sim/battle/unit.h"
+#include "battle_view/driver/game_unit.h"
+#include "core/helper_format.h"
+#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+namespace {
+
+const engine::Color kBuffColor(254 / 255.0f, 212 / 255.0f, 72 / 255.0f, 1);  // #fed448
+
+double Now() { return engine::World::Current().time().gameTime(); }
+
+// The grouped digits of an amount ("12,345", "-1,234"), as the amount format writes them, into
+// the label's own storage: a number's text fits the string's inline buffer, so showing one
+// allocates nothing. Amounts beyond the format's cap go through the format itself.
+void SetAmount(std::string& out, int64_t v, bool plus) {
+  if (v > 99999999999LL || v < -99999999999LL) {
+    out = (plus ? "+" : "") + Helper::FormatNormalAmount(v);
+    return;
+  }
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    ++digits;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  if (plus) *--p = '+';
+  out.assign(p, static_cast<size_t>(end - p));
+}
+
+bool Anchor(IGameUnit* unit, float offset, engine::Vector3& out) {
+  auto* o = unit ? unit->obj() : nullptr;
+  if (!o) return false;
+  out = o->transform().position() + engine::Vector3(0, offset, 0);
+  return true;
+}
+
+}  // namespace
+
+// ---- widgets ----
+
+void DamageText::Place() {
+  engine::Vector3 anchor, at;
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+}
+
+void DamageText::OnLateStep() {
+  if (holdUntil_ >= 0) {
+    if (Now() >= holdUntil_ - 1e-6) {
+      holdUntil_ = -1;
+      speed = BUFF_SPEED;
+      if (pools) pools->Return(*this);
+    }
+    return;
+  }
+  if (isComplete) return;
+  offset += speed;
+  Place();
+  if (offset > maxOffset) {
+    isComplete = true;
+    if (lastType == TextType::Buff) {
+      speed = 0;
+      holdUntil_ = Now() + 1;
+    } else if (pools) {
+      pools->Return(*this);
+    }
+  }
+}
+
+void FloatImage::Place() {
+  engine::Vector3 anchor, at;
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+}
+
+void FloatImage::OnLateStep() {
+  if (holdUntil_ >= 0) {
+    Place();  // a holding image still follows its unit
+    if (Now() >= holdUntil_ - 1e-6) {
+      holdUntil_ = -1;
+      speed = kSpeed;
+      if (pools) pools->Return(*this);
+    }
+    return;
+  }
+  offset += speed;
+  Place();
+  if (offset > maxOffset) {
+    isComplete = true;
+    speed = 0;
+    holdUntil_ = Now() + kHoldSeconds;
+  }
+}
+
+// ---- pools ----
+
+DamageTexts::~DamageTexts() = default;
+
+bool DamageTexts::Project(const engine::Vector3& anchor, engine::Vector3& out) const {
+  auto* world = m_MainCamera.get();
+  auto* ui = m_UICamera.get();
+  if (!world || !ui) return false;
+  out = ui->ViewportToWorld(world->WorldToViewport(anchor));
+  return true;
+}
+
+void DamageTexts::Cache(engine::Transform* parent) {
+  static constexpr const char* kNames[4] = {"damageRoot", "criticalRoot", "healRoot", "buffRoot"};
+  for (int i = 0; i < 4; ++i) {
+    if (m_Roots[i]) continue;
+    auto& root = engine::SceneObject::CreateWithRect(kNames[i]);
+    if (parent) root.transform().SetParent(parent, false);
+    root.transform().SetLocalPosition({0, 0, 0});
+    m_Roots[i] = &root;
+  }
+  while (m_MadeTexts < kPrepared) m_FreeTexts.push_back(&MakeText());
+}
+
+void DamageTexts::Clear() {
+  m_FreeTexts.clear();
+  m_FreeImages.clear();
+  for (auto& r : m_Roots) {
+    if (auto* o = r.get()) engine::Destroy(*o);
+    r = nullptr;
+  }
+  m_MadeTexts = 0;
+}
+
+engine::Transform* DamageTexts::Root(DamageText::TextType type) const {
+  int i = 0;
+  switch (type) {
+    case DamageText::TextType::Critial: i = 1; break;
+    case DamageText::TextType::Heal: i = 2; break;
+    case DamageText::TextType::Buff: i = 3; break;
+    default: i = 0; break;
+  }
+  auto* o = m_Roots[i].get();
+  return o ? &o->transform() : nullptr;
+}
+
+DamageText& DamageTexts::MakeText() {
+  auto& go = engine::SceneObject::CreateWithRect("DamageText");
+  if (auto* root = Root(DamageText::TextType::Normal)) go.transform().SetParent(root, false);
+  auto& label = go.AddComponent<engine::Text>();
+  auto& text = go.AddComponent<DamageText>();
+  text.label = &label;
+  text.pools = this;
+  go.SetActive(false);
+  ++m_MadeTexts;
+  return text;
+}
+
+DamageText& DamageTexts::TakeText() {
+  while (!m_FreeTexts.empty()) {
+    DamageText* t = m_FreeTexts.front();
+    m_FreeTexts.pop_front();
+    if (engine::Ref<DamageText>(t)) return *t;
+  }
+  return MakeText();
+}
+
+void DamageTexts::Return(DamageText& text) {
+  text.owner().SetActive(false);
+  text.unit = nullptr;
+  m_FreeTexts.push_back(&text);
+}
+
+void DamageTexts::Return(FloatImage& image) {
+  image.owner().SetActive(false);
+  image.unit = nullptr;
+  m_FreeImages.push_back(&image);
+}
+
+void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
+  using T = DamageText::TextType;
+  if (!unit.obj()) return;
+  if (info.textType == T::Critial) {
+    auto* attacker = info.attacker ? dynamic_cast<IGameUnit*>(info.attacker) : nullptr;
+    if (attacker) ShowImage(*attacker, FloatImage::CRITICAL, false);
+    if (!info.attackerIsHero) return;
+  }
+  DamageText& t = TakeText();
+  t.unit = &unit;
+  auto* label = t.label.get();
+  if (info.textType == T::Heal) SetAmount(label->text, info.num, true);
+  else if (info.textType == T::Buff) label->text = info.buffDesc;
+  else SetAmount(label->text, info.num, false);
+  if (info.textType == T::Normal) {
+    const bool overDefender = unit.GetUnit() && static_cast<int>(unit.GetUnit()->camp) == 1;
+    t.fontName = overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont;
+  }
+  if (info.textType != t.lastType) {
+    float scale = 1;
+    switch (info.textType) {
+      case T::Critial:
+        t.fontName = kYellowFont;
+        label->color = engine::Color(1, 1, 1, 1);
+        t.speed = DamageText::CRITIAL_SPEED;
+        break;
+      case T::Heal:
+        t.fontName = kGreenFont;
+        label->color = engine::Color(1, 1, 1, 1);
+        scale = 0.8f;
+        t.speed = DamageText::HEAL_SPEED;
+        break;
+      case T::Buff:
+        t.fontName = kTextFont;
+        label->fontSize = 16;
+        label->fontStyle = engine::FontStyle::Normal;
+        label->color = kBuffColor;
+        t.speed = DamageText::BUFF_SPEED;
+        break;
+      default:
+        label->color = engine::Color(1, 1, 1, 1);
+        scale = 0.8f;
+        t.speed = DamageText::DAMAGE_SPEED;
+        break;
+    }
+    label->transform().SetLocalScale({scale, scale, scale});
+    if (auto* root = Root(info.textType)) t.transform().SetParent(root, false);
+    t.lastType = info.textType;
+  }
+  t.offset = unit.Height();
+  t.maxOffset = t.offset + DamageText::kRise;
+  t.isComplete = false;
+  t.holdUntil_ = -1;
+  t.SetEnabled(true);
+  t.owner().SetActive(true);
+  t.Place();
+}
+
+void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move) {
+  if (!unit.obj()) return;
+  FloatImage* img = nullptr;
+  while (!m_FreeImages.empty() && !img) {
+    img = m_FreeImages.front();
+    m_FreeImages.pop_front();
+    if (!engine::Ref<FloatImage>(img)) img = nullptr;
+  }
+  if (!img) {
+    auto& go = engine::SceneObject::CreateWithRect("FloatImage");
+    if (auto* root = Root(DamageText::TextType::Buff)) go.transform().SetParent(root, false);
+    img = &go.AddComponent<FloatImage>();
+    img->image = &go.AddComponent<engine::Image>();
+    img->pools = this;
+  }
+  img->spriteName = std::string(sprite);
+  img->unit = &unit;
+  img->offset = unit.Height();
+  img->maxOffset = img->offset + DamageText::kRise;
+  img->isComplete = false;
+  img->speed = FloatImage::kSpeed;
+  img->holdUntil_ = -1;
+  if (!move) {
+    img->isComplete = true;
+    img->speed = 0;
+    img->holdUntil_ = Now() + FloatImage::kHoldSeconds;
+  }
+  img->owner().SetActive(true);
+  img->Place();
+}
+
+void FloatTextObject::Load(Quarrin::IEffectObjectFactory* factory) {
+  if (m_Pools && unit) m_Pools->ShowDamage(*unit, {0, DamageText::TextType::Buff, msg, nullptr});
+  if (factory) factory->DespawnEffect(this);
+}
+
+void FloatImageObject::Load(Quarrin::IEffectObjectFactory* factory) {
+  if (m_Pools && unit) m_Pools->ShowImage(*unit, msg, true);
+  if (factory) factory->DespawnEffect(this);
+}

@@ -1,0 +1,51 @@
+#include "battle_view/units/sample_models.h"
+
+#include <memory>
+
+#include "city/gpu_animator.h"
+#include "engine/render.h"
+#include "engine/scene_object.h"
+#include "engine/texture.h"
+#include "engine/transform.h"
+
+namespace battle_view {
+
+const char* const kSampleSoldierStates = R"({"states":[
+  {"name":"idle","time":1.0,"frameCount":30,"loop":true,"M":64,"N":32,"rowOffset":0,"dataIndex":0},
+  {"name":"run","time":0.8,"frameCount":25,"loop":true,"M":64,"N":32,"rowOffset":30,"dataIndex":0},
+  {"name":"attack","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":55,"dataIndex":0},
+  {"name":"hit","time":0.3,"frameCount":10,"transition":"idle","M":64,"N":32,"rowOffset":71,"dataIndex":0},
+  {"name":"die","time":1.2,"frameCount":38,"M":64,"N":32,"rowOffset":81,"dataIndex":0},
+  {"name":"win","time":1.5,"frameCount":47,"loop":true,"M":64,"N":32,"rowOffset":119,"dataIndex":0},
+  {"name":"fightback","time":0.4,"frameCount":12,"transition":"idle","M":64,"N":32,"rowOffset":166,"dataIndex":0},
+  {"name":"flownloop","time":0.5,"frameCount":16,"loop":true,"M":64,"N":32,"rowOffset":178,"dataIndex":0},
+  {"name":"flownup","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":194,"dataIndex":0},
+  {"name":"flownend","time":0.6,"frameCount":19,"M":64,"N":32,"rowOffset":210,"dataIndex":0}]})";
+
+engine::SceneObject& MakeSampleSoldier(const std::string& name) {
+  engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
+  auto& root = engine::SceneObject::Create(name);
+  auto& model = engine::SceneObject::Create("Model");
+  model.transform().SetParent(&root.transform(), false);
+  model.SetActive(false);  // configured before its creation step, as a model asset is
+  auto& filter = model.AddComponent<engine::MeshFilter>();
+  filter.SetMesh(std::make_shared<engine::Mesh>("soldier"));
+  auto& r = model.AddComponent<engine::MeshRenderer>();
+  r.SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), "soldier"));
+  auto& a = model.AddComponent<GpuAnimator>();
+  auto states = engine::TextAsset::FromText(kSampleSoldierStates);
+  states->SetName(name);
+  a.SetConfig(states);
+  a.AddAnimation("soldier", engine::Texture2D::Create("soldier_anim", 64, 229));
+  a.render = &r;
+  model.SetActive(true);
+  a.Init();
+  for (const char* child : {"WeaponNode", "CenterNode", "DeadEffect", "Shadow"}) {
+    auto& c = engine::SceneObject::Create(child);
+    c.transform().SetParent(&root.transform(), false);
+    if (std::string(child) == "DeadEffect") c.SetActive(false);
+  }
+  return root;
+}
+
+}  // namespace battle_view
