@@ -112,7 +112,7 @@ TEST_F(RootTest, FirstEntryPreparesTheSceneAndStartsTheScriptsWithoutRaisingEven
   EXPECT_TRUE(engine::SceneObject::FindByName("ConstantContainer"));
   EXPECT_EQ(root.appdomain->adapters().size(), 11u);
   EXPECT_EQ(root.appdomain->delegateManager().registrations().size(), 156u);
-  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain, root.appdomain);
+  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain(), root.appdomain);
   EXPECT_TRUE(Facade::HasCore("Game"));
 
   ASSERT_TRUE(Root::uiRoot());
@@ -184,7 +184,7 @@ TEST_F(RootTest, RestartClearsInOrderAndReloadsIntoANewDomain) {
   EXPECT_EQ(seen, (std::vector<std::string>{"54 args 0 facade kept", "40 args 0 facade gone custom 0"}));
   ASSERT_TRUE(second.appdomain);
   EXPECT_NE(second.appdomain, oldDomain);
-  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain, second.appdomain);
+  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain(), second.appdomain);
   // The scripts started again, after the old pages were gone.
   EXPECT_EQ(Noted(*second.appdomain), "start,no old page");
   EXPECT_TRUE(Facade::HasCore("Game"));

@@ -9,6 +9,7 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
     : thread_(std::this_thread::get_id()),
       singletonsScope_(singletons_),
       eventsScope_(events_),
+      coreScope_(core_),
       network_(std::move(collaborators.messageSink), collaborators.objectMessages),
       networkScope_(network_),
       serverClockScope_(serverClock_),

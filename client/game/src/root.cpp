@@ -130,7 +130,7 @@ bool Root::SetUpScene() {
 
 engine::Routine Root::LoadHotFixAssembly() {
   // 1. A restart: clear what the old scripts left in compiled code.
-  if (Mevric::Extend::MevricAppDomain::appdomain) {
+  if (Mevric::Extend::MevricAppDomain::appdomain()) {
     GameEventManager::RaiseEvent(GameEventTypes::ClearEffectAll, {});
     Mevric::Patterns::Facade::ClearAll();
     if (GameEventManager* events = GameEventManager::Instance()) events->ClearOldGameEvent();
@@ -141,7 +141,7 @@ engine::Routine Root::LoadHotFixAssembly() {
   // 2. A new domain; the previous one is dropped with its last holder. 3: no debug service in
   // this build, on any platform.
   appdomain = AppDomain::Create();
-  Mevric::Extend::MevricAppDomain::appdomain = appdomain;
+  Mevric::Extend::MevricAppDomain::appdomain() = appdomain;
 
   // 4, 5. The assembly, its bundle's reference given back at once.
   auto asset = std::dynamic_pointer_cast<engine::TextAsset>(

@@ -14,6 +14,7 @@
 #include "client_game/game_services.h"
 #include "client_script/script_services.h"
 #include "client_startup/startup_services.h"
+#include "core/core_services.h"
 #include "core/current.h"
 #include "entities/entity_services.h"
 #include "objects/object_services.h"
@@ -63,6 +64,9 @@ class GameContext {
   // The event bus: every layer raises and handles its events here.
   GameEventBus events_;
   Tolvane::CurrentScope<GameEventBus> eventsScope_;
+  // The MVC facades, models, views and controllers, the script domain and the updater.
+  Tolvane::CoreServices core_;
+  Tolvane::CurrentScope<Tolvane::CoreServices> coreScope_;
   // The game-server connection and the custom-message registry.
   NetworkSession network_;
   Tolvane::CurrentScope<NetworkSession> networkScope_;
