@@ -40,7 +40,7 @@ engine::World::Options Quiet() {
 
 std::shared_ptr<AppDomain> MakeDomain(const std::string& assembly) {
   auto d = AppDomain::Create();
-  Mevric::Extend::MevricAppDomain::appdomain = d;
+  Mevric::Extend::MevricAppDomain::appdomain() = d;
   if (!d->LoadAssembly(assembly)) return nullptr;
   Root::RegisterAdaptor(*d);
   Root::RegisterDelegates(d->delegateManager());
@@ -148,7 +148,7 @@ void BM_AdaptorExecute(benchmark::State& state) {
   auto note = Mevric::Patterns::Notification::Make("Go");
   cmd->Execute(note);  // the one lookup
   for (auto _ : state) cmd->Execute(note);
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_AdaptorExecute);
 
@@ -164,7 +164,7 @@ void BM_DomainInvokeExecute(benchmark::State& state) {
     script::CallResult r = d->domain().Invoke(*m, obj, args);
     benchmark::DoNotOptimize(r);
   }
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_DomainInvokeExecute);
 
@@ -187,7 +187,7 @@ void BM_AdaptorOverDirectExecute(benchmark::State& state) {
     return;
   }
   CompareInRounds(state, [&] { cmd->Execute(note); }, direct);
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_AdaptorOverDirectExecute);
 
@@ -204,7 +204,7 @@ void BM_AdaptorOnShow(benchmark::State& state) {
   auto page = std::dynamic_pointer_cast<Pellon::UI::UIPage>(d->CreateInstance("Bench.Page", ""));
   page->OnShow();
   for (auto _ : state) page->OnShow();
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_AdaptorOnShow);
 
@@ -218,7 +218,7 @@ void BM_DomainInvokeOnShow(benchmark::State& state) {
     script::CallResult r = d->domain().Invoke(*m, obj);
     benchmark::DoNotOptimize(r);
   }
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_DomainInvokeOnShow);
 
@@ -238,7 +238,7 @@ void BM_AdaptorOverDirectOnShow(benchmark::State& state) {
     return;
   }
   CompareInRounds(state, [&] { page->OnShow(); }, direct);
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
 }
 BENCHMARK(BM_AdaptorOverDirectOnShow);
 

@@ -81,7 +81,7 @@ struct Setup {
   Setup() {
     GameEventManager::CreateInstance();
     domain = AppDomain::Create();
-    Mevric::Extend::MevricAppDomain::appdomain = domain;
+    Mevric::Extend::MevricAppDomain::appdomain() = domain;
     domain->LoadAssembly(kScript);
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());
@@ -89,7 +89,7 @@ struct Setup {
     LoadHeroRow();
   }
   ~Setup() {
-    Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+    Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
   }
   // Nanoseconds per loop step of the script function.
   double PerStep(const char* fn, int n) {

@@ -1,24 +1,24 @@
 #include "core/updater.h"
 
+#include "core/core_services.h"
+#include "core/world_owned.h"
+
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
-struct UpdaterReset {
-  static void Reset() { Updater::_instance = {}; }
-};
-ENGINE_RESET_HOOK(&UpdaterReset::Reset);
+Updater::State& Updater::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().updater; }
 
 Updater* Updater::Instance() {
-  if (Updater* u = _instance.get()) return u;
+  if (Updater* u = S()._instance.get()) return u;
   auto& obj = engine::SceneObject::Create("Updater");
   auto& u = obj.AddComponent<Updater>();
-  _instance = &u;
+  S()._instance = &u;
   engine::MarkPersistent(obj);
   return &u;
 }
 
 void Updater::Clear() {
-  if (Updater* u = _instance.get()) {
+  if (Updater* u = S()._instance.get()) {
     // The object goes at the end of the frame; nothing of the old run may fire before that.
     u->StopAllRoutines();
     u->OnUpdate.Clear();
@@ -28,7 +28,7 @@ void Updater::Clear() {
     u->OnLateUpdate.Clear();
     engine::Destroy(u->owner());
   }
-  _instance = {};
+  S()._instance = {};
 }
 
 void Updater::OnStep() {

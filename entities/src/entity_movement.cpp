@@ -10,17 +10,12 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "entities/base_entity.h"
+#include "entities/entity_services.h"
 #include "objects/net_object.h"
 #include "entities/path_follow.h"
 
-namespace {
-struct MovementReset {
-  static void Reset() { ControllerParameterName::Reset(); }
-};
-}  // namespace
-ENGINE_RESET_HOOK(&MovementReset::Reset);
-
-void ControllerParameterName::Initialize() { s_run = engine::Animator::Hash("run"); }
+void ControllerParameterName::Initialize() { EntityServices::Ensure().runHash = engine::Animator::Hash("run"); }
+int32_t ControllerParameterName::RUN() { return EntityServices::Ensure().runHash; }
 
 // ---- modes ----
 

@@ -18,13 +18,15 @@
 #include "fx/effect_manager.h"
 #include "entities/base_entity.h"
 #include "entities/entity_manager.h"
+#include "entities/entity_services.h"
 #include "objects/net_object.h"
 #include "entities/scene_components.h"
 #include "platform_pool/pool.h"
 #include "resources/resource_manager.h"
 
-ENGINE_RESET_HOOK(&MainPlayerController::ResetClassState);
-ENGINE_RESET_HOOK(&MainPlayerPath::ResetClassState);
+float& MainPlayerController::PinchValue() { return EntityServices::Ensure().pinchValue; }
+void MainPlayerPath::SetPathRoot(engine::Transform* root) { EntityServices::Ensure().pathRoot = root; }
+engine::Transform* MainPlayerPath::pathRoot() { return EntityServices::Ensure().pathRoot.get(); }
 
 namespace {
 
@@ -218,8 +220,8 @@ void MainPlayerController::StopMove() {
 void MainPlayerController::OnPinchGestue(const gestures::Gesture& gesture) {
   switch (gesture.state) {
     case gestures::GestureState::Started: break;
-    case gestures::GestureState::InProgress: PinchValue = gesture.pinchDelta * kPinchScale; break;
-    default: PinchValue = 0; break;
+    case gestures::GestureState::InProgress: PinchValue() = gesture.pinchDelta * kPinchScale; break;
+    default: PinchValue() = 0; break;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/logger.h"
 #include "core/startup_contants.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
+#include "resources/resource_services.h"
 #include "resources/sdk_proxy_manager.h"
 #include "resources/sdk_records.h"
 
@@ -13,19 +15,11 @@ namespace {
 
 engine::Prefs& Prefs() { return engine::World::Current().prefs(); }
 
-// The one dictionary every collection fills and writes; "eventName" first.
-nlohmann::ordered_json& EventDict() {
-  static nlohmann::ordered_json dict;
-  return dict;
-}
-
 std::string AppVersion() { return engine::World::Current().app().version; }
 
 std::optional<std::string> Text(int32_t v) { return std::to_string(v); }
 
 }  // namespace
-
-ENGINE_RESET_HOOK(&CollectionManager::ResetClassState);
 
 // ---- BaseCollection ----
 
@@ -41,7 +35,8 @@ void BaseCollection::SetSwitch(bool isOpen) {
 }
 
 void BaseCollection::Send(std::string_view eventName, const Data& data) {
-  auto& dict = EventDict();
+  // Every event has the same two keys, "eventName" first.
+  nlohmann::ordered_json dict = nlohmann::ordered_json::object();
   nlohmann::ordered_json payload = nlohmann::ordered_json::object();
   for (const auto& [key, value] : data) payload[key] = value ? nlohmann::ordered_json(*value) : nullptr;
   dict["eventName"] = std::string(eventName);
@@ -179,19 +174,12 @@ static T& Made(std::unique_ptr<T>& slot) {
   return *slot;
 }
 
-Tolvane::StartupCollection& CollectionManager::StartupCollection() { return Made(m_StartupCollection); }
-Tolvane::PatchCollection& CollectionManager::PatchCollection() { return Made(m_PatchCollection); }
-Tolvane::ExceptionCollection& CollectionManager::ExceptionCollection() { return Made(m_ExceptionCollection); }
-Tolvane::PageEventCollection& CollectionManager::PageEventCollection() { return Made(m_PageEventCollection); }
-Tolvane::FullCollection& CollectionManager::FullCollection() { return Made(m_FullCollection); }
+CollectionManager::State& CollectionManager::S() { return CurrentOrWorld<ResourceServices>().collections; }
 
-void CollectionManager::ResetClassState() {
-  m_StartupCollection.reset();
-  m_PatchCollection.reset();
-  m_ExceptionCollection.reset();
-  m_PageEventCollection.reset();
-  m_FullCollection.reset();
-  EventDict() = nlohmann::ordered_json();
-}
+Tolvane::StartupCollection& CollectionManager::StartupCollection() { return Made(S().m_StartupCollection); }
+Tolvane::PatchCollection& CollectionManager::PatchCollection() { return Made(S().m_PatchCollection); }
+Tolvane::ExceptionCollection& CollectionManager::ExceptionCollection() { return Made(S().m_ExceptionCollection); }
+Tolvane::PageEventCollection& CollectionManager::PageEventCollection() { return Made(S().m_PageEventCollection); }
+Tolvane::FullCollection& CollectionManager::FullCollection() { return Made(S().m_FullCollection); }
 
 }  // namespace Tolvane

@@ -7,7 +7,9 @@
 #include <random>
 
 #include "core/logger.h"
+#include "core/world_owned.h"
 #include "resources/curl_transport.h"
+#include "resources/resource_services.h"
 
 namespace Tolvane {
 namespace {
@@ -23,10 +25,8 @@ int64_t SteadyMillis() {
       .count();
 }
 
-std::shared_ptr<HttpClient>& DefaultSlot() {
-  static std::shared_ptr<HttpClient> slot;
-  return slot;
-}
+// One client's default HTTP client: pumped by that client's frames, on its thread.
+std::shared_ptr<HttpClient>& DefaultSlot() { return CurrentOrWorld<ResourceServices>().httpClient; }
 
 const std::vector<uint8_t> kNoBytes;
 
@@ -265,7 +265,9 @@ std::shared_ptr<HttpClient> HttpClient::Default() {
 
 void HttpClient::SetDefault(std::shared_ptr<HttpClient> client) { DefaultSlot() = std::move(client); }
 
-void HttpClient::ResetClassState() { DefaultSlot().reset(); }
+void HttpClient::ResetClassState() {
+  if (auto* services = FindCurrentOrWorld<ResourceServices>()) services->httpClient.reset();
+}
 
 void HttpClient::Pump() {
   if (std::this_thread::get_id() != owner_) {

@@ -3,20 +3,22 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/world_owned.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_native/native.h"
+#include "resources/resource_services.h"
 
 namespace Tolvane {
 namespace {
 native::AudioEncoder& Recorder() { return native::AudioEncoder::getInstance(); }
 native::AudioDecoder& Player() { return native::AudioDecoder::getInstance(); }
-void ResetBridges() {
-  ImagePicker::ResetClassState();
-  NativeEditBoxGlobalListener::ResetClassState();
-}
 }  // namespace
-ENGINE_RESET_HOOK(&ResetBridges);
+
+ImagePicker::State& ImagePicker::S() { return CurrentOrWorld<ResourceServices>().imagePicker; }
+NativeEditBoxGlobalListener::State& NativeEditBoxGlobalListener::S() {
+  return CurrentOrWorld<ResourceServices>().keyboard;
+}
 
 void Voice::RecordEnableSoundTouch(bool enable) { Recorder().enableSoundTouch(enable); }
 void Voice::RecordSetParam(int32_t param, double value) {
@@ -40,8 +42,8 @@ int32_t Voice::PlayGetVolume() { return Player().getVolume(); }
 bool Voice::IsPlaying() { return Player().isRunning(); }
 
 void ImagePicker::OnCreated() {
-  ++NEXT_ID;
-  owner().SetName(owner().name() + std::to_string(NEXT_ID));
+  ++S().NEXT_ID;
+  owner().SetName(owner().name() + std::to_string(S().NEXT_ID));
 }
 
 void ImagePicker::Open(const std::string& config) { native::ImagePickerNative::open(config, owner().name()); }
@@ -52,13 +54,13 @@ void ImagePicker::OnImagePickerResult(std::string result) {
 
 void NativeEditBoxGlobalListener::FromNative_KeyboardChange(std::string height) {
   if (height.empty()) {
-    keyboardHeight = 0;
+    S().keyboardHeight = 0;
     return;
   }
   double fraction = 0;
   auto [end, ec] = std::from_chars(height.data(), height.data() + height.size(), fraction);
   if (ec != std::errc() || end != height.data() + height.size() || !std::isfinite(fraction)) return;
-  keyboardHeight = static_cast<float>(fraction * engine::World::Current().app().screenHeight);
+  S().keyboardHeight = static_cast<float>(fraction * engine::World::Current().app().screenHeight);
 }
 
 void RegisterNativeBridgeTypes(engine::TypeRegistry& registry) {

@@ -208,7 +208,7 @@ std::unique_ptr<PatchesConfig> PatchesConfig::FromJSON(std::string_view text, co
 }
 
 std::unique_ptr<PatchesConfig> PatchesConfig::FromJSON(std::string_view text) {
-  return FromJSON(text, UpdateManager::settings.PatchesPath, UpdateManager::settings.PackagesPath);
+  return FromJSON(text, UpdateManager::settings().PatchesPath, UpdateManager::settings().PackagesPath);
 }
 
 PatchPtr PatchesConfig::FindPatchByName(const std::string& name) const {
@@ -267,9 +267,9 @@ bool UpdateCacheDataConfig::Save(const std::string& path, const FileSandbox& san
 }
 
 UpdateCacheDataConfig UpdateCacheDataConfig::Load() {
-  return Load(UpdateManager::settings.CacheJsonPath, UpdateManager::Sandbox());
+  return Load(UpdateManager::settings().CacheJsonPath, UpdateManager::Sandbox());
 }
 
-bool UpdateCacheDataConfig::Save() const { return Save(UpdateManager::settings.CacheJsonPath, UpdateManager::Sandbox()); }
+bool UpdateCacheDataConfig::Save() const { return Save(UpdateManager::settings().CacheJsonPath, UpdateManager::Sandbox()); }
 
 }  // namespace Tolvane

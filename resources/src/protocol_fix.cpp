@@ -1,10 +1,12 @@
 #include "resources/protocol_fix.h"
 
+#include "core/world_owned.h"
 #include "engine/world.h"
+#include "resources/resource_services.h"
 
 namespace Tolvane {
 
-ENGINE_RESET_HOOK(&ProtocolFix::ResetClassState);
+ProtocolFix::State& ProtocolFix::S() { return CurrentOrWorld<ResourceServices>().protocolFix; }
 
 std::string ProtocolFix::WithScheme(std::string_view url, bool https) {
   if (url.starts_with("https://")) url.remove_prefix(8);
@@ -13,7 +15,7 @@ std::string ProtocolFix::WithScheme(std::string_view url, bool https) {
 }
 
 std::string ProtocolFix::Apply(std::string_view url) {
-  if (installed) return installed(url);
+  if (const Fn& installed = S().installed) return installed(url);
   return WithScheme(url, false);
 }
 

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
 #include "platform_archivedrive/zip_index.h"
 #include "resources/http_client.h"
+#include "resources/resource_services.h"
 #include "resources/web_request.h"
 
 namespace Tolvane {
 
 namespace fs = std::filesystem;
-
-int32_t ResourceDebugHelper::MaxRetry = ResourceDebugHelper::kMaxRetry;
 
 namespace {
 
@@ -88,28 +88,28 @@ void ResourceDebugHelper::Initialize(const std::string& resDebugServer, bool ena
     return;
   }
   try {
-    cacheDirAssets = (scratch / "DebugCacheAssets").string();
-    cacheDirVFS = (scratch / "DebugCacheVFS").string();
-    fs::create_directories(cacheDirAssets);
-    fs::create_directories(cacheDirVFS);
+    S().cacheDirAssets = (scratch / "DebugCacheAssets").string();
+    S().cacheDirVFS = (scratch / "DebugCacheVFS").string();
+    fs::create_directories(S().cacheDirAssets);
+    fs::create_directories(S().cacheDirVFS);
   } catch (...) {
     Logger::LogException(std::current_exception());
-    debugVFS = debugAssets = false;
+    S().debugVFS = S().debugAssets = false;
     return;
   }
-  platform = app.platform == engine::Platform::Android      ? "Android"
+  S().platform = app.platform == engine::Platform::Android      ? "Android"
              : app.platform == engine::Platform::IPhonePlayer ? "iOS"
                                                               : "PC";
   // The bundle manager mounts this folder before the first sync fills it: it must exist.
   fs::create_directories(VFSCacheDir(), ec);
-  serverAddress = "http://" + resDebugServer + "/";
-  debugVFS = enableVFS;
-  debugAssets = enableAssets;
+  S().serverAddress = "http://" + resDebugServer + "/";
+  S().debugVFS = enableVFS;
+  S().debugAssets = enableAssets;
 }
 
-std::string ResourceDebugHelper::SyncVFS(const std::string& path) { return Sync(platform + "/main/" + path, cacheDirVFS); }
+std::string ResourceDebugHelper::SyncVFS(const std::string& path) { return Sync(S().platform + "/main/" + path, S().cacheDirVFS); }
 
-std::string ResourceDebugHelper::SyncAssets(const std::string& path) { return Sync(path, cacheDirAssets); }
+std::string ResourceDebugHelper::SyncAssets(const std::string& path) { return Sync(path, S().cacheDirAssets); }
 
 // The last-access time also carries the millisecond part, as caches written elsewhere expect;
 // but any read of the file may rewrite it (relatime), so the milliseconds are read back from the
@@ -136,9 +136,9 @@ std::string ResourceDebugHelper::Sync(const std::string& path, const std::string
     return {};
   }
   const fs::path local = fs::path(cacheDir) / path;
-  if (MaxRetry < 1) return local.string();
-  const std::string url = serverAddress + path;
-  for (int32_t attempt = 0; attempt < MaxRetry; ++attempt) {
+  if (S().MaxRetry < 1) return local.string();
+  const std::string url = S().serverAddress + path;
+  for (int32_t attempt = 0; attempt < S().MaxRetry; ++attempt) {
     try {
       WebRequest request(url, "GET");
       WebRequestUtil::BasicSetup(request);
@@ -169,13 +169,7 @@ std::string ResourceDebugHelper::Sync(const std::string& path, const std::string
   return local.string();
 }
 
-void ResourceDebugHelper::ResetClassState() {
-  MaxRetry = kMaxRetry;
-  cacheDirAssets.clear();
-  cacheDirVFS.clear();
-  platform.clear();
-  serverAddress.clear();
-  debugVFS = debugAssets = false;
-}
+ResourceDebugHelper::State& ResourceDebugHelper::S() { return CurrentOrWorld<ResourceServices>().debug; }
+
 
 }  // namespace Tolvane

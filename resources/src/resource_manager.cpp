@@ -8,10 +8,12 @@
 
 #include "core/logger.h"
 #include "core/singleton.h"
+#include "core/world_owned.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_debug_helper.h"
+#include "resources/resource_services.h"
 
 namespace Tolvane {
 
@@ -44,56 +46,53 @@ bool ReadWholeEntry(const std::string& name, std::vector<std::byte>* out) {
   return true;
 }
 
-void ResetAll() {
-  ResourceManager::ResetClassState();
-  ResourceDebugHelper::ResetClassState();
-}
-ENGINE_RESET_HOOK(&ResetAll);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Start and end
 
 void ResourceManager::Initialize() {
+  State& st = S();
   ENGINE_MAIN_THREAD();
-  if (s_.m_Started) return;
+  if (st.m_Started) return;
   engine::SceneObject& obj = engine::SceneObject::Create("ResourceManager");
   obj.AddComponent<ResourceManagerComponent>();
   PersistentRoot::Add(&obj);
-  s_.m_SceneObject = engine::Ref<engine::SceneObject>(&obj);
-  s_.m_Started = true;
+  st.m_SceneObject = engine::Ref<engine::SceneObject>(&obj);
+  st.m_Started = true;
   DoClear(true);
   ArchiveDrive::Deinitialize();
   ArchiveDrive::Initialize();
-  if (UpdatePackagePath()) Mount(*s_.m_PackagePath, s_.m_PackageOffset, s_.m_PackageSize, "main");
+  if (UpdatePackagePath()) Mount(*st.m_PackagePath, st.m_PackageOffset, st.m_PackageSize, "main");
 }
 
 void ResourceManager::Deinitialize() {
+  State& st = S();
   ENGINE_MAIN_THREAD();
-  if (!s_.m_Started) return;
-  if (s_.m_AssetBundleManifest) {
-    if (s_.m_AssetBundleManifest->alive()) engine::DestroyNow(*s_.m_AssetBundleManifest);
-    s_.m_AssetBundleManifest = nullptr;
+  if (!st.m_Started) return;
+  if (st.m_AssetBundleManifest) {
+    if (st.m_AssetBundleManifest->alive()) engine::DestroyNow(*st.m_AssetBundleManifest);
+    st.m_AssetBundleManifest = nullptr;
   }
-  s_.m_PreservedBundles.clear();
-  s_.m_PackagePath.reset();
-  s_.m_PackageOffset = s_.m_PackageSize = 0;
+  st.m_PreservedBundles.clear();
+  st.m_PackagePath.reset();
+  st.m_PackageOffset = st.m_PackageSize = 0;
   DoClear(true);
   ArchiveDrive::Deinitialize();
-  s_.m_Started = false;
-  engine::Ref<engine::SceneObject> obj = std::exchange(s_.m_SceneObject, {});
+  st.m_Started = false;
+  engine::Ref<engine::SceneObject> obj = std::exchange(st.m_SceneObject, {});
   if (obj) engine::DestroyNow(*obj);
 }
 
 bool ResourceManager::UpdatePackagePath() {
-  if (s_.m_PackagePath && !s_.m_PackagePath->empty()) {
-    s_.m_PackageOffset = s_.m_PackageSize = 0;
+  State& st = S();
+  if (st.m_PackagePath && !st.m_PackagePath->empty()) {
+    st.m_PackageOffset = st.m_PackageSize = 0;
     return true;
   }
   if (ResourceDebugHelper::DebugVFS()) {
-    s_.m_PackagePath = ResourceDebugHelper::VFSCacheDir();
-    s_.m_PackageOffset = s_.m_PackageSize = 0;
+    st.m_PackagePath = ResourceDebugHelper::VFSCacheDir();
+    st.m_PackageOffset = st.m_PackageSize = 0;
     return true;
   }
   engine::Application& app = engine::World::Current().app();
@@ -108,17 +107,17 @@ bool ResourceManager::UpdatePackagePath() {
       // bundles; the error says what is wrong instead.
       Logger::LogError("[ResourceManager] No stored main.pkg in the application package " + data.string() + ": " +
                        ArchiveDrive::GetLastError());
-      s_.m_PackagePath.reset();
-      s_.m_PackageOffset = s_.m_PackageSize = 0;
+      st.m_PackagePath.reset();
+      st.m_PackageOffset = st.m_PackageSize = 0;
       return false;
     }
-    s_.m_PackagePath = data.string();
-    s_.m_PackageOffset = offset;
-    s_.m_PackageSize = length;
+    st.m_PackagePath = data.string();
+    st.m_PackageOffset = offset;
+    st.m_PackageSize = length;
     return true;
   }
-  s_.m_PackagePath = data.string() + "/main.pkg";
-  s_.m_PackageOffset = s_.m_PackageSize = 0;
+  st.m_PackagePath = data.string() + "/main.pkg";
+  st.m_PackageOffset = st.m_PackageSize = 0;
   return true;
 }
 
@@ -136,58 +135,61 @@ bool ResourceManager::Unmount(const std::string& path, const std::string& alias)
 // Manifest, names, dependencies
 
 void ResourceManager::LoadAssetBundleManifest() {
-  if (s_.m_AssetBundleManifest) return;
+  State& st = S();
+  if (st.m_AssetBundleManifest) return;
   if (ResourceDebugHelper::DebugVFS()) ResourceDebugHelper::SyncVFS("main");
   std::shared_ptr<engine::Bundle> bundle = LoadAssetBundleFromVFS("main");
   if (bundle)
-    s_.m_AssetBundleManifest = bundle->Load<engine::BundleManifest>("AssetBundleManifest", engine::AssetKind::Manifest);
-  if (!bundle || !s_.m_AssetBundleManifest) Logger::LogError("[ResourceManager] Failed to load AssetBundleManifest");
+    st.m_AssetBundleManifest = bundle->Load<engine::BundleManifest>("AssetBundleManifest", engine::AssetKind::Manifest);
+  if (!bundle || !st.m_AssetBundleManifest) Logger::LogError("[ResourceManager] Failed to load AssetBundleManifest");
   if (bundle) bundle->Close(false);
 
-  s_.m_VariantMap.clear();
-  if (!s_.m_AssetBundleManifest) return;
-  std::vector<std::string> variants = s_.m_AssetBundleManifest->variantBundles();
+  st.m_VariantMap.clear();
+  if (!st.m_AssetBundleManifest) return;
+  std::vector<std::string> variants = st.m_AssetBundleManifest->variantBundles();
   std::set<std::string> set(variants.begin(), variants.end());
   for (const std::string& n : variants) {
     auto dot = n.rfind('.');
     std::string base = dot == std::string::npos ? n : n.substr(0, dot);
-    std::string candidate = base + "." + s_.m_Locale;
+    std::string candidate = base + "." + st.m_Locale;
     if (set.count(candidate)) {
-      s_.m_VariantMap[base] = candidate;
-      s_.m_VariantMap[n] = candidate;
+      st.m_VariantMap[base] = candidate;
+      st.m_VariantMap[n] = candidate;
     }
   }
 }
 
 std::string ResourceManager::GetMappedName(const std::string& path) {
-  auto it = s_.m_VariantMap.find(path);
-  return it == s_.m_VariantMap.end() ? path : it->second;
+  auto it = S().m_VariantMap.find(path);
+  return it == S().m_VariantMap.end() ? path : it->second;
 }
 
 const std::vector<std::string>& ResourceManager::GetDependencies(const std::string& mappedName) {
+  State& st = S();
   static const std::vector<std::string> kNone;
-  if (auto it = s_.m_Dependencies.find(mappedName); it != s_.m_Dependencies.end()) return it->second;
-  if (!s_.m_AssetBundleManifest) return kNone;  // unknown until a manifest loads
-  std::vector<std::string> deps = s_.m_AssetBundleManifest->dependencyClosure(mappedName);
+  if (auto it = st.m_Dependencies.find(mappedName); it != st.m_Dependencies.end()) return it->second;
+  if (!st.m_AssetBundleManifest) return kNone;  // unknown until a manifest loads
+  std::vector<std::string> deps = st.m_AssetBundleManifest->dependencyClosure(mappedName);
   for (auto& d : deps) d = GetMappedName(d);
-  return s_.m_Dependencies.emplace(mappedName, std::move(deps)).first->second;
+  return st.m_Dependencies.emplace(mappedName, std::move(deps)).first->second;
 }
 
 std::shared_ptr<LoadedAssetBundle> ResourceManager::GetLoadedAssetBundleWithDependencies(const std::string& name) {
-  auto it = s_.m_LoadedAssetBundles.find(name);
-  if (it == s_.m_LoadedAssetBundles.end()) return nullptr;
-  if (auto deps = s_.m_Dependencies.find(name); deps != s_.m_Dependencies.end())
+  State& st = S();
+  auto it = st.m_LoadedAssetBundles.find(name);
+  if (it == st.m_LoadedAssetBundles.end()) return nullptr;
+  if (auto deps = st.m_Dependencies.find(name); deps != st.m_Dependencies.end())
     for (const auto& d : deps->second)
-      if (!s_.m_LoadedAssetBundles.count(d)) return nullptr;
+      if (!st.m_LoadedAssetBundles.count(d)) return nullptr;
   return it->second;
 }
 
 std::shared_ptr<LoadedAssetBundle> ResourceManager::OnAssetBundleLoaded(const std::string& name,
                                                                         std::shared_ptr<engine::Bundle> bundle) {
-  auto it = s_.m_LoadedAssetBundles.find(name);
-  if (it == s_.m_LoadedAssetBundles.end())
-    it = s_.m_LoadedAssetBundles.emplace(name, std::make_shared<LoadedAssetBundle>(std::move(bundle))).first;
-  s_.m_LoadingBundles.erase(name);
+  auto it = S().m_LoadedAssetBundles.find(name);
+  if (it == S().m_LoadedAssetBundles.end())
+    it = S().m_LoadedAssetBundles.emplace(name, std::make_shared<LoadedAssetBundle>(std::move(bundle))).first;
+  S().m_LoadingBundles.erase(name);
   return it->second;
 }
 
@@ -196,10 +198,10 @@ std::shared_ptr<LoadedAssetBundle> ResourceManager::OnAssetBundleLoaded(const st
 
 std::shared_ptr<engine::Bundle> ResourceManager::LoadAssetBundleFromVFS(const std::string& name) {
   uint64_t offset = 0;
-  ArchiveDriveFileState state = ArchiveDrive::GetDirectFile(name, s_.m_FileNameBuffer, offset);
+  ArchiveDriveFileState state = ArchiveDrive::GetDirectFile(name, S().m_FileNameBuffer, offset);
   switch (state) {
     case ArchiveDriveFileState::DirectAccess:
-      return EngineBundles().OpenFile(s_.m_FileNameBuffer.ToString(), 0, offset);
+      return EngineBundles().OpenFile(S().m_FileNameBuffer.ToString(), 0, offset);
     case ArchiveDriveFileState::Compressed: {
       Logger::LogWarning("[ResourceManager] [Sync]" + name + " will load from memory");
       std::vector<std::byte> bytes;
@@ -222,7 +224,7 @@ std::shared_ptr<engine::Bundle> ResourceManager::LoadAssetBundleFromVFS(const st
 
 bool LoadTask::Start(int32_t priority) {
   uint64_t offset = 0;
-  TextBuffer& buffer = ResourceManager::s_.m_FileNameBuffer;
+  TextBuffer& buffer = ResourceManager::S().m_FileNameBuffer;
   engine::Bundles& bundles = EngineBundles();
   switch (ArchiveDrive::GetDirectFile(m_BundleName, buffer, offset)) {
     case ArchiveDriveFileState::DirectAccess:
@@ -253,27 +255,27 @@ bool LoadTask::Start(int32_t priority) {
 std::shared_ptr<LoadedAssetBundle> ResourceManager::LoadAssetBundleInternal(const std::string& name, bool async,
                                                                             int32_t priority) {
   if (name.empty()) return nullptr;
-  if (auto it = s_.m_LoadedAssetBundles.find(name); it != s_.m_LoadedAssetBundles.end()) return it->second;
+  if (auto it = S().m_LoadedAssetBundles.find(name); it != S().m_LoadedAssetBundles.end()) return it->second;
   if (ResourceDebugHelper::DebugVFS()) ResourceDebugHelper::SyncVFS(name);
-  auto loading = s_.m_LoadingBundles.find(name);
+  auto loading = S().m_LoadingBundles.find(name);
   if (async) {
-    if (loading != s_.m_LoadingBundles.end()) return nullptr;
+    if (loading != S().m_LoadingBundles.end()) return nullptr;
     auto task = std::make_shared<LoadTask>(name);
     if (task->Start(priority)) {
-      s_.m_LoadingTasks.push_back(task);
-      s_.m_LoadingBundles.emplace(name, task);
+      S().m_LoadingTasks.push_back(task);
+      S().m_LoadingBundles.emplace(name, task);
     } else {
       OnAssetBundleLoaded(name, nullptr);
     }
     return nullptr;
   }
   std::shared_ptr<engine::Bundle> bundle;
-  if (loading != s_.m_LoadingBundles.end()) {
+  if (loading != S().m_LoadingBundles.end()) {
     // Completes the pending load now instead of reading the file twice; the task is done.
     std::shared_ptr<LoadTask> task = loading->second;
     bundle = task->AssetBundle();
-    std::erase(s_.m_LoadingTasks, task);
-    s_.m_LoadingBundles.erase(name);
+    std::erase(S().m_LoadingTasks, task);
+    S().m_LoadingBundles.erase(name);
   } else {
     bundle = LoadAssetBundleFromVFS(name);
   }
@@ -282,7 +284,7 @@ std::shared_ptr<LoadedAssetBundle> ResourceManager::LoadAssetBundleInternal(cons
 }
 
 void ResourceManager::StartLoads(const std::string& mappedName, int32_t priority) {
-  if (s_.m_LoadedAssetBundles.count(mappedName)) return;
+  if (S().m_LoadedAssetBundles.count(mappedName)) return;
   for (const auto& d : GetDependencies(mappedName)) LoadAssetBundleInternal(d, true, priority);
   LoadAssetBundleInternal(mappedName, true, priority);
 }
@@ -300,22 +302,23 @@ engine::AssetPtr ResourceManager::LoadAsset(const std::string& bundlePath, const
   LoadAssetBundleManifest();
   std::string name = GetMappedName(bundlePath);
   std::shared_ptr<LoadedAssetBundle> record;
-  if (auto it = s_.m_LoadedAssetBundles.find(name); it != s_.m_LoadedAssetBundles.end()) {
+  if (auto it = S().m_LoadedAssetBundles.find(name); it != S().m_LoadedAssetBundles.end()) {
     record = it->second;
   } else {
     for (const auto& d : std::vector<std::string>(GetDependencies(name))) LoadAssetBundleInternal(d, false, 0);
     record = LoadAssetBundleInternal(name, false, 0);
   }
   if (!record || !record->AssetBundle()) return nullptr;
-  ++s_.m_ActiveSyncBundles[name];
+  ++S().m_ActiveSyncBundles[name];
   return record->AssetBundle()->Load(assetName, type);
 }
 
 void ResourceManager::Track(const std::shared_ptr<LoadOperation>& op) {
-  s_.m_LoadingOperations.push_back(op);
-  uint64_t seq = s_.m_NextSeq++;
-  s_.m_ActiveOptions.emplace(seq, op);
-  s_.m_ActiveSeq.emplace(op.get(), seq);
+  State& st = S();
+  st.m_LoadingOperations.push_back(op);
+  uint64_t seq = st.m_NextSeq++;
+  st.m_ActiveOptions.emplace(seq, op);
+  st.m_ActiveSeq.emplace(op.get(), seq);
 }
 
 std::shared_ptr<LoadAssetOperation> ResourceManager::LoadAssetAsync(const std::string& assetPath, engine::AssetKind type,
@@ -352,34 +355,35 @@ std::shared_ptr<LoadLevelOperation> ResourceManager::LoadLevelAsync(const std::s
 // The per-frame step
 
 void ResourceManager::Update() {
-  for (size_t i = 0; i < s_.m_LoadingTasks.size();) {
-    std::shared_ptr<LoadTask> task = s_.m_LoadingTasks[i];
+  State& st = S();
+  for (size_t i = 0; i < st.m_LoadingTasks.size();) {
+    std::shared_ptr<LoadTask> task = st.m_LoadingTasks[i];
     if (!task->IsDone()) {
       ++i;
       continue;
     }
-    s_.m_LoadingTasks.erase(s_.m_LoadingTasks.begin() + static_cast<std::ptrdiff_t>(i));
+    st.m_LoadingTasks.erase(st.m_LoadingTasks.begin() + static_cast<std::ptrdiff_t>(i));
     OnAssetBundleLoaded(task->BundleName(), task->AssetBundle());
   }
 
-  const uint64_t clears = s_.m_ClearCount;
+  const uint64_t clears = st.m_ClearCount;
   // The length is read anew for every operation: one made by a callback is stepped in this walk.
-  for (size_t i = 0; i < s_.m_LoadingOperations.size();) {
-    std::shared_ptr<LoadOperation> op = s_.m_LoadingOperations[i];
+  for (size_t i = 0; i < st.m_LoadingOperations.size();) {
+    std::shared_ptr<LoadOperation> op = st.m_LoadingOperations[i];
     bool due = op->Update();
     if (op->IsAllDone())
-      s_.m_LoadingOperations.erase(s_.m_LoadingOperations.begin() + static_cast<std::ptrdiff_t>(i));
+      st.m_LoadingOperations.erase(st.m_LoadingOperations.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
     if (due) op->FireCallback();
-    if (s_.m_ClearCount != clears) break;  // a callback cleared every list
+    if (st.m_ClearCount != clears) break;  // a callback cleared every list
   }
 
-  if (s_.m_UnloadUnusedAssetsAsyncOperation) {
-    if (s_.m_UnloadUnusedAssetsAsyncOperation->done()) s_.m_UnloadUnusedAssetsAsyncOperation = nullptr;
-  } else if (s_.m_NeedUnloadUnusedAssets && s_.m_LoadingOperations.empty()) {
-    s_.m_UnloadUnusedAssetsAsyncOperation = EngineBundles().SweepUnused();
-    s_.m_NeedUnloadUnusedAssets = false;
+  if (st.m_UnloadUnusedAssetsAsyncOperation) {
+    if (st.m_UnloadUnusedAssetsAsyncOperation->done()) st.m_UnloadUnusedAssetsAsyncOperation = nullptr;
+  } else if (st.m_NeedUnloadUnusedAssets && st.m_LoadingOperations.empty()) {
+    st.m_UnloadUnusedAssetsAsyncOperation = EngineBundles().SweepUnused();
+    st.m_NeedUnloadUnusedAssets = false;
   }
 }
 
@@ -387,65 +391,70 @@ void ResourceManager::Update() {
 // References, release, collection
 
 void ResourceManager::UnloadSyncLoadedBundle(const std::string& path) {
+  State& st = S();
   std::string name = GetMappedName(path);
-  auto it = s_.m_ActiveSyncBundles.find(name);
-  if (it == s_.m_ActiveSyncBundles.end()) {
+  auto it = st.m_ActiveSyncBundles.find(name);
+  if (it == st.m_ActiveSyncBundles.end()) {
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundle not loaded " + path);
     return;
   }
-  if (it->second <= 1) s_.m_ActiveSyncBundles.erase(it);
+  if (it->second <= 1) st.m_ActiveSyncBundles.erase(it);
   else --it->second;
 }
 
 int32_t ResourceManager::SyncReferenceCount(const std::string& path) {
-  auto it = s_.m_ActiveSyncBundles.find(GetMappedName(path));
-  return it == s_.m_ActiveSyncBundles.end() ? 0 : it->second;
+  auto it = S().m_ActiveSyncBundles.find(GetMappedName(path));
+  return it == S().m_ActiveSyncBundles.end() ? 0 : it->second;
 }
 
 void ResourceManager::UnloadAsyncLoadedBundle(LoadOperation* op) {
+  State& st = S();
   if (!op) return;
   op->SetCallback(nullptr);
-  auto it = s_.m_ActiveSeq.find(op);
-  if (it == s_.m_ActiveSeq.end()) return;
-  s_.m_ActiveOptions.erase(it->second);
-  s_.m_ActiveSeq.erase(it);
+  auto it = st.m_ActiveSeq.find(op);
+  if (it == st.m_ActiveSeq.end()) return;
+  st.m_ActiveOptions.erase(it->second);
+  st.m_ActiveSeq.erase(it);
 }
 
-void ResourceManager::Preserve(const std::string& path) { s_.m_PreservedBundles.insert(GetMappedName(path)); }
+void ResourceManager::Preserve(const std::string& path) { S().m_PreservedBundles.insert(GetMappedName(path)); }
 
-void ResourceManager::ClearPreserve(const std::string& path) { s_.m_PreservedBundles.erase(GetMappedName(path)); }
+void ResourceManager::ClearPreserve(const std::string& path) { S().m_PreservedBundles.erase(GetMappedName(path)); }
 
 void ResourceManager::UnloadRecord(const std::string& name, bool destroyLoaded) {
-  auto it = s_.m_LoadedAssetBundles.find(name);
-  if (it == s_.m_LoadedAssetBundles.end()) return;
+  State& st = S();
+  auto it = st.m_LoadedAssetBundles.find(name);
+  if (it == st.m_LoadedAssetBundles.end()) return;
   std::shared_ptr<LoadedAssetBundle> record = it->second;
-  s_.m_LoadedAssetBundles.erase(it);
+  st.m_LoadedAssetBundles.erase(it);
   if (record->AssetBundle()) record->AssetBundle()->Close(destroyLoaded);
   record->ClearAssets();
 }
 
 void ResourceManager::GC() {
-  s_.m_GCBundles.clear();
-  auto use = [](const std::string& name) {
-    s_.m_GCBundles.insert(name);
-    if (auto deps = s_.m_Dependencies.find(name); deps != s_.m_Dependencies.end())
-      s_.m_GCBundles.insert(deps->second.begin(), deps->second.end());
+  State& st = S();
+  st.m_GCBundles.clear();
+  auto use = [&st](const std::string& name) {
+    st.m_GCBundles.insert(name);
+    if (auto deps = st.m_Dependencies.find(name); deps != st.m_Dependencies.end())
+      st.m_GCBundles.insert(deps->second.begin(), deps->second.end());
   };
-  for (const auto& [seq, op] : s_.m_ActiveOptions) use(op->BundleName());
-  for (const auto& [name, count] : s_.m_ActiveSyncBundles) use(name);
+  for (const auto& [seq, op] : st.m_ActiveOptions) use(op->BundleName());
+  for (const auto& [name, count] : st.m_ActiveSyncBundles) use(name);
   // Recorded names that nothing uses, less the preserved ones.
   std::vector<std::string> drop;
-  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
-    if (!s_.m_GCBundles.count(name) && !s_.m_PreservedBundles.count(name)) drop.push_back(name);
-  s_.m_GCBundles.clear();
-  s_.m_GCBundles.insert(drop.begin(), drop.end());
+  for (const auto& [name, record] : st.m_LoadedAssetBundles)
+    if (!st.m_GCBundles.count(name) && !st.m_PreservedBundles.count(name)) drop.push_back(name);
+  st.m_GCBundles.clear();
+  st.m_GCBundles.insert(drop.begin(), drop.end());
   for (const auto& name : drop) UnloadRecord(name, false);
 }
 
 void ResourceManager::UnloadSyncLoadedBundleImmediate(const std::string& path, bool unloadAllLoadedObjects) {
+  State& st = S();
   std::string name = GetMappedName(path);
-  auto sync = s_.m_ActiveSyncBundles.find(name);
-  if (sync == s_.m_ActiveSyncBundles.end()) {
+  auto sync = st.m_ActiveSyncBundles.find(name);
+  if (sync == st.m_ActiveSyncBundles.end()) {
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate not loaded " + path);
     return;
   }
@@ -453,40 +462,41 @@ void ResourceManager::UnloadSyncLoadedBundleImmediate(const std::string& path, b
     Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: refCount != 1 " + path);
     return;
   }
-  for (const auto& [seq, op] : s_.m_ActiveOptions) {
+  for (const auto& [seq, op] : st.m_ActiveOptions) {
     if (op->BundleName() == name) {
       Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: bundle is active " + path);
       return;
     }
-    if (auto deps = s_.m_Dependencies.find(op->BundleName()); deps != s_.m_Dependencies.end() &&
+    if (auto deps = st.m_Dependencies.find(op->BundleName()); deps != st.m_Dependencies.end() &&
         std::find(deps->second.begin(), deps->second.end(), name) != deps->second.end()) {
       Logger::LogError("[ResourceManager] UnloadSyncLoadedBundleImmediate: bundle is active (dependency) " + path);
       return;
     }
   }
-  s_.m_ActiveSyncBundles.erase(sync);
+  st.m_ActiveSyncBundles.erase(sync);
   UnloadRecord(name, unloadAllLoadedObjects);
 }
 
-void ResourceManager::UnloadUnusedAssets() { s_.m_NeedUnloadUnusedAssets = true; }
+void ResourceManager::UnloadUnusedAssets() { S().m_NeedUnloadUnusedAssets = true; }
 
 void ResourceManager::DoClear(bool unloadAllLoadedObjects) {
-  for (const auto& task : std::vector<std::shared_ptr<LoadTask>>(s_.m_LoadingTasks))
+  State& st = S();
+  for (const auto& task : std::vector<std::shared_ptr<LoadTask>>(st.m_LoadingTasks))
     OnAssetBundleLoaded(task->BundleName(), task->AssetBundle());
-  s_.m_LoadingTasks.clear();
-  if (unloadAllLoadedObjects) s_.m_PreservedBundles.clear();
+  st.m_LoadingTasks.clear();
+  if (unloadAllLoadedObjects) st.m_PreservedBundles.clear();
   std::vector<std::string> names;
-  for (const auto& [name, record] : s_.m_LoadedAssetBundles)
-    if (!s_.m_PreservedBundles.count(name)) names.push_back(name);
+  for (const auto& [name, record] : st.m_LoadedAssetBundles)
+    if (!st.m_PreservedBundles.count(name)) names.push_back(name);
   for (const auto& name : names) UnloadRecord(name, unloadAllLoadedObjects);
-  s_.m_ActiveOptions.clear();
-  s_.m_ActiveSeq.clear();
-  s_.m_ActiveSyncBundles.clear();
-  s_.m_Dependencies.clear();
-  s_.m_LoadingTasks.clear();
-  s_.m_LoadingBundles.clear();
-  s_.m_LoadingOperations.clear();
-  ++s_.m_ClearCount;
+  st.m_ActiveOptions.clear();
+  st.m_ActiveSeq.clear();
+  st.m_ActiveSyncBundles.clear();
+  st.m_Dependencies.clear();
+  st.m_LoadingTasks.clear();
+  st.m_LoadingBundles.clear();
+  st.m_LoadingOperations.clear();
+  ++st.m_ClearCount;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,27 +525,27 @@ void DumpRefs(const std::map<std::string, int32_t>& counts) {
 }  // namespace
 
 int32_t ResourceManager::LoadedAssetBundlesCount(bool dumpToConsole) {
-  return CountAndDump(s_.m_LoadedAssetBundles, dumpToConsole, "LoadedAssetBundles", [](const auto& entry) {
+  return CountAndDump(S().m_LoadedAssetBundles, dumpToConsole, "LoadedAssetBundles", [](const auto& entry) {
     return std::string(entry.second->AssetBundle() ? "[Success]" : "[Failed]") + "\t" + entry.first;
   });
 }
 
 int32_t ResourceManager::AsyncLoadTasksCount(bool dumpToConsole) {
-  return CountAndDump(s_.m_LoadingTasks, dumpToConsole, "AsyncLoadTasks",
+  return CountAndDump(S().m_LoadingTasks, dumpToConsole, "AsyncLoadTasks",
                       [](const auto& task) { return std::string(task->BundleName()); });
 }
 
 int32_t ResourceManager::AsyncLoadingOperationsCount(bool dumpToConsole) {
-  return CountAndDump(s_.m_LoadingOperations, dumpToConsole, "AsyncLoadingOperations",
+  return CountAndDump(S().m_LoadingOperations, dumpToConsole, "AsyncLoadingOperations",
                       [](const auto& op) { return std::string(op->DebugName()); });
 }
 
 int32_t ResourceManager::ActiveAsyncLoadOperationsCount(bool dumpToConsole) {
-  auto n = static_cast<int32_t>(s_.m_ActiveOptions.size());
+  auto n = static_cast<int32_t>(S().m_ActiveOptions.size());
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======ActiveAsyncLoadOperations======>>> Count:" + std::to_string(n));
   std::map<std::string, int32_t> byName;
-  for (const auto& [seq, op] : s_.m_ActiveOptions) ++byName[op->DebugName()];
+  for (const auto& [seq, op] : S().m_ActiveOptions) ++byName[op->DebugName()];
   DumpRefs(byName);
   Logger::Log("[ResourceManager]======ActiveAsyncLoadOperations======<<<");
   return n;
@@ -543,20 +553,19 @@ int32_t ResourceManager::ActiveAsyncLoadOperationsCount(bool dumpToConsole) {
 
 int32_t ResourceManager::ActiveSyncLoadedBundlesCount(bool dumpToConsole) {
   int64_t sum = 0;
-  for (const auto& [name, count] : s_.m_ActiveSyncBundles) sum += count;
+  for (const auto& [name, count] : S().m_ActiveSyncBundles) sum += count;
   auto n = static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
   if (!dumpToConsole) return n;
   Logger::Log("[ResourceManager]======SyncLoadedBundles======>>> Count:" + std::to_string(n));
-  DumpRefs(s_.m_ActiveSyncBundles);
+  DumpRefs(S().m_ActiveSyncBundles);
   Logger::Log("[ResourceManager]======SyncLoadedBundles======<<<");
   return n;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-ResourceManager::ClassState ResourceManager::s_;
 
-void ResourceManager::ResetClassState() { s_ = {}; }
+ResourceManager::State& ResourceManager::S() { return CurrentOrWorld<ResourceServices>().bundles; }
 
 void ResourceManagerComponent::OnStep() { ResourceManager::Update(); }
 

@@ -2,13 +2,12 @@
 
 #include "core/logger.h"
 #include "core/singleton.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
+#include "resources/resource_services.h"
 #include "resources/simple_sdk.h"
 
 namespace Tolvane {
-
-ENGINE_RESET_HOOK(&SDKProxyManager::ResetClassState);
-ENGINE_RESET_HOOK(&AndroidSDKProxy::ResetClassState);
 
 namespace sdkjson {
 std::optional<Json> Parse(std::string_view text) {
@@ -49,61 +48,57 @@ void AndroidSDKProxy::Send(const std::string& strJson) {
 // ---- SDKProxyManager ----
 
 void SDKProxyManager::Initialize() {
-  if (s_go) return;
+  if (S().s_go) return;
   auto& obj = engine::SceneObject::Create(kObjectName);
   obj.AddComponent<SDKProxyManager>();
-  s_go = &obj;
+  S().s_go = &obj;
   PersistentRoot::Add(&obj);
 
   auto android = std::make_shared<AndroidSDKProxy>();
-  m_SDKProxy = android;
+  S().m_SDKProxy = android;
   if (android->InitializeHandler()) return;
   Logger::Log("[SDKProxyManager] No native SDK proxy, using the built-in SDK");
-  m_SDKProxy = SimpleSDKConfig::Load();
-  m_SDKProxy->InitializeHandler();
+  S().m_SDKProxy = SimpleSDKConfig::Load();
+  S().m_SDKProxy->InitializeHandler();
 }
 
 void SDKProxyManager::Deinitialize() {
-  if (auto* obj = s_go.get()) engine::Destroy(*obj);
-  s_go = {};
-  onMsgFromSDKProxy.Clear();
-  if (m_SDKProxy) m_SDKProxy->FinalizeHandler();
-  m_SDKProxy.reset();
+  if (auto* obj = S().s_go.get()) engine::Destroy(*obj);
+  S().s_go = {};
+  S().onMsgFromSDKProxy.Clear();
+  if (S().m_SDKProxy) S().m_SDKProxy->FinalizeHandler();
+  S().m_SDKProxy.reset();
 }
 
 bool SDKProxyManager::Ready(std::string_view what) {
-  if (m_SDKProxy) return true;
+  if (S().m_SDKProxy) return true;
   Logger::LogError("[SDKProxyManager] " + std::string(what) + " before Initialize");
   return false;
 }
 
 std::string SDKProxyManager::Get(std::string_view key) {
   if (!Ready("Get")) return {};
-  return m_SDKProxy->Get(std::string(key));
+  return S().m_SDKProxy->Get(std::string(key));
 }
 
 void SDKProxyManager::Set(std::string_view key, std::string_view value) {
-  if (Ready("Set")) m_SDKProxy->Set(std::string(key), std::string(value));
+  if (Ready("Set")) S().m_SDKProxy->Set(std::string(key), std::string(value));
 }
 
 void SDKProxyManager::Send(std::string_view strJson) {
-  if (Ready("Send")) m_SDKProxy->Send(std::string(strJson));
+  if (Ready("Send")) S().m_SDKProxy->Send(std::string(strJson));
 }
 
 void SDKProxyManager::FinalizeHandler() {
-  if (Ready("FinalizeHandler")) m_SDKProxy->FinalizeHandler();
+  if (Ready("FinalizeHandler")) S().m_SDKProxy->FinalizeHandler();
 }
 
-void SDKProxyManager::Raise(const std::string& json) { onMsgFromSDKProxy.Invoke(json); }
+void SDKProxyManager::Raise(const std::string& json) { S().onMsgFromSDKProxy.Invoke(json); }
 
 void SDKProxyManager::OnMsgFromSDKProxy(std::string strMsg) { Raise(strMsg); }
 
-void SDKProxyManager::OnDestroyed() { onMsgFromSDKProxy.Clear(); }
+void SDKProxyManager::OnDestroyed() { S().onMsgFromSDKProxy.Clear(); }
 
-void SDKProxyManager::ResetClassState() {
-  s_go = {};
-  m_SDKProxy.reset();
-  onMsgFromSDKProxy.Clear();
-}
+SDKProxyManager::State& SDKProxyManager::S() { return CurrentOrWorld<ResourceServices>().sdkProxy; }
 
 }  // namespace Tolvane

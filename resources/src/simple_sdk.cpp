@@ -8,15 +8,15 @@
 #include "core/logger.h"
 #include "core/singleton.h"
 #include "core/time_util.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
 #include "platform_sdk/protected_storage.h"
 #include "resources/http_frame_pump.h"
 #include "resources/protocol_fix.h"
+#include "resources/resource_services.h"
 #include "resources/web_request.h"
 
 namespace Tolvane {
-
-ENGINE_RESET_HOOK(&SimpleSDKObject::ResetClassState);
 
 namespace sdkutil {
 
@@ -292,46 +292,35 @@ void SimpleSDK::Send(const std::string& strJson) {
 // ---- SimpleSDKObject ----
 
 void SimpleSDKObject::Initialize(const SimpleSDK& sdk) {
-  _SDKParam = sdk.paramAndroid;
-  _domianlist = sdk.domainlist;
-  _SDKChannelCode = sdk.SDKChannelCode;
-  _ycDomain = sdk.YCDomain;
-  if (s_object) return;
+  S()._SDKParam = sdk.paramAndroid;
+  S()._domianlist = sdk.domainlist;
+  S()._SDKChannelCode = sdk.SDKChannelCode;
+  S()._ycDomain = sdk.YCDomain;
+  if (S().s_object) return;
   auto& obj = engine::SceneObject::Create(kObjectName);
   obj.AddComponent<SimpleSDKObject>();
-  s_object = &obj;
+  S().s_object = &obj;
   PersistentRoot::Add(&obj);
 }
 
 void SimpleSDKObject::DeInitialize() {
-  if (auto* obj = s_object.get()) engine::Destroy(*obj);
-  s_object = {};
-  m_Instance = nullptr;
+  if (auto* obj = S().s_object.get()) engine::Destroy(*obj);
+  S().s_object = {};
+  S().m_Instance = nullptr;
 }
 
-void SimpleSDKObject::OnStarted() { m_Instance = this; }
+void SimpleSDKObject::OnStarted() { S().m_Instance = this; }
 
 void SimpleSDKObject::OnDestroyed() {
-  if (m_Instance == this) m_Instance = nullptr;
+  if (S().m_Instance == this) S().m_Instance = nullptr;
 }
 
-void SimpleSDKObject::ResetClassState() {
-  s_object = {};
-  m_Instance = nullptr;
-  _domainIndex = -1;
-  _SDKCfg = {};
-  _areaData.reset();
-  _ycDomain.clear();
-  _SDKParam = {};
-  _domianlist.clear();
-  _SDKChannelCode.clear();
-  _serverId.clear();
-}
+SimpleSDKObject::State& SimpleSDKObject::S() { return CurrentOrWorld<ResourceServices>().simpleSdk; }
 
 // Routines need the component; one made this frame has not started yet but can run them.
 SimpleSDKObject* SimpleSDKObject::Runner() {
-  if (m_Instance) return m_Instance;
-  if (auto* obj = s_object.get())
+  if (S().m_Instance) return S().m_Instance;
+  if (auto* obj = S().s_object.get())
     if (auto* c = obj->GetComponent<SimpleSDKObject>()) return c;
   Logger::LogError("[SimpleSDKObject] The SDK object is gone; request not sent");
   return nullptr;
@@ -379,7 +368,7 @@ void SimpleSDKObject::SetPassword(std::string_view password) {
 std::string SimpleSDKObject::MD5Key() { return Settings(&AppConfig::AccountSignKey); }
 std::string SimpleSDKObject::YCMD5Key() { return Settings(&AppConfig::YCLoginSignKey); }
 
-std::string SimpleSDKObject::AreaData() { return _areaData ? sdkjson::Write(*_areaData) : std::string(); }
+std::string SimpleSDKObject::AreaData() { return S()._areaData ? sdkjson::Write(*S()._areaData) : std::string(); }
 
 void SimpleSDKObject::StartInit(PCUseSDKType useType) {
   if (useType == PCUseSDKType::PC) return AnswerInit(ProxyEvent::CODE_SUCCESS);
@@ -425,7 +414,7 @@ void SimpleSDKObject::CheckOBB() {
 
 engine::Routine SimpleSDKObject::InitRoutine() {
   // Each address is tried once per pass, starting after the one used last and wrapping.
-  const int32_t count = static_cast<int32_t>(_domianlist.size());
+  const int32_t count = static_cast<int32_t>(S()._domianlist.size());
   if (count == 0) {
     AnswerInit(ProxyEvent::CODE_ERROR, "No SDK configuration address");
     co_return;
@@ -436,9 +425,9 @@ engine::Routine SimpleSDKObject::InitRoutine() {
   std::shared_ptr<WebRequest> request;  // outside the loop: locals of a loop body do not live
                                         // safely across a suspension with g++ 12
   for (int32_t tried = 0; tried < count && !received; ++tried) {
-    _domainIndex = _domainIndex < 0 || _domainIndex + 1 >= count ? 0 : _domainIndex + 1;
-    const std::string url = ProtocolFix::Apply(_domianlist[static_cast<size_t>(_domainIndex)]) + "/version/" +
-                            Escape(_SDKChannelCode) + "/client/" + Escape(_SDKParam.platformFlag) +
+    S()._domainIndex = S()._domainIndex < 0 || S()._domainIndex + 1 >= count ? 0 : S()._domainIndex + 1;
+    const std::string url = ProtocolFix::Apply(S()._domianlist[static_cast<size_t>(S()._domainIndex)]) + "/version/" +
+                            Escape(S()._SDKChannelCode) + "/client/" + Escape(S()._SDKParam.platformFlag) +
                             "/1/clientConf.json?v=" + std::to_string(TimeUtil::GetCurUnixTime());
     Logger::Log("[SimpleSDKObject] SDKConfigUrl : " + WithoutQuery(url));
     request = StartGet(url);
@@ -460,14 +449,14 @@ engine::Routine SimpleSDKObject::InitRoutine() {
     AnswerInit(ProxyEvent::CODE_ERROR);
     co_return;
   }
-  _SDKCfg = *config;
+  S()._SDKCfg = *config;
 
   const std::string t = std::to_string(TimeUtil::GetCurUnixTime());
   const std::string uuid = UUID();
-  const std::string sign = Md5Hex(uuid + _SDKParam.appID + t + _SDKParam.appKey + MD5Key());
-  const std::string url = ProtocolFix::Apply(_SDKCfg.service_sdk_domain) + "/qv/app/sdk/init.do?uuid=" +
-                          Escape(uuid) + "&appid=" + Escape(_SDKParam.appID) + "&platformid=" +
-                          Escape(_SDKParam.channelCode) + "&version=1.0.0&sign=" + sign + "&vtime=" + t;
+  const std::string sign = Md5Hex(uuid + S()._SDKParam.appID + t + S()._SDKParam.appKey + MD5Key());
+  const std::string url = ProtocolFix::Apply(S()._SDKCfg.service_sdk_domain) + "/qv/app/sdk/init.do?uuid=" +
+                          Escape(uuid) + "&appid=" + Escape(S()._SDKParam.appID) + "&platformid=" +
+                          Escape(S()._SDKParam.channelCode) + "&version=1.0.0&sign=" + sign + "&vtime=" + t;
   Logger::Log("[SimpleSDKObject] SDKInitUrl : " + WithoutQuery(url));
   request = StartGet(url);
   RequestDone initDone{request};
@@ -487,9 +476,9 @@ engine::Routine SimpleSDKObject::InitRoutine() {
   }
   if (!reply->obj.uuid.empty()) SetUUID(reply->obj.uuid);
   if (!reply->obj.areaList.empty()) {
-    if (!_areaData) _areaData.emplace();
-    _areaData->currAreaId = reply->obj.currAreaId;
-    _areaData->areaList = reply->obj.areaList;
+    if (!S()._areaData) S()._areaData.emplace();
+    S()._areaData->currAreaId = reply->obj.currAreaId;
+    S()._areaData->areaList = reply->obj.areaList;
   }
   AnswerInit(ProxyEvent::CODE_SUCCESS);
 }
@@ -498,14 +487,14 @@ engine::Routine SimpleSDKObject::LoginRoutine(bool registration) {
   const auto& app = W().app();
   const std::string t = std::to_string(TimeUtil::GetCurUnixTime());
   const std::string uuid = UUID();
-  const std::string sign = Md5Hex(uuid + _SDKParam.appID + t + _SDKParam.appKey + MD5Key());
-  std::string url = ProtocolFix::Apply(_SDKCfg.service_sdk_domain) +
+  const std::string sign = Md5Hex(uuid + S()._SDKParam.appID + t + S()._SDKParam.appKey + MD5Key());
+  std::string url = ProtocolFix::Apply(S()._SDKCfg.service_sdk_domain) +
                     (registration ? "/qv/pp/sdk/register.do?version=1.0.0&uuid=" : "/qv/pp/sdk/login.do?version=1.0.0&uuid=") +
-                    Escape(uuid) + "&appid=" + Escape(_SDKParam.appID) + "&platformid=" +
-                    Escape(_SDKParam.channelCode) + "&pp=" + Escape(Passport()) + "&pwd=" + Escape(Password()) +
+                    Escape(uuid) + "&appid=" + Escape(S()._SDKParam.appID) + "&platformid=" +
+                    Escape(S()._SDKParam.channelCode) + "&pp=" + Escape(Passport()) + "&pwd=" + Escape(Password()) +
                     "&mac=" + Escape(app.deviceId) + "&device=" + Escape(app.deviceId) +
                     "&model=" + Escape(app.deviceModel + "|" + app.operatingSystem) + "&sign=" + sign;
-  if (registration) url += "&email=&channel=" + Escape(_SDKParam.ADCode);
+  if (registration) url += "&email=&channel=" + Escape(S()._SDKParam.ADCode);
   url += "&vtime=" + t;
   Logger::Log(std::string(registration ? "[SimpleSDKObject] BuildSDKRegisterUrl : "
                                        : "[SimpleSDKObject] BuildSDKLoginUrl : ") +
@@ -522,13 +511,13 @@ engine::Routine SimpleSDKObject::LoginRoutine(bool registration) {
 
   // The YC login with the account's login object; registration ends here too, as a login.
   const std::string productCode = AppConfig::Instance() ? AppConfig::Instance()->ProductCode() : std::string();
-  const std::string& channel = _SDKParam.channelCode;
+  const std::string& channel = S()._SDKParam.channelCode;
   const std::string& uid = account->obj.uid;
   const std::string& token = account->obj.token;
   const std::string ycSign = Md5Hex(channel + productCode + "v1.0.0" + uid + token + YCMD5Key());
-  const std::string ycUrl = ProtocolFix::Apply(_ycDomain) + "/rest/" + Escape(channel) + "/v1.0.0/" +
+  const std::string ycUrl = ProtocolFix::Apply(S()._ycDomain) + "/rest/" + Escape(channel) + "/v1.0.0/" +
                             Escape(productCode) + "/login.do?pport=" + Escape(uid) + "&pword=" + Escape(token) +
-                            "&adId=" + Escape(_SDKParam.ADCode) + "&mac=" + Escape(app.deviceId) +
+                            "&adId=" + Escape(S()._SDKParam.ADCode) + "&mac=" + Escape(app.deviceId) +
                             "&device=" + Escape(app.deviceId) + "&sysVersion=" + Escape(app.operatingSystem) +
                             "&model=" + Escape(app.deviceModel) + "&screen=&netType=WIFI&sid=&ycVersion=" +
                             Escape("1.0.0") + "&auditState=&sign=" + ycSign;

@@ -5,6 +5,7 @@
 
 #include "core/logger.h"
 #include "core/singleton.h"
+#include "core/world_owned.h"
 #include "engine/format.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -12,6 +13,7 @@
 #include "sliced_crc.h"
 #include "download_faults.h"
 #include "update_manager_component.h"
+#include "resources/resource_services.h"
 #include "resources/transfer_speed.h"
 #include "resources/web_request.h"
 
@@ -28,9 +30,7 @@ const char* UpdateErrorName(UpdateError error) {
 struct UpdatePass;
 struct UpdateCheck;
 
-namespace {
-
-struct Impl {
+struct UpdateManagerImpl {
   bool initialized = false;
   FileSandbox sandbox;
   UpdateCacheDataConfig data;  // m_Data
@@ -47,19 +47,28 @@ struct Impl {
   const void* component = nullptr;
 };
 
-Impl* g_impl = nullptr;
+namespace {
+
+using Impl = UpdateManagerImpl;
 
 Impl& S() {
-  if (!g_impl) g_impl = new Impl();
-  return *g_impl;
+  auto& state = CurrentOrWorld<ResourceServices>().updates;
+  if (!state.impl) state.impl = std::make_unique<Impl>();
+  return *state.impl;
 }
 
-std::shared_ptr<HttpClient> ClientRef() { return UpdateManager::settings.Client ? UpdateManager::settings.Client : HttpClient::Default(); }
+// Null until Initialize (or any step) made the updater's state.
+Impl* Find() {
+  auto* services = TryCurrentOrWorld<ResourceServices>();
+  return services ? services->updates.impl.get() : nullptr;
+}
+
+std::shared_ptr<HttpClient> ClientRef() { return UpdateManager::settings().Client ? UpdateManager::settings().Client : HttpClient::Default(); }
 
 int64_t NowMillis() { return ClientRef()->NowMillis(); }
 
 int64_t WallMillis() {
-  if (UpdateManager::settings.UtcMillis) return UpdateManager::settings.UtcMillis();
+  if (UpdateManager::settings().UtcMillis) return UpdateManager::settings().UtcMillis();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
@@ -78,11 +87,11 @@ int64_t ParseI64OrZero(const std::string& text) {
 
 const std::string& AppVersionText() {
   auto* world = engine::World::TryCurrent();
-  if (UpdateManager::settings.AppVersion.empty() && world) UpdateManager::settings.AppVersion = world->app().version;
-  return UpdateManager::settings.AppVersion;
+  if (UpdateManager::settings().AppVersion.empty() && world) UpdateManager::settings().AppVersion = world->app().version;
+  return UpdateManager::settings().AppVersion;
 }
 
-void SaveData() { S().data.Save(UpdateManager::settings.CacheJsonPath, S().sandbox); }
+void SaveData() { S().data.Save(UpdateManager::settings().CacheJsonPath, S().sandbox); }
 
 void LogInfo(const std::string& line) { Logger::Log(engine::Value(line)); }
 
@@ -144,7 +153,7 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
   template <class F>
   bool Tell(F&& f) {
     if (cancelled) return false;
-    if (auto* l = UpdateManager::settings.UpdateListener) f(*l);
+    if (auto* l = UpdateManager::settings().UpdateListener) f(*l);
     return !cancelled;
   }
 
@@ -169,23 +178,23 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     Impl& s = S();
     s.patchConfig.reset();
     if (s.data.LastAppVersion == AppVersionText()) {
-      Box().CreateDirectories(UpdateManager::settings.PackagesPath);
-      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
+      Box().CreateDirectories(UpdateManager::settings().PackagesPath);
+      Box().CreateDirectories(UpdateManager::settings().PatchesPath);
     } else {
-      Box().RemoveAll(UpdateManager::settings.HomePath, /*allowRoot=*/true);
-      Box().CreateDirectories(UpdateManager::settings.PackagesPath);
-      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
-      s.data.LastAppVersion = UpdateManager::settings.AppVersion;
+      Box().RemoveAll(UpdateManager::settings().HomePath, /*allowRoot=*/true);
+      Box().CreateDirectories(UpdateManager::settings().PackagesPath);
+      Box().CreateDirectories(UpdateManager::settings().PatchesPath);
+      s.data.LastAppVersion = UpdateManager::settings().AppVersion;
       s.data.LocalResVersion = 0;
       s.data.MaxResVersionFirstDownload = 0;
       SaveData();
     }
     if (!Tell([&](IUpdateListener& l) { l.OnUpdateLocalResVersion(s.data.LocalResVersion); })) return;
 
-    if (UpdateManager::settings.PatchSigningKey.empty()) {
+    if (UpdateManager::settings().PatchSigningKey.empty()) {
       Logger::LogWarning("[UpdateManager] No patch-signing key is set: the patch list is not verified");
     } else {
-      verifier = PatchListSignature::FromPublicKey(UpdateManager::settings.PatchSigningKey);
+      verifier = PatchListSignature::FromPublicKey(UpdateManager::settings().PatchSigningKey);
       keyUnusable = !verifier;
     }
     if (keyUnusable) {
@@ -211,11 +220,11 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
 
   bool ReadLocalCopy() {
     Impl& s = S();
-    if (s.data.PatchesResVersion.empty() || s.data.PatchesResVersion != UpdateManager::settings.CDNVersion) return false;
-    auto text = Box().ReadText(UpdateManager::settings.PatchesJsonPath);
+    if (s.data.PatchesResVersion.empty() || s.data.PatchesResVersion != UpdateManager::settings().CDNVersion) return false;
+    auto text = Box().ReadText(UpdateManager::settings().PatchesJsonPath);
     if (!text) return false;
     if (verifier) {
-      auto sig = Box().ReadText(UpdateManager::settings.PatchesJsonPath + ".sig", 4096);
+      auto sig = Box().ReadText(UpdateManager::settings().PatchesJsonPath + ".sig", 4096);
       std::string why;
       if (!sig || !verifier->Verify(*text, *sig, &why)) {
         Logger::LogWarning("[UpdateManager] Local patch list not used: its signature " +
@@ -228,8 +237,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
   }
 
   void Report(const std::string& url) {
-    if (UpdateManager::settings.FailureReporter)
-      UpdateManager::settings.FailureReporter(url, UpdateManager::kPatchesCode, S().patchesError);
+    if (UpdateManager::settings().FailureReporter)
+      UpdateManager::settings().FailureReporter(url, UpdateManager::kPatchesCode, S().patchesError);
   }
 
   static std::string RequestErrorText(const WebRequest& r, const std::string& url) {
@@ -250,8 +259,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
       }
       body = r->Text();
       if (verifier) {
-        sigUrl = UpdateManager::settings.PatchesUrl + UpdateManager::ResourceDirectory() +
-                 "/Patches.json.sig?v=" + UpdateManager::settings.CDNVersion;
+        sigUrl = UpdateManager::settings().PatchesUrl + UpdateManager::ResourceDirectory() +
+                 "/Patches.json.sig?v=" + UpdateManager::settings().CDNVersion;
         sigRequest = WebRequest::Get(sigUrl, ClientRef());
         sigRequest->SetDownloadHandler(std::make_unique<DownloadHandlerBuffer>(4096));
         WebRequestUtil::BasicSetup(*sigRequest);
@@ -284,9 +293,9 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     Impl& s = S();
     s.patchConfig = PatchesConfig::FromJSON(body);
     if (s.patchConfig) {
-      Box().WriteAtomic(UpdateManager::settings.PatchesJsonPath, body);
-      if (verifier) Box().WriteAtomic(UpdateManager::settings.PatchesJsonPath + ".sig", sig);
-      s.data.PatchesResVersion = UpdateManager::settings.CDNVersion;
+      Box().WriteAtomic(UpdateManager::settings().PatchesJsonPath, body);
+      if (verifier) Box().WriteAtomic(UpdateManager::settings().PatchesJsonPath + ".sig", sig);
+      s.data.PatchesResVersion = UpdateManager::settings().CDNVersion;
       SaveData();
     } else {
       s.patchesError = "JsonParseError:" + body;
@@ -305,8 +314,8 @@ struct UpdatePass : std::enable_shared_from_this<UpdatePass> {
     }
     if (!BuildPatchList()) {
       if (cancelled) return;
-      Box().RemoveAll(UpdateManager::settings.PatchesPath);
-      Box().CreateDirectories(UpdateManager::settings.PatchesPath);
+      Box().RemoveAll(UpdateManager::settings().PatchesPath);
+      Box().CreateDirectories(UpdateManager::settings().PatchesPath);
       s.data.LocalResVersion = 0;
       s.data.MaxResVersionFirstDownload = 0;
       SaveData();
@@ -736,7 +745,7 @@ struct UpdateCheck {
   bool done = false;
 
   void Begin() {
-    if (!UpdateManager::settings.CheckPatchesDelegate) {
+    if (!UpdateManager::settings().CheckPatchesDelegate) {
       done = true;
       return;
     }
@@ -744,11 +753,11 @@ struct UpdateCheck {
       Answer(false, "UpdateManager not started");
       return;
     }
-    url = UpdateManager::settings.PatchesUrl + UpdateManager::ResourceDirectory() + "/Patches.json?v=" +
+    url = UpdateManager::settings().PatchesUrl + UpdateManager::ResourceDirectory() + "/Patches.json?v=" +
           std::to_string(WallMillis());
     request = WebRequest::Get(url, ClientRef());
     WebRequestUtil::BasicSetup(*request);
-    request->SetTimeout(UpdateManager::settings.CheckPatchesTimeout);
+    request->SetTimeout(UpdateManager::settings().CheckPatchesTimeout);
     request->Send();
   }
 
@@ -767,7 +776,7 @@ struct UpdateCheck {
 
   void Answer(bool hasUpdate, const std::string& message) {
     done = true;
-    if (auto delegate = UpdateManager::settings.CheckPatchesDelegate) delegate(hasUpdate, message);
+    if (auto delegate = UpdateManager::settings().CheckPatchesDelegate) delegate(hasUpdate, message);
   }
 
   void Cancel() {
@@ -776,20 +785,28 @@ struct UpdateCheck {
   }
 };
 
+namespace {
+void StopImpl(Impl& s) {
+  if (auto pass = std::move(s.pass)) pass->Cancel();
+  if (auto check = std::move(s.check)) check->Cancel();
+  if (s.packageUpdater) s.packageUpdater->ForceStop();
+}
+}  // namespace
+
 // ---- class-wide operations ----
 
 void UpdateManager::Initialize() {
   Impl& s = S();
-  if (settings.HomePath.empty()) Logger::LogError("[UpdateManager] HomePath is not set; no file operation will be allowed");
-  s.sandbox = FileSandbox(settings.HomePath);
-  s.sandbox.CreateDirectories(settings.PackagesPath);
-  s.sandbox.CreateDirectories(settings.PatchesPath);
-  s.data = UpdateCacheDataConfig::Load(settings.CacheJsonPath, s.sandbox);
+  if (settings().HomePath.empty()) Logger::LogError("[UpdateManager] HomePath is not set; no file operation will be allowed");
+  s.sandbox = FileSandbox(settings().HomePath);
+  s.sandbox.CreateDirectories(settings().PackagesPath);
+  s.sandbox.CreateDirectories(settings().PatchesPath);
+  s.data = UpdateCacheDataConfig::Load(settings().CacheJsonPath, s.sandbox);
   s.packageUpdater = std::make_unique<PackageUpdater>();
   SegmentedDownloader::Environment env;
   env.client = ClientRef();
-  env.random = settings.MirrorRandom;
-  env.sandboxRoot = settings.HomePath;
+  env.random = settings().MirrorRandom;
+  env.sandboxRoot = settings().HomePath;
   s.packageUpdater->SetEnvironment(std::move(env));
   s.lastStepMillis = -1;
   s.initialized = true;
@@ -809,12 +826,12 @@ void UpdateManager::UpdaterInitialize() {
     return;
   }
   std::vector<std::string> bases;
-  for (const auto& d : settings.Domains) bases.push_back(d + ResourceDirectory());
-  s.packageUpdater->Initialize(std::move(bases), settings.CDNVersion, settings.UpdateListener);
+  for (const auto& d : settings().Domains) bases.push_back(d + ResourceDirectory());
+  s.packageUpdater->Initialize(std::move(bases), settings().CDNVersion, settings().UpdateListener);
 }
 
 void UpdateManager::UpdaterInitialize(std::string patchSigningKey) {
-  settings.PatchSigningKey = std::move(patchSigningKey);
+  settings().PatchSigningKey = std::move(patchSigningKey);
   UpdaterInitialize();
 }
 
@@ -822,7 +839,7 @@ void UpdateManager::Deinitialize() {
   StopAll();
   Impl& s = S();
   s.data = {};
-  settings.CheckPatchesDelegate = nullptr;
+  settings().CheckPatchesDelegate = nullptr;
   s.packageUpdater.reset();
   s.initialized = false;
   if (auto* obj = s.sceneObject.get()) {
@@ -833,20 +850,19 @@ void UpdateManager::Deinitialize() {
 }
 
 void UpdateManager::ComponentDestroyed(const void* component) {
-  if (!g_impl || g_impl->component != component) return;
+  Impl* impl = Find();
+  if (!impl || impl->component != component) return;
   StopAll();
-  g_impl->component = nullptr;
-  g_impl->sceneObject = {};
+  impl->component = nullptr;
+  impl->sceneObject = {};
 }
 
-bool UpdateManager::IsInitialized() { return g_impl && g_impl->initialized; }
-
-void UpdateManager::StopAll() {
-  Impl& s = S();
-  if (auto pass = std::move(s.pass)) pass->Cancel();
-  if (auto check = std::move(s.check)) check->Cancel();
-  if (s.packageUpdater) s.packageUpdater->ForceStop();
+bool UpdateManager::IsInitialized() {
+  Impl* impl = Find();
+  return impl && impl->initialized;
 }
+
+void UpdateManager::StopAll() { StopImpl(S()); }
 
 void UpdateManager::StartUpdate() {
   if (!IsInitialized()) {
@@ -866,13 +882,13 @@ void UpdateManager::Reset() {
   Impl& s = S();
   s.data.LocalResVersion = 0;
   SaveData();
-  s.sandbox.RemoveAll(settings.PatchesPath);
+  s.sandbox.RemoveAll(settings().PatchesPath);
 }
 
 void UpdateManager::StopUpdate() {
   if (!IsInitialized()) return;
   StopAll();
-  if (settings.UpdateListener) settings.UpdateListener->OnUpdateStop();
+  if (settings().UpdateListener) settings().UpdateListener->OnUpdateStop();
 }
 
 void UpdateManager::CheckPatches() {
@@ -884,8 +900,9 @@ void UpdateManager::CheckPatches() {
 }
 
 PackagePtr UpdateManager::GetPackageInfo(const std::string& pkgName) {
-  if (!g_impl || !g_impl->patchConfig) return nullptr;
-  for (const auto& p : g_impl->patchConfig->Packages)
+  Impl* impl = Find();
+  if (!impl || !impl->patchConfig) return nullptr;
+  for (const auto& p : impl->patchConfig->Packages)
     if (p->Name == pkgName) return p;
   return nullptr;
 }
@@ -919,27 +936,25 @@ const UpdateCacheDataConfig& UpdateManager::Data() { return S().data; }
 const PatchesConfig* UpdateManager::PatchConfig() { return S().patchConfig.get(); }
 const std::vector<PatchPtr>& UpdateManager::PatchList() { return S().patchList; }
 const std::string& UpdateManager::PatchesError() { return S().patchesError; }
-bool UpdateManager::PassRunning() { return g_impl && g_impl->pass && g_impl->pass->stage != UpdatePass::Stage::Ended; }
+bool UpdateManager::PassRunning() {
+  Impl* impl = Find();
+  return impl && impl->pass && impl->pass->stage != UpdatePass::Stage::Ended;
+}
 PackageUpdater* UpdateManager::GetPackageUpdater() { return S().packageUpdater.get(); }
 const FileSandbox& UpdateManager::Sandbox() { return S().sandbox; }
 
-std::string UpdateManager::ResourceDirectory() { return settings.ResPath + AppVersionText() + "/" + settings.Locale; }
-std::string UpdateManager::PatchesListUrl() { return settings.PatchesUrl + ResourceDirectory() + "/Patches.json?v=" + settings.CDNVersion; }
+std::string UpdateManager::ResourceDirectory() { return settings().ResPath + AppVersionText() + "/" + settings().Locale; }
+std::string UpdateManager::PatchesListUrl() { return settings().PatchesUrl + ResourceDirectory() + "/Patches.json?v=" + settings().CDNVersion; }
 std::string UpdateManager::PatchUrl(const std::string& name) {
-  return settings.ResCDNUrl + ResourceDirectory() + "/" + name + "?v=" + settings.CDNVersion;
+  return settings().ResCDNUrl + ResourceDirectory() + "/" + name + "?v=" + settings().CDNVersion;
 }
 
-UpdateManager::Settings UpdateManager::settings;
+UpdateManager::Settings& UpdateManager::settings() { return CurrentOrWorld<ResourceServices>().updates.settings; }
 
-ENGINE_RESET_HOOK(&UpdateManager::ResetClassState);
+UpdateManager::State::State() = default;
 
-void UpdateManager::ResetClassState() {
-  if (g_impl) {
-    StopAll();
-    delete g_impl;
-    g_impl = nullptr;
-  }
-  settings = {};
+UpdateManager::State::~State() {
+  if (impl) StopImpl(*impl);
 }
 
 }  // namespace Tolvane

@@ -1,11 +1,15 @@
 #include "resources/web_request.h"
 
 #include "core/logger.h"
+#include "core/world_owned.h"
+#include "resources/resource_services.h"
 
 namespace Tolvane {
 
+WebRequestUtil::State& WebRequestUtil::S() { return CurrentOrWorld<ResourceServices>().webRequest; }
+
 void WebRequestUtil::BasicSetup(WebRequest& request) {
-  if (Locale) request.SetRequestHeader("X-QV-Locale", *Locale);
+  if (const auto& locale = S().Locale) request.SetRequestHeader("X-QV-Locale", *locale);
   // Certificate validation needs nothing here: every request checks the chain against the trusted
   // roots and the host name, and nothing in the framework can switch that off.
 }

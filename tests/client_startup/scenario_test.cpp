@@ -167,11 +167,11 @@ TEST_F(StartupScenario, AFailingCdnNodeGivesWayToTheNextOne) {
     refused = static_cast<uint16_t>(probe.Port());
   }
   nodesBefore = "dead$127.0.0.1:" + std::to_string(refused) + ",";
-  DefaultStartup::NodeChooser = [](int32_t) { return 0; };
+  DefaultStartup::NodeChooser() = [](int32_t) { return 0; };
   Launch();
   // Only the second node answers: its first request shows that the stage moved on to it.
   const bool switched = Walk([&] { return cdn_->RequestCount() > 0; });
-  DefaultStartup::NodeChooser = nullptr;
+  DefaultStartup::NodeChooser() = nullptr;
   ASSERT_TRUE(switched) << console().Dump();
 }
 

@@ -73,11 +73,11 @@ class ConfigFixture : public engine::testing::WorldFixture {
     SDKProxyManager::Initialize();
     AppConfig::Initialize(SDKProxyManager::Get("ProductCode"), "en-US");
     AppConfigManager::Initialize();
-    AppConfigManager::ClientListener = &listener;
-    AppConfigManager::ChannelCode = "gp";
+    AppConfigManager::ClientListener() = &listener;
+    AppConfigManager::ChannelCode() = "gp";
   }
   void TearDown() override {
-    AppConfigManager::ClientListener = nullptr;
+    AppConfigManager::ClientListener() = nullptr;
     ARCHIVEDRIVE_resetForTests();
     HttpClient::ResetClassState();
     Logger::ResetClassState();

@@ -130,17 +130,17 @@ TEST_F(LoadTest, AServerListThatCannotBeWrittenKeepsThePreviousArchive) {
   fs::create_directories(local.string() + ".tmp");  // where the new archive would be written
   ServerlistCalls calls;
   ServerlistManager::ServerlistListener(&calls);
-  ServerlistManager::remoteUrl = "http://sl.test";
-  ServerlistManager::version = "7";
-  ServerlistManager::group = "gp";
-  ServerlistManager::localPath = local.string();
+  ServerlistManager::remoteUrl() = "http://sl.test";
+  ServerlistManager::version() = "7";
+  ServerlistManager::group() = "gp";
+  ServerlistManager::localPath() = local.string();
   ServerlistManager::MountPath();
   Serve("sl.test", Archive({{"serverlist.json", R"({"servers":[{"sid":"9"}]})"}}));
   ServerlistManager::Initialize();
   ServerlistManager::ForceUpdateServerlist();
   ASSERT_TRUE(StepUntil([&] { return !calls.calls.empty(); }, 200));
   ServerlistManager::Deinitialize();
-  ServerlistManager::ResetClassState();
+  ServerlistManager::ServerlistListener(nullptr);  // the listener goes before the world
 
   ASSERT_EQ(calls.calls.size(), 1u);
   EXPECT_EQ(calls.calls[0].rfind("failed:cannot write", 0), 0u) << calls.calls[0];

@@ -54,7 +54,7 @@ TEST_F(RulesTest, FixProtocolPutsTheCurrentScheme) {
       {false, "https://http://a", "http://a"},          {false, "ftp://a", "http://ftp://a"},
   };
   for (const auto& c : cases) {
-    AppConfigManager::UseHttps = c.https;
+    AppConfigManager::UseHttps() = c.https;
     EXPECT_EQ(AppConfigManager::FixProtocol(c.in), c.want) << c.in;
   }
 }

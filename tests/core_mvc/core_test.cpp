@@ -150,7 +150,7 @@ TEST_F(ControllerTest, ReplacingACommandKeepsOneObserverAndRunsTheNewOne) {
 TEST_F(ControllerTest, ClassEntriesGiveAFreshCommandEachTime) {
   auto domain = std::make_shared<FakeDomain>();
   domain->classes["Game.ScriptCommand"] = [] { return std::make_shared<RecCommand>("script"); };
-  Extend::MevricAppDomain::appdomain = domain;
+  Extend::MevricAppDomain::appdomain() = domain;
   controller->RegisterCommand("Compiled", Type::Of<RecCommand>("Test.RecCommand"));
   controller->RegisterCommand("Script", Type("Game.ScriptCommand"));
   controller->RegisterCommand("Odd", Type::Of<NotACommand>("Test.NotACommand"));

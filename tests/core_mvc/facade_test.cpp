@@ -166,7 +166,7 @@ const FacadeCase kCases[] = {
        e.g->RegisterProxy("Px", proxy);
        e.g->RegisterMediator("N", std::make_shared<RecMediator>());
        Facade::BindData(1, 1);
-       Extend::MevricAppDomain::appdomain = std::make_shared<FakeDomain>();
+       Extend::MevricAppDomain::appdomain() = std::make_shared<FakeDomain>();
        Facade::ClearAll();
        for (const char* name : {"Closing", "M", "N", "Px"}) EXPECT_EQ(CountOf(std::string(name) + ".OnRemove"), 1) << name;
        EXPECT_EQ(CountOf("S.OnReady "), 0);  // the waiting auto-popup never opened
@@ -180,7 +180,7 @@ const FacadeCase kCases[] = {
        EXPECT_FALSE(Core::View::Has("F"));
        EXPECT_FALSE(Core::Model::Has("G"));
        EXPECT_FALSE(Core::Controller::Has("F"));
-       EXPECT_EQ(Extend::MevricAppDomain::appdomain, nullptr);
+       EXPECT_EQ(Extend::MevricAppDomain::appdomain(), nullptr);
        // Names can be bound again afterwards.
        auto again = std::make_shared<Facade>();
        again->Init("F");
@@ -274,7 +274,7 @@ TEST_F(FacadeTest, CreatesScriptMediatorsThroughTheDomainAndCompiledOnesOtherwis
   auto domain = std::make_shared<FakeDomain>();
   domain->classes["Game.BagMediator"] = [] { return std::make_shared<RecMediator>(); };
   domain->classes["Game.Broken"] = [] { return std::shared_ptr<Object>(); };
-  Extend::MevricAppDomain::appdomain = domain;
+  Extend::MevricAppDomain::appdomain() = domain;
   auto f = MakeFacade("F");
   f->BindMediator("Bag", Type("Game.BagMediator"));
   f->BindMediator("Rec", kRec);

@@ -164,11 +164,11 @@ TEST_F(ControlTest, APinchInProgressGivesTheZoomStepAndItsEndZero) {
   in.After(2).TouchMove(1, {230, 100});  // in progress by 10
   in.After(3).TouchUp(1);
   Step(2);
-  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue, 0);
+  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue(), 0);
   Step(1);
-  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue, 0.3f);
+  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue(), 0.3f);
   Step(1);
-  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue, 0);
+  EXPECT_FLOAT_EQ(MainPlayerController::PinchValue(), 0);
   // Destroyed, it leaves the recogniser without its handler.
   gestures::PinchRecognizer* pinch = c.pinch();
   engine::DestroyNow(c);

@@ -136,7 +136,7 @@ TEST_F(PagesTest, AsynchronousLoadRunsTheHooksWhenTheAssetArrives) {
 
 TEST_F(PagesTest, SubPagesComeFromTheScriptDomainWhenItHasTheClass) {
   auto domain = std::make_shared<FakeDomain>();
-  Mevric::Extend::MevricAppDomain::appdomain = domain;
+  Mevric::Extend::MevricAppDomain::appdomain() = domain;
   UIPage page;
   EXPECT_NE(page.CreateSubPage(Mevric::Type("Game.ScriptSubPage")), nullptr);
   EXPECT_NE(page.CreateSubPage(Mevric::Type::Of<RecSubPage>("Test.RecSubPage")), nullptr);

@@ -18,6 +18,8 @@
 
 #include "cdn/cdn_peer.h"
 #include "engine/console.h"
+#include "core/current.h"
+#include "resources/resource_services.h"
 #include "resources/crc32.h"
 #include "resources/curl_transport.h"
 #include "resources/web_request.h"
@@ -63,6 +65,10 @@ bool PumpUntil(HttpClient& client, Pred done, std::chrono::seconds guard = 30s) 
 
 class CurlPeerTest : public ::testing::Test {
  protected:
+  // The client's default HTTP client and request set-up; each test gets its own.
+  ResourceServices services_;
+  CurrentScope<ResourceServices> servicesScope_{services_};
+
   static constexpr size_t kFileSize = 3 * 1024 * 1024 + 17;
 
   void SetUp() override {
@@ -82,7 +88,6 @@ class CurlPeerTest : public ::testing::Test {
   void TearDown() override {
     client_.reset();  // closes kept-alive connections before the peer waits for its workers
     peer_.reset();
-    WebRequestUtil::ResetClassState();
     HttpClient::ResetClassState();
     engine::Console::SetCurrent(nullptr);
     fs::remove_all(root_);
@@ -123,7 +128,7 @@ class CurlPeerTest : public ::testing::Test {
 };
 
 TEST_F(CurlPeerTest, CutBodyResumesWithRange) {
-  WebRequestUtil::Locale = "en";
+  WebRequestUtil::Locale() = "en";
   peer_->CutBodies(1000003, 1);
   const std::string url = peer_->MirrorUrl(0) + "/res/13.pkg?v=7";
   std::string got;
@@ -252,6 +257,8 @@ TEST_F(CurlPeerTest, SizeProbeAbandonsTheTransfer) {
 
 // The peer's HTTP library hides fields without a value, so this looks at the bytes on the wire.
 TEST(CurlWireTest, EmptyHeaderValueIsSentNotDropped) {
+  ResourceServices services;
+  CurrentScope<ResourceServices> scope(services);
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
   sockaddr_in addr{};
@@ -275,7 +282,7 @@ TEST(CurlWireTest, EmptyHeaderValueIsSentNotDropped) {
     ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
     ::close(c);
   });
-  WebRequestUtil::Locale = "cn";
+  WebRequestUtil::Locale() = "cn";
   {
     auto client = HttpClient::Create(std::make_shared<CurlTransport>());
     HeadRequestHandler probe("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/9.pkg", client);
@@ -284,7 +291,6 @@ TEST(CurlWireTest, EmptyHeaderValueIsSentNotDropped) {
   }
   server.join();
   ::close(listener);
-  WebRequestUtil::ResetClassState();
   EXPECT_NE(request.find("\r\nAccept-Encoding:\r\n"), std::string::npos) << request;
   EXPECT_NE(request.find("\r\nX-QV-Locale: cn\r\n"), std::string::npos) << request;
   EXPECT_EQ(request.rfind("GET /9.pkg HTTP/1.1\r\n", 0), 0u) << request;
@@ -363,6 +369,8 @@ TEST_F(CurlPeerTest, PostAndBlockingForms) {
 // Every framework request checks the server's certificate: an untrusted one, or a trusted one for
 // another name, ends in a network error.
 TEST(CurlTlsTest, CertificatesAreValidated) {
+  ResourceServices services;
+  CurrentScope<ResourceServices> scope(services);
   const fs::path dir = FreshDir("tls");
   const cdn::Certificate forLoopback = cdn::MakeSelfSignedCertificate({"IP:127.0.0.1"});
   const cdn::Certificate forOther = cdn::MakeSelfSignedCertificate({"DNS:cdn.other.invalid"});

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "core/current.h"
+#include "resources/resource_services.h"
 #include "resources/fake_transport.h"
 #include "resources/web_request.h"
 
@@ -17,6 +19,10 @@ using Response = FakeTransport::Response;
 
 class FakeHttpTest : public ::testing::Test {
  protected:
+  // The client's default HTTP client and request set-up; each test gets its own.
+  ResourceServices services_;
+  CurrentScope<ResourceServices> servicesScope_{services_};
+
   void SetUp() override {
     console_.SetEchoToStderr(false);
     console_.AddSink([this](const engine::ConsoleEntry& e) { lines_.push_back(e.text); });
@@ -26,7 +32,6 @@ class FakeHttpTest : public ::testing::Test {
     HttpClient::SetDefault(client_);
   }
   void TearDown() override {
-    WebRequestUtil::ResetClassState();
     HttpClient::ResetClassState();
     engine::Console::SetCurrent(nullptr);
   }
@@ -253,7 +258,7 @@ TEST_F(FakeHttpTest, BasicSetupSendsTheLocaleOnceSet) {
   WebRequest before("http://cdn.test/a");
   WebRequestUtil::BasicSetup(before);
   before.Send();
-  WebRequestUtil::Locale = "kr";
+  WebRequestUtil::Locale() = "kr";
   WebRequest after("http://cdn.test/b");
   WebRequestUtil::BasicSetup(after);
   after.Send();
@@ -344,7 +349,7 @@ TEST_F(FakeHttpTest, SizeProbeReadsContentLengthOrNothing) {
                                    {"error status", missing, std::nullopt},
                                    {"empty file", empty, "0"},
                                    {"refused", refused, std::nullopt}};
-  WebRequestUtil::Locale = "en";
+  WebRequestUtil::Locale() = "en";
   for (const auto& c : cases) {
     fake_->ClearScripts();
     fake_->ClearRequests();

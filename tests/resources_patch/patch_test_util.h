@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "core/current.h"
 #include "engine/console.h"
 #include "engine_testing/testing.h"
 #include "resources/crc32.h"
 #include "resources/fake_transport.h"
+#include "resources/resource_services.h"
 #include "resources/segmented_downloader.h"
 #include "resources/update_manager.h"
 
@@ -157,6 +159,10 @@ struct SkipClock {
 // A console of our own, made current, with its entries captured.
 class ConsoleTest : public ::testing::Test {
  protected:
+  // The resources of the client under test (its request set-up); each test gets its own.
+  Tolvane::ResourceServices services_;
+  Tolvane::CurrentScope<Tolvane::ResourceServices> servicesScope_{services_};
+
   void SetUp() override {
     console_.SetEchoToStderr(std::getenv("GC_ECHO_CONSOLE") != nullptr);
     engine::Console::SetCurrent(&console_);

@@ -3,6 +3,8 @@
 
 #include "patch_test_util.h"
 #include "resources/fake_transport.h"
+#include "core/current.h"
+#include "resources/resource_services.h"
 #include "resources/update_manager.h"
 
 namespace Tolvane {
@@ -17,9 +19,10 @@ class UpdateManagerFakeTest : public ConsoleTest {
     dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     transport_ = std::make_shared<FakeTransport>();
     client_ = HttpClient::Create(transport_, [this] { return now_; });
-    UpdateManager::ResetClassState();
+    updater_ = std::make_unique<ResourceServices>();
+    updaterScope_ = std::make_unique<CurrentScope<ResourceServices>>(*updater_);
     const std::string home = (dir_ / "patches").string() + "/";
-    auto& s = UpdateManager::settings = patchtest::UpdaterSettings(home, "1.0");
+    auto& s = UpdateManager::settings() = patchtest::UpdaterSettings(home, "1.0");
     s.Client = client_;
     s.PatchesUrl = "http://list";
     s.ResCDNUrl = "http://cdn";
@@ -31,7 +34,8 @@ class UpdateManagerFakeTest : public ConsoleTest {
     UpdateManager::UpdaterInitialize();
   }
   void TearDown() override {
-    UpdateManager::ResetClassState();
+    updaterScope_.reset();  // the services' end stops the updater
+    updater_.reset();
     ConsoleTest::TearDown();
   }
   bool Frames(int max, int64_t ms) {
@@ -48,6 +52,8 @@ class UpdateManagerFakeTest : public ConsoleTest {
   std::shared_ptr<FakeTransport> transport_;
   std::shared_ptr<HttpClient> client_;
   Recorder rec_;
+  std::unique_ptr<ResourceServices> updater_;
+  std::unique_ptr<CurrentScope<ResourceServices>> updaterScope_;
   std::vector<std::string> reports_;
 };
 

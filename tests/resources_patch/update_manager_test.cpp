@@ -7,6 +7,8 @@
 #include "packer_lib/packer.h"
 #include "patch_test_util.h"
 #include "resources/curl_transport.h"
+#include "core/current.h"
+#include "resources/resource_services.h"
 #include "resources/update_manager.h"
 
 namespace Tolvane {
@@ -28,9 +30,10 @@ class UpdateManagerTest : public ConsoleTest {
     ASSERT_TRUE(peer_->Start());
     client_ = HttpClient::Create(std::make_shared<CurlTransport>(), [this] { return clock_.Now(); });
 
-    UpdateManager::ResetClassState();
+    updater_ = std::make_unique<ResourceServices>();
+    updaterScope_ = std::make_unique<CurrentScope<ResourceServices>>(*updater_);
     home_ = (dir_ / "data" / "patches").string() + "/";
-    auto& s = UpdateManager::settings = patchtest::UpdaterSettings(home_, "1.0.0");
+    auto& s = UpdateManager::settings() = patchtest::UpdaterSettings(home_, "1.0.0");
     s.Client = client_;
     s.MirrorRandom = [] { return 0u; };
     s.Domains = {peer_->MirrorUrl(0), peer_->MirrorUrl(1), peer_->MirrorUrl(2)};
@@ -41,7 +44,8 @@ class UpdateManagerTest : public ConsoleTest {
     UpdateManager::UpdaterInitialize();
   }
   void TearDown() override {
-    UpdateManager::ResetClassState();
+    updaterScope_.reset();  // the services' end stops the updater
+    updater_.reset();
     client_.reset();
     peer_.reset();
     ConsoleTest::TearDown();
@@ -98,6 +102,8 @@ class UpdateManagerTest : public ConsoleTest {
   std::unique_ptr<cdn::CdnPeer> peer_;
   std::shared_ptr<HttpClient> client_;
   Recorder rec_;
+  std::unique_ptr<ResourceServices> updater_;
+  std::unique_ptr<CurrentScope<ResourceServices>> updaterScope_;
 };
 
 TEST_F(UpdateManagerTest, CleanPassEventsEqualTheGoldenList) {
@@ -155,7 +161,7 @@ TEST_F(UpdateManagerTest, ChainAcrossPassesAndRebuildWhenAnIncrementIsMissing) {
 
   // MaxVersion 14 under a new res_version: the list is fetched again; only 13 and 14 come.
   Publish({{"0_12.pkg", p12}, {"13.pkg", p13}, {"14.pkg", p14}});
-  UpdateManager::settings.CDNVersion = "8";
+  UpdateManager::settings().CDNVersion = "8";
   ev = Pass();
   EXPECT_EQ(ev.back(), "OnPatchUpdateSuccess[0_12.pkg,13.pkg,14.pkg]") << rec_.Dump();
   EXPECT_EQ(rec_.Count("OnUpdateLocalResVersion(13)"), 1);
@@ -170,7 +176,7 @@ TEST_F(UpdateManagerTest, ChainAcrossPassesAndRebuildWhenAnIncrementIsMissing) {
   // 14.pkg withdrawn, 0_14.pkg published: the chain breaks, the patches go, a full download follows.
   const std::string p0_14 = RandomBytes(41000, 114);
   Publish({{"0_12.pkg", p12}, {"13.pkg", p13}, {"0_14.pkg", p0_14}});
-  UpdateManager::settings.CDNVersion = "9";
+  UpdateManager::settings().CDNVersion = "9";
   ev = Pass();
   EXPECT_TRUE(console().Has(engine::Channel::Error, "[UpdateManager] BuildPatchListError:14.pkg not found"));
   EXPECT_EQ(rec_.Count("OnUpdateLocalResVersion(0)"), 1);
@@ -220,7 +226,7 @@ TEST_F(UpdateManagerTest, ResumeAgainstAServerThatIgnoresRangeStartsOver) {
   Publish({{"0_2.pkg", full}, {"3.pkg", RandomBytes(4000, 6)}});
   peer_->SetIgnoreRange(false);
   WriteFile(Local("3.pkg.tmp"), RandomBytes(9000, 7));
-  UpdateManager::settings.CDNVersion = "8";
+  UpdateManager::settings().CDNVersion = "8";
   ev = Pass();
   EXPECT_EQ(ev.back(), "OnPatchUpdateSuccess[0_2.pkg,3.pkg]") << rec_.Dump();
   EXPECT_FALSE(rec_.Has("OnPatchDownloadFromBreakPoint"));
@@ -245,7 +251,7 @@ TEST_F(UpdateManagerTest, PatchEndingsAndTheirLastEvent) {
   // The server's length disagrees with the list: notifyUser and not a byte fetched.
   Publish({{"0_2.pkg", full}, {"3.pkg", RandomBytes(100, 9)}});
   WriteFile(res_ / "3.pkg", RandomBytes(150, 9));
-  UpdateManager::settings.CDNVersion = "8";
+  UpdateManager::settings().CDNVersion = "8";
   ev = Pass();
   EXPECT_EQ(ev.back().rfind("OnPatchDownloadError(3.pkg,true,NetworkError,Content-Length != patch.Size 150 ", 0),
             0u)
@@ -254,7 +260,7 @@ TEST_F(UpdateManagerTest, PatchEndingsAndTheirLastEvent) {
 
   // Nothing published: OnNoPatch.
   Publish({}, {"--max-version", "0"});
-  UpdateManager::settings.CDNVersion = "9";
+  UpdateManager::settings().CDNVersion = "9";
   UpdateManager::Reset();
   EXPECT_FALSE(fs::exists(home_ + "1.0.0/en/patches"));
   EXPECT_EQ(UpdateManager::Data().LocalResVersion, 0);
@@ -268,7 +274,7 @@ TEST_F(UpdateManagerTest, TraversalNamesInTheListTouchNothing) {
   for (const std::string name : {"../../victim.pkg", "..\\\\victim.pkg", "sub/0_1.pkg"}) {
     WriteFile(res_ / "Patches.json", R"({"MaxVersion":"1","Package":[{"Name":")" + name +
                                          R"(","Size":"4","Crc":"0","Auto":"1","SegCrc":["0"]}],"Patch":[]})");
-    UpdateManager::settings.CDNVersion = std::to_string(++run);  // a fresh list each time
+    UpdateManager::settings().CDNVersion = std::to_string(++run);  // a fresh list each time
     auto ev = Pass();
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(ev.back().rfind("OnCheckPatchesError(JsonParseError:", 0), 0u) << name;
@@ -295,7 +301,7 @@ TEST_F(UpdateManagerTest, EveryTypeMustBuildItsChain) {
   // Version 3 has the untyped increment but not ui_3.pkg, and no full patches at 3 for ui:
   // the pass must not install a half chain.
   writeList(3, {{"ui_0_2.pkg", ui2}, {"0_2.pkg", b2}, {"3.pkg", b3}, {"0_3.pkg", b3}});
-  UpdateManager::settings.CDNVersion = "8";
+  UpdateManager::settings().CDNVersion = "8";
   EXPECT_EQ(Pass().back(), "OnCheckPatchesError(BuildPatchListError:ui_0_3.pkg not found)") << rec_.Dump();
   EXPECT_EQ(UpdateManager::Data().LocalResVersion, 0);
   EXPECT_FALSE(fs::exists(Local("3.pkg")));
@@ -317,11 +323,11 @@ TEST_F(UpdateManagerTest, SignedListsFailClosed) {
   // A list changed after signing, or a list without its signature: nothing is downloaded.
   Publish({{"0_1.pkg", full}, {"0_2.pkg", RandomBytes(100, 11)}}, {"--sign", priv.string()});
   WriteFile(res_ / "Patches.json", ReadFile(res_ / "Patches.json") + " ");
-  UpdateManager::settings.CDNVersion = "8";
+  UpdateManager::settings().CDNVersion = "8";
   auto ev = Pass();
   EXPECT_EQ(ev.back().rfind("OnCheckPatchesError(SignatureError:signature does not match", 0), 0u) << ev.back();
   fs::remove(res_ / "Patches.json.sig");
-  UpdateManager::settings.CDNVersion = "9";
+  UpdateManager::settings().CDNVersion = "9";
   ev = Pass();
   EXPECT_EQ(ev.back().rfind("OnCheckPatchesError(SignatureError:RequestError:404", 0), 0u) << ev.back();
   EXPECT_FALSE(fs::exists(Local("0_2.pkg")));
@@ -330,7 +336,7 @@ TEST_F(UpdateManagerTest, SignedListsFailClosed) {
   // A local copy whose signature no longer verifies is not used.
   WriteFile(home_ + "1.0.0/en/Patches.json.sig", std::string(64, 'x'));
   Publish({{"0_1.pkg", full}}, {"--sign", priv.string()});
-  UpdateManager::settings.CDNVersion = "7";
+  UpdateManager::settings().CDNVersion = "7";
   EXPECT_EQ(Pass().back(), "OnPatchUpdateSuccess[0_1.pkg]");
   EXPECT_TRUE(console().Has(engine::Channel::Warning, "Local patch list not used"));
 
@@ -445,7 +451,7 @@ TEST_F(UpdateManagerTest, FullDiskEndsThePassWithTheWriteError) {
 
 TEST_F(UpdateManagerTest, QuickCheck) {
   std::vector<std::string> answers;
-  UpdateManager::settings.CheckPatchesDelegate = [&](bool has, const std::string& msg) {
+  UpdateManager::settings().CheckPatchesDelegate = [&](bool has, const std::string& msg) {
     answers.push_back((has ? "true:" : "false:") + msg);
   };
   UpdateManager::CheckPatches();

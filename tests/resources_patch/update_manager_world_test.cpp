@@ -33,7 +33,7 @@ class UpdateManagerWorldTest : public engine::testing::WorldFixture {
     ASSERT_TRUE(peer_->Start());
     client_ = HttpClient::Create(std::make_shared<CurlTransport>(), [this] { return clock_.Now(); });
     home_ = (dir_ / "data" / "patches").string() + "/";
-    auto& s = UpdateManager::settings = patchtest::UpdaterSettings(home_, version_, /*appVersion=*/false);
+    auto& s = UpdateManager::settings() = patchtest::UpdaterSettings(home_, version_, /*appVersion=*/false);
     s.Client = client_;
     s.Domains = {peer_->MirrorUrl(0)};
     s.PatchesUrl = peer_->BaseUrl();

@@ -27,7 +27,7 @@ class SdkFixture : public engine::testing::WorldFixture {
     Attach();
   }
   void TearDown() override {
-    SDKProxyManager::onMsgFromSDKProxy.Clear();
+    SDKProxyManager::onMsgFromSDKProxy().Clear();
     HttpClient::ResetClassState();
     Logger::ResetClassState();
     WorldFixture::TearDown();
@@ -39,7 +39,7 @@ class SdkFixture : public engine::testing::WorldFixture {
     SubscribeRecorder();
   }
   void SubscribeRecorder() {
-    SDKProxyManager::onMsgFromSDKProxy += [this](const std::string& json) { received.push_back(json); };
+    SDKProxyManager::onMsgFromSDKProxy() += [this](const std::string& json) { received.push_back(json); };
   }
   std::shared_ptr<sdk::FakeSdkProxy> InstallNative() {
     auto fake = std::make_shared<sdk::FakeSdkProxy>();

@@ -19,8 +19,6 @@ class NativeBridgesTest : public engine::testing::WorldFixture {
     RegisterNativeBridgeTypes(world().types());
   }
   void TearDown() override {
-    ImagePicker::ResetClassState();
-    NativeEditBoxGlobalListener::ResetClassState();
     native::ResetNativeState();
     WorldFixture::TearDown();
   }

@@ -331,7 +331,7 @@ TEST_F(AdaptersTest, ADomainDroppedByTheMethodItRunsEndsTheCallCleanly) {
     if (!domain) MakeDomain(std::string(kNotes) + std::string(kAssembly));
     ASSERT_TRUE(domain->domain().Register("Host.Drop", [this](const engine::ValueList&) {
       domain.reset();
-      Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+      Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
       return engine::Value();
     }));
     std::weak_ptr<AppDomain> watch = domain;

@@ -36,7 +36,7 @@ class BridgeFixture : public engine::testing::WorldFixture {
   }
   void TearDown() override {
     domain.reset();
-    Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+    Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
     WorldFixture::TearDown();
   }
 
@@ -45,7 +45,7 @@ class BridgeFixture : public engine::testing::WorldFixture {
   // A domain with the assembly loaded and everything registered, current for the MVC core.
   void MakeDomain(std::string_view assembly) {
     domain = Tolvane::Script::AppDomain::Create();
-    Mevric::Extend::MevricAppDomain::appdomain = domain;
+    Mevric::Extend::MevricAppDomain::appdomain() = domain;
     ASSERT_TRUE(domain->LoadAssembly(assembly)) << console().Dump();
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());

@@ -112,15 +112,15 @@ TEST_F(RootTest, FirstEntryPreparesTheSceneAndStartsTheScriptsWithoutRaisingEven
   EXPECT_TRUE(engine::SceneObject::FindByName("ConstantContainer"));
   EXPECT_EQ(root.appdomain->adapters().size(), 11u);
   EXPECT_EQ(root.appdomain->delegateManager().registrations().size(), 156u);
-  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain, root.appdomain);
+  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain(), root.appdomain);
   EXPECT_TRUE(Facade::HasCore("Game"));
 
-  ASSERT_TRUE(Root::uiRoot);
+  ASSERT_TRUE(Root::uiRoot());
   EXPECT_TRUE(UIRoot::S());
   EXPECT_TRUE(console().Has("x:"));  // the UI root's layout line
   auto* raycaster = engine::SceneObject::FindByName("Gestures")->GetComponent<ScreenRaycaster>();
   ASSERT_EQ(raycaster->Cameras.size(), 1u);
-  EXPECT_EQ(raycaster->Cameras[0], Root::mainCameraObj->GetComponent<engine::Camera>());
+  EXPECT_EQ(raycaster->Cameras[0], Root::mainCameraObj()->GetComponent<engine::Camera>());
   EXPECT_EQ(world().app().targetFrameRate, 30);
   EXPECT_TRUE(world().app().runInBackground);
   EXPECT_TRUE(source().IsPreserved("shader/mfm"));
@@ -162,8 +162,8 @@ TEST_F(RootTest, RestartClearsInOrderAndReloadsIntoANewDomain) {
   Root& first = Enter();
   std::shared_ptr<Tolvane::Script::AppDomain> oldDomain = first.appdomain;
   Noted(*oldDomain);
-  engine::SceneObject* oldCamera = Root::mainCameraObj.get();
-  engine::Ref<engine::SceneObject> oldUiRoot = Root::uiRoot;
+  engine::SceneObject* oldCamera = Root::mainCameraObj().get();
+  engine::Ref<engine::SceneObject> oldUiRoot = Root::uiRoot();
   auto page = std::make_shared<Pellon::UI::UIPage>();
   page->Load("Old", false);
   auto& pool = engine::SceneObject::Create("pool");
@@ -184,7 +184,7 @@ TEST_F(RootTest, RestartClearsInOrderAndReloadsIntoANewDomain) {
   EXPECT_EQ(seen, (std::vector<std::string>{"54 args 0 facade kept", "40 args 0 facade gone custom 0"}));
   ASSERT_TRUE(second.appdomain);
   EXPECT_NE(second.appdomain, oldDomain);
-  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain, second.appdomain);
+  EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain(), second.appdomain);
   // The scripts started again, after the old pages were gone.
   EXPECT_EQ(Noted(*second.appdomain), "start,no old page");
   EXPECT_TRUE(Facade::HasCore("Game"));
@@ -194,10 +194,10 @@ TEST_F(RootTest, RestartClearsInOrderAndReloadsIntoANewDomain) {
   EXPECT_EQ(GameEventManager::HandlerCount(GameEventTypes::ClearEffectAll), 0u);
 
   // The live camera is reused and no second container is made; the UI root is new.
-  EXPECT_EQ(Root::mainCameraObj.get(), oldCamera);
+  EXPECT_EQ(Root::mainCameraObj().get(), oldCamera);
   EXPECT_EQ(CountLive<ConstantContainer>(), 1u);
   EXPECT_FALSE(oldUiRoot);
-  EXPECT_TRUE(Root::uiRoot);
+  EXPECT_TRUE(Root::uiRoot());
   EXPECT_TRUE(Pellon::UI::UIPage::allPages().empty());
   EXPECT_EQ(SpawnPools::Count(), 0u);
   EXPECT_NE(Updater::Instance(), oldClock.get());
@@ -305,16 +305,16 @@ TEST_F(SupportTest, TreeFilesComeFromTheirOwnBundleInLowerCase) {
   ResourceSource::Set(source);
   TreeFileManager::Init();
   TreeFileManager::Init();
-  ASSERT_TRUE(TreeFileManager::m_Instance);
-  EXPECT_EQ(TreeFileManagerBase::Current(), TreeFileManager::m_Instance);
-  EXPECT_EQ(TreeWorkspace::FilePath, "ramulet");
-  EXPECT_EQ(TreeWorkspace::MetaFile, "quarrin");
-  EXPECT_EQ(TreeWorkspace::Format, TreeWorkspace::FileFormat::Bson);
+  ASSERT_TRUE(TreeFileManager::m_Instance());
+  EXPECT_EQ(TreeFileManagerBase::Current(), TreeFileManager::m_Instance());
+  EXPECT_EQ(TreeWorkspace::FilePath(), "ramulet");
+  EXPECT_EQ(TreeWorkspace::MetaFile(), "quarrin");
+  EXPECT_EQ(TreeWorkspace::Format(), TreeWorkspace::FileFormat::Bson);
 
-  std::vector<std::byte> bytes = TreeFileManager::m_Instance->FileOpen("Ramulet/Skill_Fire", ".bytes");
+  std::vector<std::byte> bytes = TreeFileManager::m_Instance()->FileOpen("Ramulet/Skill_Fire", ".bytes");
   EXPECT_EQ(bytes.size(), 4u);
-  TreeFileManager::m_Instance->FileClose("Ramulet/Skill_Fire", ".bytes", bytes);
-  EXPECT_TRUE(TreeFileManager::m_Instance->FileOpen("NoTreeName", ".bytes").empty());
+  TreeFileManager::m_Instance()->FileClose("Ramulet/Skill_Fire", ".bytes", bytes);
+  EXPECT_TRUE(TreeFileManager::m_Instance()->FileOpen("NoTreeName", ".bytes").empty());
   EXPECT_EQ(source->calls,
             (std::vector<std::string>{"load ramulet/skill_fire skill_fire.bytes", "unload ramulet/skill_fire"}));
 }

@@ -171,8 +171,8 @@ class SurfaceTest : public BridgeFixture {
     MakeDomain(std::string(kNotes) + std::string(kSurface));
   }
   void TearDown() override {
-    Tolvane::ActivityManager::onMsgFromActivity.Clear();
-    SDKProxyManager::onMsgFromSDKProxy.Clear();
+    Tolvane::ActivityManager::onMsgFromActivity().Clear();
+    SDKProxyManager::onMsgFromSDKProxy().Clear();
     BridgeFixture::TearDown();
     ARCHIVEDRIVE_resetForTests();
   }
@@ -217,12 +217,12 @@ const SurfaceCase kCases[] = {
        auto r = t.Call("Activity", {Value(path.string())});
        OK_CALL(r);
        EXPECT_EQ(r.value.ToString(), "http://127.0.0.1:9/activity.pkg|activity-cache|true");
-       EXPECT_EQ(Tolvane::ActivityManager::localPath, path.string());
+       EXPECT_EQ(Tolvane::ActivityManager::localPath(), path.string());
        EXPECT_EQ(Noted(*t.domain), "activity false");  // a present package is mounted and reported
      }},
     {"configuration service", [](SurfaceTest& t) {
-       AppConfigManager::ChannelCode = "gp";
-       AppConfigManager::UseHttps = true;
+       AppConfigManager::ChannelCode() = "gp";
+       AppConfigManager::UseHttps() = true;
        AppConfigManager::CurVersion("1.2.3");
        const std::string json = R"({"domain_proxy":"proxy.example","server_list_sid":"12"})";
        auto cfg = Tolvane::ClientConfig::FromJson(json);

@@ -40,15 +40,15 @@ class TranslateTest : public engine::testing::WorldFixture {
     WorldFixture::SetUp();
     peer_ = std::make_unique<cdn::CdnPeer>(cdn::CdnPeer::Options{});
     ASSERT_TRUE(peer_->Start());
-    TextTranslateHelper::ServiceUrl = peer_->BaseUrl();
-    TextTranslateHelper::Client =
+    TextTranslateHelper::ServiceUrl() = peer_->BaseUrl();
+    TextTranslateHelper::Client() =
         Tolvane::HttpClient::Create(std::make_shared<Tolvane::CurlTransport>(), [this] { return now_; });
     auto option = std::make_shared<TextTranslateOption>(7, "key", 99, "", "");
     option->UserId = "u1";
     helper()->SetTextTranslateOption(option);
   }
   void TearDown() override {
-    TextTranslateHelper::Client.reset();
+    TextTranslateHelper::Client().reset();
     peer_.reset();
     Tolvane::HttpClient::ResetClassState();
     WorldFixture::TearDown();
@@ -77,7 +77,7 @@ class TranslateTest : public engine::testing::WorldFixture {
   bool Answered(const Recorder& r) {
     return StepUntil(
         [&] {
-          TextTranslateHelper::Client->Wait(5);
+          TextTranslateHelper::Client()->Wait(5);
           return !r.answers.empty();
         },
         2000);
@@ -189,7 +189,7 @@ TEST_F(TranslateTest, EveryFailureIsAnsweredOnce) {
   EXPECT_EQ(slow->answers[0].rfind("error -1 ", 0), 0u) << slow->answers[0];
 
   // Nobody listening.
-  TextTranslateHelper::ServiceUrl = "http://127.0.0.1:1";
+  TextTranslateHelper::ServiceUrl() = "http://127.0.0.1:1";
   auto refused = Translate("bonjour, le monde");
   ASSERT_TRUE(Answered(*refused));
   EXPECT_EQ(refused->answers.size(), 1u);

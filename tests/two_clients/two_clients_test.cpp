@@ -1,7 +1,8 @@
 // Two clients in one process, each with its own game context on its own thread: each connects
 // to one local game server, logs in as its own account, chooses its role (creating one when it
 // has none) and enters its scene. Their event buses, sessions, server clocks, single-instance
-// managers, config tables, server-object services and logs stay apart.
+// managers, config tables, server-object services, resource and start-up settings and logs stay
+// apart.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "client_game/game_context.h"
+#include "client_startup/app_config_manager.h"
 #include "core/game_event_manager.h"
 #include "core/logger.h"
 #include "engine_testing/testing.h"
@@ -21,6 +23,8 @@
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
 #include "objects/object_services.h"
+#include "resources/resource_manager.h"
+#include "resources/web_request.h"
 #include "tables/table_config.h"
 #include "tables/td_hero.h"
 
@@ -74,6 +78,10 @@ struct Outcome {
   bool ownTables = false;
   bool ownObjects = false;
   int32_t heroQuality = 0;  // hero 1's quality as its own tables read it after the login
+  bool ownResources = false;
+  bool ownStartup = false;
+  // The settings it gave its resource and start-up managers, read back after the login.
+  std::string channel, locale, bundleLocale;
 };
 
 // A Hero file of one row, hero 1 with the given quality, made from the table's own columns.
@@ -110,7 +118,12 @@ void RunClient(const std::string& account, int32_t quality, int port, std::barri
   out.ownSession = &NetworkManager::Session() == &context.network();
   out.ownTables = Tolvane::Current<Pellon::TableSet>::Get() == &context.tables();
   out.ownObjects = ObjectServices::Get() == &context.objects();
+  out.ownResources = Tolvane::Current<Tolvane::ResourceServices>::Get() == &context.resources();
+  out.ownStartup = Tolvane::Current<Tolvane::StartupServices>::Get() == &context.startup();
   LoadHeroRow(quality);
+  Tolvane::AppConfigManager::ChannelCode() = "channel-" + account;
+  Tolvane::WebRequestUtil::Locale() = "locale-" + account;
+  Tolvane::ResourceManager::SetLocale("bundles-" + account);
 
   GameEventManager::CreateInstance();
   NetworkManager::CreateInstance();
@@ -147,6 +160,9 @@ void RunClient(const std::string& account, int32_t quality, int port, std::barri
   out.token = NetworkManager::LoginString();
   if (auto hero = Pellon::TDHeroTable::GetData(1)) out.heroQuality = hero->quality();
   out.utcOffset = ServerTimeManager::ServerUtcOffset();
+  out.channel = Tolvane::AppConfigManager::ChannelCode();
+  out.locale = Tolvane::WebRequestUtil::Locale().value_or("");
+  out.bundleLocale = Tolvane::ResourceManager::Locale();
   out.timeHandlers = NetworkManager::HandlerCount(static_cast<int32_t>(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME));
   NetworkManager::Disconnect();
   // Neither tears down while the other still steps.
@@ -191,6 +207,12 @@ TEST(TwoClients, EachLogsInAndEntersItsOwnSceneApart) {
     EXPECT_TRUE(o.ownSession);
     EXPECT_TRUE(o.ownTables);
     EXPECT_TRUE(o.ownObjects);
+    EXPECT_TRUE(o.ownResources);
+    EXPECT_TRUE(o.ownStartup);
+    // Its own settings: the other client's, given while both ran, did not replace them.
+    EXPECT_EQ(o.channel, std::string("channel-") + c.account);
+    EXPECT_EQ(o.locale, std::string("locale-") + c.account);
+    EXPECT_EQ(o.bundleLocale, std::string("bundles-") + c.account);
     // Its own rows: the other client's load of the same table did not reach it.
     EXPECT_EQ(o.heroQuality, c.quality);
     // Each made its own single instances.

@@ -9,14 +9,19 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
     : thread_(std::this_thread::get_id()),
       singletonsScope_(singletons_),
       eventsScope_(events_),
+      coreScope_(core_),
       network_(std::move(collaborators.messageSink), collaborators.objectMessages),
       networkScope_(network_),
       serverClockScope_(serverClock_),
+      resourcesScope_(resources_),
       tablesScope_(tables_),
       objectsScope_(objects_),
       entitiesScope_(entities_),
       pagesScope_(pages_),
       battleDriverScope_(battleDriver_),
+      startupScope_(startup_),
+      scriptScope_(script_),
+      gameScope_(game_),
       world_(std::make_unique<engine::World>(std::move(options))) {
   if (!collaborators.objectMessages) network_.SetObjectMessageHandler(objects_.messagePort());
 }

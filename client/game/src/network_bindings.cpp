@@ -2,6 +2,7 @@
 // messages, the server clock, the server objects they read during login, the fields of the
 // server messages they handle themselves.
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -35,9 +36,12 @@ const qv::PlayerInfo& PlayerAt(const Ptr<qv::LoginSuccessMsg>& m, int32_t i) {
   return players[i];
 }
 
-// Entity class names bound from scripts outlive the call (the binding keeps a view).
+// Entity class names bound from scripts outlive the call (the binding keeps a view). Type names
+// are facts of the process, kept for its life; two clients may bind at once.
 std::string_view InternedTypeName(const std::string& name) {
+  static std::mutex lock;
   static std::set<std::string> names;
+  std::lock_guard guard(lock);
   return *names.insert(name).first;
 }
 

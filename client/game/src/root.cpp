@@ -7,6 +7,8 @@
 #include "core/mvc/app_domain.h"
 #include "core/mvc/facade.h"
 #include "core/updater.h"
+#include "core/world_owned.h"
+#include "client_game/game_services.h"
 #include "client_game/bundle_scene_loader.h"
 #include "client_game/constant_container.h"
 #include "client_game/run_sample.h"
@@ -46,13 +48,6 @@ using Tolvane::Script::ResourceSource;
 
 namespace {
 
-struct RootReset {
-  static void Reset() {
-    Root::ResetClassState();
-    ConstantContainer::ResetClassState();
-  }
-};
-
 ScreenRaycaster* FindRaycaster() {
   for (engine::Scene* scene : engine::World::Current().scenes().loaded())
     for (engine::SceneObject* root : scene->roots())
@@ -62,13 +57,7 @@ ScreenRaycaster* FindRaycaster() {
 
 }  // namespace
 
-ENGINE_RESET_HOOK(&RootReset::Reset);
-
-void Root::ResetClassState() {
-  mainCameraObj = {};
-  uiRoot = {};
-  loginData.clear();
-}
+Root::State& Root::S() { return Tolvane::CurrentOrWorld<GameServices>().root; }
 
 void Root::OnCreated() {
   if (SetUpScene()) StartRoutine(LoadHotFixAssembly());
@@ -81,7 +70,7 @@ bool Root::SetUpScene() {
     SceneManager::SetSceneLoader(std::make_shared<Tolvane::BundleSceneLoader>());
 
   // 1. Main camera and constant container, together or not at all.
-  if (!mainCameraObj) {
+  if (!S().mainCameraObj) {
     auto camera = engine::World::Current().resources().Load<engine::TemplateAsset>(MAIN_CAMERA, engine::AssetKind::Template);
     auto container =
         engine::World::Current().resources().Load<engine::TemplateAsset>(CONSTANT_CONTAINER, engine::AssetKind::Template);
@@ -89,20 +78,20 @@ bool Root::SetUpScene() {
       Logger::LogError("[Root] Can't load the built-in templates " + MAIN_CAMERA + " and " + CONSTANT_CONTAINER);
       return false;
     }
-    mainCameraObj = engine::Instantiate(*camera->root());
+    S().mainCameraObj = engine::Instantiate(*camera->root());
     engine::Ref<engine::SceneObject> constants = engine::Instantiate(*container->root());
     if (constants) constants->SetName(CONSTANT_CONTAINER);
   }
   // 2.
-  if (mainCameraObj) mainCameraObj->SetActive(true);
+  if (S().mainCameraObj) S().mainCameraObj->SetActive(true);
 
   // 3. An earlier entry's UI root: pools, clock and pages go with it.
-  if (uiRoot) {
+  if (S().uiRoot) {
     SpawnPools::DestroyAll();
     Updater::Clear();
     Pellon::UI::UIPage::ClearAll();
-    if (auto* old = uiRoot.get()) engine::DestroyNow(*old);
-    uiRoot = {};
+    if (auto* old = S().uiRoot.get()) engine::DestroyNow(*old);
+    S().uiRoot = {};
   }
 
   // 4. The UI root, from its bundle (which keeps its reference).
@@ -112,12 +101,12 @@ bool Root::SetUpScene() {
     Logger::LogError("[Root] Can't load the UI root " + UI_ROOT);
     return false;
   }
-  uiRoot = engine::Instantiate(*uiTemplate->root());
-  if (uiRoot)
+  S().uiRoot = engine::Instantiate(*uiTemplate->root());
+  if (S().uiRoot)
     if (UIRoot* root = UIRoot::S()) root->Log();
 
   // 5. The gesture raycaster casts through the main camera only.
-  engine::Camera* cam = mainCameraObj ? mainCameraObj->GetComponent<engine::Camera>() : nullptr;
+  engine::Camera* cam = S().mainCameraObj ? S().mainCameraObj->GetComponent<engine::Camera>() : nullptr;
   if (!cam) engine::Console::Current().Write(engine::Channel::Error, MAIN_CAMERA_ERROR);
   if (ScreenRaycaster* raycaster = FindRaycaster()) raycaster->Cameras = {cam};
   else Logger::LogWarning("[Root] The game scene has no screen raycaster");
@@ -143,7 +132,7 @@ bool Root::SetUpScene() {
 
 engine::Routine Root::LoadHotFixAssembly() {
   // 1. A restart: clear what the old scripts left in compiled code.
-  if (Mevric::Extend::MevricAppDomain::appdomain) {
+  if (Mevric::Extend::MevricAppDomain::appdomain()) {
     GameEventManager::RaiseEvent(GameEventTypes::ClearEffectAll, {});
     Mevric::Patterns::Facade::ClearAll();
     if (GameEventManager* events = GameEventManager::Instance()) events->ClearOldGameEvent();
@@ -154,7 +143,7 @@ engine::Routine Root::LoadHotFixAssembly() {
   // 2. A new domain; the previous one is dropped with its last holder. 3: no debug service in
   // this build, on any platform.
   appdomain = AppDomain::Create();
-  Mevric::Extend::MevricAppDomain::appdomain = appdomain;
+  Mevric::Extend::MevricAppDomain::appdomain() = appdomain;
 
   // 4, 5. The assembly, its bundle's reference given back at once.
   auto asset = std::dynamic_pointer_cast<engine::TextAsset>(
@@ -315,10 +304,10 @@ void Root::SetupCLRRedirection() {
 // ---- constant container ----
 
 void ConstantContainer::OnCreated() {
-  s_selectionRoot = CreateRoot("SelectionRoot");
+  S().s_selectionRoot = CreateRoot("SelectionRoot");
   SetPathRoot(CreateRoot("PathRoot"));
-  s_avatarRoot = CreateRoot("AvatarRoot");
-  s_sceneEffectRoot = CreateRoot("SceneEffectRoot");
+  S().s_avatarRoot = CreateRoot("AvatarRoot");
+  S().s_sceneEffectRoot = CreateRoot("SceneEffectRoot");
 }
 
 engine::Transform* ConstantContainer::CreateRoot(const std::string& name) {
@@ -328,16 +317,11 @@ engine::Transform* ConstantContainer::CreateRoot(const std::string& name) {
 }
 
 void ConstantContainer::SetPathRoot(engine::Transform* t) {
-  s_pathRoot = t;
+  S().s_pathRoot = t;
   MainPlayerPath::SetPathRoot(t);
 }
 
-void ConstantContainer::ResetClassState() {
-  s_selectionRoot = {};
-  SetPathRoot(nullptr);
-  s_avatarRoot = {};
-  s_sceneEffectRoot = {};
-}
+ConstantContainer::State& ConstantContainer::S() { return Tolvane::CurrentOrWorld<GameServices>().constants; }
 
 // ---- types and bindings ----
 
@@ -356,8 +340,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {
   Tolvane::Script::BindingTable t(domain);
-  t.Function("Root.GetLoginData", [] { return Root::loginData; });
-  t.Function("Root.SetLoginData", [](std::string data) { Root::loginData = std::move(data); });
+  t.Function("Root.GetLoginData", [] { return Root::loginData(); });
+  t.Function("Root.SetLoginData", [](std::string data) { Root::loginData() = std::move(data); });
   t.Function("SceneManager.CreateInstance", [] { return SceneManager::CreateInstance(); });
   t.Function("SceneManager.LoadLevel", [](int32_t sceneID) { SceneManager::LoadLevel(sceneID); });
   t.Function("SceneManager.LoadPreLevel", [] { return SceneManager::LoadPreLevel(); });

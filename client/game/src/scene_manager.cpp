@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "battle_view/battle_sound_manager.h"
+#include "core/world_owned.h"
+#include "client_game/game_services.h"
 #include "city/stage_manager.h"
 #include "core/game_event_manager.h"
 #include "core/logger.h"
@@ -21,10 +23,6 @@ namespace {
 
 using engine::Channel;
 using Mevric::Patterns::Facade;
-
-struct SceneManagerReset {
-  static void Reset() { SceneManager::ResetClassState(); }
-};
 
 // Scene loads straight from the engine's registered scenes.
 class EngineSceneLoader final : public Tolvane::ISceneLoader {
@@ -61,13 +59,12 @@ void PlaySceneMusic(const Pellon::TDScene& row) {
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&SceneManagerReset::Reset);
 
 // Whatever way a switch leaves its routine, the game can switch again and events flow.
 class SceneManager::SwitchGuard {
  public:
   SwitchGuard(SceneManager& owner, int32_t sceneID)
-      : owner_(owner), sceneID_(sceneID), scenePreID_(m_ScenePreID), subScenePreID_(m_SubScenePreID) {}
+      : owner_(owner), sceneID_(sceneID), scenePreID_(S().m_ScenePreID), subScenePreID_(S().m_SubScenePreID) {}
   SwitchGuard(const SwitchGuard&) = delete;
   SwitchGuard& operator=(const SwitchGuard&) = delete;
 
@@ -87,8 +84,8 @@ class SceneManager::SwitchGuard {
     ReleaseOperations();
     GameEventManager::EnableEventFiring = true;
     // No scene is entered: keep the way back to the last scene that was.
-    m_ScenePreID = scenePreID_;
-    m_SubScenePreID = subScenePreID_;
+    S().m_ScenePreID = scenePreID_;
+    S().m_SubScenePreID = subScenePreID_;
     owner_.m_SceneData = nullptr;
     Tolvane::Logger::LogError("[SceneManager] Failed to switch to scene " + std::to_string(sceneID_) + ": " + reason);
     try {
@@ -112,8 +109,8 @@ class SceneManager::SwitchGuard {
   }
   static void Restore() {
     GameEventManager::EnableEventFiring = true;
-    s_isLoading = false;
-    s_isPlayAv = false;
+    S().s_isLoading = false;
+    S().s_isPlayAv = false;
   }
 
   SceneManager& owner_;
@@ -124,20 +121,11 @@ class SceneManager::SwitchGuard {
 };
 
 Tolvane::ISceneLoader& SceneManager::sceneLoader() {
-  if (!s_loader) s_loader = std::make_shared<EngineSceneLoader>();
-  return *s_loader;
+  if (!S().s_loader) S().s_loader = std::make_shared<EngineSceneLoader>();
+  return *S().s_loader;
 }
 
-void SceneManager::ResetClassState() {
-  m_SceneID = 0;
-  m_ScenePreID = 0;
-  m_SubScenePreID = 0;
-  m_SubSceneData = nullptr;
-  s_isLoading = false;
-  s_isPlayAv = false;
-  s_loader = nullptr;
-  findActivePathGraph = nullptr;
-}
+SceneManager::State& SceneManager::S() { return Tolvane::CurrentOrWorld<GameServices>().scenes; }
 
 void SceneManager::OnDestroyed() {
   ManagerTemplate<SceneManager>::OnDestroyed();
@@ -154,27 +142,27 @@ int32_t SceneManager::DefaultStageSceneId() const {
 }
 
 void SceneManager::LoadLevel(int32_t sceneID) {
-  if (s_isLoading) {
+  if (S().s_isLoading) {
     ConsoleError("[SceneManger][LoadLevel 1] 有场景正在加载中，不能加载其他场景!");
     return;
   }
-  m_SubSceneData = nullptr;
+  S().m_SubSceneData = nullptr;
   Start(sceneID);
 }
 
 void SceneManager::LoadLevel(int32_t mainSceneID, int32_t subSceneID) {
-  if (s_isLoading) {
+  if (S().s_isLoading) {
     ConsoleError("[SceneManger][LoadLevel 2] 有场景正在加载中，不能加载其他场景!");
     return;
   }
-  m_SubSceneData = Pellon::TDSceneTable::GetData(subSceneID);
+  S().m_SubSceneData = Pellon::TDSceneTable::GetData(subSceneID);
   Start(mainSceneID);
 }
 
 bool SceneManager::LoadPreLevel() {
-  if (m_ScenePreID == 0) return false;
-  if (m_SubScenePreID != 0) LoadLevel(m_ScenePreID, m_SubScenePreID);
-  else LoadLevel(m_ScenePreID);
+  if (S().m_ScenePreID == 0) return false;
+  if (S().m_SubScenePreID != 0) LoadLevel(S().m_ScenePreID, S().m_SubScenePreID);
+  else LoadLevel(S().m_ScenePreID);
   return true;
 }
 
@@ -197,7 +185,7 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
   std::string failure;
   try {
     engine::World& world = engine::World::Current();
-    s_isLoading = true;
+    S().s_isLoading = true;
     world.time().SetScale(1);
     SaveMainPlayerDataToScene();
     Facade::GetInstance("LoadingFacade")->CreateMediator("LoadingMediator", {});
@@ -210,8 +198,8 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
     GameEventManager::EnableEventFiring = false;
     world.scenes().Load("empty", engine::LoadMode::Single);
     co_await engine::Seconds{0.05f};
-    if (findActivePathGraph) {
-      if (engine::SceneObject* graph = findActivePathGraph()) {
+    if (S().findActivePathGraph) {
+      if (engine::SceneObject* graph = S().findActivePathGraph()) {
         engine::DestroyNow(*graph);
         co_await engine::Seconds{0.05f};
       }
@@ -220,7 +208,7 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
     std::shared_ptr<const Pellon::TDScene> row = Pellon::TDSceneTable::GetData(sceneID);
     m_SceneData = row;
     const std::string res = row ? row->res() : std::string("rpg");
-    if (row && (row->type() == 4 || row->type() == 3 || row->type() == 1 || row->type() == 0)) m_ScenePreID = sceneID;
+    if (row && (row->type() == 4 || row->type() == 3 || row->type() == 1 || row->type() == 0)) S().m_ScenePreID = sceneID;
     Progress(0.3f);
 
     Tolvane::ISceneLoader& loader = sceneLoader();
@@ -237,8 +225,8 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
     }
     Progress(0.4f);
 
-    if (auto sub = m_SubSceneData) {
-      if (sub->type() == 3) m_SubScenePreID = sub->id();
+    if (auto sub = S().m_SubSceneData) {
+      if (sub->type() == 3) S().m_SubScenePreID = sub->id();
       const std::string subPath = engine::Format(SCENE_PATH, sub->res());
       guard.subOp = loader.LoadSceneAsync(subPath, engine::LoadMode::Additive);
       if (!guard.subOp) {
@@ -264,7 +252,7 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
     GameEventManager::EnableEventFiring = true;
     Progress(0.7f);
 
-    m_SceneID = sceneID;
+    S().m_SceneID = sceneID;
     RefreshCameraPos();
     m_MainCamera = {};
     mainCamera();
@@ -288,7 +276,7 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
     Progress(1.0f);
 
     co_await engine::Seconds{row && row->delayTime() > 0 ? row->delayTime() : 0.05f};
-    if (!s_isPlayAv) CloseLoading();
+    if (!S().s_isPlayAv) CloseLoading();
     guard.Done();
   } catch (...) {
     failure = Tolvane::DescribeException(std::current_exception());
@@ -297,8 +285,8 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
 }
 
 void SceneManager::CloseLoading() {
-  s_isLoading = false;
-  s_isPlayAv = false;
+  S().s_isLoading = false;
+  S().s_isPlayAv = false;
   if (auto* world = engine::World::TryCurrent()) {
     bool kingdom = m_SceneData && m_SceneData->type() == 3;
     world->scenes().backgroundPriority = kingdom ? engine::LoadPriority::Normal : engine::LoadPriority::Low;

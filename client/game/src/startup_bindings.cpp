@@ -33,18 +33,18 @@ std::string Text(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
 void BindActivityManager(BindingTable& t) {
   using Tolvane::ActivityManager;
   t.Class("Tolvane.ActivityManager")
-      .Function("ReqUrl", [] { return ActivityManager::reqUrl; })
-      .Function("set_ReqUrl", [](std::string v) { ActivityManager::reqUrl = std::move(v); })
-      .Function("LocalPath", [] { return ActivityManager::localPath; })
-      .Function("set_LocalPath", [](std::string v) { ActivityManager::localPath = std::move(v); })
-      .Function("ActiveCacheHome", [] { return ActivityManager::activeCacheHome; })
-      .Function("set_ActiveCacheHome", [](std::string v) { ActivityManager::activeCacheHome = std::move(v); })
+      .Function("ReqUrl", [] { return ActivityManager::reqUrl(); })
+      .Function("set_ReqUrl", [](std::string v) { ActivityManager::reqUrl() = std::move(v); })
+      .Function("LocalPath", [] { return ActivityManager::localPath(); })
+      .Function("set_LocalPath", [](std::string v) { ActivityManager::localPath() = std::move(v); })
+      .Function("ActiveCacheHome", [] { return ActivityManager::activeCacheHome(); })
+      .Function("set_ActiveCacheHome", [](std::string v) { ActivityManager::activeCacheHome() = std::move(v); })
       .Function("Initialize", &ActivityManager::Initialize)
       .Function("UpdateActivity", &ActivityManager::UpdateActivity)
       .Function("add_onMsgFromActivity",
-                [](Action<std::string> fn) { ActivityManager::onMsgFromActivity.Add(Tolvane::Script::Rekey<TextHandler>(fn)); })
+                [](Action<std::string> fn) { ActivityManager::onMsgFromActivity().Add(Tolvane::Script::Rekey<TextHandler>(fn)); })
       .Function("remove_onMsgFromActivity", [](Action<std::string> fn) {
-        ActivityManager::onMsgFromActivity.Remove(Tolvane::Script::Rekey<TextHandler>(fn));
+        ActivityManager::onMsgFromActivity().Remove(Tolvane::Script::Rekey<TextHandler>(fn));
       });
 }
 
@@ -56,7 +56,7 @@ void BindAppConfigManager(BindingTable& t) {
   using Tolvane::AppConfigManager;
   t.Class("Tolvane.AppConfigManager")
       .Function("GameCacheHomePath", [] { return AppConfigManager::GameCacheHomePath(); })
-      .Function("ChannelCode", [] { return AppConfigManager::ChannelCode; })
+      .Function("ChannelCode", [] { return AppConfigManager::ChannelCode(); })
       .Function("ClientConfig", [] { return AppConfigManager::ClientConfig(); })
       .Function("IsFirstActivationDay", &AppConfigManager::IsFirstActivationDay)
       .Function("IsPreStatus", &AppConfigManager::IsPreStatus)

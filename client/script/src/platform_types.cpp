@@ -2,40 +2,36 @@
 
 #include <algorithm>
 
+#include "client_script/script_services.h"
+#include "core/world_owned.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
-namespace {
-struct PoolsReset {
-  static void Reset() { SpawnPools::ResetClassState(); }
-};
-}  // namespace
-ENGINE_RESET_HOOK(&PoolsReset::Reset);
+SpawnPools::State& SpawnPools::S() { return Tolvane::CurrentOrWorld<Tolvane::Script::ScriptServices>().pools; }
+TreeWorkspace::State& TreeWorkspace::S() { return Tolvane::CurrentOrWorld<Tolvane::Script::ScriptServices>().treeWorkspace; }
+TreeFileManagerBase::State& TreeFileManagerBase::S() {
+  return Tolvane::CurrentOrWorld<Tolvane::Script::ScriptServices>().treeFileManagerBase;
+}
 
 void SpawnPools::Add(engine::SceneObject* pool) {
-  if (pool) s_pools.emplace_back(pool);
+  if (pool) S().s_pools.emplace_back(pool);
 }
 
 void SpawnPools::DestroyAll() {
-  auto pools = std::move(s_pools);
-  s_pools.clear();
+  auto pools = std::move(S().s_pools);
+  S().s_pools.clear();
   for (auto& p : pools)
     if (auto* go = p.get()) engine::DestroyNow(*go);
 }
 
 size_t SpawnPools::Count() {
-  return static_cast<size_t>(std::count_if(s_pools.begin(), s_pools.end(), [](const auto& p) { return p.get() != nullptr; }));
+  return static_cast<size_t>(std::count_if(S().s_pools.begin(), S().s_pools.end(), [](const auto& p) { return p.get() != nullptr; }));
 }
 
-void TreeWorkspace::Reset() {
-  FilePath.clear();
-  MetaFile.clear();
-  DefaultMetaFolder.clear();
-  Format = FileFormat::Xml;
-}
-
-TreeFileManagerBase::TreeFileManagerBase() { s_current = this; }
+TreeFileManagerBase::TreeFileManagerBase() { S().s_current = this; }
 
 TreeFileManagerBase::~TreeFileManagerBase() {
-  if (s_current == this) s_current = nullptr;
+  // Never makes the state: a manager may go with its client's services.
+  auto* services = Tolvane::FindCurrentOrWorld<Tolvane::Script::ScriptServices>();
+  if (services && services->treeFileManagerBase.s_current == this) services->treeFileManagerBase.s_current = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "client_script/resource_source.h"
 
 #include "core/logger.h"
+#include "core/world_owned.h"
+#include "client_script/script_services.h"
 #include "engine/bundles.h"
 #include "engine/world.h"
 #include "resources/load_operation.h"
@@ -17,13 +19,9 @@ std::string Stem(const std::string& path) {
   return path.substr(0, dot);
 }
 
-struct SourceReset {
-  static void Reset() { ResourceSource::ResetClassState(); }
-};
-
 }  // namespace
 
-ENGINE_RESET_HOOK(&SourceReset::Reset);
+ResourceSource::State& ResourceSource::S() { return CurrentOrWorld<ScriptServices>().resourceSource; }
 
 std::string BuiltinResourceSource::BuiltinName(const std::string& bundle, const std::string& asset) {
   if (asset.find('/') != std::string::npos) return Stem(asset);
@@ -98,10 +96,10 @@ std::shared_ptr<engine::AsyncOp> BundlePageAssetSource::LoadAsync(
 void BundlePageAssetSource::Release(const std::string& path) { ResourceManager::UnloadSyncLoadedBundle(path); }
 
 IResourceSource& ResourceSource::Current() {
-  if (!s_source) s_source = std::make_shared<BundleResourceSource>();
-  return *s_source;
+  if (!S().s_source) S().s_source = std::make_shared<BundleResourceSource>();
+  return *S().s_source;
 }
 
-void ResourceSource::Set(std::shared_ptr<IResourceSource> source) { s_source = std::move(source); }
+void ResourceSource::Set(std::shared_ptr<IResourceSource> source) { S().s_source = std::move(source); }
 
 }  // namespace Tolvane::Script

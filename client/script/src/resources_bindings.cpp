@@ -123,9 +123,9 @@ void BindSdkProxy(BindingTable& t) {
           "Send", [](std::string strJson) { SDKProxyManager::Send(strJson); },
           [](std::string eventName, SorvikEventData data) { SDKProxyManager::Send(eventName, data); })
       .Function("add_onMsgFromSDKProxy",
-                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy.Add(Handler(fn)); })
+                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy().Add(Handler(fn)); })
       .Function("remove_onMsgFromSDKProxy",
-                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy.Remove(Handler(fn)); });
+                [](Action<std::string> fn) { SDKProxyManager::onMsgFromSDKProxy().Remove(Handler(fn)); });
 }
 
 void BindCollections(BindingTable& t) {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "core/logger.h"
+#include "core/world_owned.h"
+#include "client_script/script_services.h"
 #include "client_script/resource_source.h"
 #include "engine/world.h"
 
@@ -23,34 +25,23 @@ OrderedJson ShortestFloat(float f) {
   return OrderedJson::parse(std::string(buf, end), nullptr, false);
 }
 
-struct SupportReset {
-  static void Reset() {
-    JsonMapper::ResetClassState();
-    JsonMapperUtil::Registed = false;
-    TreeFileManager::ResetClassState();
-  }
-};
-
 }  // namespace
 
-ENGINE_RESET_HOOK(&SupportReset::Reset);
+JsonMapper::State& JsonMapper::S() { return CurrentOrWorld<Script::ScriptServices>().jsonMapper; }
+JsonMapperUtil::State& JsonMapperUtil::S() { return CurrentOrWorld<Script::ScriptServices>().jsonMapperUtil; }
+TreeFileManager::State& TreeFileManager::S() { return CurrentOrWorld<Script::ScriptServices>().treeFileManager; }
 
 // ---- JSON mapper ----
 
-void JsonMapper::RegisterExporter(engine::ValueKind kind, Exporter exporter) { s_exporters[kind] = std::move(exporter); }
+void JsonMapper::RegisterExporter(engine::ValueKind kind, Exporter exporter) { S().s_exporters[kind] = std::move(exporter); }
 
 void JsonMapper::RegisterImporter(engine::ValueKind target, Importer importer) {
-  s_importers[target] = std::move(importer);
-}
-
-void JsonMapper::ResetClassState() {
-  s_exporters.clear();
-  s_importers.clear();
+  S().s_importers[target] = std::move(importer);
 }
 
 OrderedJson JsonMapper::ToJsonValue(const engine::Value& v) {
   using K = engine::ValueKind;
-  if (auto it = s_exporters.find(v.kind()); it != s_exporters.end()) return it->second(v);
+  if (auto it = S().s_exporters.find(v.kind()); it != S().s_exporters.end()) return it->second(v);
   switch (v.kind()) {
     case K::None: return nullptr;
     case K::Bool: return v.As<bool>();
@@ -82,7 +73,7 @@ std::string JsonMapper::ToJson(const engine::Value& v) {
 
 std::optional<engine::Value> JsonMapper::ReadAs(const nlohmann::json& node, engine::ValueKind target) {
   using K = engine::ValueKind;
-  if (auto it = s_importers.find(target); it != s_importers.end() && node.is_number()) return it->second(node);
+  if (auto it = S().s_importers.find(target); it != S().s_importers.end() && node.is_number()) return it->second(node);
   switch (target) {
     case K::None:
       if (node.is_null()) return engine::Value();
@@ -127,7 +118,7 @@ std::optional<engine::Value> JsonMapper::ReadAs(const nlohmann::json& node, engi
 }
 
 void JsonMapperUtil::RegitstCustom() {
-  if (Registed) return;
+  if (S().Registed) return;
   JsonMapper::RegisterExporter(engine::ValueKind::Vector3, [](const engine::Value& v) {
     const auto& p = v.As<engine::Vector3>();
     return OrderedJson{{"x", static_cast<double>(p.x)}, {"y", static_cast<double>(p.y)}};
@@ -137,20 +128,20 @@ void JsonMapperUtil::RegitstCustom() {
   JsonMapper::RegisterImporter(engine::ValueKind::Float, [](const nlohmann::json& node) -> std::optional<engine::Value> {
     return engine::Value(static_cast<float>(node.get<double>()));
   });
-  Registed = true;
+  S().Registed = true;
 }
 
 // ---- tree files ----
 
 void TreeFileManager::Init() {
-  if (isInit) return;
-  isInit = true;
-  TreeWorkspace::FilePath = "ramulet";
-  TreeWorkspace::MetaFile = "quarrin";
-  TreeWorkspace::DefaultMetaFolder = "";
-  TreeWorkspace::Format = TreeWorkspace::FileFormat::Bson;
-  s_owned = std::make_unique<TreeFileManager>();  // made, it is the runtime's file manager
-  m_Instance = s_owned.get();
+  if (S().isInit) return;
+  S().isInit = true;
+  TreeWorkspace::FilePath() = "ramulet";
+  TreeWorkspace::MetaFile() = "quarrin";
+  TreeWorkspace::DefaultMetaFolder() = "";
+  TreeWorkspace::Format() = TreeWorkspace::FileFormat::Bson;
+  S().s_owned = std::make_unique<TreeFileManager>();  // made, it is the runtime's file manager
+  S().m_Instance = S().s_owned.get();
 }
 
 namespace {
@@ -177,13 +168,6 @@ std::vector<std::byte> TreeFileManager::FileOpen(const std::string& filePath, co
 
 void TreeFileManager::FileClose(const std::string& filePath, const std::string&, const std::vector<std::byte>&) {
   Script::ResourceSource::Current().UnloadSyncLoadedBundle(Lower(filePath));
-}
-
-void TreeFileManager::ResetClassState() {
-  isInit = false;
-  m_Instance = nullptr;
-  s_owned.reset();
-  TreeWorkspace::Reset();
 }
 
 }  // namespace Tolvane

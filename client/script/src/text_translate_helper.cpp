@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/logger.h"
+#include "core/world_owned.h"
+#include "client_script/script_services.h"
 #include "core/utf16.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -125,13 +127,10 @@ void Answer(const std::shared_ptr<ITextTranslate>& listener, TextTranslateResult
   if (listener) listener->OnError(static_cast<int32_t>(code), msg);
 }
 
-struct TranslateReset {
-  static void Reset() { TextTranslateHelper::ResetClassState(); }
-};
 
 }  // namespace
 
-ENGINE_RESET_HOOK(&TranslateReset::Reset);
+TextTranslateHelper::State& TextTranslateHelper::S() { return CurrentOrWorld<Script::ScriptServices>().textTranslate; }
 
 // ---- behaviour ----
 
@@ -263,7 +262,7 @@ void TextTranslateBehaviour::OnTranslate(const std::string& contentText, int32_t
 
 void TextTranslateBehaviour::OnStep() {
   if (m_inFlight <= 0) return;
-  auto client = TextTranslateHelper::Client ? TextTranslateHelper::Client : HttpClient::Default();
+  auto client = TextTranslateHelper::Client() ? TextTranslateHelper::Client() : HttpClient::Default();
   if (client) client->Pump();
 }
 
@@ -272,10 +271,10 @@ engine::Routine TextTranslateBehaviour::Request(TranslatePieces pieces, int32_t 
                                                 std::shared_ptr<ITextTranslate> listener) {
   const int32_t t = LanguageNumber(language);
   const std::string tc = PiecesJson(pieces.pieces);
-  const std::string url = TextTranslateHelper::ServiceUrl + "/trans/p/" + std::to_string(option.ProductId) + "/pf/" +
+  const std::string url = TextTranslateHelper::ServiceUrl() + "/trans/p/" + std::to_string(option.ProductId) + "/pf/" +
                           std::to_string(option.Platform()) + "/t/" + std::to_string(t);
   std::shared_ptr<WebRequest> request(
-      WebRequest::PostJson(url, RequestBody(option, refId, t, tc), TextTranslateHelper::Client).release());
+      WebRequest::PostJson(url, RequestBody(option, refId, t, tc), TextTranslateHelper::Client()).release());
   request->SetTimeout(kTimeoutSeconds);
   WebRequestUtil::BasicSetup(*request);
   if (!request->Send()) {
@@ -323,14 +322,14 @@ engine::Routine TextTranslateBehaviour::Request(TranslatePieces pieces, int32_t 
 // ---- helper ----
 
 TextTranslateHelper* TextTranslateHelper::GetHelper() {
-  if (!s_instance) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instance) {
-      s_instance.reset(new TextTranslateHelper());
-      s_instance->behaviour();
+  if (!S().s_instance) {
+    std::lock_guard<std::mutex> guard(S().s_lock);
+    if (!S().s_instance) {
+      S().s_instance.reset(new TextTranslateHelper());
+      S().s_instance->behaviour();
     }
   }
-  return s_instance.get();
+  return S().s_instance.get();
 }
 
 TextTranslateBehaviour* TextTranslateHelper::behaviour() {
@@ -347,12 +346,6 @@ void TextTranslateHelper::TranslateText(const std::string& contentStr, int32_t r
                                         std::shared_ptr<ITextTranslate> textTranslateInterface) {
   if (!m_option) throw std::logic_error("'TextTranslateOption' should to be set.");
   behaviour()->OnTranslate(contentStr, refId, *m_option, destinationLocale, std::move(textTranslateInterface));
-}
-
-void TextTranslateHelper::ResetClassState() {
-  s_instance.reset();
-  ServiceUrl.clear();
-  Client.reset();
 }
 
 }  // namespace Tolvane

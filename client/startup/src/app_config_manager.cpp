@@ -11,6 +11,8 @@
 #include "core/startup_contants.h"
 #include "core/time_util.h"
 #include "core/version_compare.h"
+#include "core/world_owned.h"
+#include "client_startup/startup_services.h"
 #include "config_archive.h"
 #include "engine/world.h"
 #include "platform_sdk/android.h"
@@ -103,8 +105,6 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 
 }  // namespace
 
-ENGINE_RESET_HOOK(&AppConfigManager::ResetClassState);
-
 // ---- ClientConfig ----
 
 std::shared_ptr<ClientConfig> ClientConfig::FromJson(std::string_view text) {
@@ -123,50 +123,37 @@ std::shared_ptr<ClientConfig> ClientConfig::FromJson(std::string_view text) {
 // ---- set-up ----
 
 void AppConfigManager::Initialize() {
-  if (!s_object) {
+  if (!S().s_object) {
     auto& obj = engine::SceneObject::Create(kObjectName);
     obj.AddComponent<AppConfigManager>();
-    s_object = &obj;
+    S().s_object = &obj;
     PersistentRoot::Add(&obj);
   }
-  domainIndex = -1;
-  UseHttps = AppConfig::Instance() && AppConfig::Instance()->UseHttps;
+  S().domainIndex = -1;
+  S().UseHttps = AppConfig::Instance() && AppConfig::Instance()->UseHttps;
   // Lower layers (the built-in SDK) give their addresses the scheme chosen here.
   ProtocolFix::Install([](std::string_view url) { return FixProtocol(url); });
   InitHomePath();
 }
 
 void AppConfigManager::Deinitialize() {
-  if (auto* obj = s_object.get()) engine::Destroy(*obj);
-  s_object = {};
-  loading = false;
+  if (auto* obj = S().s_object.get()) engine::Destroy(*obj);
+  S().s_object = {};
+  S().loading = false;
 }
 
 void AppConfigManager::InitHomePath() {
   EnsureDirectory(PatchesHomePath());
-  gameCacheHomePath = PersistentPath() + "/gamecache/";
+  S().gameCacheHomePath = PersistentPath() + "/gamecache/";
   if (AppConfig::Instance() && AppConfig::Instance()->AndroidUseInternalStorage) {
     const std::string files = sdk::AndroidPlatform::InternalFilesDir();
     if (files.empty()) LogFailure("[AppConfigManager] The app's internal files directory is unavailable");
-    else gameCacheHomePath = files + "/gamecache/";
+    else S().gameCacheHomePath = files + "/gamecache/";
   }
-  EnsureDirectory(gameCacheHomePath);
+  EnsureDirectory(S().gameCacheHomePath);
 }
 
-void AppConfigManager::ResetClassState() {
-  s_object = {};
-  clientConfig.reset();
-  domainIndex = -1;
-  curVersion.clear();
-  firstActivation = false;
-  activationDay = false;
-  gameCacheHomePath.clear();
-  loading = false;
-  ClientListener = nullptr;
-  ChannelCode.clear();
-  UseHttps = false;
-  ServerListUpdateSuccess = false;
-}
+AppConfigManager::State& AppConfigManager::S() { return CurrentOrWorld<StartupServices>().appConfig; }
 
 // ---- paths ----
 
@@ -194,29 +181,29 @@ void AppConfigManager::SetFirstActivationStatus() {
     prefs.Put("INSTALL_VERSION", AppVersion());
     prefs.Put("INSTALL_TIME", today);
     prefs.Flush();
-    firstActivation = true;
-    activationDay = true;
+    S().firstActivation = true;
+    S().activationDay = true;
     return;
   }
-  firstActivation = false;
-  if (today == prefs.String("INSTALL_TIME", "0")) activationDay = true;
+  S().firstActivation = false;
+  if (today == prefs.String("INSTALL_TIME", "0")) S().activationDay = true;
 }
 
 // ---- servers and addresses ----
 
 std::string AppConfigManager::GetCurDomain() {
   const auto& domains = Domains();
-  if (domainIndex < 0 || static_cast<size_t>(domainIndex) >= domains.size()) return {};
-  return domains[static_cast<size_t>(domainIndex)];
+  if (S().domainIndex < 0 || static_cast<size_t>(S().domainIndex) >= domains.size()) return {};
+  return domains[static_cast<size_t>(S().domainIndex)];
 }
 
 std::string AppConfigManager::NextDomain() {
   const size_t count = Domains().size();
-  domainIndex = domainIndex < 0 || static_cast<size_t>(domainIndex) + 1 >= count ? 0 : domainIndex + 1;
+  S().domainIndex = S().domainIndex < 0 || static_cast<size_t>(S().domainIndex) + 1 >= count ? 0 : S().domainIndex + 1;
   return GetCurDomain();
 }
 
-std::string AppConfigManager::FixProtocol(std::string_view strUrl) { return ProtocolFix::WithScheme(strUrl, UseHttps); }
+std::string AppConfigManager::FixProtocol(std::string_view strUrl) { return ProtocolFix::WithScheme(strUrl, S().UseHttps); }
 
 // ---- the configuration archive ----
 
@@ -276,16 +263,16 @@ void AppConfigManager::ApplyReportSwitches() {
 // ---- loading ----
 
 void AppConfigManager::LoadRemoteClientConfig() {
-  if (auto* obj = s_object.get()) {
+  if (auto* obj = S().s_object.get()) {
     obj->CallByName("LoadRemoteClientCfg");
     return;
   }
   Logger::LogError("[AppConfigManager] LoadRemoteClientConfig before Initialize");
-  if (ClientListener) ClientListener->OnLoadRemoteAppCfgFailed("AppConfigManager not initialized");
+  if (S().ClientListener) S().ClientListener->OnLoadRemoteAppCfgFailed("AppConfigManager not initialized");
 }
 
 void AppConfigManager::LoadRemoteClientCfg() {
-  if (loading) {
+  if (S().loading) {
     Logger::LogWarning("[AppConfigManager] A configuration load is already under way");
     return;
   }
@@ -302,10 +289,10 @@ struct RequestDone {
 // Servers are asked in turn until one gives a configuration; the listener hears the outcome
 // once, after the last server of the list.
 engine::Routine AppConfigManager::LoadRoutine() {
-  loading = true;
+  S().loading = true;
   std::unique_ptr<WebRequest> request;
   for (;;) {
-    const std::string url = FixProtocol(NextDomain()) + "/version/" + ProductCode() + "/client/" + ChannelCode +
+    const std::string url = FixProtocol(NextDomain()) + "/version/" + ProductCode() + "/client/" + S().ChannelCode +
                             "/1/" + std::string(clientConfigPKGName) + "?v=" +
                             std::to_string(TimeUtil::GetCurUnixTime());
     Logger::Log("[AppConfigManager] RemoteConfigUrl:" + url);
@@ -318,7 +305,7 @@ engine::Routine AppConfigManager::LoadRoutine() {
     RequestDone done{request};
     co_await done;
 
-    const bool last = domainIndex < 0 || static_cast<size_t>(domainIndex) + 1 >= Domains().size();
+    const bool last = S().domainIndex < 0 || static_cast<size_t>(S().domainIndex) + 1 >= Domains().size();
     if (request->Result() != WebRequestResult::Success) {
       auto& failure = CollectionManager::ExceptionCollection();
       failure.ErrorUrl(url);
@@ -329,8 +316,8 @@ engine::Routine AppConfigManager::LoadRoutine() {
                          (request->Error().empty() ? std::string("no reason given") : request->Error()) +
                          (last ? "" : "; asking the next server"));
       if (last) {
-        loading = false;
-        if (ClientListener) ClientListener->OnLoadRemoteAppCfgFailed(request->Error());
+        S().loading = false;
+        if (S().ClientListener) S().ClientListener->OnLoadRemoteAppCfgFailed(request->Error());
         co_return;
       }
       continue;
@@ -341,22 +328,22 @@ engine::Routine AppConfigManager::LoadRoutine() {
     // server's failure, even when an earlier load of the process succeeded.
     bool parsed = false;
     if (auto text = ReadConfigText(request->Data())) {
-      clientConfig = ClientConfig::FromJson(*text);
-      parsed = clientConfig != nullptr;
+      S().clientConfig = ClientConfig::FromJson(*text);
+      parsed = S().clientConfig != nullptr;
     }
     if (parsed) {
-      UseHttps = clientConfig->open_https == "1";
+      S().UseHttps = S().clientConfig->open_https == "1";
       ReportStep(StartupContants::parse_w001_success);
       ApplyReportSwitches();
-      loading = false;
-      if (ClientListener) ClientListener->OnLoadRemoteAppCfgSuccess();
+      S().loading = false;
+      if (S().ClientListener) S().ClientListener->OnLoadRemoteAppCfgSuccess();
       co_return;
     }
     Logger::LogWarning("[AppConfigManager] The answer from " + url + " holds no readable configuration" +
                        (last ? "" : "; asking the next server"));
     if (last) {
-      loading = false;
-      if (ClientListener) ClientListener->OnLoadRemoteAppCfgFailed("Client Config invalid");
+      S().loading = false;
+      if (S().ClientListener) S().ClientListener->OnLoadRemoteAppCfgFailed("Client Config invalid");
       co_return;
     }
   }
@@ -365,18 +352,18 @@ engine::Routine AppConfigManager::LoadRoutine() {
 // ---- bulletin ----
 
 void AppConfigManager::ShowBulletin() {
-  if (auto* obj = s_object.get()) {
+  if (auto* obj = S().s_object.get()) {
     obj->CallByName("DoShowBulletin");
     return;
   }
   Logger::LogError("[AppConfigManager] ShowBulletin before Initialize");
-  if (ClientListener) ClientListener->OnShowBulletinEnd();
+  if (S().ClientListener) S().ClientListener->OnShowBulletinEnd();
 }
 
 std::string AppConfigManager::BulletinUrl() {
   const std::string locale = AppConfig::Instance() ? AppConfig::Instance()->Locale() : std::string();
   return FixProtocol(Config().domain_dyn_conf) + "/GameConfig/" + ProductCode() + "/bulletin/start/" + locale + "/" +
-         ChannelCode + ".html?v=" + std::to_string(TimeUtil::GetCurUnixTime());
+         S().ChannelCode + ".html?v=" + std::to_string(TimeUtil::GetCurUnixTime());
 }
 
 void AppConfigManager::DoShowBulletin() {
@@ -392,12 +379,12 @@ void AppConfigManager::DoShowBulletin() {
       if (!start || !end) Logger::LogWarning("[AppConfigManager] bulletin_date is not a period: " + period);
       const int64_t now = TimeUtil::GetCurUnixTime();
       if (start && end && now > TimeUtil::ToUnixTime(*start) && TimeUtil::ToUnixTime(*end) > now) {
-        if (ClientListener) ClientListener->OnShowBulletin(BulletinUrl());
+        if (S().ClientListener) S().ClientListener->OnShowBulletin(BulletinUrl());
         return;
       }
     }
   }
-  if (ClientListener) ClientListener->OnShowBulletinEnd();
+  if (S().ClientListener) S().ClientListener->OnShowBulletinEnd();
 }
 
 // ---- derived switches ----

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "core/app_config.h"
+#include "core/world_owned.h"
+#include "client_startup/startup_services.h"
 #include "core/helper_format.h"
 #include "core/logger.h"
 #include "core/startup_contants.h"
@@ -91,8 +93,6 @@ const char* SegmentErrorName(SegmentedDownloader::ErrorType t) {
 
 }  // namespace
 
-ENGINE_RESET_HOOK(&DefaultStartup::ResetClassState);
-
 std::string FormatSize(int64_t size) {
   if (size > 1048576) return engine::Format("{0:N}MB", static_cast<double>(size) / 1024 / 1024);
   if (size >= 1025) return engine::Format("{0:N}KB", static_cast<double>(size) / 1024);
@@ -171,7 +171,7 @@ void DefaultStartup::OnEnabled() { StartRoutine(WebViewPlacement()); }
 void DefaultStartup::OnStarted() {
   self_ = this;
   AppConfigManager::SetFirstActivationStatus();
-  SDKProxyManager::onMsgFromSDKProxy += Delegate<void(const std::string&)>::Bind(this, &DefaultStartup::OnMsgFromSDKProxy);
+  SDKProxyManager::onMsgFromSDKProxy() += Delegate<void(const std::string&)>::Bind(this, &DefaultStartup::OnMsgFromSDKProxy);
   subscribed_ = true;
   CloseSplash();
   StartRoutine(Init());
@@ -181,10 +181,10 @@ void DefaultStartup::OnDestroyed() {
   AppConfigManager::Deinitialize();
   ServerlistManager::Deinitialize();
   if (subscribed_)
-    SDKProxyManager::onMsgFromSDKProxy -= Delegate<void(const std::string&)>::Bind(this, &DefaultStartup::OnMsgFromSDKProxy);
-  if (AppConfigManager::ClientListener == this) AppConfigManager::ClientListener = nullptr;
-  if (ServerlistManager::m_ServerListListener == this) ServerlistManager::m_ServerListListener = nullptr;
-  if (UpdateManager::settings.UpdateListener == this) UpdateManager::settings.UpdateListener = nullptr;
+    SDKProxyManager::onMsgFromSDKProxy() -= Delegate<void(const std::string&)>::Bind(this, &DefaultStartup::OnMsgFromSDKProxy);
+  if (AppConfigManager::ClientListener() == this) AppConfigManager::ClientListener() = nullptr;
+  if (ServerlistManager::m_ServerListListener() == this) ServerlistManager::m_ServerListListener() = nullptr;
+  if (UpdateManager::settings().UpdateListener == this) UpdateManager::settings().UpdateListener = nullptr;
 }
 
 void DefaultStartup::CloseSplash() {
@@ -201,15 +201,15 @@ engine::Routine DefaultStartup::Init() {
   if (Settings()) ResourceDebugHelper::Initialize(Settings()->ResDebugServer, Settings()->ResDebugVFS, Settings()->ResDebugAssets);
   ResourceManager::SetLocale(Locale());
   ResourceManager::Initialize();
-  UpdateManager::settings.Locale = Settings() ? Settings()->PatchLocale() : std::string();
-  UpdateManager::settings.HomePath = AppConfigManager::PatchesHomePath();
-  UpdateManager::settings.PatchesPath = AppConfigManager::PatchesPath();
-  UpdateManager::settings.PackagesPath = AppConfigManager::PackagesPath();
-  UpdateManager::settings.PatchesJsonPath = AppConfigManager::PatchesJsonPath();
-  UpdateManager::settings.CacheJsonPath = AppConfigManager::PatchesCacheJsonPath();
+  UpdateManager::settings().Locale = Settings() ? Settings()->PatchLocale() : std::string();
+  UpdateManager::settings().HomePath = AppConfigManager::PatchesHomePath();
+  UpdateManager::settings().PatchesPath = AppConfigManager::PatchesPath();
+  UpdateManager::settings().PackagesPath = AppConfigManager::PackagesPath();
+  UpdateManager::settings().PatchesJsonPath = AppConfigManager::PatchesJsonPath();
+  UpdateManager::settings().CacheJsonPath = AppConfigManager::PatchesCacheJsonPath();
   UpdateManager::Initialize();
-  AppConfigManager::ClientListener = this;
-  AppConfigManager::ChannelCode = SDKProxyManager::Get("ChannelCode");
+  AppConfigManager::ClientListener() = this;
+  AppConfigManager::ChannelCode() = SDKProxyManager::Get("ChannelCode");
   ShowMsgInfo(getClientConfigString);
   AppConfigManager::LoadRemoteClientConfig();
   SorvikReportUpdateStatus(ProxyEvent::SK_EVENT_OPEN);
@@ -512,20 +512,20 @@ void DefaultStartup::CheckResUpdate() {
   }
   SetActive(resUpdate, true);
   BuildCDNDialog();
-  UpdateManager::settings.Domains.clear();
-  for (const auto& n : nodes_) UpdateManager::settings.Domains.push_back(AppConfigManager::FixProtocol(n.second));
-  UpdateManager::settings.CDNVersion = Config().res_version;
-  UpdateManager::settings.PatchesUrl = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
-  UpdateManager::settings.ResCDNUrl = AppConfigManager::FixProtocol(currentCDN);
-  UpdateManager::settings.ResPath = Config().res_url;
-  UpdateManager::settings.UpdateListener = this;
+  UpdateManager::settings().Domains.clear();
+  for (const auto& n : nodes_) UpdateManager::settings().Domains.push_back(AppConfigManager::FixProtocol(n.second));
+  UpdateManager::settings().CDNVersion = Config().res_version;
+  UpdateManager::settings().PatchesUrl = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
+  UpdateManager::settings().ResCDNUrl = AppConfigManager::FixProtocol(currentCDN);
+  UpdateManager::settings().ResPath = Config().res_url;
+  UpdateManager::settings().UpdateListener = this;
   UpdateManager::UpdaterInitialize(Settings()->PatchSigningKey);
   UpdateManager::StartUpdate();
 }
 
 void DefaultStartup::BuildCDNDialog() {
   const auto count = static_cast<int32_t>(nodes_.size());
-  cdnNodeIndex = NodeChooser ? NodeChooser(count) : W().random().Int(0, count);
+  cdnNodeIndex = S().NodeChooser ? S().NodeChooser(count) : W().random().Int(0, count);
   if (cdnNodeIndex < 0 || cdnNodeIndex >= count) cdnNodeIndex = 0;
   widgets::ToggleGroup* group = nullptr;
   if (auto* dialog = selectNodeDialog.get()) group = dialog->GetComponentBelow<widgets::ToggleGroup>(true);
@@ -546,7 +546,7 @@ void DefaultStartup::BuildCDNDialog() {
         s->currentCDN = s->nodes_[static_cast<size_t>(i)].second;
         SetActive(s->selectNodeDialog, false);
         PatchReport(PatchCollectionContants::patch_line_switch, PatchCollectionContants::type_event_patch);
-        UpdateManager::settings.ResCDNUrl = AppConfigManager::FixProtocol(s->currentCDN);
+        UpdateManager::settings().ResCDNUrl = AppConfigManager::FixProtocol(s->currentCDN);
         UpdateManager::StopUpdate();
       });
     }
@@ -687,7 +687,7 @@ void DefaultStartup::OnPatchDownloadProgress(const std::string& patch, int64_t c
 }
 
 void DefaultStartup::SwitchNode() {
-  UpdateManager::settings.ResCDNUrl = NextPatchCDNUrl();
+  UpdateManager::settings().ResCDNUrl = NextPatchCDNUrl();
   UpdateManager::StartUpdate();
 }
 
@@ -846,16 +846,16 @@ void DefaultStartup::ServerlistUpdate() {
   SetActive(resUpdate, false);
   ShowMsgInfo(checkServerListUpdateString);
   ServerlistManager::Initialize();
-  ServerlistManager::remoteUrl = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
-  ServerlistManager::group = Config().serverlist_group.empty() ? AppConfigManager::ChannelCode : Config().serverlist_group;
-  ServerlistManager::version = Config().server_list_version;
-  ServerlistManager::localPath = AppConfigManager::ServerlistZipPath();
-  ServerlistManager::m_ServerListListener = this;
+  ServerlistManager::remoteUrl() = AppConfigManager::FixProtocol(AppConfigManager::GetCurDomain());
+  ServerlistManager::group() = Config().serverlist_group.empty() ? AppConfigManager::ChannelCode() : Config().serverlist_group;
+  ServerlistManager::version() = Config().server_list_version;
+  ServerlistManager::localPath() = AppConfigManager::ServerlistZipPath();
+  ServerlistManager::m_ServerListListener() = this;
   ServerlistManager::UpdateServerlist();
 }
 
 void DefaultStartup::OnDownloadServerlistSuccess() {
-  AppConfigManager::ServerListUpdateSuccess = true;
+  AppConfigManager::ServerListUpdateSuccess() = true;
   ReportStep(StartupContants::update_serverlist_success);
   UpdateServerlistComplete();
 }
@@ -882,7 +882,7 @@ void DefaultStartup::EnterGameScene() {
   ReportStep(StartupContants::wait_for_login_gui);
   ShowMsgInfo(loadingGameSceneString);
   AppConfigManager::CurVersion(currAppVersion);
-  if (onBeforeEnterGame) onBeforeEnterGame();
+  if (S().onBeforeEnterGame) S().onBeforeEnterGame();
   Logger::Log("[DefaultStartup] Loading the game scene " + startScene);
   std::weak_ptr<LoadLevelOperation>* slot = nullptr;
   (void)slot;
@@ -897,5 +897,7 @@ void DefaultStartup::EnterGameScene() {
 
 void ADBanner::OpenURLForAD() { engine::World::Current().app().OpenUrl(targetUrl); }
 void ADBanner::CloseADBanner() { engine::Destroy(owner()); }
+
+DefaultStartup::State& DefaultStartup::S() { return CurrentOrWorld<StartupServices>().defaultStartup; }
 
 }  // namespace Tolvane

@@ -6,6 +6,8 @@
 #include "core/app_config.h"
 #include "core/console_lines.h"
 #include "core/logger.h"
+#include "core/world_owned.h"
+#include "client_startup/startup_services.h"
 #include "startup_vfs.h"
 #include "engine/console.h"
 #include "engine/world.h"
@@ -50,45 +52,45 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
 // ---- ServerlistManager ----
 
 void ServerlistManager::Initialize() {
-  if (s_object) return;
+  if (S().s_object) return;
   auto& obj = engine::SceneObject::Create(kObjectName);
   obj.AddComponent<ServerlistManager>();
-  s_object = &obj;
+  S().s_object = &obj;
 }
 
 void ServerlistManager::Deinitialize() {
-  if (auto* obj = s_object.get()) engine::Destroy(*obj);
-  s_object = {};
+  if (auto* obj = S().s_object.get()) engine::Destroy(*obj);
+  S().s_object = {};
 }
 
 void ServerlistManager::UpdateServerlist() {
-  if (auto* obj = s_object.get()) obj->CallByName("UpdateServerlistZip");
+  if (auto* obj = S().s_object.get()) obj->CallByName("UpdateServerlistZip");
   else Logger::LogError("[ServerlistManager] UpdateServerlist before Initialize");
 }
 
 void ServerlistManager::ForceUpdateServerlist() {
-  if (auto* obj = s_object.get()) obj->CallByName("DoForceUpdateServerlist");
+  if (auto* obj = S().s_object.get()) obj->CallByName("DoForceUpdateServerlist");
   else Logger::LogError("[ServerlistManager] ForceUpdateServerlist before Initialize");
 }
 
 void ServerlistManager::MountPath() {
-  if (AppConfig::Instance() && AppConfig::Instance()->UseServerListUpdate) startup_vfs::Mount(localPath);
+  if (AppConfig::Instance() && AppConfig::Instance()->UseServerListUpdate) startup_vfs::Mount(S().localPath);
 }
 
 std::string ServerlistManager::RemoteServerlistZipUrl() {
   const std::string product = AppConfig::Instance() ? AppConfig::Instance()->ProductCode() : std::string();
-  return remoteUrl + "/version/" + product + "/client/" + group + "/1/server_list.pkg?v=" + version;
+  return S().remoteUrl + "/version/" + product + "/client/" + S().group + "/1/server_list.pkg?v=" + S().version;
 }
 
 void ServerlistManager::UpdateServerlistZip() {
   const bool use = AppConfig::Instance() && AppConfig::Instance()->UseServerListUpdate;
   std::error_code ec;
   const bool needed =
-      use && (engine::World::Current().prefs().String(VERSION_PREFS_KEY, "") != version || !fs::exists(localPath, ec));
+      use && (engine::World::Current().prefs().String(VERSION_PREFS_KEY, "") != S().version || !fs::exists(S().localPath, ec));
   if (needed) {
     StartRoutine(DownloadRoutine());
-  } else if (m_ServerListListener) {
-    m_ServerListListener->OnDownloadServerlistNoUpdate();
+  } else if (S().m_ServerListListener) {
+    S().m_ServerListListener->OnDownloadServerlistNoUpdate();
   }
 }
 
@@ -111,7 +113,7 @@ engine::Routine ServerlistManager::DownloadRoutine() {
     failure.ErrorCode(ExceptionErrorCodes::server_list);
     failure.ErrorInfo(request->Error());
     failure.Report();
-    if (m_ServerListListener) m_ServerListListener->OnDownloadServerlistFailed(request->Error());
+    if (S().m_ServerListListener) S().m_ServerListListener->OnDownloadServerlistFailed(request->Error());
     co_return;
   }
   // The new archive is complete on disk before the old one leaves the search path; a failed
@@ -119,62 +121,55 @@ engine::Routine ServerlistManager::DownloadRoutine() {
   const auto& data = request->Data();
   const std::string bytes(data.begin(), data.end());
   std::string error;
-  startup_vfs::Unmount(localPath);
-  if (!ReplaceFile(localPath, bytes, &error)) {
+  startup_vfs::Unmount(S().localPath);
+  if (!ReplaceFile(S().localPath, bytes, &error)) {
     Logger::LogError("[ServerlistManager] " + error + "; the previous server list stays in use");
     // The old archive is untouched on disk: it goes back on the search path it just left.
     std::error_code ec;
-    if (fs::exists(localPath, ec)) MountPath();
-    if (m_ServerListListener) m_ServerListListener->OnDownloadServerlistFailed(error);
+    if (fs::exists(S().localPath, ec)) MountPath();
+    if (S().m_ServerListListener) S().m_ServerListListener->OnDownloadServerlistFailed(error);
     co_return;
   }
   auto& prefs = engine::World::Current().prefs();
-  prefs.Put(VERSION_PREFS_KEY, version);
+  prefs.Put(VERSION_PREFS_KEY, S().version);
   prefs.Flush();
-  if (m_ServerListListener) m_ServerListListener->OnDownloadServerlistSuccess();
+  if (S().m_ServerListListener) S().m_ServerListListener->OnDownloadServerlistSuccess();
 }
 
-void ServerlistManager::ResetClassState() {
-  m_ServerListListener = nullptr;
-  s_object = {};
-  remoteUrl.clear();
-  version.clear();
-  group.clear();
-  localPath.clear();
-}
+ServerlistManager::State& ServerlistManager::S() { return CurrentOrWorld<StartupServices>().serverlist; }
 
 // ---- ActivityManager ----
 
 void ActivityManager::Initialize() {
-  if (s_object) return;
+  if (S().s_object) return;
   auto& obj = engine::SceneObject::Create(kObjectName);
   obj.AddComponent<ActivityManager>();
   engine::MarkPersistent(obj);
-  s_object = &obj;
+  S().s_object = &obj;
 }
 
 void ActivityManager::Deinitialize() {
-  if (auto* obj = s_object.get()) engine::Destroy(*obj);
-  s_object = {};
+  if (auto* obj = S().s_object.get()) engine::Destroy(*obj);
+  S().s_object = {};
 }
 
-void ActivityManager::MountPath() { startup_vfs::Mount(localPath); }
+void ActivityManager::MountPath() { startup_vfs::Mount(S().localPath); }
 
 void ActivityManager::UpdateActivitylist() {
-  if (auto* obj = s_object.get()) obj->CallByName("UpdateActivitylistZip");
+  if (auto* obj = S().s_object.get()) obj->CallByName("UpdateActivitylistZip");
   else Logger::LogError("[ActivityManager] UpdateActivitylist before Initialize");
 }
 
 void ActivityManager::UpdateActivity(bool forceUpdate) {
-  Info("[ActivityManager]   local path: " + localPath);
+  Info("[ActivityManager]   local path: " + S().localPath);
   std::error_code ec;
   if (forceUpdate) {
-    startup_vfs::Unmount(fs::absolute(localPath, ec).string());
-    if (!activeCacheHome.empty() && !fs::exists(activeCacheHome, ec)) fs::create_directories(activeCacheHome, ec);
+    startup_vfs::Unmount(fs::absolute(S().localPath, ec).string());
+    if (!S().activeCacheHome.empty() && !fs::exists(S().activeCacheHome, ec)) fs::create_directories(S().activeCacheHome, ec);
     UpdateActivitylist();
     return;
   }
-  if (fs::exists(localPath, ec)) {
+  if (fs::exists(S().localPath, ec)) {
     MountPath();
     Report("false");
     Deinitialize();
@@ -182,17 +177,17 @@ void ActivityManager::UpdateActivity(bool forceUpdate) {
 }
 
 void ActivityManager::Report(const std::string& result) {
-  if (auto* obj = s_object.get()) obj->CallByName("OnMsgFromActivity", engine::Value(result));
+  if (auto* obj = S().s_object.get()) obj->CallByName("OnMsgFromActivity", engine::Value(result));
 }
 
-void ActivityManager::OnMsgFromActivity(std::string result) { onMsgFromActivity.Invoke(result); }
+void ActivityManager::OnMsgFromActivity(std::string result) { S().onMsgFromActivity.Invoke(result); }
 
 void ActivityManager::UpdateActivitylistZip() { StartRoutine(DownloadRoutine()); }
 
 engine::Routine ActivityManager::DownloadRoutine() {
-  Info("[ActivityManager]   request url: " + reqUrl);
+  Info("[ActivityManager]   request url: " + S().reqUrl);
   HttpFramePump::Ensure();
-  std::unique_ptr<WebRequest> request = WebRequest::Get(reqUrl);
+  std::unique_ptr<WebRequest> request = WebRequest::Get(S().reqUrl);
   request->SetTimeout(kTimeoutSeconds);
   request->Send();
   RequestDone done{request};
@@ -202,7 +197,7 @@ engine::Routine ActivityManager::DownloadRoutine() {
   if (ok) {
     const auto& data = request->Data();
     std::string error;
-    if (!ReplaceFile(localPath, std::string(data.begin(), data.end()), &error)) {
+    if (!ReplaceFile(S().localPath, std::string(data.begin(), data.end()), &error)) {
       Info(error);
       ok = false;
     }
@@ -212,22 +207,7 @@ engine::Routine ActivityManager::DownloadRoutine() {
   Deinitialize();
 }
 
-void ActivityManager::ResetClassState() {
-  s_object = {};
-  reqUrl.clear();
-  localPath.clear();
-  activeCacheHome.clear();
-  onMsgFromActivity.Clear();
-  onMsgFromLoadActivityData.Clear();
-}
-
-namespace {
-void ResetServices() {
-  ServerlistManager::ResetClassState();
-  ActivityManager::ResetClassState();
-}
-}  // namespace
-ENGINE_RESET_HOOK(&ResetServices);
+ActivityManager::State& ActivityManager::S() { return CurrentOrWorld<StartupServices>().activity; }
 
 void RegisterServerlistTypes(engine::TypeRegistry& registry) {
   registry.Add<ServerlistManager>();

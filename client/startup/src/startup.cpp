@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "core/app_config.h"
+#include "core/world_owned.h"
+#include "client_startup/startup_services.h"
 #include "core/logger.h"
 #include "core/singleton.h"
 #include "core/startup_contants.h"
@@ -21,8 +23,6 @@
 
 namespace Tolvane {
 namespace fs = std::filesystem;
-
-ENGINE_RESET_HOOK(&Startup::ResetClassState);
 
 void EnableUnhandledExceptionHandling() {
   static bool installed = false;
@@ -47,7 +47,7 @@ void Startup::BeforeSceneLoad() {
   Logger::Log("[Startup] ProductCode:" + productCode + " DeviceLanguage:" + deviceLanguage);
   AppConfig::Initialize(productCode, deviceLanguage);
   AppConfig* settings = AppConfig::Instance();
-  WebRequestUtil::Locale = settings ? settings->Locale() : std::string();
+  WebRequestUtil::Locale() = settings ? settings->Locale() : std::string();
   AppRepair::RepairImmediateIfNeeded();
   if (settings) {
     world.app().targetFrameRate = settings->StartupFPS;
@@ -58,15 +58,15 @@ void Startup::BeforeSceneLoad() {
 }
 
 void Startup::Restart() {
-  if (s_restartObject) return;
+  if (S().s_restartObject) return;
   auto& obj = engine::SceneObject::Create("Startup");
   obj.AddComponent<Startup>();
-  s_restartObject = &obj;
+  S().s_restartObject = &obj;
   engine::MarkPersistent(obj);
 }
 
 void Startup::OnStarted() {
-  if (s_restartObject.get() == &owner()) StartRoutine(RestartRoutine());
+  if (S().s_restartObject.get() == &owner()) StartRoutine(RestartRoutine());
 }
 
 engine::Routine Startup::RestartRoutine() {
@@ -80,7 +80,7 @@ engine::Routine Startup::RestartRoutine() {
   auto startup = scenes.LoadAsync(0, engine::LoadMode::Single);
   co_await startup;
   engine::Destroy(owner());
-  s_restartObject = {};
+  S().s_restartObject = {};
 }
 
 // ---- repair ----
@@ -132,5 +132,7 @@ void AppRepair::RepairImmediateIfNeeded() {
   RemoveTree(dir);
   RemoveTree(GameCacheDir());
 }
+
+Startup::State& Startup::S() { return CurrentOrWorld<StartupServices>().startup; }
 
 }  // namespace Tolvane

@@ -54,8 +54,15 @@ class Updater : public engine::Component {
   void OnQuitting() override;
 
  private:
-  friend struct UpdaterReset;
   engine::Routine Delayed(float seconds, std::function<void()> action);
   engine::Routine NextFrameCall(std::function<void()> action);
-  static inline engine::Ref<Updater> _instance;
+
+ public:
+  // One client's updater.
+  struct State {
+    engine::Ref<Updater> _instance;
+  };
+
+ private:
+  static State& S();
 };

@@ -1,5 +1,8 @@
 // Model, view and controller registries of the MVC core.
 #include <algorithm>
+
+#include "core/core_services.h"
+#include "core/world_owned.h"
 #include <stdexcept>
 
 #include "core/logger.h"
@@ -53,20 +56,20 @@ void ClearInstances(detail::OrderedMap<std::shared_ptr<T>>& map) {
 // ---- Model ----
 
 Model::Model(std::string key) : m_multitonKey(std::move(key)) {
-  if (m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
+  if (S().m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
 }
 
 std::shared_ptr<Model> Model::GetInstance(const std::string& key) {
-  return FindOrMake(m_instanceMap, key, [](Model& model) { model.InitializeModel(); });
+  return FindOrMake(S().m_instanceMap, key, [](Model& model) { model.InitializeModel(); });
 }
 
-void Model::RemoveModel(const std::string& key) { RemoveInstance(m_instanceMap, key); }
+void Model::RemoveModel(const std::string& key) { RemoveInstance(S().m_instanceMap, key); }
 
-void Model::ClearAll() { ClearInstances(m_instanceMap); }
+void Model::ClearAll() { ClearInstances(S().m_instanceMap); }
 
-bool Model::Has(const std::string& key) { return m_instanceMap.Contains(key); }
+bool Model::Has(const std::string& key) { return S().m_instanceMap.Contains(key); }
 
-void Model::ResetClassState() { m_instanceMap.Clear(); }
+void Model::ResetClassState() { S().m_instanceMap.Clear(); }
 
 void Model::Clear() {
   // Taken out first: a hook that removes its proxy again finds nothing, so each proxy is told
@@ -78,7 +81,7 @@ void Model::Clear() {
 }
 
 void Model::Dispose() {
-  auto* found = m_instanceMap.Find(m_multitonKey);
+  auto* found = S().m_instanceMap.Find(m_multitonKey);
   if (found && found->get() == this) RemoveModel(m_multitonKey);
   m_proxyMap.Clear();
 }
@@ -106,20 +109,20 @@ IProxyPtr Model::RemoveProxy(const std::string& proxyName) {
 // ---- View ----
 
 View::View(std::string key) : m_multitonKey(std::move(key)) {
-  if (m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
+  if (S().m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
 }
 
 std::shared_ptr<View> View::GetInstance(const std::string& key) {
-  return FindOrMake(m_instanceMap, key, [](View& view) { view.InitializeView(); });
+  return FindOrMake(S().m_instanceMap, key, [](View& view) { view.InitializeView(); });
 }
 
-void View::RemoveView(const std::string& key) { RemoveInstance(m_instanceMap, key); }
+void View::RemoveView(const std::string& key) { RemoveInstance(S().m_instanceMap, key); }
 
-void View::ClearAll() { ClearInstances(m_instanceMap); }
+void View::ClearAll() { ClearInstances(S().m_instanceMap); }
 
-bool View::Has(const std::string& key) { return m_instanceMap.Contains(key); }
+bool View::Has(const std::string& key) { return S().m_instanceMap.Contains(key); }
 
-void View::ResetClassState() { m_instanceMap.Clear(); }
+void View::ResetClassState() { S().m_instanceMap.Clear(); }
 
 std::shared_ptr<Patterns::Mediator> View::GetMediator(const std::string& mediatorName) {
   return std::dynamic_pointer_cast<Patterns::Mediator>(RetrieveMediator(mediatorName));
@@ -136,7 +139,7 @@ void View::Clear() {
 }
 
 void View::Dispose() {
-  auto* found = m_instanceMap.Find(m_multitonKey);
+  auto* found = S().m_instanceMap.Find(m_multitonKey);
   if (found && found->get() == this) RemoveView(m_multitonKey);
   m_observerMap.clear();
   m_mediatorMap.Clear();
@@ -218,21 +221,21 @@ size_t View::ObserverCount(const std::string& notificationName) const {
 // ---- Controller ----
 
 Controller::Controller(std::string key) : m_multitonKey(std::move(key)) {
-  if (m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
+  if (S().m_instanceMap.Contains(m_multitonKey)) throw std::logic_error(MULTITON_MSG);
 }
 
 std::shared_ptr<Controller> Controller::GetInstance(const std::string& key) {
-  return FindOrMake(m_instanceMap, key,
+  return FindOrMake(S().m_instanceMap, key,
                     [&key](Controller& controller) { controller.m_view = View::GetInstance(key); });
 }
 
-void Controller::RemoveController(const std::string& key) { RemoveInstance(m_instanceMap, key); }
+void Controller::RemoveController(const std::string& key) { RemoveInstance(S().m_instanceMap, key); }
 
-void Controller::ClearAll() { ClearInstances(m_instanceMap); }
+void Controller::ClearAll() { ClearInstances(S().m_instanceMap); }
 
-bool Controller::Has(const std::string& key) { return m_instanceMap.Contains(key); }
+bool Controller::Has(const std::string& key) { return S().m_instanceMap.Contains(key); }
 
-void Controller::ResetClassState() { m_instanceMap.Clear(); }
+void Controller::ResetClassState() { S().m_instanceMap.Clear(); }
 
 void Controller::RegisterObserverFor(const std::string& notificationName) {
   if (m_commandMap.Contains(notificationName) || !m_view) return;
@@ -277,7 +280,7 @@ std::optional<CommandEntry> Controller::RemoveCommand(const std::string& notific
 void Controller::Clear() { m_commandMap.Clear(); }
 
 void Controller::Dispose() {
-  auto* found = m_instanceMap.Find(m_multitonKey);
+  auto* found = S().m_instanceMap.Find(m_multitonKey);
   if (found && found->get() == this) RemoveController(m_multitonKey);
   m_commandMap.Clear();
 }
@@ -287,5 +290,9 @@ NotifyCall Controller::FindNotifyMethod(std::string_view method) {
     return {this, [](void* self, const INotificationPtr& n) { static_cast<Controller*>(self)->ExecuteCommand(n); }};
   return Object::FindNotifyMethod(method);
 }
+
+Model::State& Model::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().models; }
+View::State& View::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().views; }
+Controller::State& Controller::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().controllers; }
 
 }  // namespace Mevric::Core

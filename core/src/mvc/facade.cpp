@@ -1,5 +1,8 @@
 #include "core/mvc/facade.h"
 
+#include "core/core_services.h"
+#include "core/world_owned.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -29,32 +32,32 @@ void EraseFirst(std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-ENGINE_RESET_HOOK(&Facade::ResetClassState);
+Facade::State& Facade::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().facades; }
 
 // ---- class-wide ----
 
 std::shared_ptr<Facade> Facade::GetInstance(const std::string& key) {
-  if (auto* f = m_instanceMap.Find(key)) return *f;
+  if (auto* f = S().m_instanceMap.Find(key)) return *f;
   auto bare = std::make_shared<Facade>();
-  m_instanceMap.Insert(key, bare);
+  S().m_instanceMap.Insert(key, bare);
   return bare;
 }
 
-bool Facade::HasCore(const std::string& key) { return m_instanceMap.Contains(key); }
+bool Facade::HasCore(const std::string& key) { return S().m_instanceMap.Contains(key); }
 
-std::vector<std::string> Facade::ListCore() { return m_instanceMap.Keys(); }
+std::vector<std::string> Facade::ListCore() { return S().m_instanceMap.Keys(); }
 
 void Facade::RemoveCore(const std::string& key) {
-  auto* found = m_instanceMap.Find(key);
+  auto* found = S().m_instanceMap.Find(key);
   if (!found) return;
   std::shared_ptr<Facade> facade = *found;
-  m_instanceMap.Erase(key);
+  S().m_instanceMap.Erase(key);
   facade->Dispose();
-  for (auto it = m_waitingList.begin(); it != m_waitingList.end();) {
-    auto info = m_waitingMap.find(*it);
-    if (info != m_waitingMap.end() && info->second.facadeName == key) {
-      m_waitingMap.erase(info);
-      it = m_waitingList.erase(it);
+  for (auto it = S().m_waitingList.begin(); it != S().m_waitingList.end();) {
+    auto info = S().m_waitingMap.find(*it);
+    if (info != S().m_waitingMap.end() && info->second.facadeName == key) {
+      S().m_waitingMap.erase(info);
+      it = S().m_waitingList.erase(it);
     } else {
       ++it;
     }
@@ -65,14 +68,14 @@ void Facade::RemoveCore(const std::string& key) {
 }
 
 bool Facade::CreateMediator(const std::string& core, const std::string& mediatorName, const engine::Value& param) {
-  auto* found = m_instanceMap.Find(core);
+  auto* found = S().m_instanceMap.Find(core);
   if (!found) throw std::out_of_range("The given key '" + core + "' was not present in the dictionary.");
   std::shared_ptr<Facade> facade = *found;
   return facade->CreateMediator(mediatorName, param);
 }
 
 void Facade::BroadcastNotification(const INotificationPtr& notification) {
-  auto facades = m_instanceMap.items();
+  auto facades = S().m_instanceMap.items();
   for (auto& [key, facade] : facades) facade->NotifyObservers(notification);
 }
 
@@ -90,37 +93,37 @@ void Facade::BroadcastNotification(const std::string& notificationName, const en
 }
 
 engine::Value Facade::GetData(int32_t key) {
-  auto it = Datas.find(key);
-  return it == Datas.end() ? engine::Value() : it->second;
+  auto it = S().Datas.find(key);
+  return it == S().Datas.end() ? engine::Value() : it->second;
 }
 
 bool Facade::IsExitPopup() {
-  for (const auto& name : m_openingMediatorList) {
-    auto t = m_mediatorTypeMap.find(name);
-    if (t != m_mediatorTypeMap.end() && t->second != MediatorType::Permanent) return true;
+  for (const auto& name : S().m_openingMediatorList) {
+    auto t = S().m_mediatorTypeMap.find(name);
+    if (t != S().m_mediatorTypeMap.end() && t->second != MediatorType::Permanent) return true;
   }
   return false;
 }
 
 void Facade::ClearAll() {
-  auto facades = m_instanceMap.items();
+  auto facades = S().m_instanceMap.items();
   for (auto& [key, facade] : facades) facade->Clear();
   ForgetRegistries();
   Core::Model::ClearAll();
   Core::View::ClearAll();
   Core::Controller::ClearAll();
-  Extend::MevricAppDomain::appdomain = nullptr;
+  Extend::MevricAppDomain::appdomain() = nullptr;
 }
 
 void Facade::ForgetRegistries() {
-  m_instanceMap.Clear();
-  Datas.clear();
-  MediatorMap.clear();
-  m_openingMediatorList.clear();
-  m_waitingList.clear();
-  m_waitingMap.clear();
-  m_mediatorTypeMap.clear();
-  m_mediatorNameIgnoreMap.clear();
+  S().m_instanceMap.Clear();
+  S().Datas.clear();
+  S().MediatorMap.clear();
+  S().m_openingMediatorList.clear();
+  S().m_waitingList.clear();
+  S().m_waitingMap.clear();
+  S().m_mediatorTypeMap.clear();
+  S().m_mediatorNameIgnoreMap.clear();
 }
 
 void Facade::RaiseMediatorCreated() { GameEventManager::RaiseEvent(GameEventTypes::OnCreateMediator, {}); }
@@ -130,27 +133,27 @@ void Facade::ResetClassState() {
   Core::Model::ResetClassState();
   Core::View::ResetClassState();
   Core::Controller::ResetClassState();
-  Extend::MevricAppDomain::appdomain = nullptr;
+  Extend::MevricAppDomain::appdomain() = nullptr;
 }
 
 std::optional<Facade::CreatorInfo> Facade::WaitingRequest(const std::string& mediatorName) {
-  auto it = m_waitingMap.find(mediatorName);
-  if (it == m_waitingMap.end()) return std::nullopt;
+  auto it = S().m_waitingMap.find(mediatorName);
+  if (it == S().m_waitingMap.end()) return std::nullopt;
   return it->second;
 }
 
 std::optional<Facade::MediatorType> Facade::GetMediatorType(const std::string& mediatorName) {
-  auto it = m_mediatorTypeMap.find(mediatorName);
-  if (it == m_mediatorTypeMap.end()) return std::nullopt;
+  auto it = S().m_mediatorTypeMap.find(mediatorName);
+  if (it == S().m_mediatorTypeMap.end()) return std::nullopt;
   return it->second;
 }
 
 // ---- initialisation ----
 
 void Facade::Init(const std::string& key) {
-  if (m_instanceMap.Contains(key)) throw std::logic_error(MULTITON_MSG + key);
+  if (S().m_instanceMap.Contains(key)) throw std::logic_error(MULTITON_MSG + key);
   InitializeNotifier(key);
-  m_instanceMap.Insert(key, std::dynamic_pointer_cast<Facade>(shared_from_this()));
+  S().m_instanceMap.Insert(key, std::dynamic_pointer_cast<Facade>(shared_from_this()));
   InitializeFacade();
 }
 
@@ -262,10 +265,10 @@ void Facade::Dispose() {
   m_model = nullptr;
   m_view = nullptr;
   m_controller = nullptr;
-  for (const auto& [key, facade] : m_instanceMap.items())
+  for (const auto& [key, facade] : S().m_instanceMap.items())
     if (facade.get() == this) {
       std::string name = key;
-      m_instanceMap.Erase(name);
+      S().m_instanceMap.Erase(name);
       break;
     }
 }
@@ -273,49 +276,49 @@ void Facade::Dispose() {
 // ---- mediator names: bindings, types, opening and the waiting queue ----
 
 void Facade::BindMediator(const std::string& mediatorName, const Mevric::Type& mediatorType) {
-  if (!MediatorMap.emplace(mediatorName, mediatorType).second)
+  if (!S().MediatorMap.emplace(mediatorName, mediatorType).second)
     throw std::invalid_argument("An item with the same key has already been added. Key: " + mediatorName);
-  m_mediatorTypeMap.try_emplace(mediatorName, MediatorType::Popup);
+  S().m_mediatorTypeMap.try_emplace(mediatorName, MediatorType::Popup);
 }
 
 void Facade::SetMediatorType(const std::string& name, MediatorType type, const std::string& mediatorName) {
-  m_mediatorTypeMap[name] = type;
-  if (!mediatorName.empty()) m_mediatorNameIgnoreMap[name] = mediatorName;
+  S().m_mediatorTypeMap[name] = type;
+  if (!mediatorName.empty()) S().m_mediatorNameIgnoreMap[name] = mediatorName;
 }
 
 bool Facade::HasPopTypeMediator(const std::string& mediatorName) {
-  auto ig = m_mediatorNameIgnoreMap.find(mediatorName);
-  const std::string ignore = ig == m_mediatorNameIgnoreMap.end() ? std::string() : ig->second;
-  for (const auto& name : m_openingMediatorList) {
-    auto t = m_mediatorTypeMap.find(name);
-    if (t != m_mediatorTypeMap.end() && t->second != MediatorType::Permanent && name != ignore) return true;
+  auto ig = S().m_mediatorNameIgnoreMap.find(mediatorName);
+  const std::string ignore = ig == S().m_mediatorNameIgnoreMap.end() ? std::string() : ig->second;
+  for (const auto& name : S().m_openingMediatorList) {
+    auto t = S().m_mediatorTypeMap.find(name);
+    if (t != S().m_mediatorTypeMap.end() && t->second != MediatorType::Permanent && name != ignore) return true;
   }
   return false;
 }
 
 bool Facade::CanCreateDirectly(const std::string& mediatorName) {
-  auto t = m_mediatorTypeMap.find(mediatorName);
-  bool autoPopup = t != m_mediatorTypeMap.end() && t->second == MediatorType::AutoPopup;
+  auto t = S().m_mediatorTypeMap.find(mediatorName);
+  bool autoPopup = t != S().m_mediatorTypeMap.end() && t->second == MediatorType::AutoPopup;
   return !(autoPopup && HasPopTypeMediator(mediatorName));
 }
 
 void Facade::Queue(const std::string& mediatorName, const engine::Value& param) {
-  auto it = m_waitingMap.find(mediatorName);
-  if (it == m_waitingMap.end()) {
-    m_waitingList.push_back(mediatorName);
-    m_waitingMap.emplace(mediatorName, CreatorInfo{MultitonKey(), mediatorName, param});
+  auto it = S().m_waitingMap.find(mediatorName);
+  if (it == S().m_waitingMap.end()) {
+    S().m_waitingList.push_back(mediatorName);
+    S().m_waitingMap.emplace(mediatorName, CreatorInfo{MultitonKey(), mediatorName, param});
     return;
   }
   it->second.param = param;
-  auto pos = std::find(m_waitingList.begin(), m_waitingList.end(), mediatorName);
-  if (pos != m_waitingList.begin() && pos != m_waitingList.end()) {
-    m_waitingList.erase(pos);
-    m_waitingList.insert(m_waitingList.begin(), mediatorName);
+  auto pos = std::find(S().m_waitingList.begin(), S().m_waitingList.end(), mediatorName);
+  if (pos != S().m_waitingList.begin() && pos != S().m_waitingList.end()) {
+    S().m_waitingList.erase(pos);
+    S().m_waitingList.insert(S().m_waitingList.begin(), mediatorName);
   }
 }
 
 void Facade::DropWaiting(const std::string& mediatorName) {
-  if (m_waitingMap.erase(mediatorName)) EraseFirst(m_waitingList, mediatorName);
+  if (S().m_waitingMap.erase(mediatorName)) EraseFirst(S().m_waitingList, mediatorName);
 }
 
 bool Facade::CreateMediator(const std::string& mediatorName, const engine::Value& param) {
@@ -328,8 +331,8 @@ bool Facade::CreateMediator(const std::string& mediatorName, const engine::Value
     Queue(mediatorName, param);
     return false;
   }
-  auto bound = MediatorMap.find(mediatorName);
-  if (bound == MediatorMap.end())
+  auto bound = S().MediatorMap.find(mediatorName);
+  if (bound == S().MediatorMap.end())
     throw std::out_of_range("The given key '" + mediatorName + "' was not present in the dictionary.");
   const Mevric::Type type = bound->second;
   std::shared_ptr<Object> made = Extend::MevricAppDomain::CreateObject(type, Extend::kMediatorBase);
@@ -340,7 +343,7 @@ bool Facade::CreateMediator(const std::string& mediatorName, const engine::Value
   IMediatorPtr mediator = std::dynamic_pointer_cast<IMediator>(made);
   if (!mediator) throw std::logic_error("Class " + type.FullName() + " is not a mediator");
   RegisterMediator(mediatorName, mediator);
-  m_openingMediatorList.push_back(mediatorName);
+  S().m_openingMediatorList.push_back(mediatorName);
   DropWaiting(mediatorName);
   mediator->OnReady(param);
   RaiseMediatorCreated();
@@ -350,21 +353,21 @@ bool Facade::CreateMediator(const std::string& mediatorName, const engine::Value
 IMediatorPtr Facade::RemoveMediator(const std::string& mediatorName) {
   IMediatorPtr removed = m_view ? m_view->RemoveMediator(mediatorName) : nullptr;
   DropWaiting(mediatorName);
-  EraseFirst(m_openingMediatorList, mediatorName);
+  EraseFirst(S().m_openingMediatorList, mediatorName);
   TryWaitingQueue();
   return removed;
 }
 
 void Facade::TryWaitingQueue() {
-  if (m_waitingList.empty()) return;
-  const std::string name = m_waitingList.front();
-  auto it = m_waitingMap.find(name);
-  if (it == m_waitingMap.end()) {
-    m_waitingList.erase(m_waitingList.begin());
+  if (S().m_waitingList.empty()) return;
+  const std::string name = S().m_waitingList.front();
+  auto it = S().m_waitingMap.find(name);
+  if (it == S().m_waitingMap.end()) {
+    S().m_waitingList.erase(S().m_waitingList.begin());
     return;
   }
   CreatorInfo info = it->second;
-  auto* facade = m_instanceMap.Find(info.facadeName);
+  auto* facade = S().m_instanceMap.Find(info.facadeName);
   if (!facade) {
     // Its facade was disposed without RemoveCore: the request can never open, and left first
     // it would hold back every later one.
@@ -374,7 +377,7 @@ void Facade::TryWaitingQueue() {
     return;
   }
   std::shared_ptr<Facade> owner = *facade;
-  if (owner->CreateMediator(info.mediatorName, info.param) && m_waitingMap.count(name)) {
+  if (owner->CreateMediator(info.mediatorName, info.param) && S().m_waitingMap.count(name)) {
     // Registered meanwhile by other means: nothing left to wait for.
     DropWaiting(name);
   }

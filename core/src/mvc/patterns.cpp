@@ -1,5 +1,8 @@
 #include <cctype>
 
+#include "core/core_services.h"
+#include "core/world_owned.h"
+
 #include "core/logger.h"
 #include "core/mvc/app_domain.h"
 #include "core/mvc/commands.h"
@@ -26,11 +29,11 @@ NotifyCall Object::FindNotifyMethod(std::string_view /*method*/) { return {}; }
 namespace Extend {
 
 bool MevricAppDomain::IsScriptClass(const Type& type) {
-  return appdomain && type && appdomain->HasClass(type.FullName());
+  return S().appdomain && type && S().appdomain->HasClass(type.FullName());
 }
 
 std::shared_ptr<Object> MevricAppDomain::CreateObject(const Type& type, std::string_view baseFullName) {
-  if (IsScriptClass(type)) return appdomain->CreateInstance(type.FullName(), baseFullName);
+  if (IsScriptClass(type)) return S().appdomain->CreateInstance(type.FullName(), baseFullName);
   return type.CreateCompiled();
 }
 
@@ -150,3 +153,7 @@ void MacroCommand::Execute(const INotificationPtr& notification) {
 
 }  // namespace Patterns
 }  // namespace Mevric
+
+namespace Mevric::Extend {
+MevricAppDomain::State& MevricAppDomain::S() { return Tolvane::CurrentOrWorld<Tolvane::CoreServices>().appDomain; }
+}  // namespace Mevric::Extend

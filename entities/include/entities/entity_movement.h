@@ -29,11 +29,7 @@ enum class NavAreaMask : int32_t { Walkable = 1, NotWalkable = 2, Jump = 3 };
 class ControllerParameterName {
  public:
   static void Initialize();
-  static int32_t RUN() { return s_run; }
-  static void Reset() { s_run = 0; }
-
- private:
-  static inline int32_t s_run = 0;
+  static int32_t RUN();
 };
 
 class EntityMovementBase {

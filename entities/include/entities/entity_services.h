@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/ref.h"
+#include "engine/transform.h"
 #include "entities/base_entity.h"
 #include "entities/selection_define.h"
 
@@ -34,6 +35,11 @@ class EntityServices {
   std::map<int64_t, engine::Ref<BaseEntity>>& entities() { return entities_; }
   // The selection marker's scale rule.
   SelectionDefine::Scale selection;
+  // The zoom step of the main player's pinch in progress (0 without one), the path markers'
+  // shared parent, and the animators' hashed "run" flag (0 until it is looked up).
+  float pinchValue = 0;
+  engine::Ref<engine::Transform> pathRoot;
+  int32_t runHash = 0;
 
  private:
   IEntityStages* stages_ = nullptr;

@@ -45,7 +45,7 @@ class MainPlayerController final : public engine::Component, public IMainPlayerI
   std::string horizontalAxisName = "Horizontal";
   std::string verticalAxisName = "Vertical";
   // The zoom step of the pinch in progress; 0 without one. The follow camera reads it.
-  static inline float PinchValue = 0;
+  static float& PinchValue();
 
   void Initialize(engine::Camera* camera, BaseEntity* entity);
   void Initialize(engine::Camera* camera, PlayerEntity* player) override {
@@ -75,7 +75,6 @@ class MainPlayerController final : public engine::Component, public IMainPlayerI
   EffectObject* targetEffect() const { return m_TargetEffect.get(); }
   EffectObject* selectRing() const { return m_SelectEffect.get(); }
   gestures::PinchRecognizer* pinch() const { return m_Pinch.get(); }
-  static void ResetClassState() { PinchValue = 0; }
 
  protected:
   void OnLateStep() override;
@@ -135,9 +134,8 @@ class MainPlayerPath final : public engine::Component {
   pool::SpawnPool* spawnPool() const { return pool_.get(); }
 
   // The shared parent of path markers (the game root sets it); null: the scene root.
-  static void SetPathRoot(engine::Transform* root) { s_pathRoot = root; }
-  static engine::Transform* pathRoot() { return s_pathRoot.get(); }
-  static void ResetClassState() { s_pathRoot = {}; }
+  static void SetPathRoot(engine::Transform* root);
+  static engine::Transform* pathRoot();
 
  private:
   void SetupMarkerTemplate(const std::string& templateName);
@@ -146,7 +144,6 @@ class MainPlayerPath final : public engine::Component {
   std::vector<engine::Vector3> m_PathList;
   std::vector<engine::Ref<engine::Transform>> m_PathTransformList;
   engine::Ref<pool::SpawnPool> pool_;
-  static inline engine::Ref<engine::Transform> s_pathRoot;
 };
 
 // Watches its entity's movement mode and prepares a sync on each change and every interval.

@@ -2,8 +2,8 @@
 // Telemetry collections: each kind of report is a small object with an on/off switch kept in the
 // player preferences, a few fields that callers fill, and a Report that turns them into one SDK
 // event message for SDKProxyManager::Send. The start-up step collection sends each step once per
-// installed application version. Collections live for the process (a restart keeps them).
-// Main thread only; Send is not reentrant.
+// installed application version. Collections live as long as the client's resource services (a
+// restart keeps them). Main thread only; Send is not reentrant.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -156,21 +156,24 @@ class CollectionManager {
  public:
   CollectionManager() = delete;
 
-  // Made on first access, kept for the process.
+  // Made on first access, kept for the client.
   static Tolvane::StartupCollection& StartupCollection();
   static Tolvane::PatchCollection& PatchCollection();
   static Tolvane::ExceptionCollection& ExceptionCollection();
   static Tolvane::PageEventCollection& PageEventCollection();
   static Tolvane::FullCollection& FullCollection();
 
-  static void ResetClassState();
+  // One client's collections.
+  struct State {
+    std::unique_ptr<Tolvane::StartupCollection> m_StartupCollection;
+    std::unique_ptr<Tolvane::PatchCollection> m_PatchCollection;
+    std::unique_ptr<Tolvane::ExceptionCollection> m_ExceptionCollection;
+    std::unique_ptr<Tolvane::PageEventCollection> m_PageEventCollection;
+    std::unique_ptr<Tolvane::FullCollection> m_FullCollection;
+  };
 
  private:
-  static inline std::unique_ptr<Tolvane::StartupCollection> m_StartupCollection;
-  static inline std::unique_ptr<Tolvane::PatchCollection> m_PatchCollection;
-  static inline std::unique_ptr<Tolvane::ExceptionCollection> m_ExceptionCollection;
-  static inline std::unique_ptr<Tolvane::PageEventCollection> m_PageEventCollection;
-  static inline std::unique_ptr<Tolvane::FullCollection> m_FullCollection;
+  static State& S();
 };
 
 }  // namespace Tolvane

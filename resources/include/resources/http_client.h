@@ -76,7 +76,8 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The process's client over libcurl, made on first use on the main thread.
+  // The client's own client over libcurl, made on first use on its main thread (kept by its
+  // resource services).
   static std::shared_ptr<HttpClient> Default();
   static void SetDefault(std::shared_ptr<HttpClient> client);
   // Drops the default client; requests still in flight on it end with "Request aborted".

@@ -38,14 +38,21 @@ class ImagePicker final : public engine::Component {
   // The picker's answer, delivered to the object by name.
   void OnImagePickerResult(std::string result);
 
-  static int32_t NextId() { return NEXT_ID; }
-  static void ResetClassState() { NEXT_ID = 0; }
+  static int32_t NextId() { return S().NEXT_ID; }
 
  protected:
   void OnCreated() override;
 
  private:
-  static inline int32_t NEXT_ID = 0;
+
+ public:
+  // One client's picker count.
+  struct State {
+    int32_t NEXT_ID = 0;
+  };
+
+ private:
+  static State& S();
 };
 
 class NativeEditBoxGlobalListener final : public engine::Component {
@@ -57,11 +64,15 @@ class NativeEditBoxGlobalListener final : public engine::Component {
   }
   // The height as a fraction of the screen height; empty: 0; not a number: unchanged.
   void FromNative_KeyboardChange(std::string height);
-  static float KeyboardHeight() { return keyboardHeight; }
-  static void ResetClassState() { keyboardHeight = 0; }
+  static float KeyboardHeight() { return S().keyboardHeight; }
+
+  // One client's keyboard.
+  struct State {
+    float keyboardHeight = 0;
+  };
 
  private:
-  static inline float keyboardHeight = 0;
+  static State& S();
 };
 
 void RegisterNativeBridgeTypes(engine::TypeRegistry& registry);

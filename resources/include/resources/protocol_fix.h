@@ -14,15 +14,21 @@ class ProtocolFix {
   using Fn = std::function<std::string(std::string_view url)>;
 
   static std::string Apply(std::string_view url);
-  static void Install(Fn fn) { installed = std::move(fn); }
+  static void Install(Fn fn) { S().installed = std::move(fn); }
 
   // A leading "https://", then a leading "http://", taken off; `https` picks the new scheme.
   static std::string WithScheme(std::string_view url, bool https);
 
-  static void ResetClassState() { installed = nullptr; }
+ private:
+
+ public:
+  // One client's scheme rule.
+  struct State {
+    Fn installed;
+  };
 
  private:
-  static inline Fn installed;
+  static State& S();
 };
 
 }  // namespace Tolvane

@@ -7,8 +7,8 @@
 //
 // Server layout: <base>/<platform>/main/<bundle path>; the cache keeps the same layout. A file is
 // replaced only by a 200 answer with a valid "ETag", through a temporary file renamed over it;
-// names that could leave the cache are refused. Class-wide, main thread only; each sync waits
-// for its request.
+// names that could leave the cache are refused. Main thread only; each sync waits for its
+// request. The state belongs to the client's resource services.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,10 +26,10 @@ class ResourceDebugHelper {
   static void Initialize(const std::string& resDebugServer, bool enableVFS, bool enableAssets);
 
   // The directory the bundle manager mounts as its built-in package while DebugVFS is on.
-  static std::string VFSCacheDir() { return cacheDirVFS + "/" + platform + "/main"; }
-  static const std::string& Server() { return serverAddress; }
-  static bool DebugVFS() { return debugVFS; }
-  static bool DebugAssets() { return debugAssets; }
+  static std::string VFSCacheDir() { return S().cacheDirVFS + "/" + S().platform + "/main"; }
+  static const std::string& Server() { return S().serverAddress; }
+  static bool DebugVFS() { return S().debugVFS; }
+  static bool DebugAssets() { return S().debugAssets; }
 
   // Brings the package file of a bundle path up to date; answers the local file path whether or
   // not that worked.
@@ -42,18 +42,23 @@ class ResourceDebugHelper {
   static bool StoreModificationTime(const std::filesystem::path& file, int64_t ms);
   static std::optional<int64_t> ReadModificationTime(const std::filesystem::path& file);
 
-  static int32_t MaxRetry;  // attempts per file
-  static void ResetClassState();
+  // Attempts per file.
+  static int32_t& MaxRetry() { return S().MaxRetry; }
+
+  // One client's switches and directories.
+  struct State {
+    int32_t MaxRetry = kMaxRetry;
+    std::string cacheDirAssets;
+    std::string cacheDirVFS;
+    std::string platform;
+    std::string serverAddress;
+    bool debugVFS = false;
+    bool debugAssets = false;
+  };
 
  private:
+  static State& S();
   static std::string Sync(const std::string& path, const std::string& cacheDir);
-
-  static inline std::string cacheDirAssets;
-  static inline std::string cacheDirVFS;
-  static inline std::string platform;
-  static inline std::string serverAddress;
-  static inline bool debugVFS = false;
-  static inline bool debugAssets = false;
 };
 
 }  // namespace Tolvane

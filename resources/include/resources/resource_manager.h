@@ -9,8 +9,9 @@
 // a bundle's asset, and Unload() on each operation. Nothing is unloaded by a release alone:
 // bundles that nothing holds go when the collection (GC) runs.
 //
-// Class-wide state; one hidden persistent object "ResourceManager" carries the component that
-// steps load operations once per frame. Main thread only.
+// The state belongs to the client's resource services; one hidden persistent object
+// "ResourceManager" carries the component that steps load operations once per frame. Main
+// thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,17 +39,17 @@ class ResourceManager {
 
   static void Initialize();
   static void Deinitialize();
-  static bool IsInitialized() { return s_.m_Started; }
+  static bool IsInitialized() { return S().m_Started; }
 
   // Read when the variant map is built; set before Initialize.
-  static const std::string& Locale() { return s_.m_Locale; }
-  static void SetLocale(std::string locale) { s_.m_Locale = std::move(locale); }
+  static const std::string& Locale() { return S().m_Locale; }
+  static void SetLocale(std::string locale) { S().m_Locale = std::move(locale); }
   // The built-in package: a file (or directory) set before Initialize, or found by it.
-  static const std::optional<std::string>& PackagePath() { return s_.m_PackagePath; }
-  static void SetPackagePath(std::optional<std::string> path) { s_.m_PackagePath = std::move(path); }
-  static uint32_t PackageOffset() { return s_.m_PackageOffset; }
-  static uint32_t PackageSize() { return s_.m_PackageSize; }
-  static bool IsUnloadingUnusedAssets() { return static_cast<bool>(s_.m_UnloadUnusedAssetsAsyncOperation); }
+  static const std::optional<std::string>& PackagePath() { return S().m_PackagePath; }
+  static void SetPackagePath(std::optional<std::string> path) { S().m_PackagePath = std::move(path); }
+  static uint32_t PackageOffset() { return S().m_PackageOffset; }
+  static uint32_t PackageSize() { return S().m_PackageSize; }
+  static bool IsUnloadingUnusedAssets() { return static_cast<bool>(S().m_UnloadUnusedAssetsAsyncOperation); }
 
   // In front of the search path; a failure logs "[ResourceManager] Failed to mount: <path>".
   static bool Mount(const std::string& path, uint32_t offset, uint32_t length, const std::string& alias);
@@ -79,7 +80,7 @@ class ResourceManager {
   static void UnloadUnusedAssets();
   static void Clear() { DoClear(false); }
 
-  static int32_t GetLoadingOperationCount() { return static_cast<int32_t>(s_.m_LoadingOperations.size()); }
+  static int32_t GetLoadingOperationCount() { return static_cast<int32_t>(S().m_LoadingOperations.size()); }
   static std::string GetMappedName(const std::string& path);
   static std::shared_ptr<LoadedAssetBundle> GetLoadedAssetBundleWithDependencies(const std::string& name);
   static std::shared_ptr<LoadedAssetBundle> OnAssetBundleLoaded(const std::string& name,
@@ -93,33 +94,16 @@ class ResourceManager {
   static int32_t ActiveSyncLoadedBundlesCount(bool dumpToConsole = false);  // the sum of all counts
 
   // Read-only views for tests and tools.
-  static bool IsRecorded(const std::string& mappedName) { return s_.m_LoadedAssetBundles.count(mappedName) != 0; }
+  static bool IsRecorded(const std::string& mappedName) { return S().m_LoadedAssetBundles.count(mappedName) != 0; }
   static int32_t SyncReferenceCount(const std::string& path);
-  static const std::shared_ptr<engine::BundleManifest>& Manifest() { return s_.m_AssetBundleManifest; }
-  static TextBuffer& FileNameBuffer() { return s_.m_FileNameBuffer; }
+  static const std::shared_ptr<engine::BundleManifest>& Manifest() { return S().m_AssetBundleManifest; }
+  static TextBuffer& FileNameBuffer() { return S().m_FileNameBuffer; }
 
   // The per-frame step (the component's).
   static void Update();
-  // Class set-up values again (world teardown).
-  static void ResetClassState();
 
- private:
-  friend class LoadTask;
-  friend class LoadAssetOperation;
-  friend class LoadLevelOperation;
-
-  static void DoClear(bool unloadAllLoadedObjects);
-  static bool UpdatePackagePath();
-  static const std::vector<std::string>& GetDependencies(const std::string& mappedName);
-  static std::shared_ptr<LoadedAssetBundle> LoadAssetBundleInternal(const std::string& name, bool async,
-                                                                    int32_t priority);
-  static std::shared_ptr<engine::Bundle> LoadAssetBundleFromVFS(const std::string& name);
-  static void StartLoads(const std::string& mappedName, int32_t priority);
-  static void Track(const std::shared_ptr<LoadOperation>& op);
-  static void UnloadRecord(const std::string& name, bool destroyLoaded);
-
-  // Class-wide state; ResetClassState puts back these defaults.
-  struct ClassState {
+  // One client's bundles, loads and operations.
+  struct State {
     TextBuffer m_FileNameBuffer{256};
     std::string m_Locale;
     std::optional<std::string> m_PackagePath;
@@ -145,7 +129,23 @@ class ResourceManager {
     std::shared_ptr<engine::AsyncOp> m_UnloadUnusedAssetsAsyncOperation;
     uint64_t m_ClearCount = 0;  // a clear during the per-frame walk ends the walk
   };
-  static ClassState s_;
+
+ private:
+  friend class LoadTask;
+  friend class LoadAssetOperation;
+  friend class LoadLevelOperation;
+
+  static State& S();
+  static void DoClear(bool unloadAllLoadedObjects);
+  static bool UpdatePackagePath();
+  static const std::vector<std::string>& GetDependencies(const std::string& mappedName);
+  static std::shared_ptr<LoadedAssetBundle> LoadAssetBundleInternal(const std::string& name, bool async,
+                                                                    int32_t priority);
+  static std::shared_ptr<engine::Bundle> LoadAssetBundleFromVFS(const std::string& name);
+  static void StartLoads(const std::string& mappedName, int32_t priority);
+  static void Track(const std::shared_ptr<LoadOperation>& op);
+  static void UnloadRecord(const std::string& name, bool destroyLoaded);
+
 };
 
 // The hidden object's component: steps the bundle manager each frame; its end when destroyed.

@@ -2,7 +2,7 @@
 // The one front to the platform's SDK layer: values read and written by key, and JSON event
 // messages both ways (sdk_records.h). On the device the layer is the native proxy; where the
 // platform has none, or it does not start, the built-in SimpleSDK serves behind the same
-// interface. Answers arrive on `onMsgFromSDKProxy`: from the native layer through the engine's
+// interface. Answers arrive on `onMsgFromSDKProxy()`: from the native layer through the engine's
 // delivery to the object "SDKProxyManager", method "OnMsgFromSDKProxy"; from the built-in SDK
 // inside the call that caused them or later on the main thread. Main thread only.
 #include <memory>
@@ -45,11 +45,10 @@ class AndroidSDKProxy final : public ISDKProxy {
   void Set(const std::string& key, const std::string& value) override;
   void Send(const std::string& strJson) override;
 
-  static void ResetClassState() { smAndroid.reset(); }
 
  private:
-  // Made the first time the probe succeeds; kept for the life of the process.
-  static inline std::shared_ptr<sdk::AndroidJavaClass> smAndroid;
+  // Made the first time the probe succeeds; kept for the life of this proxy.
+  std::shared_ptr<sdk::AndroidJavaClass> smAndroid;
 };
 
 class SDKProxyManager final : public engine::Component {
@@ -82,26 +81,29 @@ class SDKProxyManager final : public engine::Component {
   static void FinalizeHandler();
 
   // The persistent object; null before Initialize and once destroyed.
-  static engine::SceneObject* go() { return s_go.get(); }
-  static ISDKProxy* proxy() { return m_SDKProxy.get(); }
+  static engine::SceneObject* go() { return S().s_go.get(); }
+  static ISDKProxy* proxy() { return S().m_SDKProxy.get(); }
 
   // Every JSON message from the SDK layer. A message raised while nobody listens is dropped.
-  static inline MulticastDelegate<void(const std::string&)> onMsgFromSDKProxy;
+  static MulticastDelegate<void(const std::string&)>& onMsgFromSDKProxy() { return S().onMsgFromSDKProxy; }
 
   // By-name target of the native layer's answers.
   void OnMsgFromSDKProxy(std::string strMsg);
 
-  static void ResetClassState();
+  // One client's bridge.
+  struct State {
+    engine::Ref<engine::SceneObject> s_go;
+    std::shared_ptr<ISDKProxy> m_SDKProxy;
+    MulticastDelegate<void(const std::string&)> onMsgFromSDKProxy;
+  };
 
  protected:
   void OnDestroyed() override;
 
  private:
+  static State& S();
   static void Raise(const std::string& json);
   static bool Ready(std::string_view what);
-
-  static inline engine::Ref<engine::SceneObject> s_go;
-  static inline std::shared_ptr<ISDKProxy> m_SDKProxy;
 };
 
 }  // namespace Tolvane

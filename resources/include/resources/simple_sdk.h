@@ -164,22 +164,34 @@ class SimpleSDKObject final : public engine::Component {
   static std::string Password();
   static void SetPassword(std::string_view password);
 
-  static const std::string& ServerID() { return _serverId; }
-  static void SetServerID(std::string id) { _serverId = std::move(id); }
-  static const SDKParam& ChannelParam() { return _SDKParam; }
-  static const std::vector<std::string>& DomainList() { return _domianlist; }
-  static const std::string& SDKChannelCode() { return _SDKChannelCode; }
+  static const std::string& ServerID() { return S()._serverId; }
+  static void SetServerID(std::string id) { S()._serverId = std::move(id); }
+  static const SDKParam& ChannelParam() { return S()._SDKParam; }
+  static const std::vector<std::string>& DomainList() { return S()._domianlist; }
+  static const std::string& SDKChannelCode() { return S()._SDKChannelCode; }
   static std::string MD5Key();    // the settings' account-service signing key
   static std::string YCMD5Key();  // the settings' YC login signing key
-  static const std::string& YCDomain() { return _ycDomain; }
-  static const std::string& PlatformFlag() { return _SDKParam.platformFlag; }
+  static const std::string& YCDomain() { return S()._ycDomain; }
+  static const std::string& PlatformFlag() { return S()._SDKParam.platformFlag; }
   // {"currAreaId", "areaList": [{"id", "name"}]} of the last init that delivered areas; "" before.
   static std::string AreaData();
 
-  static SimpleSDKObject* Instance() { return m_Instance; }
-  static int32_t DomainIndex() { return _domainIndex; }
+  static SimpleSDKObject* Instance() { return S().m_Instance; }
+  static int32_t DomainIndex() { return S()._domainIndex; }
 
-  static void ResetClassState();
+  // One client's built-in SDK.
+  struct State {
+    engine::Ref<engine::SceneObject> s_object;
+    SimpleSDKObject* m_Instance = nullptr;
+    int32_t _domainIndex = -1;
+    SDKConfig _SDKCfg;
+    std::optional<Tolvane::AreaData> _areaData;
+    std::string _ycDomain;
+    SDKParam _SDKParam;
+    std::vector<std::string> _domianlist;
+    std::string _SDKChannelCode;
+    std::string _serverId;
+  };
 
  protected:
   void OnStarted() override;
@@ -192,16 +204,7 @@ class SimpleSDKObject final : public engine::Component {
   // The component the routines run on; null (and an error) when the object is gone.
   static SimpleSDKObject* Runner();
 
-  static inline engine::Ref<engine::SceneObject> s_object;
-  static inline SimpleSDKObject* m_Instance = nullptr;
-  static inline int32_t _domainIndex = -1;
-  static inline SDKConfig _SDKCfg;
-  static inline std::optional<Tolvane::AreaData> _areaData;
-  static inline std::string _ycDomain;
-  static inline SDKParam _SDKParam;
-  static inline std::vector<std::string> _domianlist;
-  static inline std::string _SDKChannelCode;
-  static inline std::string _serverId;
+  static State& S();
 };
 
 namespace sdkutil {

@@ -5,7 +5,7 @@
 // resume from the last byte on disk, verifies every patch with its CRC-32, records the installed
 // version in the update cache, and hands the ordered list of verified archives to its listener.
 //
-// Class-wide settings and state, main thread only. Step() runs the pass, the quick check and the
+// Settings and state belong to the client's resource services; main thread only. Step() runs the pass, the quick check and the
 // package downloads; it is called once per frame by the updater's component on the hidden object
 // "UpdateManager" (made by Initialize when a world exists; without one the owner calls it, as
 // tests do). HttpClient::Pump() is not called here: the frame pumps it once. Every listener
@@ -62,6 +62,8 @@ class IUpdateListener : public PackageUpdater::Listener {
   virtual void OnUpdateStop() = 0;
 };
 
+struct UpdateManagerImpl;
+
 class UpdateManager {
  public:
   UpdateManager() = delete;
@@ -72,7 +74,7 @@ class UpdateManager {
   static constexpr int32_t kPatchesCode = 3;  // failure-telemetry code of a patch-list failure
 
   // ---- settings ----
-  // Set by the start-up before Initialize; ResetClassState puts back these defaults.
+  // Set by the start-up before Initialize.
   struct Settings {
     IUpdateListener* UpdateListener = nullptr;
     std::string CDNVersion;  // sent as "?v=" with the list and every download
@@ -96,7 +98,17 @@ class UpdateManager {
     std::function<uint32_t()> MirrorRandom;
     std::function<void(const std::string&, int32_t, const std::string&)> FailureReporter;
   };
-  static Settings settings;
+  static Settings& settings();
+
+  // One client's updater: its settings and what Initialize made (the updater's own).
+  struct State {
+    State();
+    ~State();  // stops what runs
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    Settings settings;
+    std::unique_ptr<UpdateManagerImpl> impl;
+  };
 
   // ---- operations ----
   // Creates the packages and patches directories, loads the update cache, makes the package updater.
@@ -139,7 +151,6 @@ class UpdateManager {
   static std::string PatchesListUrl();
   static std::string PatchUrl(const std::string& name);
 
-  static void ResetClassState();
   // The hidden object went (a restart, or the world's end): everything stops.
   static void ComponentDestroyed(const void* component);
 

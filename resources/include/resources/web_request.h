@@ -18,16 +18,22 @@ class WebRequestUtil {
  public:
   WebRequestUtil() = delete;
 
-  // Sent as "X-QV-Locale" with every framework request; empty until the start-up sets it.
-  // Main thread only.
-  static inline std::optional<std::string> Locale;
-
   // Called on every framework request after it is built and before it is sent: the locale
   // header when a locale is set, and standard certificate validation (chain to the system's
   // trusted roots and a matching host name; a failure ends the request with a network error).
   static void BasicSetup(WebRequest& request);
 
-  static void ResetClassState() { Locale.reset(); }
+  // Sent as "X-QV-Locale" with every framework request; empty until the start-up sets it.
+  // Main thread only.
+  static std::optional<std::string>& Locale() { return S().Locale; }
+
+  // One client's request set-up.
+  struct State {
+    std::optional<std::string> Locale;
+  };
+
+ private:
+  static State& S();
 };
 
 // Hands every chunk of a response body to `ReceiveDataAction` instead of keeping it, so a large

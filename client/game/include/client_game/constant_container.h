@@ -13,26 +13,33 @@ class ConstantContainer : public engine::Component {
   ENGINE_COMPONENT(ConstantContainer, "ConstantContainer", engine::Component)
 
  public:
-  static engine::Transform* selectionRoot() { return s_selectionRoot.get(); }
-  static engine::Transform* pathRoot() { return s_pathRoot.get(); }
-  static engine::Transform* avatarRoot() { return s_avatarRoot.get(); }
-  static engine::Transform* sceneEffectRoot() { return s_sceneEffectRoot.get(); }
-  static void SetSelectionRoot(engine::Transform* t) { s_selectionRoot = t; }
+  static engine::Transform* selectionRoot() { return S().s_selectionRoot.get(); }
+  static engine::Transform* pathRoot() { return S().s_pathRoot.get(); }
+  static engine::Transform* avatarRoot() { return S().s_avatarRoot.get(); }
+  static engine::Transform* sceneEffectRoot() { return S().s_sceneEffectRoot.get(); }
+  static void SetSelectionRoot(engine::Transform* t) { S().s_selectionRoot = t; }
   static void SetPathRoot(engine::Transform* t);
-  static void SetAvatarRoot(engine::Transform* t) { s_avatarRoot = t; }
-  static void SetSceneEffectRoot(engine::Transform* t) { s_sceneEffectRoot = t; }
+  static void SetAvatarRoot(engine::Transform* t) { S().s_avatarRoot = t; }
+  static void SetSceneEffectRoot(engine::Transform* t) { S().s_sceneEffectRoot = t; }
 
   // An empty object of that name under this container, its local placement reset.
   engine::Transform* CreateRoot(const std::string& name);
 
-  static void ResetClassState();
 
  protected:
   void OnCreated() override;
 
  private:
-  static inline engine::Ref<engine::Transform> s_selectionRoot;
-  static inline engine::Ref<engine::Transform> s_pathRoot;
-  static inline engine::Ref<engine::Transform> s_avatarRoot;
-  static inline engine::Ref<engine::Transform> s_sceneEffectRoot;
+
+ public:
+  // One client's scene roots.
+  struct State {
+    engine::Ref<engine::Transform> s_selectionRoot;
+    engine::Ref<engine::Transform> s_pathRoot;
+    engine::Ref<engine::Transform> s_avatarRoot;
+    engine::Ref<engine::Transform> s_sceneEffectRoot;
+  };
+
+ private:
+  static State& S();
 };

@@ -11,6 +11,10 @@
 #include <thread>
 
 #include "battle_view/driver/battle_updater.h"
+#include "client_game/game_services.h"
+#include "client_script/script_services.h"
+#include "client_startup/startup_services.h"
+#include "core/core_services.h"
 #include "core/current.h"
 #include "entities/entity_services.h"
 #include "objects/object_services.h"
@@ -21,6 +25,7 @@
 #include "engine/world.h"
 #include "net/network_manager.h"
 #include "net/server_time_manager.h"
+#include "resources/resource_services.h"
 
 class GameContext {
  public:
@@ -42,9 +47,11 @@ class GameContext {
   GameEventBus& events() { return events_; }
   NetworkSession& network() { return network_; }
   ServerClock& serverClock() { return serverClock_; }
+  Tolvane::ResourceServices& resources() { return resources_; }
   Pellon::TableSet& tables() { return tables_; }
   ObjectServices& objects() { return objects_; }
   EntityServices& entities() { return entities_; }
+  Tolvane::StartupServices& startup() { return startup_; }
 
  private:
   std::thread::id thread_;
@@ -57,12 +64,18 @@ class GameContext {
   // The event bus: every layer raises and handles its events here.
   GameEventBus events_;
   Tolvane::CurrentScope<GameEventBus> eventsScope_;
+  // The MVC facades, models, views and controllers, the script domain and the updater.
+  Tolvane::CoreServices core_;
+  Tolvane::CurrentScope<Tolvane::CoreServices> coreScope_;
   // The game-server connection and the custom-message registry.
   NetworkSession network_;
   Tolvane::CurrentScope<NetworkSession> networkScope_;
   // The server clock (reads the connection's state).
   ServerClock serverClock_;
   Tolvane::CurrentScope<ServerClock> serverClockScope_;
+  // Bundles and loads, the development sync, the updater, telemetry and the SDK bridge.
+  Tolvane::ResourceServices resources_;
+  Tolvane::CurrentScope<Tolvane::ResourceServices> resourcesScope_;
 
   // The configuration tables: every loaded row of this client, read-only after the load and
   // shared with battles through their configuration.
@@ -81,6 +94,15 @@ class GameContext {
   // What the battle driver keeps from battle to battle.
   BattleDriverState battleDriver_;
   Tolvane::CurrentScope<BattleDriverState> battleDriverScope_;
+  // The start-up managers: configuration, server list, activities, hooks and restart.
+  Tolvane::StartupServices startup_;
+  Tolvane::CurrentScope<Tolvane::StartupServices> startupScope_;
+  // The script support: JSON mapping, behaviour trees, pools, asset source, translation.
+  Tolvane::Script::ScriptServices script_;
+  Tolvane::CurrentScope<Tolvane::Script::ScriptServices> scriptScope_;
+  // The scene switch, the root's camera and UI root, the scene roots.
+  GameServices game_;
+  Tolvane::CurrentScope<GameServices> gameScope_;
 
   // ---- The world, made last and destroyed first: its objects go before the state they use ----
   std::unique_ptr<engine::World> world_;

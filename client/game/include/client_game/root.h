@@ -45,10 +45,7 @@ class Root : public engine::Component {
   // The domain made by the last load.
   std::shared_ptr<Tolvane::Script::AppDomain> appdomain;
 
-  static inline engine::Ref<engine::SceneObject> mainCameraObj;
-  static inline engine::Ref<engine::SceneObject> uiRoot;
   // Read and written by scripts only; outlives a restart.
-  static inline std::string loginData;
 
   // The routine that loads the assembly; all its work is done in its first step.
   engine::Routine LoadHotFixAssembly();
@@ -77,14 +74,28 @@ class Root : public engine::Component {
   // The first component adaptor on this object bound to exactly that script class.
   engine::Component* GetComponent(std::string_view scriptClass) const;
 
-  // Forgets the class-wide state (world teardown).
-  static void ResetClassState();
 
  protected:
   void OnCreated() override;
 
  private:
   bool SetUpScene();
+
+ public:
+  static engine::Ref<engine::SceneObject>& mainCameraObj() { return S().mainCameraObj; }
+  static engine::Ref<engine::SceneObject>& uiRoot() { return S().uiRoot; }
+  static std::string& loginData() { return S().loginData; }
+
+ public:
+  // One client's camera, UI root and login text.
+  struct State {
+    engine::Ref<engine::SceneObject> mainCameraObj;
+    engine::Ref<engine::SceneObject> uiRoot;
+    std::string loginData;
+  };
+
+ private:
+  static State& S();
 };
 
 // Registers the game root's types (and the bridge's) with the live world's type registry.

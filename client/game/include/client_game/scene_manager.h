@@ -70,13 +70,13 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   // there is none. True also when the start was refused because a switch runs.
   static bool LoadPreLevel();
 
-  static int32_t sceneId() { return m_SceneID; }
-  static int32_t scenePreId() { return m_ScenePreID; }
-  static int32_t subScenePreId() { return m_SubScenePreID; }
-  static bool isLoading() { return s_isLoading; }
-  static bool isPlayAv() { return s_isPlayAv; }
+  static int32_t sceneId() { return S().m_SceneID; }
+  static int32_t scenePreId() { return S().m_ScenePreID; }
+  static int32_t subScenePreId() { return S().m_SubScenePreID; }
+  static bool isLoading() { return S().s_isLoading; }
+  static bool isPlayAv() { return S().s_isPlayAv; }
   // While set, the switch leaves CloseLoading() to the scripts.
-  static void SetPlayAv(bool playAv) { s_isPlayAv = playAv; }
+  static void SetPlayAv(bool playAv) { S().s_isPlayAv = playAv; }
 
   // Ends a switch: flags cleared, loading settings back to normal, "CloseLoading" to
   // "LoadingFacade", then OnCloseLoading.
@@ -108,12 +108,10 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   void OnLogout() override { m_SceneData = nullptr; }
 
   // Where scenes load from; null restores the engine's registered scenes.
-  static void SetSceneLoader(std::shared_ptr<Tolvane::ISceneLoader> loader) { s_loader = std::move(loader); }
+  static void SetSceneLoader(std::shared_ptr<Tolvane::ISceneLoader> loader) { S().s_loader = std::move(loader); }
   static Tolvane::ISceneLoader& sceneLoader();
   // The path-finding package's active graph object, when it has one (it plugs in here).
-  static inline std::function<engine::SceneObject*()> findActivePathGraph;
 
-  static void ResetClassState();
 
  protected:
   // Plugs the switch into the entity layer.
@@ -135,11 +133,22 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   engine::Ref<engine::Camera> m_MainCamera;
   engine::Ref<engine::Camera> m_SceneCamera;
 
-  static inline int32_t m_SceneID = 0;
-  static inline int32_t m_ScenePreID = 0;
-  static inline int32_t m_SubScenePreID = 0;
-  static inline std::shared_ptr<const Pellon::TDScene> m_SubSceneData;
-  static inline bool s_isLoading = false;
-  static inline bool s_isPlayAv = false;
-  static inline std::shared_ptr<Tolvane::ISceneLoader> s_loader;
+ public:
+  static std::function<engine::SceneObject*()>& findActivePathGraph() { return S().findActivePathGraph; }
+
+ public:
+  // One client's scene switch.
+  struct State {
+    std::function<engine::SceneObject*()> findActivePathGraph;
+    int32_t m_SceneID = 0;
+    int32_t m_ScenePreID = 0;
+    int32_t m_SubScenePreID = 0;
+    std::shared_ptr<const Pellon::TDScene> m_SubSceneData;
+    bool s_isLoading = false;
+    bool s_isPlayAv = false;
+    std::shared_ptr<Tolvane::ISceneLoader> s_loader;
+  };
+
+ private:
+  static State& S();
 };

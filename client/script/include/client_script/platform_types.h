@@ -82,21 +82,41 @@ class SpawnPools {
   static void Add(engine::SceneObject* pool);
   static void DestroyAll();
   static size_t Count();
-  static void ResetClassState() { s_pools.clear(); }
 
  private:
-  static inline std::vector<engine::Ref<engine::SceneObject>> s_pools;
+
+ public:
+  // One client's pools.
+  struct State {
+    std::vector<engine::Ref<engine::SceneObject>> s_pools;
+  };
+
+ private:
+  static State& S();
 };
 
 // The behaviour-tree package's settings as the scripts give them, and its file manager base: the
 // one current file manager (the last one made) reads every tree file the scripts' agents load.
 struct TreeWorkspace {
   enum class FileFormat : int32_t { Xml = 1, Bson = 2 };
-  static inline std::string FilePath;
-  static inline std::string MetaFile;
-  static inline std::string DefaultMetaFolder;
-  static inline FileFormat Format = FileFormat::Xml;
-  static void Reset();
+
+ public:
+  static std::string& FilePath() { return S().FilePath; }
+  static std::string& MetaFile() { return S().MetaFile; }
+  static std::string& DefaultMetaFolder() { return S().DefaultMetaFolder; }
+  static FileFormat& Format() { return S().Format; }
+
+ public:
+  // One client's tree settings.
+  struct State {
+    std::string FilePath;
+    std::string MetaFile;
+    std::string DefaultMetaFolder;
+    FileFormat Format = FileFormat::Xml;
+  };
+
+ private:
+  static State& S();
 };
 
 // The runtime's file manager with the package's registration: the last one made is current.
@@ -104,8 +124,13 @@ class TreeFileManagerBase : public bt::FileManager {
  public:
   TreeFileManagerBase();  // becomes the current file manager
   ~TreeFileManagerBase() override;
-  static TreeFileManagerBase* Current() { return s_current; }
+  static TreeFileManagerBase* Current() { return S().s_current; }
+
+  // One client's current file manager.
+  struct State {
+    TreeFileManagerBase* s_current = nullptr;
+  };
 
  private:
-  static inline TreeFileManagerBase* s_current = nullptr;
+  static State& S();
 };

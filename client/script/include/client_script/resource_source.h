@@ -71,10 +71,17 @@ class ResourceSource {
   static IResourceSource& Current();
   // Null restores the default (the bundle manager).
   static void Set(std::shared_ptr<IResourceSource> source);
-  static void ResetClassState() { s_source.reset(); }
 
  private:
-  static inline std::shared_ptr<IResourceSource> s_source;
+
+ public:
+  // One client's source.
+  struct State {
+    std::shared_ptr<IResourceSource> s_source;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Tolvane::Script

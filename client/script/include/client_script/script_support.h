@@ -28,45 +28,74 @@ class JsonMapper {
   static void RegisterExporter(engine::ValueKind kind, Exporter exporter);
   // A reader for JSON numbers (`fromDouble`: read as double) into values of `target`.
   static void RegisterImporter(engine::ValueKind target, Importer importer);
-  static size_t ExporterCount() { return s_exporters.size(); }
-  static size_t ImporterCount() { return s_importers.size(); }
+  static size_t ExporterCount() { return S().s_exporters.size(); }
+  static size_t ImporterCount() { return S().s_importers.size(); }
 
   static nlohmann::ordered_json ToJsonValue(const engine::Value& v);
   static std::string ToJson(const engine::Value& v);
   // The JSON value read as `target` (None: as it comes); none when it cannot be.
   static std::optional<engine::Value> ReadAs(const nlohmann::json& node, engine::ValueKind target);
 
-  static void ResetClassState();
 
  private:
-  static inline std::map<engine::ValueKind, Exporter> s_exporters;
-  static inline std::map<engine::ValueKind, Importer> s_importers;
+
+ public:
+  // One client's writers and readers.
+  struct State {
+    std::map<engine::ValueKind, Exporter> s_exporters;
+    std::map<engine::ValueKind, Importer> s_importers;
+  };
+
+ private:
+  static State& S();
 };
 
 class JsonMapperUtil {
  public:
   JsonMapperUtil() = delete;
-  static inline bool Registed = false;
   // The vector writer (x and y only, widened to double), the single-precision writer (its exact
   // double widening) and the double-to-single reader; once per process.
   static void RegitstCustom();
+
+ public:
+  static bool& Registed() { return S().Registed; }
+
+ public:
+  // One client's registration.
+  struct State {
+    bool Registed = false;
+  };
+
+ private:
+  static State& S();
 };
 
 // The behaviour-tree runtime's loader: a tree T requested with extension E is the text asset
 // "t" + E of the bundle "<tree folder>/t", all lower case.
 class TreeFileManager final : public TreeFileManagerBase {
  public:
-  static inline TreeFileManager* m_Instance = nullptr;
-  static inline bool isInit = false;
 
   static void Init();
   std::vector<std::byte> FileOpen(const std::string& filePath, const std::string& ext) override;
   void FileClose(const std::string& filePath, const std::string& ext, const std::vector<std::byte>& bytes) override;
 
-  static void ResetClassState();
 
  private:
-  static inline std::unique_ptr<TreeFileManager> s_owned;
+
+ public:
+  static TreeFileManager*& m_Instance() { return S().m_Instance; }
+  static bool& isInit() { return S().isInit; }
+
+ public:
+  // One client's tree loader.
+  struct State {
+    TreeFileManager* m_Instance = nullptr;
+    bool isInit = false;
+    std::unique_ptr<TreeFileManager> s_owned;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Tolvane

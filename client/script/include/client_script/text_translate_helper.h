@@ -130,11 +130,8 @@ class TextTranslateHelper {
                      std::shared_ptr<ITextTranslate> textTranslateInterface);
 
   // The service's base address (scheme, host and port); a setting without default.
-  static inline std::string ServiceUrl;
   // The HTTP client the requests use; null: the process's default client.
-  static inline std::shared_ptr<HttpClient> Client;
 
-  static void ResetClassState();
 
  private:
   TextTranslateHelper() = default;
@@ -142,8 +139,22 @@ class TextTranslateHelper {
 
   std::shared_ptr<Tolvane::TextTranslateOption> m_option;
   engine::Ref<TextTranslateBehaviour> m_behaviour;
-  static inline std::unique_ptr<TextTranslateHelper> s_instance;
-  static inline std::mutex s_lock;
+
+ public:
+  static std::string& ServiceUrl() { return S().ServiceUrl; }
+  static std::shared_ptr<HttpClient>& Client() { return S().Client; }
+
+ public:
+  // One client's translation service.
+  struct State {
+    std::string ServiceUrl;
+    std::shared_ptr<HttpClient> Client;
+    std::unique_ptr<TextTranslateHelper> s_instance;
+    std::mutex s_lock;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Tolvane

@@ -2,8 +2,8 @@
 // The start-up configuration service: the local directories of downloaded data and the paths
 // in them; the remote client configuration fetched from the settings' configuration servers in
 // turn, kept for the run; the switches derived from it; the bulletin decision and address; and
-// the first-activation records of the installed version. State is class-wide; one hidden
-// persistent object "AppConfigManager" carries the component whose routine loads. Main thread.
+// the first-activation records of the installed version. The state belongs to the client's
+// start-up services; one hidden persistent object "AppConfigManager" carries the component whose routine loads. Main thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,24 +46,19 @@ class AppConfigManager final : public engine::Component {
   static std::string PatchesJsonPath();
   static std::string PatchesPath();
   static std::string PackagesPath();
-  static const std::string& GameCacheHomePath() { return gameCacheHomePath; }
-  static std::string ServerlistZipPath() { return gameCacheHomePath + "server_list.pkg"; }
-  static std::string ClientConfigZipPath() { return gameCacheHomePath + std::string(clientConfigPKGName); }
+  static const std::string& GameCacheHomePath() { return S().gameCacheHomePath; }
+  static std::string ServerlistZipPath() { return S().gameCacheHomePath + "server_list.pkg"; }
+  static std::string ClientConfigZipPath() { return S().gameCacheHomePath + std::string(clientConfigPKGName); }
 
-  // Borrowed: the listener clears it before it goes.
-  static inline IClientConfigListener* ClientListener = nullptr;
-  static inline std::string ChannelCode;
-  static inline bool UseHttps = false;
-  static inline bool ServerListUpdateSuccess = false;
-  static void CurVersion(std::string version) { curVersion = std::move(version); }
-  static const std::string& GetCurrentVersion() { return curVersion; }
-  static bool IsUseHttps() { return UseHttps; }
-  static bool IsServerListUpdateSuccess() { return ServerListUpdateSuccess; }
-  static bool FirstActivation() { return firstActivation; }
-  static bool IsFirstActivationDay() { return activationDay; }
+  static void CurVersion(std::string version) { S().curVersion = std::move(version); }
+  static const std::string& GetCurrentVersion() { return S().curVersion; }
+  static bool IsUseHttps() { return S().UseHttps; }
+  static bool IsServerListUpdateSuccess() { return S().ServerListUpdateSuccess; }
+  static bool FirstActivation() { return S().firstActivation; }
+  static bool IsFirstActivationDay() { return S().activationDay; }
 
   // The configuration last parsed in this process; null before.
-  static const std::shared_ptr<Tolvane::ClientConfig>& ClientConfig() { return clientConfig; }
+  static const std::shared_ptr<Tolvane::ClientConfig>& ClientConfig() { return S().clientConfig; }
 
   // Records the first launch of an installed version (or an update or downgrade).
   static void SetFirstActivationStatus();
@@ -101,8 +96,7 @@ class AppConfigManager final : public engine::Component {
   // The configuration archive's key: product code, separator, SDK "ProjectId", suffix.
   static std::string ConfigKey();
 
-  static int32_t DomainIndex() { return domainIndex; }
-  static void ResetClassState();
+  static int32_t DomainIndex() { return S().domainIndex; }
 
   // By-name handlers on the hidden object.
   void LoadRemoteClientCfg();
@@ -110,7 +104,7 @@ class AppConfigManager final : public engine::Component {
 
  protected:
   // A load in flight dies with the object (a restart destroys the persistent root).
-  void OnDestroyed() override { loading = false; }
+  void OnDestroyed() override { S().loading = false; }
 
  private:
   engine::Routine LoadRoutine();
@@ -120,14 +114,31 @@ class AppConfigManager final : public engine::Component {
   static std::optional<std::string> ReadConfigText(const std::vector<uint8_t>& body);
   static void ApplyReportSwitches();
 
-  static inline engine::Ref<engine::SceneObject> s_object;
-  static inline std::shared_ptr<Tolvane::ClientConfig> clientConfig;
-  static inline int32_t domainIndex = -1;
-  static inline std::string curVersion;
-  static inline bool firstActivation = false;
-  static inline bool activationDay = false;
-  static inline std::string gameCacheHomePath;
-  static inline bool loading = false;
+ public:
+  // Borrowed: the listener clears it before it goes.
+  static IClientConfigListener*& ClientListener() { return S().ClientListener; }
+  static std::string& ChannelCode() { return S().ChannelCode; }
+  static bool& UseHttps() { return S().UseHttps; }
+  static bool& ServerListUpdateSuccess() { return S().ServerListUpdateSuccess; }
+
+  // One client's configuration service.
+  struct State {
+    IClientConfigListener* ClientListener = nullptr;
+    std::string ChannelCode;
+    bool UseHttps = false;
+    bool ServerListUpdateSuccess = false;
+    engine::Ref<engine::SceneObject> s_object;
+    std::shared_ptr<Tolvane::ClientConfig> clientConfig;
+    int32_t domainIndex = -1;
+    std::string curVersion;
+    bool firstActivation = false;
+    bool activationDay = false;
+    std::string gameCacheHomePath;
+    bool loading = false;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Tolvane

@@ -76,8 +76,6 @@ class DefaultStartup : public engine::Component,
   std::string shouldDownloadViaCarrierDataNetworkString = "有新资源包（{0}），是否下载？";
   std::string shouldDownloadViaLocalAreaNetworkString = "有新资源包（{0}），是否下载？";
 
-  static inline std::function<void()> onBeforeEnterGame;
-
   // ---- state ----
   float resProgressReportTimer = 0;
   int32_t resProgressReportCounter = 0;
@@ -167,13 +165,6 @@ class DefaultStartup : public engine::Component,
   const std::vector<std::pair<std::string, std::string>>& nodes() const { return nodes_; }
   // The node entries made by BuildCDNDialog, in list order.
   const std::vector<engine::Ref<engine::SceneObject>>& nodeEntries() const { return nodeEntries_; }
-  // Tests: the random choice of BuildCDNDialog (else the engine's random).
-  static inline std::function<int32_t(int32_t count)> NodeChooser;
-  // Class set-up values again (world teardown): neither hook outlives its world.
-  static void ResetClassState() {
-    onBeforeEnterGame = nullptr;
-    NodeChooser = nullptr;
-  }
 
   void BuildCDNDialog();
   std::string NextPatchCDNUrl();
@@ -211,6 +202,21 @@ class DefaultStartup : public engine::Component,
   std::string lastFaultKind_;
   bool subscribed_ = false;
   engine::Ref<DefaultStartup> self_;
+
+ public:
+  static std::function<void()>& onBeforeEnterGame() { return S().onBeforeEnterGame; }
+  // Tests: the random choice of BuildCDNDialog (else the engine's random).
+  static std::function<int32_t(int32_t count)>& NodeChooser() { return S().NodeChooser; }
+
+ public:
+  // One client's start-up hooks.
+  struct State {
+    std::function<void()> onBeforeEnterGame;
+    std::function<int32_t(int32_t count)> NodeChooser;
+  };
+
+ private:
+  static State& S();
 };
 
 // The start-up banner; not driven by the controller.

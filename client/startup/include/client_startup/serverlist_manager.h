@@ -3,7 +3,7 @@
 // the activity package fetched on demand by the scripts. Each stores its archive as a local file
 // (through a temporary file, so a failed write keeps the previous archive) and mounts it into
 // the package file system. Each runs its download as a routine on a hidden object of its own.
-// Main thread only.
+// The state belongs to the client's start-up services. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,17 +42,16 @@ class ServerlistManager final : public engine::Component {
         .Method("DoForceUpdateServerlist", &ServerlistManager::DoForceUpdateServerlist);
   }
 
-  static inline IServerlistListener* m_ServerListListener = nullptr;
-  static IServerlistListener* ServerlistListener() { return m_ServerListListener; }
-  static void ServerlistListener(IServerlistListener* l) { m_ServerListListener = l; }
-  static inline std::string remoteUrl, version, group, localPath;
+  static IServerlistListener* ServerlistListener() { return S().m_ServerListListener; }
+  static void ServerlistListener(IServerlistListener* l) { S().m_ServerListListener = l; }
+  static IServerlistListener*& m_ServerListListener() { return S().m_ServerListListener; }
 
   static void Initialize();
   static void Deinitialize();
   static void UpdateServerlist();
   static void ForceUpdateServerlist();
   static void MountPath();
-  static bool IsInitialized() { return static_cast<bool>(s_object); }
+  static bool IsInitialized() { return static_cast<bool>(S().s_object); }
 
   // The request address: remoteUrl + "/version/" + product + "/client/" + group +
   // "/1/server_list.pkg?v=" + version.
@@ -61,11 +60,27 @@ class ServerlistManager final : public engine::Component {
   void UpdateServerlistZip();
   void DoForceUpdateServerlist();
 
-  static void ResetClassState();
 
  private:
   engine::Routine DownloadRoutine();
-  static inline engine::Ref<engine::SceneObject> s_object;
+
+ public:
+  // Set before Initialize.
+  static std::string& remoteUrl() { return S().remoteUrl; }
+  static std::string& version() { return S().version; }
+  static std::string& group() { return S().group; }
+  static std::string& localPath() { return S().localPath; }
+
+ public:
+  // One client's server-list service.
+  struct State {
+    IServerlistListener* m_ServerListListener = nullptr;
+    std::string remoteUrl, version, group, localPath;
+    engine::Ref<engine::SceneObject> s_object;
+  };
+
+ private:
+  static State& S();
 };
 
 class ActivityManager final : public engine::Component {
@@ -80,28 +95,42 @@ class ActivityManager final : public engine::Component {
         .Method("OnMsgFromActivity", &ActivityManager::OnMsgFromActivity);
   }
 
-  static inline std::string reqUrl, localPath, activeCacheHome;
-  // The update's result, "true" or "false".
-  static inline MulticastDelegate<void(const std::string&)> onMsgFromActivity;
-  // Never fired by the system.
-  static inline MulticastDelegate<void(const std::string&)> onMsgFromLoadActivityData;
-
   static void Initialize();
   static void Deinitialize();
   static void UpdateActivity(bool forceUpdate);
   static void MountPath();
   static void UpdateActivitylist();
-  static bool IsInitialized() { return static_cast<bool>(s_object); }
+  static bool IsInitialized() { return static_cast<bool>(S().s_object); }
 
   void UpdateActivitylistZip();
   void OnMsgFromActivity(std::string result);
 
-  static void ResetClassState();
 
  private:
   static void Report(const std::string& result);
   engine::Routine DownloadRoutine();
-  static inline engine::Ref<engine::SceneObject> s_object;
+
+ public:
+  // Set before Initialize.
+  static std::string& reqUrl() { return S().reqUrl; }
+  static std::string& localPath() { return S().localPath; }
+  static std::string& activeCacheHome() { return S().activeCacheHome; }
+  // The update's result, "true" or "false".
+  static MulticastDelegate<void(const std::string&)>& onMsgFromActivity() { return S().onMsgFromActivity; }
+  // Never fired by the system.
+  static MulticastDelegate<void(const std::string&)>& onMsgFromLoadActivityData() { return S().onMsgFromLoadActivityData; }
+
+ public:
+  // One client's activity service.
+  struct State {
+    std::string reqUrl, localPath, activeCacheHome;
+    MulticastDelegate<void(const std::string&)> onMsgFromActivity;
+    MulticastDelegate<void(const std::string&)> onMsgFromLoadActivityData;
+    engine::Ref<engine::SceneObject> s_object;
+  };
+
+ private:
+  static State& S();
 };
 
 void RegisterServerlistTypes(engine::TypeRegistry& registry);

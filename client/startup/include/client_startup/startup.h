@@ -23,15 +23,22 @@ class Startup final : public engine::Component {
   static void BeforeSceneLoad();
   // Ignored while a restart is under way.
   static void Restart();
-  static bool Restarting() { return static_cast<bool>(s_restartObject); }
-  static void ResetClassState() { s_restartObject = {}; }
+  static bool Restarting() { return static_cast<bool>(S().s_restartObject); }
 
  protected:
   void OnStarted() override;
 
  private:
   engine::Routine RestartRoutine();
-  static inline engine::Ref<engine::SceneObject> s_restartObject;
+
+ public:
+  // One client's restart.
+  struct State {
+    engine::Ref<engine::SceneObject> s_restartObject;
+  };
+
+ private:
+  static State& S();
 };
 
 class AppRepair {

@@ -30,13 +30,24 @@ class MevricAppDomain {
   MevricAppDomain() = delete;
 
   // The current domain; none before the scripts load and after Facade::ClearAll.
-  static inline std::shared_ptr<IScriptDomain> appdomain;
 
   // True when the current domain has loaded the class of `type`.
   static bool IsScriptClass(const Type& type);
   // The object of `type` by the rule above; null when the domain could not make it or the
   // handle names no compiled class.
   static std::shared_ptr<Object> CreateObject(const Type& type, std::string_view baseFullName);
+
+ public:
+  static std::shared_ptr<IScriptDomain>& appdomain() { return S().appdomain; }
+
+ public:
+  // One client's script domain.
+  struct State {
+    std::shared_ptr<IScriptDomain> appdomain;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Mevric::Extend

@@ -54,7 +54,15 @@ class Controller : public virtual Interfaces::IController {
   detail::OrderedMap<Interfaces::CommandEntry> m_commandMap;
 
  private:
-  static inline detail::OrderedMap<std::shared_ptr<Controller>> m_instanceMap;
+
+ public:
+  // One client's controllers by key.
+  struct State {
+    detail::OrderedMap<std::shared_ptr<Controller>> m_instanceMap;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Mevric::Core

@@ -59,11 +59,11 @@ class Facade : public Notifier, public virtual Interfaces::IFacade {
   static void BroadcastNotification(const std::string& notificationName, const engine::Value& body);
   static void BroadcastNotification(const std::string& notificationName, const engine::Value& body,
                                     const std::string& type);
-  static void BindData(int32_t key, engine::Value data) { Datas[key] = std::move(data); }
-  static void UnbindData(int32_t key) { Datas.erase(key); }
+  static void BindData(int32_t key, engine::Value data) { S().Datas[key] = std::move(data); }
+  static void UnbindData(int32_t key) { S().Datas.erase(key); }
   static engine::Value GetData(int32_t key);
-  static bool HasData(int32_t key) { return Datas.count(key) != 0; }
-  static void ClearAllData() { Datas.clear(); }
+  static bool HasData(int32_t key) { return S().Datas.count(key) != 0; }
+  static void ClearAllData() { S().Datas.clear(); }
   // True when an opened mediator name has a type other than Permanent (untyped names do not count).
   static bool IsExitPopup();
   // Clears every facade (every mediator and proxy gets OnRemove once), forgets every facade,
@@ -122,12 +122,12 @@ class Facade : public Notifier, public virtual Interfaces::IFacade {
   bool IsInitialized() const { return m_view != nullptr; }
 
   // Class-wide state for tests and tools.
-  static std::vector<std::string> OpeningMediators() { return m_openingMediatorList; }
-  static std::vector<std::string> WaitingMediators() { return m_waitingList; }
+  static std::vector<std::string> OpeningMediators() { return S().m_openingMediatorList; }
+  static std::vector<std::string> WaitingMediators() { return S().m_waitingList; }
   static std::optional<CreatorInfo> WaitingRequest(const std::string& mediatorName);
   static std::optional<MediatorType> GetMediatorType(const std::string& mediatorName);
 
-  // Forgets all class-wide state without hooks (world teardown).
+  // Forgets this client's facades, data and registries without hooks.
   static void ResetClassState();
 
  protected:
@@ -154,14 +154,21 @@ class Facade : public Notifier, public virtual Interfaces::IFacade {
   // Raises the game event OnCreateMediator with no arguments.
   static void RaiseMediatorCreated();
 
-  static inline detail::OrderedMap<std::shared_ptr<Facade>> m_instanceMap;
-  static inline std::map<int32_t, engine::Value> Datas;
-  static inline std::unordered_map<std::string, Mevric::Type> MediatorMap;
-  static inline std::vector<std::string> m_openingMediatorList;
-  static inline std::vector<std::string> m_waitingList;
-  static inline std::unordered_map<std::string, CreatorInfo> m_waitingMap;
-  static inline std::unordered_map<std::string, MediatorType> m_mediatorTypeMap;
-  static inline std::unordered_map<std::string, std::string> m_mediatorNameIgnoreMap;
+ public:
+  // One client's facades, data and mediator registries.
+  struct State {
+    detail::OrderedMap<std::shared_ptr<Facade>> m_instanceMap;
+    std::map<int32_t, engine::Value> Datas;
+    std::unordered_map<std::string, Mevric::Type> MediatorMap;
+    std::vector<std::string> m_openingMediatorList;
+    std::vector<std::string> m_waitingList;
+    std::unordered_map<std::string, CreatorInfo> m_waitingMap;
+    std::unordered_map<std::string, MediatorType> m_mediatorTypeMap;
+    std::unordered_map<std::string, std::string> m_mediatorNameIgnoreMap;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Mevric::Patterns

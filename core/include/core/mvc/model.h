@@ -51,7 +51,15 @@ class Model : public Interfaces::IModel, public std::enable_shared_from_this<Mod
   detail::OrderedMap<Interfaces::IProxyPtr> m_proxyMap;
 
  private:
-  static inline detail::OrderedMap<std::shared_ptr<Model>> m_instanceMap;
+
+ public:
+  // One client's models by key.
+  struct State {
+    detail::OrderedMap<std::shared_ptr<Model>> m_instanceMap;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Mevric::Core

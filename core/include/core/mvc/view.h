@@ -67,7 +67,15 @@ class View : public Interfaces::IView, public std::enable_shared_from_this<View>
   std::unordered_map<std::string, std::shared_ptr<ObserverList>> m_observerMap;
 
  private:
-  static inline detail::OrderedMap<std::shared_ptr<View>> m_instanceMap;
+
+ public:
+  // One client's views by key.
+  struct State {
+    detail::OrderedMap<std::shared_ptr<View>> m_instanceMap;
+  };
+
+ private:
+  static State& S();
 };
 
 }  // namespace Mevric::Core
