@@ -65,7 +65,7 @@ bool NoPageLeft() {
   return true;
 }
 
-// The UI root, the atlas and the scripts; false (logged) when a piece is missing. The entry is
+// The UI root, the atlas and the scripts; false (logged) when one is missing. The entry is
 // called once the scene is active (the root is then the current one).
 bool SetUp(std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
   using Tolvane::Script::ResourceSource;
