@@ -35,6 +35,7 @@
 #include "ui/pages.h"
 #include "battle_sample.h"
 #include "offline_startup.h"
+#include "offline_sample.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
 #include "client_game/run_sample.h"
@@ -67,6 +68,7 @@ struct Args {
   bool haveBattle = false;
   bool clockGiven = false;
   std::string inputFile;  // timed keys and touches
+  std::string sample;     // --offline --sample NAME
 };
 
 // A whole number in [lo, hi].
@@ -89,6 +91,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
+    "       game-client --offline --sample pages [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -99,6 +102,9 @@ constexpr const char* kUsage =
     "  line\n"
     "  --offline: no peers: the start-up's local steps and the built-in package, then the game\n"
     "  scene and the scripts' entry (no login)\n"
+    "  --offline --sample pages: opens, stacks and closes the sample pages from the built-in\n"
+    "  package with no peers (the back key closes them; --input FILE drives it), logging each\n"
+    "  page hook and each touch; exit 0 once every page has closed, 1 otherwise\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -158,6 +164,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--offline") {
       args.offline = true;
+    } else if (a == "--sample" && i + 1 < argc) {
+      args.sample = argv[++i];
+      if (!IsSampleName(args.sample)) return Usage("--sample expects pages");
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
@@ -198,13 +207,33 @@ int main(int argc, char** argv) {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
-               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input") {
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
   }
 
+  if (!args.sample.empty()) {
+    if (!args.offline) return Usage("--sample needs --offline");
+    if (args.haveBattle) return Usage("--sample and --battle exclude each other");
+    OfflineSampleArgs sample;
+    sample.name = args.sample;
+    sample.package = args.appPackage.empty() ? std::filesystem::path() : args.appPackage.parent_path() / "main.pkg";
+    sample.resources = args.resources;
+    sample.dataDir = args.dataDir;
+    sample.stepped = args.battle.stepped;
+    sample.fps = args.fps;
+    sample.frames = args.frames;
+    if (!args.inputFile.empty()) {
+      std::string why;
+      if (!inputfile::Load(args.inputFile, &sample.input, &why)) {
+        std::fprintf(stderr, "game-client: %s\n", why.c_str());
+        return 2;
+      }
+    }
+    return RunOfflineSample(std::move(sample));
+  }
   if (args.haveBattle) {
     BattleSampleArgs& b = args.battle;
     if (args.fps != -1 && args.fps != 30 && args.fps != 60) return Usage("--fps expects 30 or 60 with --battle");

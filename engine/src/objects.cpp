@@ -77,6 +77,7 @@ SceneObject& World::Impl::NewObject(std::string name, Scene& scene, bool assetSp
   scene.roots_.push_back(&o);
   o.activeInTree_ = scene.activated_;
   allObjects.push_back(&o);
+  ++structureStamp;
   if (o.activeInTree_) ActivateComponent(*t);
   return o;
 }
@@ -86,6 +87,7 @@ void World::Impl::Attach(SceneObject& owner, Component& c) {
   HLA::owner(c) = &owner;
   HLA::seq(c) = nextSeq++;
   owner.components_.push_back(&c);
+  ++structureStamp;
   if (!owner.alive() || owner.destroying_) {
     world.console().Write(Channel::Error, "[SceneObject] AddComponent on a destroyed object: " + owner.name());
     DestroyComponentNow(c);
@@ -111,6 +113,7 @@ void World::Impl::ActivateComponent(Component& c) {
   }
   if (HLA::enabled(c) && !HLA::live(c) && c.owner().activeInTree_) {
     HLA::live(c) = true;
+    ++liveStamp;
     if (type.Has(kHookEnabled)) Guard(c, "OnEnabled", [&] { HLA::Enabled(c); });
     if (c.alive() && HLA::live(c)) QueueStart(c);
   }
@@ -119,6 +122,7 @@ void World::Impl::ActivateComponent(Component& c) {
 void World::Impl::DeactivateComponent(Component& c) {
   if (!HLA::live(c)) return;
   HLA::live(c) = false;
+  ++liveStamp;
   if (c.type().Has(kHookDisabled)) Guard(c, "OnDisabled", [&] { HLA::Disabled(c); });
 }
 
@@ -182,6 +186,8 @@ void World::Impl::MarkDeadSlot(EngineObject& o) {
 }
 
 void World::Impl::DetachFromParent(SceneObject& o) {
+  ++structureStamp;
+  ++placementStamp;
   Transform* t = o.transform_;
   if (Transform* p = t->parent_) {
     std::erase(p->children_, t);
@@ -198,6 +204,8 @@ void World::Impl::SetSceneRecursive(SceneObject& o, Scene* scene) {
 }
 
 void World::Impl::AttachTo(SceneObject& o, SceneObject* parent, Scene* scene, int index) {
+  ++structureStamp;
+  ++placementStamp;
   Transform* t = o.transform_;
   if (parent) {
     auto& kids = parent->transform_->children_;
@@ -256,6 +264,7 @@ void World::Impl::DestroyObjectNow(SceneObject& o) {
     if (x->slot_ < owned.size() && owned[x->slot_]) graveObjects.push_back(std::move(owned[x->slot_]));
   }
   allObjectsDirty = true;
+  ++structureStamp;
 }
 
 void World::Impl::DestroyComponentNow(Component& c) {
@@ -271,6 +280,7 @@ void World::Impl::DestroyComponentNow(Component& c) {
   KillRoutines(c);
   CancelTimedCalls(c);
   std::erase(owner.components_, &c);
+  ++structureStamp;
   MarkListsDirty(*this, c);
   MarkDeadSlot(c);
   graveComponents.emplace_back(&c);

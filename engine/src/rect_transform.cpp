@@ -1,6 +1,17 @@
 #include "engine/rect_transform.h"
 
+#include "engine/world.h"
+#include "world_impl.h"
+
 namespace engine {
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
+  t.Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+      .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+      .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+      .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition);
+}
 
 namespace {
 struct AnchorRect {
@@ -93,6 +104,8 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
 }
 
 void RectTransform::Place() {
+  // The rect's size may change without its position moving.
+  if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
   placedUnder_ = parent();
   Vector2 p = AnchorReference() + anchoredPosition_;
   if (p.x != localPosition_.x || p.y != localPosition_.y) {

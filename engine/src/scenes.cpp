@@ -340,6 +340,7 @@ void Scenes::Activate(const Entry& entry, LoadMode mode) {
         if (r->alive()) im.DestroyObjectNow(*r);
       s->loaded_ = false;
       s->activated_ = false;
+      ++im.sceneStamp;
       for (auto it = scenes_.begin(); it != scenes_.end(); ++it)
         if (it->get() == s) {
           im.graveScenes.push_back(std::move(*it));  // freed with its objects at phase 12
@@ -363,6 +364,7 @@ void Scenes::Activate(const Entry& entry, LoadMode mode) {
   im.creationScene = previous;
   scene.loaded_ = true;
   scene.activated_ = true;
+  ++im.sceneStamp;
   for (SceneObject* r : std::vector<SceneObject*>(scene.roots_))
     if (r->alive() && r->active()) im.ActivateSubtree(*r);
 }

@@ -16,6 +16,7 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }  // namespace
 
 void Transform::Changed() {
+  if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
   // Every descendant's world placement moves with this one.
   std::vector<Transform*> stack{this};
   while (!stack.empty()) {
@@ -143,6 +144,7 @@ void Transform::SetSiblingIndex(int index) {
   };
   if (parent_) move(parent_->children_, this);
   else move(owner().scene_->roots_, &owner());
+  if (World* w = World::TryCurrent()) ++w->internals().structureStamp;
 }
 
 void Transform::MoveToFirst() { SetSiblingIndex(0); }

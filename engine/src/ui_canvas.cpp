@@ -11,7 +11,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("scaleFactor", &Canvas::scaleFactor)
       .Field("overrideSorting", &Canvas::overrideSorting)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("additionalShaderChannels", &Canvas::additionalShaderChannels);
 }
 
 Canvas& Canvas::rootCanvas() const {

@@ -180,6 +180,23 @@ struct World::Impl {
   std::vector<std::function<void()>> resets;
   bool tearingDown = false;
 
+  // ---- change stamps (the UI's caches compare them) ----
+  // The hierarchy's shape: objects and components made or destroyed, parents and sibling order.
+  uint64_t structureStamp = 1;
+  // Any transform's local values, or a parent change.
+  uint64_t placementStamp = 1;
+  // A component became live or stopped being live (enabled, activated, and the reverse).
+  uint64_t liveStamp = 1;
+  // A scene loaded or unloaded.
+  uint64_t sceneStamp = 1;
+  // The loaded scenes' components of the event system's kinds, inactive ones too, in scene
+  // and hierarchy order; rebuilt when the shape or the loaded scenes changed.
+  struct UiComponents {
+    uint64_t structureStamp = 0, sceneStamp = 0;
+    std::vector<const Scene*> scenes;
+    std::vector<Component*> eventSystems, rayCasters;
+  } uiComponents;
+
   // ---- scenes ----
   Scene* creationScene = nullptr;  // where SceneObject::Create puts objects (scene loads, templates)
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,63 @@ TEST_F(UiTest, CameraCanvasesPickNearerFirst) {
   EXPECT_TRUE(Names(events.PickAll({0, 0})).empty());  // the corner ray passes outside the 10 × 10 panels
 }
 
+// Picking keeps what it learnt between picks; every kind of change after a pick shows in the next.
+TEST_F(UiTest, PicksFollowEveryChangeMadeAfterAPick) {
+  EventSystem& events = Events();
+  SceneObject& camObj = SceneObject::Create("UICamera");
+  camObj.transform().SetPosition({0, 0, -100});
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  cam.orthographic = true;
+  cam.orthographicSize = 375;  // one world unit a pixel
+  RectTransform& root = Ui("root", nullptr, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {1334, 750});
+  auto& rootCanvas = root.owner().AddComponent<Canvas>();
+  rootCanvas.renderMode = engine::RenderMode::ScreenSpaceCamera;
+  rootCanvas.worldCamera = &cam;
+  root.owner().AddComponent<engine::GraphicRayCaster>();
+  // Boxes in a panel filling the root, whose rect starts at the screen's bottom left.
+  SceneObject& panel = Ui("panel", &root.owner(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}).owner();
+  panel.rectTransform()->SetPivot({0, 0});
+  panel.rectTransform()->SetAnchoredPosition({0, 0});
+  Graphic& a = Box("a", panel, {100, 100}, {100, 100});
+  Graphic& b = Box("b", panel, {150, 150}, {100, 100});
+  SceneObject& top = OverlayCanvas("top", 50);
+  Graphic* c = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vector2 at;
+    std::vector<std::string> hits;
+  };
+  const std::vector<Step> steps = {
+      {"first pick", [] {}, {160, 160}, {"b", "a"}},
+      {"b moved away", [&] { b.rectTransform()->SetAnchoredPosition({600, 400}); }, {160, 160}, {"a"}},
+      {"b where it went", [] {}, {610, 410}, {"b"}},
+      {"a grown", [&] { a.rectTransform()->SetSizeDelta({600, 400}); }, {610, 410}, {"b", "a"}},
+      {"a drawn last", [&] { a.transform().MoveToLast(); }, {610, 410}, {"a", "b"}},
+      {"the panel moved", [&] { panel.rectTransform()->SetAnchoredPosition({-100, 0}); }, {510, 410}, {"a", "b"}},
+      {"the panel back", [&] { panel.rectTransform()->SetAnchoredPosition({0, 0}); }, {510, 410}, {"a"}},
+      {"a off", [&] { a.SetEnabled(false); }, {610, 410}, {"b"}},
+      {"a on, b inactive", [&] { a.SetEnabled(true); b.owner().SetActive(false); }, {610, 410}, {"a"}},
+      {"a not a target", [&] { a.raycastTarget = false; }, {610, 410}, {}},
+      {"a a target again", [&] { a.raycastTarget = true; }, {610, 410}, {"a"}},
+      {"a turned about z", [&] { a.transform().SetLocalEulerAngles({0, 0, 45}); }, {110, 102}, {}},
+      {"a inside its turned rect", [] {}, {100, 400}, {"a"}},
+      {"a upright", [&] { a.transform().SetLocalEulerAngles({0, 0, 0}); }, {110, 102}, {"a"}},
+      {"the camera zoomed out", [&] { cam.orthographicSize = 750; }, {110, 102}, {}},
+      {"the camera back", [&] { cam.orthographicSize = 375; }, {110, 102}, {"a"}},
+      {"a box on the top canvas", [&] { c = &Box("c", top, {100, 100}, {10, 10}); }, {105, 105}, {"c", "a"}},
+      {"the top canvas below", [&] { top.GetComponent<Canvas>()->sortingOrder = -1; }, {105, 105}, {"a", "c"}},
+      {"c destroyed", [&] { engine::DestroyNow(c->owner()); }, {105, 105}, {"a"}},
+      {"a's canvas caster off", [&] { root.owner().GetComponent<engine::GraphicRayCaster>()->SetEnabled(false); },
+       {105, 105}, {}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(Names(events.PickAll(s.at)), s.hits) << s.what;
+  }
+}
+
 // Screen points of world points, and a canvas rect's corners in pixels through its root canvas's camera.
 TEST_F(UiTest, CamerasMapWorldPointsToScreenPixels) {
   SceneObject& camObj = SceneObject::Create("UICamera");
@@ -309,6 +367,54 @@ TEST_F(UiTest, PointerOverUiFollowsAScriptedTouch) {
   EXPECT_EQ(EventSystem::current(), &events);
   events.SetEnabled(false);
   EXPECT_EQ(EventSystem::current(), nullptr);
+}
+
+// A pointer that stays put is not picked again while nothing changes, yet every change the
+// world stamps or the casters' keys cover shows in the next frame.
+TEST_F(UiTest, AStillPointerSeesEveryChangeOfTheWorld) {
+  SceneObject& low = OverlayCanvas("low", 0);
+  SceneObject& high = OverlayCanvas("high", 5);
+  Graphic& under = Box("under", low, {0, 0}, {400, 400});
+  Graphic& over = Box("over", high, {0, 0}, {200, 200});
+  EventSystem& events = Events();
+  engine::testing::InputScript script(world());
+  script.After(0).MouseMove({100, 100});
+  auto enter = [&] {
+    Step();
+    const engine::PointerEventData* p = events.pointer(engine::kMousePointerId);
+    return p && p->pointerEnter ? p->pointerEnter->name() : std::string("nothing");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string over;
+  };
+  const std::vector<Case> cases = {
+      {"first frame", [] {}, "over"},
+      {"nothing changed", [] {}, "over"},
+      {"over no target, the pointer still: the last pick stands", [&] { over.raycastTarget = false; }, "over"},
+      {"something placed: picked again", [&] { under.rectTransform()->SetAnchoredPosition({0, 0}); }, "under"},
+      {"over a target again", [&] {
+         over.raycastTarget = true;
+         under.rectTransform()->SetAnchoredPosition({0, 0});
+       }, "over"},
+      {"the high canvas sorted below", [&] { high.GetComponent<Canvas>()->sortingOrder = -1; }, "under"},
+      {"and above again", [&] { high.GetComponent<Canvas>()->sortingOrder = 5; }, "over"},
+      {"over moved away", [&] { over.rectTransform()->SetAnchoredPosition({500, 500}); }, "under"},
+      {"over back", [&] { over.rectTransform()->SetAnchoredPosition({0, 0}); }, "over"},
+      {"over off", [&] { over.SetEnabled(false); }, "under"},
+      {"over on", [&] { over.SetEnabled(true); }, "over"},
+      {"the high caster off", [&] { high.GetComponent<engine::GraphicRayCaster>()->SetEnabled(false); }, "under"},
+      {"the high caster on", [&] { high.GetComponent<engine::GraphicRayCaster>()->SetEnabled(true); }, "over"},
+      {"over destroyed", [&] { engine::DestroyNow(over.owner()); }, "under"},
+      {"a new box on top", [&] { Box("new", high, {50, 50}, {100, 100}); }, "new"},
+      {"the low canvas inactive, high gone", [&] { low.SetActive(false); engine::DestroyNow(high); }, "nothing"},
+      {"the low canvas back", [&] { low.SetActive(true); }, "under"},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(enter(), c.over) << c.what;
+  }
 }
 
 }  // namespace

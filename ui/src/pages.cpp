@@ -217,6 +217,7 @@ void UIPage::LoadComplete(const std::shared_ptr<engine::TemplateAsset>& asset) {
   PagePlayer = engine::Ref<::UIPagePlayer>(instance->GetComponent<::UIPagePlayer>());
 
   if (auto* nest = instance->GetComponent<NestCanvas>()) {
+    if (engine::Canvas* c = pageCanvas()) c->additionalShaderChannels = nest->additionalShaderChannels;
     engine::GraphicRayCaster* caster = canvas ? canvas->GetComponent<engine::GraphicRayCaster>() : nullptr;
     if (caster) {
       if (nest->graphicRaycaster)
@@ -368,6 +369,9 @@ void UIPage::CloseEnd() {
   if (m_holdsAsset) assetSource().Release(m_BundleName);
   m_holdsAsset = false;
   m_loadOperation = nullptr;  // cancels a completion still due
+  // What the closed page's scripts held goes now, not at some later step of the collector.
+  if (isGCOnClose)
+    if (auto domain = Mevric::Extend::MevricAppDomain::appdomain) domain->Collect();
 }
 
 void UIPage::TearDownImmediately() {

@@ -1,6 +1,10 @@
 #include "ui/ui_root.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/console.h"
+#include "engine/particles.h"
 #include "engine/format.h"
 #include "engine/input.h"
 #include "engine/scene_object.h"
@@ -116,7 +120,67 @@ void TouchArea::OnEnabled() {
 
 }  // namespace Pellon
 
+UIRendererSorting::SortingAction& UIRendererSorting::SetUIRendererSorting() {
+  return Pellon::UI::UIPage::Registry().setUIRendererSorting;
+}
+
+void UIRendererSorting::Apply() {
+  // Copied: the callback may assign a new one.
+  if (SortingAction action = SetUIRendererSorting()) action(&transform(), offsetSorting);
+  std::vector<engine::Transform*> stack = {&transform()};
+  while (!stack.empty()) {
+    engine::Transform* t = stack.back();
+    stack.pop_back();
+    t->owner().SetLayer(kUiLayer);
+    for (engine::Transform* c : t->children()) stack.push_back(c);
+  }
+}
+
+namespace Pellon::UI {
+
+void UIOrder::OnCreated() { Collect(owner()); }
+
+void UIOrder::Collect(engine::SceneObject& obj) {
+  for (engine::Renderer* r : obj.GetComponentsBelow<engine::Renderer>(false)) renders.emplace_back(r);
+  for (engine::Canvas* c : obj.GetComponentsBelow<engine::Canvas>(false)) allCanvas.emplace_back(c);
+}
+
+void UIOrder::addObject(engine::SceneObject* obj) {
+  if (!obj) return;
+  obj->transform().SetParent(&transform(), true);
+  Collect(*obj);
+}
+
+void UIOrder::setOrder() {
+  const int32_t base = rootCanvas ? rootCanvas->sortingOrder : 0;
+  // Out-of-range sums would be undefined; they stop at the ends of the range.
+  const int64_t sum = static_cast<int64_t>(base) + order;
+  const int32_t value = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+  for (auto& r : renders)
+    if (engine::Renderer* p = r.get()) p->sortingOrder = value;
+  for (auto& c : allCanvas)
+    if (engine::Canvas* p = c.get()) p->sortingOrder = value;
+}
+
+}  // namespace Pellon::UI
+
+namespace Pellon {
+
+void UIParticleOrder::OnStarted() {
+  engine::SceneObject* root = panel.get();
+  if (!root) return;
+  engine::Canvas* canvas = root->GetComponentAbove<engine::Canvas>();
+  if (!canvas) return;
+  for (engine::ParticleSystem* ps : root->GetComponentsBelow<engine::ParticleSystem>(true))
+    if (auto* r = ps->owner().GetComponent<engine::Renderer>()) r->sortingOrder = canvas->sortingOrder;
+}
+
+}  // namespace Pellon
+
 void RegisterUiRootTypes(engine::TypeRegistry& registry) {
+  registry.Add<UIRendererSorting>();
+  registry.Add<Pellon::UI::UIOrder>();
+  registry.Add<Pellon::UIParticleOrder>();
   registry.Add<UIBind>();
   registry.Add<UIRoot>();
   registry.Add<NestCanvas>();

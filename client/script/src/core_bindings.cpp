@@ -34,6 +34,7 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Text)
 TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Button)
 TOLVANE_SCRIPT_ENGINE_OBJECT(UIRoot)
 TOLVANE_SCRIPT_ENGINE_OBJECT(UIPagePlayer)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::UIOrder)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Transition)
 TOLVANE_SCRIPT_ENGINE_OBJECT(UISpritesData)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::TextPrint)
@@ -47,6 +48,7 @@ TOLVANE_SCRIPT_TYPE_NAME(Tolvane::UISafeAreaManager, "Tolvane.UISafeAreaManager"
 TOLVANE_SCRIPT_TYPE_NAME(UIRoot, "UIRoot")
 TOLVANE_SCRIPT_TYPE_NAME(UIBind, "UIBind")
 TOLVANE_SCRIPT_TYPE_NAME(UIPagePlayer, "UIPagePlayer")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::UI::UIOrder, "Pellon.UI.UIOrder")
 TOLVANE_SCRIPT_TYPE_NAME(Transition, "Transition")
 TOLVANE_SCRIPT_TYPE_NAME(UISpritesData, "UISpritesData")
 TOLVANE_SCRIPT_TYPE_NAME(Pellon::TextPrint, "Pellon.TextPrint")
@@ -315,6 +317,8 @@ void BindPages(BindingTable& t) {
   t.Function(U + ".Hide", [](Ptr<UIPage> p, bool updateMask) { Need(p)->Hide(updateMask); });
   t.Function(U + ".SetMode", [](Ptr<UIPage> p, int32_t mode) { Need(p)->mode = Pellon::UI::UIMode(mode); });
   t.Function(U + ".SetIsShowMask", [](Ptr<UIPage> p, bool on) { Need(p)->IsShowMask = on; });
+  t.Function(U + ".SetIsGCOnClose", [](Ptr<UIPage> p, bool on) { Need(p)->isGCOnClose = on; });
+  t.Function(U + ".IsGCOnClose", [](Ptr<UIPage> p) { return Need(p)->isGCOnClose; });
   t.Function(U + ".IsShow", [](Ptr<UIPage> p) { return Need(p)->isShow; });
   t.Function(U + ".SortingOrder", [](Ptr<UIPage> p) { return Need(p)->sortingOrder(); });
   t.Function(U + ".Init", [] { UIPage::Init(); });
@@ -345,6 +349,31 @@ void BindUiFramework(BindingTable& t) {
   t.Function("UIBind.Find", [](UIBind* b, std::string name) -> engine::SceneObject* {
     if (!b) throw script::BindingError("the bind is null");
     return Pellon::EngineUtils::GetGo(b->Find(name));
+  });
+  // The sorting components: the scripts' callback of UIRendererSorting, and UIOrder.
+  t.Raw("UIRendererSorting.SetUIRendererSorting", [](AppDomain&, const ValueList& args) -> Value {
+    if (args.empty() || args[0].IsNone()) {
+      UIRendererSorting::SetUIRendererSorting() = nullptr;
+      return {};
+    }
+    auto fn = script::ScriptFunction::From(args[0]);
+    if (!fn) throw script::BindingError("bad argument #1 (function expected, got " + DescribeValue(args[0]) + ")");
+    UIRendererSorting::SetUIRendererSorting() = [f = *fn](engine::Transform* t, int32_t offset) {
+      f.Call({engine::Value(engine::Ref<engine::EngineObject>(t)), engine::Value(static_cast<int64_t>(offset))});
+    };
+    return {};
+  });
+  t.Function("Pellon.UI.UIOrder.addObject", [](Pellon::UI::UIOrder* o, engine::SceneObject* obj) {
+    if (!o) throw script::BindingError("the order is null");
+    o->addObject(obj);
+  });
+  t.Function("Pellon.UI.UIOrder.setOrder", [](Pellon::UI::UIOrder* o) {
+    if (!o) throw script::BindingError("the order is null");
+    o->setOrder();
+  });
+  t.Function("Pellon.UI.UIOrder.SetOrderOffset", [](Pellon::UI::UIOrder* o, int32_t order) {
+    if (!o) throw script::BindingError("the order is null");
+    o->order = order;
   });
   t.Function("UIPagePlayer.Play", [](UIPagePlayer* p, std::string clip) -> UIPagePlayer* {
     if (!p) throw script::BindingError("the player is null");

@@ -3,19 +3,25 @@
 // event system sorts them, top first, and at phase 3 of each frame reads the input, picking at
 // every touch (or at the mouse when no finger is down) to record what each pointer is over.
 // Main thread.
+#include <cstdint>
 #include <map>
 #include <vector>
 
 #include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 
 namespace engine {
 
+class Canvas;
+class Graphic;
 class Input;
 class RayCaster;
+class RectTransform;
 class SceneObject;
 
 inline constexpr int kMousePointerId = -1;
@@ -44,6 +50,10 @@ class RayCaster : public Component {
   // Appends this caster's hits at the pointer, in any order.
   virtual void Raycast(const PointerEventData& pointer, std::vector<RaycastResult>& hits) = 0;
   virtual Camera* eventCamera() const = 0;
+  // Appends what this caster's picks depend on beside the world's change stamps (objects,
+  // components, parents, activation, placement, scenes); false when its picks must always be
+  // made afresh.
+  virtual bool AppendPickKey(std::vector<uint64_t>& /*key*/) { return false; }
 
  protected:
   RayCaster() = default;
@@ -65,6 +75,40 @@ class GraphicRayCaster final : public RayCaster {
   }
   void Raycast(const PointerEventData& pointer, std::vector<RaycastResult>& hits) override;
   Camera* eventCamera() const override;
+  // The canvases' sorting and render fields, the camera's projection and the screen, and
+  // whether reversed graphics are ignored.
+  bool AppendPickKey(std::vector<uint64_t>& key) override;
+
+ private:
+  // The canvas's live graphics in draw order, each with a screen rect that holds every point
+  // the exact test can hit; rebuilt when the hierarchy, activation or placement changed, or the
+  // camera's projection or the screen did. Only graphics whose rect holds the pointer get the
+  // exact test.
+  struct Target {
+    Graphic* graphic;
+    float xMin, yMin, xMax, yMax;  // the screen rect
+    bool anywhere;  // no safe screen rect (seen from behind a perspective camera): always tested
+  };
+  struct View {
+    const Camera* camera = nullptr;
+    Matrix4x4 projection;
+    Rect pixels;
+    bool operator==(const View&) const = default;
+  };
+  void Refresh(const Canvas& canvas, Camera* cam);
+  // The canvas on this object, its root and the canvases its order may come from (its own,
+  // then the nearest above each in turn), found again when the hierarchy's shape changed.
+  void FindCanvases();
+  bool TestExact(Graphic& g, const PointerEventData& pointer, Camera* cam, const Ray& ray, RaycastResult& out);
+
+  std::vector<Target> targets_;
+  uint64_t structureStamp_ = 0, liveStamp_ = 0, placementStamp_ = 0;
+  const Canvas* cachedCanvas_ = nullptr;
+  uint64_t canvasStamp_ = 0;
+  Canvas* canvas_ = nullptr;
+  Canvas* root_ = nullptr;
+  std::vector<Canvas*> orderChain_;
+  View view_;
 };
 
 class EventSystem final : public Component {
@@ -89,13 +133,25 @@ class EventSystem final : public Component {
   const PointerEventData* pointer(int pointerId) const;
 
   // Reads this frame's touches, or the mouse when no finger is down (phase 3; tests may call it).
+  // A pointer that has not moved over a world whose change stamps and casters' keys are those of
+  // its last pick keeps what it was over without a new pick; so a change of a graphic's or a
+  // group's public flags alone (raycastTarget, blocksRaycasts) shows when the pointer moves or
+  // the world next changes. PickAll always picks afresh.
   void ReadInput(const Input& input);
 
  protected:
   void OnEnabled() override;
 
  private:
+  struct Memo {
+    std::vector<uint64_t> key;
+    Ref<SceneObject> enter;
+  };
+  // The key of a pick at the pointer now; empty when a caster's picks cannot be reused.
+  std::vector<uint64_t> PickKey(const PointerEventData& pointer) const;
+
   std::map<int, PointerEventData> pointers_;
+  std::map<int, Memo> memo_;
   Vector2 lastMouse_;
 };
 

@@ -26,6 +26,9 @@ class RectTransform final : public Transform {
   ENGINE_COMPONENT(RectTransform, "engine.RectTransform", Transform)
 
  public:
+  // Authored sizing in assets: anchors, pivot, size and position, in that order of meaning.
+  static void Describe(TypeBuilder<RectTransform>& t);
+
   Vector2 anchorMin() const { return anchorMin_; }
   Vector2 anchorMax() const { return anchorMax_; }
   Vector2 pivot() const { return pivot_; }

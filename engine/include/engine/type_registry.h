@@ -197,6 +197,36 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field kept behind a getter and a setter (state the setter must maintain). Reading a
+  // file sets it; cloning leaves it to the object's own copy of its state.
+  template <class M, class C>
+  TypeBuilder& Property(std::string_view name, M (C::*getter)() const, void (C::*setter)(M)) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+    FieldInfo f;
+    f.name = std::string(name);
+    f.read = [setter](void* o, const FieldReader& r) {
+      M v{};
+      if (!FieldTraits<M>::Read(v, r)) return false;
+      (Self(o)->*setter)(v);
+      return true;
+    };
+    f.clone = [](const void*, void*, CloneContext&) {};
+    f.get = [getter](const void* o) { return FieldTraits<M>::ToValue((Self(o)->*getter)()); };
+    f.set = [setter](void* o, const Value& x) {
+      M v{};
+      if (!FieldTraits<M>::FromValue(v, x)) return false;
+      (Self(o)->*setter)(v);
+      return true;
+    };
+    for (auto& existing : info_.fields)
+      if (existing.name == f.name) {
+        existing = std::move(f);
+        return *this;
+      }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   template <class F>
   TypeBuilder& Method(std::string_view name, F fn) {
     static_assert(std::is_member_function_pointer_v<F>);

@@ -29,6 +29,9 @@ class Canvas final : public Component {
   float scaleFactor = 1;
   bool overrideSorting = false;  // a nested canvas sorts by its own order
   int sortingOrder = 0;
+  // Extra vertex channels the canvas's meshes carry (TexCoord1 1, TexCoord2 2, TexCoord3 4,
+  // Normal 8, Tangent 16).
+  int32_t additionalShaderChannels = 0;
 
   // The outermost canvas at or above this one.
   Canvas& rootCanvas() const;

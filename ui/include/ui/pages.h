@@ -95,6 +95,8 @@ struct PageRegistry {
   std::map<UIType, std::vector<std::shared_ptr<UIPage>>> pageList;
   std::shared_ptr<IPageAssetSource> assetSource;
   bool isFullScreenShowing = false;
+  // The scripts' sorting callback for UIRendererSorting (transform, offset).
+  std::function<void(engine::Transform*, int32_t)> setUIRendererSorting;
 };
 
 class UIPage : public AbstractPage {

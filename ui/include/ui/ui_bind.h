@@ -37,6 +37,37 @@ struct BindVariable {
   }
 };
 
+// Asset form of a binding: {"name": "...", "value": {"obj": N[, "comp": "Type"]}, "objType": K}.
+// A value naming a component binds the component, one naming only an object binds the object.
+namespace engine {
+template <>
+struct FieldTraits<::BindVariable> {
+  static bool Read(BindVariable& v, const FieldReader& r) {
+    if (!r.isObject()) return false;
+    BindVariable out;
+    if (r.Has("name") && !FieldTraits<std::string>::Read(out.name, r.Member("name"))) return false;
+    if (r.Has("objType") && !FieldTraits<int32_t>::Read(out.objType, r.Member("objType"))) return false;
+    if (r.Has("value")) {
+      EngineObject* o = nullptr;
+      if (!detail::ReadObjectRef(r.Member("value"), o)) return false;
+      if (auto* c = dynamic_cast<Component*>(o)) out.component = Ref<Component>(c);
+      else if (auto* go = dynamic_cast<SceneObject*>(o)) out.object = Ref<SceneObject>(go);
+      else if (o) return false;
+    }
+    v = std::move(out);
+    return true;
+  }
+  static void Clone(const BindVariable& s, BindVariable& d, CloneContext& ctx) {
+    d.name = s.name;
+    d.objType = s.objType;
+    FieldTraits<Ref<SceneObject>>::Clone(s.object, d.object, ctx);
+    FieldTraits<Ref<Component>>::Clone(s.component, d.component, ctx);
+  }
+  static Value ToValue(const BindVariable&) { return {}; }
+  static bool FromValue(BindVariable&, const Value&) { return false; }
+};
+}  // namespace engine
+
 class UIBind : public engine::Component {
   ENGINE_COMPONENT(UIBind, "UIBind", engine::Component)
 
@@ -56,7 +87,9 @@ class UIBind : public engine::Component {
   const std::vector<engine::Ref<engine::Button>>& buttons() const { return buttons_; }
 
   static void Describe(engine::TypeBuilder<UIBind>& t) {
-    t.Field("multiBtnClick", &UIBind::multiBtnClick).Field("btnCDTime", &UIBind::btnCDTime);
+    t.Field("bindVariables", &UIBind::bindVariables)
+        .Field("multiBtnClick", &UIBind::multiBtnClick)
+        .Field("btnCDTime", &UIBind::btnCDTime);
   }
 
  protected:

@@ -5,13 +5,16 @@
 // the small components of page canvases: NestCanvas (per-page canvas settings) and
 // Pellon::TouchArea (the invisible touch blocker).
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/rect_transform.h"
+#include "engine/render.h"
 #include "engine/ref.h"
 #include "engine/transform.h"
 #include "engine/ui_canvas.h"
@@ -114,5 +117,81 @@ class TouchArea : public engine::Graphic {
 
 }  // namespace Pellon
 
-// UIBind, UIRoot, NestCanvas and Pellon::TouchArea, for assets that name them.
+// Lifts its object's renderers to the page's order through the scripts' callback, and puts the
+// hierarchy on the UI layer; when started and whenever enabled.
+class UIRendererSorting : public engine::Component {
+  ENGINE_COMPONENT(UIRendererSorting, "UIRendererSorting", engine::Component)
+
+ public:
+  static constexpr int kUiLayer = 5;
+  int32_t offsetSorting = 1;
+
+  using SortingAction = std::function<void(engine::Transform*, int32_t)>;
+  // The scripts' callback, kept with the client's pages; empty: only the layer is set.
+  static SortingAction& SetUIRendererSorting();
+
+  static void Describe(engine::TypeBuilder<UIRendererSorting>& t) {
+    t.Field("offsetSorting", &UIRendererSorting::offsetSorting);
+  }
+
+ protected:
+  void OnStarted() override { Apply(); }
+  void OnEnabled() override { Apply(); }
+
+ private:
+  void Apply();
+};
+
+namespace Pellon::UI {
+
+// Gives the renderers and canvases it collected the root canvas's order plus `order`.
+class UIOrder : public engine::Component {
+  ENGINE_COMPONENT(UIOrder, "Pellon.UI.UIOrder", engine::Component)
+
+ public:
+  int32_t order = 0;
+  engine::Ref<engine::Canvas> rootCanvas;
+  std::vector<engine::Ref<engine::Renderer>> renders;
+  std::vector<engine::Ref<engine::Canvas>> allCanvas;
+
+  // Parents `obj` here (world placement kept) and lists its renderers and canvases and those of
+  // its active descendants.
+  void addObject(engine::SceneObject* obj);
+  // Every listed renderer and canvas (those still alive) at the root canvas's order (0 without
+  // one) + order.
+  void setOrder();
+
+  static void Describe(engine::TypeBuilder<UIOrder>& t) {
+    t.Field("order", &UIOrder::order).Field("rootCanvas", &UIOrder::rootCanvas);
+  }
+
+ protected:
+  void OnCreated() override;
+
+ private:
+  void Collect(engine::SceneObject& obj);
+};
+
+}  // namespace Pellon::UI
+
+namespace Pellon {
+
+// Gives the renderers of the particle systems under `panel` the order of the nearest canvas at
+// or above `panel`, once when started.
+class UIParticleOrder : public engine::Component {
+  ENGINE_COMPONENT(UIParticleOrder, "Pellon.UIParticleOrder", engine::Component)
+
+ public:
+  engine::Ref<engine::SceneObject> panel;
+
+  static void Describe(engine::TypeBuilder<UIParticleOrder>& t) { t.Field("panel", &UIParticleOrder::panel); }
+
+ protected:
+  void OnStarted() override;
+};
+
+}  // namespace Pellon
+
+// UIBind, UIRoot, NestCanvas, Pellon::TouchArea and the sorting components, for assets that
+// name them.
 void RegisterUiRootTypes(engine::TypeRegistry& registry);

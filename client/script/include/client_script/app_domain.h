@@ -66,6 +66,7 @@ class AppDomain final : public Mevric::Extend::IScriptDomain, public std::enable
   // compiled object for `baseFullName`; null (logged) when the class or its adapter is missing
   // or the adaptor is not of that base.
   std::shared_ptr<Mevric::Object> CreateInstance(std::string_view fullName, std::string_view baseFullName) override;
+  void Collect() override { domain_->Collect(); }
 
   // The adaptor of a script object, made (and pinned) when it has none; null when its class
   // extends nothing adapted.

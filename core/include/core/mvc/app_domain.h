@@ -20,6 +20,8 @@ class IScriptDomain {
   // compiled-side object for the compiled base or interface `baseFullName`
   // (kMediatorBase, kCommandBase, "Pellon.UI.AbstractPage"); null when it cannot be made.
   virtual std::shared_ptr<Object> CreateInstance(std::string_view fullName, std::string_view baseFullName) = 0;
+  // A full garbage collection of the domain (a page closed).
+  virtual void Collect() {}
 };
 
 inline constexpr std::string_view kMediatorBase = "Mevric.Interfaces.IMediator";
