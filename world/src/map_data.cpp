@@ -7,6 +7,8 @@
 
 #include "engine/scene_object.h"
 #include "engine/type_registry.h"
+#include "world/smooth_producer.h"
+#include "world/world_map.h"
 
 namespace Tolvane {
 
@@ -362,6 +364,12 @@ void RegisterWorldMapTypes(engine::TypeRegistry& registry) {
   registry.Add<MapPlantsInfoSo>();
   registry.Add<MapPrefabsInfoSo>();
   registry.Add<MapMeshSo>();
+  registry.Add<WorldMap>();
+  registry.Add<MapLayer>();
+  registry.Add<MapFlag>();
+  registry.Add<SmoothFPSManager>();
+  registry.Add<KingdomSmoothProducer>();
+  registry.Add<KingdomLoadSmoothProducer>();
 }
 
 }  // namespace Tolvane
