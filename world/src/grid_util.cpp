@@ -68,13 +68,21 @@ bool GridUtil::LoadKingdomData() {
   if (error.empty()) loaded.mapMeshInfo = LoadOne<MapMeshSo>(kBundles[4], &taken, &error);
   const bool ok = error.empty();
   if (ok) {
-    *s = std::move(loaded);
-    AreaMeshTest::Init(s->mapMeshInfo);
+    Install(loaded.config, loaded.block, loaded.plantsInfo, loaded.groundInfo, loaded.mapMeshInfo);
   } else {
     engine::Console::Current().Write(engine::Channel::Error, error);
   }
   for (const std::string& bundle : taken) ResourceManager::UnloadSyncLoadedBundle(bundle);
   return ok;
+}
+
+void GridUtil::Install(std::shared_ptr<MapConfigSo> config, std::shared_ptr<MapBlockInfoSo> block,
+                       std::shared_ptr<MapPlantsInfoSo> plantsInfo, std::shared_ptr<MapPlantsInfoSo> groundInfo,
+                       std::shared_ptr<MapMeshSo> mapMeshInfo) {
+  GridUtilState* s = State();
+  if (!s) return;
+  *s = {std::move(config), std::move(block), std::move(plantsInfo), std::move(groundInfo), std::move(mapMeshInfo)};
+  AreaMeshTest::Init(s->mapMeshInfo);
 }
 
 std::shared_ptr<MapConfigSo> GridUtil::config() {

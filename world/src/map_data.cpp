@@ -7,6 +7,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/type_registry.h"
+#include "world/dynamic_layer.h"
 #include "world/smooth_producer.h"
 #include "world/world_map.h"
 
@@ -367,6 +368,9 @@ void RegisterWorldMapTypes(engine::TypeRegistry& registry) {
   registry.Add<WorldMap>();
   registry.Add<MapLayer>();
   registry.Add<MapFlag>();
+  registry.Add<TerrainMap1::DynamicLayer>();
+  registry.Add<TerrainMap1::GroundLayer>();
+  registry.Add<TerrainMap1::PlantLayer>();
   registry.Add<SmoothFPSManager>();
   registry.Add<KingdomSmoothProducer>();
   registry.Add<KingdomLoadSmoothProducer>();

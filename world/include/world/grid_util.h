@@ -34,6 +34,12 @@ class GridUtil {
   // false then.
   static bool LoadKingdomData();
 
+  // Installs map data made elsewhere (a generator, a test) as a load would, land outlines
+  // included; any of them may be null.
+  static void Install(std::shared_ptr<MapConfigSo> config, std::shared_ptr<MapBlockInfoSo> block,
+                      std::shared_ptr<MapPlantsInfoSo> plantsInfo, std::shared_ptr<MapPlantsInfoSo> groundInfo,
+                      std::shared_ptr<MapMeshSo> mapMeshInfo);
+
   static std::shared_ptr<MapConfigSo> config();
   static std::shared_ptr<MapBlockInfoSo> block();
   static std::shared_ptr<MapPlantsInfoSo> plantsInfo();
