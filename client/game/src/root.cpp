@@ -40,6 +40,7 @@
 #include "tables/td_lord.h"
 #include "ui/pages.h"
 #include "ui/ui_root.h"
+#include "world/map_data.h"
 #include "world/world_ui.h"
 
 using Tolvane::Logger;
@@ -336,6 +337,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   gestures::RegisterGestureTypes(registry);
   pool::RegisterPoolTypes(registry);
   tween::RegisterTweenTypes(registry);
+  Tolvane::RegisterWorldMapTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

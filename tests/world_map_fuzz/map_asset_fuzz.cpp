@@ -1,0 +1,73 @@
+// Any bytes read as a map asset either give an asset the map code may use (its lists as long
+// as its sizes say, its indices in range, its outlines in pairs) or a refusal naming the
+// field. Never a crash, hang or unbounded allocation.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "platform_kingdommap/kingdommap.h"
+#include "world/map_data.h"
+
+namespace {
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+engine::World& FuzzWorld() {
+  static engine::World world([] {
+    engine::World::Options o;
+    o.echoConsole = false;
+    return o;
+  }());
+  static const bool registered = (Tolvane::RegisterWorldMapTypes(world.types()), true);
+  (void)registered;
+  return world;
+}
+
+void Exercise(const Tolvane::MapBlockGrid& g) {
+  Check(g.Consistent());
+  int32_t v = 0;
+  for (int32_t y = -1; y <= g.rows && y < 8; ++y)
+    for (int32_t x = -1; x <= g.cols && x < 8; ++x) g.Get(x, y, v);
+  g.IsAvailable(0, 0, g.cols, g.rows);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::World& world = FuzzWorld();
+  const auto* loader = world.resources().FindLoader(engine::AssetKind::Data);
+  Check(loader != nullptr);
+  std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
+  engine::AssetPtr asset = (*loader)("fuzz", std::move(bytes));
+  auto* d = dynamic_cast<engine::DataAsset*>(asset.get());
+  if (!d) return 0;
+  std::string error;
+  if (!Tolvane::ValidateMapAsset(*d, &error)) {
+    Check(!error.empty());
+    return 0;
+  }
+  if (auto* b = dynamic_cast<Tolvane::MapBlockInfoSo*>(d)) Exercise(*b);
+  if (auto* p = dynamic_cast<Tolvane::MapPlantsInfoSo*>(d)) {
+    for (const auto& k : p->assets) Exercise(k);
+    for (size_t i = 0; i < p->plants.size(); ++i) {
+      Check(p->plants[i].assetIndex >= 0 && static_cast<size_t>(p->plants[i].assetIndex) < p->assets.size());
+      p->GetPrefab(static_cast<int32_t>(i));
+    }
+  }
+  if (auto* m = dynamic_cast<Tolvane::MapMeshSo*>(d)) {
+    CSclear();
+    for (const auto& land : m->Lands) {
+      Check(land.vertices.size() % 2 == 0);
+      CSaddland(land.vertices.data(), static_cast<int32_t>(land.vertices.size()));
+      for (const auto& o : land.obstacles)
+        CSaddland_obstacle(land.id, o.vertices.data(), static_cast<int32_t>(o.vertices.size()));
+    }
+    CSInAnyMesh(1, 1);
+    CStest(0.5f, 0.5f);
+    CSclear();
+  }
+  return 0;
+}
