@@ -16,7 +16,7 @@
 #include "core/mvc/app_domain.h"
 #include "engine/world.h"
 #include "tables/table_set.h"
-#include "tables/table_config.h"
+#include "tables/table_testing.h"
 #include "tables/td_hero.h"
 
 namespace {
@@ -54,26 +54,6 @@ engine::World::Options Quiet() {
   return o;
 }
 
-// A Hero file of one row (id 1, quality 3) made from the table's own columns.
-void LoadHeroRow() {
-  for (const auto& e : Pellon::TableCatalog()) {
-    if (e.file != "Hero") continue;
-    std::string text;
-    for (int line = 0; line < 3; ++line) {
-      for (size_t i = 0; i < e.columns.size(); ++i)
-        text += std::string(i ? "\t" : "") + std::string(line == 1 ? e.columns[i].type : e.columns[i].name);
-      text += "\n";
-    }
-    for (size_t i = 0; i < e.columns.size(); ++i) {
-      const auto& c = e.columns[i];
-      text += std::string(i ? "\t" : "") + (c.name == "Id" || c.name == "Quality" ? (c.name == "Id" ? "1" : "3")
-                                            : c.type == "string"                  ? ""
-                                                                                  : "1");
-    }
-    e.parseText(text + "\n");
-  }
-}
-
 struct Setup {
   Pellon::ScopedTableSet tables;  // the rows this run loads, gone with it
   engine::World world{Quiet()};
@@ -86,7 +66,7 @@ struct Setup {
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());
     Root::RegisterBindings(domain);
-    LoadHeroRow();
+    Pellon::LoadOneRowTable("Hero", {{"Id", "1"}, {"Quality", "3"}});
   }
   ~Setup() {
     Mevric::Extend::MevricAppDomain::appdomain() = nullptr;

@@ -171,7 +171,7 @@ void EntityManager::SetModelData(const BaseStage* stage, NetObject* object) {
       const bool saved = m && m->delayLastNetObject && m->delayLastNetObject->ID() == object->ID();
       if (PropertyInt(*object, "State") != 2 || saved) break;
       auto row = Pellon::TDStrongHoldTable::GetData(stage->funcId);
-      if (row && !row->animatorName().empty()) SetText(*object, "AnimatorDefault", row->animatorName());
+      if (row && !row->animatorName().empty()) SetText(*object, "AnimatorDefault", std::string(row->animatorName()));
       break;
     }
     case FuncType::AirWall: {

@@ -97,6 +97,13 @@ std::string DataStreamReader::ReadString() {
   auto* c = Cell();
   return c ? Unescape(*c) : std::string();
 }
+std::string_view DataStreamReader::ReadStringView(std::string& scratch) {
+  auto* c = Cell();
+  if (!c) return {};
+  if (c->find('\\') == std::string_view::npos) return *c;
+  scratch = Unescape(*c);
+  return scratch;
+}
 engine::Vector2 DataStreamReader::ReadVector2() {
   auto* c = Cell();
   return c ? Helper::String2Vector2(Unescape(*c)) : engine::Vector2{};

@@ -24,7 +24,7 @@ int32_t UndeclaredInt(const Row& row, std::string_view column) {
 // The cell of `column` through `getter` when the row class has it, else the undeclared cell.
 #define PELLON_ROW_STRING(row, getter, column)                          \
   [](const auto& r_) -> std::string {                                   \
-    if constexpr (requires { r_.getter(); }) return r_.getter();        \
+    if constexpr (requires { r_.getter(); }) return std::string(r_.getter()); \
     else return ::Pellon::UndeclaredString(r_, column);                 \
   }(row)
 #define PELLON_ROW_INT(row, getter, column)                             \

@@ -17,7 +17,7 @@ std::string StageModelLookup::GetModel(int32_t objectType, int32_t objectId) {
       if (auto row = TDArmyProTable::GetData(objectId)) return ColumnText(*row, "ModelName");
       return {};
     case 3:
-      if (auto row = TDBuildNpcTable::GetData(objectId)) return row->modelName();
+      if (auto row = TDBuildNpcTable::GetData(objectId)) return std::string(row->modelName());
       return {};
     case 4: {
       auto inst = TDHeroInstTable::GetData(objectId);

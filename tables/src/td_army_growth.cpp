@@ -168,7 +168,7 @@ void TDArmyTrainAttr::InitCondition() {
   auto entries = Helper::String2ListString(m_Cond, ";");
   for (const auto& entry : entries) {
     auto parts = Helper::String2ListString(entry, ",");
-    if (parts.empty()) throw CellFormatError("an empty entry in '" + m_Cond + "'", "Cond");
+    if (parts.empty()) throw CellFormatError("an empty entry in '" + m_Cond.str() + "'", "Cond");
     int32_t AttrCondition::*target = parts[0] == "ArmyType"    ? &AttrCondition::armyType
                                      : parts[0] == "Quality"   ? &AttrCondition::quality
                                      : parts[0] == "ProtoType" ? &AttrCondition::protoType

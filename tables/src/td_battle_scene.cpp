@@ -62,16 +62,16 @@ TDTurretArmyProTable::RowPtr TDTurretArmyProTable::GetTurretByType_Quality(int32
 }
 
 namespace {
-const std::string* DropCell(const TDSummonBarrack& row, int32_t state) {
-  if (state == 1 || state == 2) return &row.generalDrop();
-  if (state == 3) return &row.monthlyCardDrop();
-  return nullptr;
+std::optional<std::string_view> DropCell(const TDSummonBarrack& row, int32_t state) {
+  if (state == 1 || state == 2) return row.generalDrop();
+  if (state == 3) return row.monthlyCardDrop();
+  return std::nullopt;
 }
 }  // namespace
 
 std::vector<TDSummonBarrack::UnitVO> TDSummonBarrack::ItemList(int32_t state) const {
   std::vector<UnitVO> out;
-  const std::string* cell = DropCell(*this, state);
+  const auto cell = DropCell(*this, state);
   if (!cell) return out;
   for (const auto& entry : Helper::String2ListString(*cell, ";")) {
     std::vector<std::string> p = Helper::StringSplit(entry, ',');

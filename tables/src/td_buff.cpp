@@ -15,13 +15,13 @@ void TDBuff::Reset() {
   int32_t* const targets[] = {&m_Superposition, &m_MutexGroup, &m_Priority};
   for (size_t i = 0; i < 3; ++i) {
     if (i >= pieces.size())
-      throw TableParseError(engine::Format("TDBuff {0}: Mutex \"{1}\" has {2} pieces, 3 needed", m_Id, m_Mutex,
+      throw TableParseError(engine::Format("TDBuff {0}: Mutex \"{1}\" has {2} pieces, 3 needed", m_Id, m_Mutex.str(),
                                            static_cast<int32_t>(pieces.size())),
                             "Mutex");
     int32_t v = 0;
     if (!Helper::TryParseInt32(pieces[i], v))
       throw TableParseError(engine::Format("TDBuff {0}: Mutex \"{1}\": piece {2} \"{3}\" is not an integer", m_Id,
-                                           m_Mutex, static_cast<int32_t>(i + 1), pieces[i]),
+                                           m_Mutex.str(), static_cast<int32_t>(i + 1), pieces[i]),
                             "Mutex");
     *targets[i] = v;
   }

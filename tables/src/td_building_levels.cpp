@@ -34,7 +34,7 @@ TDBuildingLevel::ConditionList& TDBuildingLevel::conditions() const {
           engine::Console::Current().Write(
               engine::Channel::Error,
               engine::Format("TDBuildingLevel {0}: PreBuildingId '{1}' has a piece without three numbers; skipped",
-                             m_Id, m_PreBuildingId));
+                             m_Id, m_PreBuildingId.str()));
         reported = true;
         continue;
       }
@@ -53,7 +53,7 @@ TDBuildingLevel::ConditionList& TDBuildingLevel::conditions() const {
         engine::Console::Current().Write(
             engine::Channel::Error,
             engine::Format("TDBuildingLevel {0}: Resources '{1}' has a piece without two numbers; skipped", m_Id,
-                           m_Resources));
+                           m_Resources.str()));
       reported = true;
       continue;
     }

@@ -90,7 +90,7 @@ std::vector<TDQueueTable::RowPtr> TDQueueTable::GetQueueList(int32_t type) {
 const std::vector<RewardSelection>& TDMysteryBox::RewardSelections() const {
   return rewardSelections.Get([&] {
     std::vector<RewardSelection> out;
-    for (const std::string* cell : {&m_RewardSection1, &m_RewardSection2, &m_RewardSection3, &m_RewardSection4,
+    for (const CellText* cell : {&m_RewardSection1, &m_RewardSection2, &m_RewardSection3, &m_RewardSection4,
                                     &m_RewardSection5, &m_RewardSection6}) {
       std::vector<int32_t> n = Helper::String2IntArray(*cell, ",");
       n.resize(std::max<size_t>(n.size(), 3), 0);

@@ -60,7 +60,8 @@ void TDConstTable::ParseText(std::string_view bytes) {
   S().undeclared = undeclared;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t line = reader.CurrentLine();
-    auto row = std::make_shared<TDConst>();
+    // The row's texts live in the load's store: the row keeps it.
+    std::shared_ptr<TDConst> row(new TDConst(), [undeclared](TDConst* r) { delete r; });
     row->ReadRow(reader, index, *undeclared);
     if (int32_t col = reader.RowFaultColumn(); col >= 0) {
       Tolvane::Debugger::LogError(engine::Format("const:{0}: row skipped: column {1} missing", line + 1, col + 1));
@@ -71,6 +72,7 @@ void TDConstTable::ParseText(std::string_view bytes) {
   if (reader.txt().HasUnterminatedTail())
     Tolvane::Debugger::LogError(engine::Format("const:{0}: row skipped: no line feed at the end of the file",
                                       reader.txt().TailLine() + 1));
+  undeclared->Done();
   Tolvane::Debugger::Log("Parse Success TDConst");
   InitArrays();
 }
@@ -82,8 +84,8 @@ int32_t TDConstTable::Count() {
 
 void TDConstTable::OnAddRow(const std::shared_ptr<TDConst>& row) {
   row->Reset();  // before the duplicate test: a dropped row has its numbers too
-  if (!S().cache.try_emplace(row->key(), row).second)
-    Tolvane::Debugger::LogError(engine::Format("Invaild,  TDConstTable Id already exists {0}", row->key()));
+  if (!S().cache.try_emplace(std::string(row->key()), row).second)
+    Tolvane::Debugger::LogError(engine::Format("Invaild,  TDConstTable Id already exists {0}", std::string(row->key())));
 }
 
 void TDConstTable::InitArrays() {
@@ -119,7 +121,7 @@ float TDConstTable::QueryFloat(ConstType type, float defaultValue) {
 }
 std::string TDConstTable::QueryString(ConstType type, std::string_view defaultValue) {
   auto row = GetData(type);
-  return row ? row->StringVal() : std::string(defaultValue);
+  return std::string(row ? row->StringVal() : defaultValue);
 }
 engine::Vector3 TDConstTable::QueryVector3(ConstType type) { return Helper::String2Vector3(QueryString(type, "")); }
 

@@ -21,7 +21,7 @@ const std::vector<TDGuideTable::RowPtr>& TDGuideTable::GetGuideList(int32_t grou
 const std::vector<std::string>& TDGuideTable::GetGuideGoals() {
   if (Ext().GuideGoals.empty())
     for (const auto& row : dataList())
-      if (!row->goal().empty()) Ext().GuideGoals.push_back(row->goal());
+      if (!row->goal().empty()) Ext().GuideGoals.emplace_back(row->goal());
   return Ext().GuideGoals;
 }
 
@@ -52,7 +52,7 @@ void TDEventParser::TryAdd(std::vector<std::string>& list, const std::string& st
 const std::vector<std::string>& TDEventParser::ConditionParams() const {
   return m_ConditionParams.Get([this] {
     std::vector<std::string> list;
-    for (const std::string* cond : {&m_Cond1, &m_Cond2, &m_Cond3, &m_Cond4}) TryAdd(list, *cond);
+    for (const CellText* cond : {&m_Cond1, &m_Cond2, &m_Cond3, &m_Cond4}) TryAdd(list, *cond);
     return list;
   });
 }

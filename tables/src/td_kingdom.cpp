@@ -9,7 +9,7 @@ namespace Pellon {
 
 void TDKingdomLineSpecial::ParseList() const {
   const int32_t ids[] = {m_ArmyId1, m_ArmyId2, m_ArmyId3, m_ArmyId4, m_ArmyId5};
-  const std::string* pos[] = {&m_Pos1, &m_Pos2, &m_Pos3, &m_Pos4, &m_Pos5};
+  const CellText* pos[] = {&m_Pos1, &m_Pos2, &m_Pos3, &m_Pos4, &m_Pos5};
   std::vector<int32_t> idList;
   std::vector<engine::Vector2> posList;
   for (size_t i = 0; i < 5; ++i) {

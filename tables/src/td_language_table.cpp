@@ -23,7 +23,7 @@ void TDLanguageTable::Initialize() {
 
 std::string TDLanguageTable::Get(std::string_view key) {
   if (!Helper::IsConfigStringValid(key)) return {};
-  if (HasData(key)) return GetData(key)->res();
+  if (HasData(key)) return std::string(GetData(key)->res());
   return std::string(key);
 }
 

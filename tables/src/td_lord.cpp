@@ -105,7 +105,7 @@ std::string TDRoleNameTable::GetRoleName(RoleNameType type) {
   const int32_t nameId = draw();
   auto prefixRow = GetData(prefixId);
   auto nameRow = GetData(nameId);
-  std::string name = prefixRow ? prefixRow->prefix() : std::string();
+  std::string name = prefixRow ? std::string(prefixRow->prefix()) : std::string();
   if (nameRow) name += type == RoleNameType::Male ? nameRow->male() : nameRow->female();
   return name;
 }

@@ -31,7 +31,7 @@ const std::vector<TDSpells::ConditionPtr>& TDSpells::Conditions() const {
         // A short piece (a trailing ";" makes one) would invent a requirement of id 0.
         if (!reported)
           LogError(engine::Format("TDSpells {0}: Condition '{1}' has a piece without three numbers; skipped", m_Id,
-                                  m_Condition));
+                                  m_Condition.str()));
         reported = true;
         continue;
       }
@@ -81,7 +81,7 @@ TDBuildingLevel::ConditionList& TDSpells::conditions() const {
     if (n.size() < 2) {
       if (!reported)
         LogError(engine::Format("TDSpells {0}: Resources '{1}' has a piece without two numbers; skipped", m_Id,
-                                m_Resources));
+                                m_Resources.str()));
       reported = true;
       continue;
     }

@@ -60,7 +60,7 @@ float TDResetTimeTable::QueryFloat(ResetTimeType type, float defaultValue) {
 
 std::string TDResetTimeTable::QueryString(ResetTimeType type, std::string defaultValue) {
   auto row = GetData(type);
-  return row ? row->showTime() : std::move(defaultValue);
+  return row ? std::string(row->showTime()) : std::move(defaultValue);
 }
 
 TDResetTimeTable::RowPtr TDResetTimeTable::GetDateByName(std::string_view name) {

@@ -25,7 +25,7 @@ void TDRpgArmyPositionTable::FillGrid(int32_t group, int32_t num, bool wall, std
     LogError(Helper::SafeFormat("RpgArmyPosition: formation group {0} has no formation for {1} soldiers", group, num));
     return;
   }
-  const std::string& cell = wall ? (*row)->cityWallPos() : (*row)->pos();
+  const std::string_view cell = wall ? (*row)->cityWallPos() : (*row)->pos();
   std::vector<std::string_view> parts;
   Helper::ForEachPiece(cell, ',', [&](std::string_view p) { parts.push_back(p); });
   const size_t n = parts.size();

@@ -41,7 +41,7 @@ void TDSkill::Reset() {
   const bool ok = ParseDamage(m_Damage, values, error);
   m_ValueTypes = std::move(values.valueTypes);
   m_Cd = values.cd;
-  if (!ok) throw TableParseError(engine::Format("TDSkill {0}: Damage \"{1}\": {2}", m_Id, m_Damage, error), "Damage");
+  if (!ok) throw TableParseError(engine::Format("TDSkill {0}: Damage \"{1}\": {2}", m_Id, m_Damage.str(), error), "Damage");
   auto split = [](const std::string& text) -> std::optional<std::vector<std::string>> {
     if (text.empty()) return std::nullopt;
     return Helper::String2ListString(text, ",");

@@ -35,7 +35,7 @@ void TDAirWallNpcBindTraits::Bind(const TDAirWallNpcCols& row) {
 
 std::string TDAirWallNpcTable::GetModel(int32_t id) {
   auto r = GetData(id);
-  return r ? r->objectId() : std::string();
+  return r ? std::string(r->objectId()) : std::string();
 }
 
 std::string TDDropTable::GetModel(int32_t id) {

@@ -100,7 +100,7 @@ const std::map<int32_t, std::vector<int32_t>>& TDStoreDrop::condMap() const {
     // One line per cell: a line per repeat, each quoting the cell, grows with the square of its length.
     if (repeats > 0)
       Warn(engine::Format("TDStoreDrop {0}: Condition '{1}' names kind {2} twice; the first is kept{3}", m_Id,
-                          m_Condition, firstRepeat, RepeatsNote(repeats)));
+                          m_Condition.str(), firstRepeat, RepeatsNote(repeats)));
     return out;
   });
 }
@@ -136,7 +136,7 @@ const std::map<int32_t, float>& TDStoreDrop::stateMap() const {
     }
     if (repeats > 0)
       Warn(engine::Format("TDStoreDrop {0}: StateType '{1}' names state {2} twice; the first is kept{3}", m_Id,
-                          m_StateType, firstRepeat, RepeatsNote(repeats)));
+                          m_StateType.str(), firstRepeat, RepeatsNote(repeats)));
     return out;
   });
 }
@@ -185,8 +185,8 @@ void TDRechargePlatformTable::ClearExtend() {
 }
 
 void TDRechargePlatformTable::CompleteRowAdd(const RowPtr& row) {
-  AppendToGroup(Ext().platform_map, row->platform(), row);
-  Ext().shop_map.Add(row->shopId(), row, "TDRechargePlatformTable", "ShopId");
+  AppendToGroup(Ext().platform_map, std::string(row->platform()), row);
+  Ext().shop_map.Add(std::string(row->shopId()), row, "TDRechargePlatformTable", "ShopId");
 }
 
 // ---- VIP ----

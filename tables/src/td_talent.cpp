@@ -17,7 +17,7 @@ int32_t Saturate(__int128 v) {
 }
 
 // "a,b;a,b" cut into integer entries (an empty cell gives none).
-std::vector<std::vector<int32_t>> IntEntries(const std::string& cell) {
+std::vector<std::vector<int32_t>> IntEntries(std::string_view cell) {
   return Helper::StringSplit(
       cell, [](std::string_view piece) { return Helper::String2ListInt(piece, ","); }, ';');
 }

@@ -30,12 +30,12 @@ const std::vector<TDActiveTask::Item>& TDActiveTask::RewardItems() const {
       engine::Console::Current().Write(
           engine::Channel::Error,
           engine::Format("TDActiveTask {0}: ItemId '{1}' has an entry that is not an item id and a count; skipped",
-                         m_TaskId, m_ItemId));
+                         m_TaskId, m_ItemId.str()));
     else if (bad > 1)
       engine::Console::Current().Write(
           engine::Channel::Error,
           engine::Format("TDActiveTask {0}: ItemId '{1}' has {2} entries that are not an item id and a count; skipped",
-                         m_TaskId, m_ItemId, bad));
+                         m_TaskId, m_ItemId.str(), bad));
     return out;
   });
 }

@@ -42,13 +42,13 @@ void LoadAndRead(const std::string& set, std::barrier<>& loaded, Seen& seen) {
       if (byId != row || byCode != row) ++seen.lookupsWrong;
       if (round == 0) {
         seen.valueTypeIds.push_back(row->id());
-        seen.codes.push_back(row->code());
+        seen.codes.emplace_back(row->code());
       }
     }
     for (const auto& row : TDPushTable::dataList())
       if (round == 0) {
         seen.pushIds.push_back(row->id());
-        seen.settings.push_back(row->setting());
+        seen.settings.emplace_back(row->setting());
       }
   }
   loaded.arrive_and_wait();  // both sets live until both threads are done reading

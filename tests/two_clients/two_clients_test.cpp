@@ -26,6 +26,7 @@
 #include "resources/resource_manager.h"
 #include "resources/web_request.h"
 #include "tables/table_config.h"
+#include "tables/table_testing.h"
 #include "tables/td_hero.h"
 
 namespace {
@@ -84,28 +85,6 @@ struct Outcome {
   std::string channel, locale, bundleLocale;
 };
 
-// A Hero file of one row, hero 1 with the given quality, made from the table's own columns.
-void LoadHeroRow(int32_t quality) {
-  for (const auto& e : Pellon::TableCatalog()) {
-    if (e.file != "Hero") continue;
-    std::string text;
-    for (int line = 0; line < 3; ++line) {
-      for (size_t i = 0; i < e.columns.size(); ++i)
-        text += std::string(i ? "\t" : "") + std::string(line == 1 ? e.columns[i].type : e.columns[i].name);
-      text += "\n";
-    }
-    for (size_t i = 0; i < e.columns.size(); ++i) {
-      const auto& c = e.columns[i];
-      const std::string cell = c.name == "Id"        ? "1"
-                               : c.name == "Quality" ? std::to_string(quality)
-                               : c.type == "string"  ? ""
-                                                     : "1";
-      text += std::string(i ? "\t" : "") + cell;
-    }
-    e.parseText(text + "\n");
-  }
-}
-
 // One client: its context, the managers the scripts would make, the login the scripts would
 // walk (log in, create the role when there is none, choose it) and the scene entry.
 void RunClient(const std::string& account, int32_t quality, int port, std::barrier<>& bothMade, Outcome& out) {
@@ -120,7 +99,7 @@ void RunClient(const std::string& account, int32_t quality, int port, std::barri
   out.ownObjects = ObjectServices::Get() == &context.objects();
   out.ownResources = Tolvane::Current<Tolvane::ResourceServices>::Get() == &context.resources();
   out.ownStartup = Tolvane::Current<Tolvane::StartupServices>::Get() == &context.startup();
-  LoadHeroRow(quality);
+  Pellon::LoadOneRowTable("Hero", {{"Id", "1"}, {"Quality", std::to_string(quality)}});
   Tolvane::AppConfigManager::ChannelCode() = "channel-" + account;
   Tolvane::WebRequestUtil::Locale() = "locale-" + account;
   Tolvane::ResourceManager::SetLocale("bundles-" + account);

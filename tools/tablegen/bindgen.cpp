@@ -1,5 +1,6 @@
 // table-bindgen: writes the script bindings of every config table, one source file per schema
-// file, from the table schemas (*.tds) and the binding declarations beside them (*.tdb).
+// file, from the table schemas (*.tds, read as table-gen reads them) and the binding
+// declarations beside them (*.tdb).
 //
 // Every table gets its look-up by key, its row list, HasData where the schema says `hasdata`,
 // its row count and one read-only getter per column. A declaration file names the hand-written
@@ -20,19 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "schema.h"
 #include "write_if_changed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Col {
-  std::string name, type;
-};
-struct Table {
-  std::string file, family, key, header;
-  bool hasData = false, keyIsString = false, ext = false;
-  std::vector<Col> cols;
+using tablegen::Accessor;
+using tablegen::Ident;
+using tablegen::Words;
+
+// A schema's table with the hand-written parts its declarations bind.
+struct Table : tablegen::Table {
   std::vector<std::string> queries, members;
 };
 
@@ -42,13 +43,6 @@ void Error(const std::string& where, const std::string& what) {
   ++g_errors;
 }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line.substr(0, line.find('#')));
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
-
 std::string Cap(std::string s) {
   if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
   return s;
@@ -56,55 +50,6 @@ std::string Cap(std::string s) {
 std::string Lower(std::string s) {
   if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
   return s;
-}
-
-// The row's accessor as the class generator names it (a C++ keyword gets a trailing '_').
-std::string Accessor(const std::string& col) {
-  static const std::set<std::string> kKeywords = {"delete", "new", "default", "class", "int", "float", "switch",
-                                                  "case", "operator", "template", "union", "namespace", "and", "or",
-                                                  "not", "xor", "this", "auto", "register", "const", "do", "for",
-                                                  "if", "else", "while", "return", "public", "private", "friend"};
-  std::string a = Lower(col);
-  if (kKeywords.count(a)) a += "_";
-  return a;
-}
-
-std::string Ident(std::string s) {
-  for (char& c : s)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return s;
-}
-
-void ReadSchema(const fs::path& path, std::vector<Table>& tables) {
-  std::ifstream in(path);
-  if (!in) return Error(path.string(), "cannot read");
-  const std::string family = path.stem().string();
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    auto w = Words(line);
-    if (w.empty()) continue;
-    if (w[0] == "table" && w.size() >= 2) {
-      Table t;
-      t.file = w[1];
-      t.family = family;
-      for (size_t i = 2; i < w.size(); ++i) {
-        if (w[i].rfind("key=", 0) == 0) t.key = w[i].substr(4);
-        else if (w[i] == "hasdata") t.hasData = true;
-        else if (w[i].rfind("table=ext:", 0) == 0) t.ext = true, t.header = w[i].substr(10);
-      }
-      tables.push_back(t);
-    } else if (w[0] == "cols" && !tables.empty() && tables.back().family == family) {
-      for (size_t i = 1; i < w.size(); ++i) {
-        auto colon = w[i].find(':');
-        if (colon == std::string::npos) continue;  // the class generator reports it
-        tables.back().cols.push_back({w[i].substr(0, colon), w[i].substr(colon + 1)});
-      }
-    }
-  }
-  for (auto& t : tables)
-    for (auto& c : t.cols)
-      if (c.name == t.key) t.keyIsString = c.type == "string";
 }
 
 // The body of the definition of class `name` in `text` (empty when the text defines none).
@@ -157,7 +102,7 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
         continue;
       }
       cur = it->second;
-      if (!cur->ext) {
+      if (!cur->tableExt) {
         Error(where, "table " + w[1] + " has no hand-written parts to bind");
         cur = nullptr;
       }
@@ -171,17 +116,17 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
       Error(where, "'" + w[0] + "' outside a known table");
       continue;
     }
-    std::ifstream h(headers / cur->header, std::ios::binary);
+    std::ifstream h(headers / cur->tableHeader, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(h)), std::istreambuf_iterator<char>());
     if (!h) {
-      Error(where, "cannot read " + cur->header);
+      Error(where, "cannot read " + cur->tableHeader);
       continue;
     }
     const std::string cls = "TD" + Cap(cur->file) + (w[0] == "query" ? "Table" : "");
     const std::string body = ClassBody(text, cls);
     for (size_t i = 1; i < w.size(); ++i) {
       if (!DeclaresFunction(body, w[i])) {
-        Error(where, cls + " declares no " + w[0] + " " + w[i] + " in " + cur->header);
+        Error(where, cls + " declares no " + w[0] + " " + w[i] + " in " + cur->tableHeader);
         continue;
       }
       (w[0] == "query" ? cur->queries : cur->members).push_back(w[i]);
@@ -194,7 +139,7 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
   o << "// Generated by table-bindgen from " << family << ".tds; do not edit.\n"
     << "#include \"client_script/table_binding_support.h\"\n";
   std::set<std::string> headers;
-  for (const Table* t : tables) headers.insert(t->ext ? t->header : "tables/gen/" + family + ".h");
+  for (const Table* t : tables) headers.insert(t->tableExt ? t->tableHeader : "tables/gen/" + family + ".h");
   for (auto& h : headers) o << "#include \"" << h << "\"\n";
   o << "\nnamespace Tolvane::Script {\n\nvoid RegisterTableBindings_" << Ident(family) << "(BindingTable& t) {\n"
     << "  using namespace Pellon;\n";
@@ -268,8 +213,10 @@ int main(int argc, char** argv) {
   }
   std::sort(schemas.begin(), schemas.end());
   std::sort(decls.begin(), decls.end());
+  std::vector<tablegen::Table> schema;
+  for (auto& f : schemas) tablegen::ReadSchema(f, schema, Error);
   std::vector<Table> tables;
-  for (auto& f : schemas) ReadSchema(f, tables);
+  for (auto& t : schema) tables.push_back(Table{t, {}, {}});
   std::map<std::string, Table*> byFile;
   for (auto& t : tables) byFile.emplace(t.file, &t);
   for (auto& f : decls) ReadDeclarations(f, byFile, headers);

@@ -2,12 +2,7 @@
 // output folder, one header per schema file, the load lists and catalogue source, and one
 // header-only fixture file per table.
 //
-// Schema lines:
-//   # comment
-//   table <File> key=<Column> [hasdata] [event] [pending] [row=ext] [table=ext:<header>] [bind=<Column>:<EntityClass>]
-//         [rowinner=<Class>] [tableinner=<Class>]   (nested classes the hand-written parts define)
-//     cols <Name>:<int|float|string|vector3> ...     (any number of cols lines)
-// `pending`: only the key column is written yet; the other columns are cached as undeclared.
+// The schema lines are described in schema.h.
 // Load-order file: sections [preload], [delay] and [none], one file name per line.
 #include <algorithm>
 #include <cstdio>
@@ -20,22 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "schema.h"
 #include "write_if_changed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Col {
-  std::string name, type;
-};
-struct Table {
-  std::string file, family, key, bind, tableHeader, rowInner, tableInner;
-  bool hasData = false, event = false, pending = false, rowExt = false, tableExt = false;
-  std::vector<Col> cols;
-  int line = 0;
-  int slot = 0;  // its state's place in a TableSet: its index among all tables
-};
+using tablegen::Accessor;
+using tablegen::ClassName;
+using tablegen::Col;
+using tablegen::Ident;
+using tablegen::Table;
+using tablegen::Words;
 
 int g_errors = 0;
 void Error(const std::string& where, const std::string& what) {
@@ -43,90 +35,14 @@ void Error(const std::string& where, const std::string& what) {
   ++g_errors;
 }
 
-std::string ClassName(const std::string& file) {
-  std::string c = file;
-  if (!c.empty()) c[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(c[0])));
-  return "TD" + c;
-}
-
-std::string Accessor(const std::string& col) {
-  static const std::set<std::string> kKeywords = {"delete", "new", "default", "class", "int", "float", "switch",
-                                                  "case", "operator", "template", "union", "namespace", "and", "or",
-                                                  "not", "xor", "this", "auto", "register", "const", "do", "for",
-                                                  "if", "else", "while", "return", "public", "private", "friend"};
-  std::string a = col;
-  if (!a.empty()) a[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(a[0])));
-  if (kKeywords.count(a)) a += "_";
-  return a;
-}
-
 std::string CppType(const std::string& t) {
   if (t == "int") return "int32_t";
   if (t == "float") return "float";
-  if (t == "string") return "std::string";
+  if (t == "string") return "CellText";
   return "engine::Vector3";
 }
 
 std::string FileType(const std::string& t) { return t; }
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
-}
-
-void ReadSchema(const fs::path& path, std::vector<Table>& tables) {
-  std::ifstream in(path);
-  if (!in) return Error(path.string(), "cannot read");
-  std::string family = path.stem().string();
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    std::string where = path.filename().string() + ":" + std::to_string(n);
-    auto w = Words(line.substr(0, line.find('#')));
-    if (w.empty()) continue;
-    if (w[0] == "table") {
-      if (w.size() < 2) {
-        Error(where, "table without a name");
-        continue;
-      }
-      Table t;
-      t.file = w[1];
-      t.family = family;
-      t.line = n;
-      for (size_t i = 2; i < w.size(); ++i) {
-        const std::string& a = w[i];
-        if (a.rfind("key=", 0) == 0) t.key = a.substr(4);
-        else if (a == "hasdata") t.hasData = true;
-        else if (a == "event") t.event = true;
-        else if (a == "pending") t.pending = true;
-        else if (a == "row=ext") t.rowExt = true;
-        else if (a.rfind("table=ext:", 0) == 0) t.tableExt = true, t.tableHeader = a.substr(10);
-        else if (a.rfind("bind=", 0) == 0) t.bind = a.substr(5);
-        else if (a.rfind("rowinner=", 0) == 0) t.rowInner = a.substr(9);
-        else if (a.rfind("tableinner=", 0) == 0) t.tableInner = a.substr(11);
-        else Error(where, "unknown attribute " + a);
-      }
-      tables.push_back(t);
-    } else if (w[0] == "cols") {
-      if (tables.empty() || tables.back().family != family) {
-        Error(where, "cols before any table");
-        continue;
-      }
-      for (size_t i = 1; i < w.size(); ++i) {
-        auto colon = w[i].find(':');
-        std::string name = w[i].substr(0, colon);
-        std::string type = colon == std::string::npos ? "" : w[i].substr(colon + 1);
-        if (type != "int" && type != "float" && type != "string" && type != "vector3")
-          Error(where, "column " + name + ": unknown type '" + type + "'");
-        tables.back().cols.push_back({name, type});
-      }
-    } else {
-      Error(where, "unknown line '" + w[0] + "'");
-    }
-  }
-}
 
 const Col* FindCol(const Table& t, const std::string& name) {
   for (auto& c : t.cols)
@@ -158,15 +74,19 @@ std::string FamilyHeader(const std::string& family, const std::vector<const Tabl
     std::string cls = ClassName(t->file), cols = cls + "Cols";
     o << "\nclass " << cols << " : public GeneratedRow<" << cols << "> {\n public:\n";
     for (auto& c : t->cols) {
-      bool big = c.type == "string" || c.type == "vector3";
-      o << "  " << (big ? "const " + CppType(c.type) + "&" : CppType(c.type)) << " " << Accessor(c.name)
+      const std::string get = c.type == "string" ? "std::string_view" : c.type == "vector3" ? "const engine::Vector3&" : CppType(c.type);
+      o << "  " << get << " " << Accessor(c.name)
         << "() const { return m_" << c.name << "; }\n";
     }
     o << "\n  static std::span<const Column<" << cols << ">> Columns() {\n    static const Column<" << cols
       << "> k[] = {\n";
     for (auto& c : t->cols) o << "        {\"" << c.name << "\", &" << cols << "::m_" << c.name << "},\n";
     o << "    };\n    return k;\n  }\n\n protected:\n";
-    for (auto& c : t->cols) o << "  " << CppType(c.type) << " m_" << c.name << "{};\n";
+    // Texts (pointer-wide) first, so the 4-byte cells pack behind them.
+    std::vector<const Col*> members;
+    for (auto& c : t->cols) members.push_back(&c);
+    std::stable_partition(members.begin(), members.end(), [](const Col* c) { return c->type == "string"; });
+    for (const Col* c : members) o << "  " << CppType(c->type) << " m_" << c->name << "{};\n";
     o << "};\n\nstruct " << cls << "Traits {\n";
     const Col* key = FindCol(*t, t->key);
     bool strKey = key && key->type == "string";
@@ -206,13 +126,6 @@ std::string Fixture(const Table& t) {
 }
 
 std::string MetaFn(const Table& t) { return "TableMeta_" + t.file; }
-
-// Family names are file names; their functions need identifiers.
-std::string Ident(std::string s) {
-  for (char& c : s)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return s;
-}
 
 // The load lists; every descriptor comes from its family's source, so this file stays small.
 std::string Registry(const std::vector<Table>& all, const std::map<std::string, std::vector<std::string>>& lists) {
@@ -312,7 +225,7 @@ int main(int argc, char** argv) {
     if (e.path().extension() == ".tds") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   std::vector<Table> tables;
-  for (auto& f : files) ReadSchema(f, tables);
+  for (auto& f : files) tablegen::ReadSchema(f, tables, Error);
   std::cout << "table-gen: " << files.size() << " schema files, " << tables.size() << " tables\n";
 
   std::map<std::string, std::vector<std::string>> lists{{"preload", {}}, {"delay", {}}, {"none", {}}};

@@ -371,7 +371,7 @@ void UIPage::CloseEnd() {
   m_loadOperation = nullptr;  // cancels a completion still due
   // What the closed page's scripts held goes now, not at some later step of the collector.
   if (isGCOnClose)
-    if (auto domain = Mevric::Extend::MevricAppDomain::appdomain) domain->Collect();
+    if (auto domain = Mevric::Extend::MevricAppDomain::appdomain()) domain->Collect();
 }
 
 void UIPage::TearDownImmediately() {

@@ -27,18 +27,26 @@ bool ShortBuffTextLog::First(int32_t skill, int32_t slot) {
 
 SkillConfig::SkillConfig(std::shared_ptr<const TDSkill> row, std::shared_ptr<const BuffRows> buffRows,
                          std::shared_ptr<ShortBuffTextLog> shortTexts)
-    : m_Row(std::move(row)), m_BuffRows(std::move(buffRows)), m_ShortTexts(std::move(shortTexts)) {
+    : m_Row(std::move(row)),
+      m_Text{std::string(m_Row->name()),
+             std::string(m_Row->behavior()),
+             std::string(m_Row->subBehavior()),
+             std::string(m_Row->findValue()),
+             {std::string(m_Row->buff1()), std::string(m_Row->buff2()), std::string(m_Row->buff3()),
+              std::string(m_Row->buff4()), std::string(m_Row->buff5())}},
+      m_BuffRows(std::move(buffRows)),
+      m_ShortTexts(std::move(shortTexts)) {
   for (const auto& [type, value] : m_Row->valueTypes())
     m_ValueTypes.Add(static_cast<Quarrin::SkillValueType>(type), value);
 }
 
 const std::string& SkillConfig::BuffText(int32_t i) const {
   switch (i) {
-    case 0: return m_Row->buff1();
-    case 1: return m_Row->buff2();
-    case 2: return m_Row->buff3();
-    case 3: return m_Row->buff4();
-    default: return m_Row->buff5();
+    case 0: return m_Text.buff[0];
+    case 1: return m_Text.buff[1];
+    case 2: return m_Text.buff[2];
+    case 3: return m_Text.buff[3];
+    default: return m_Text.buff[4];
   }
 }
 

@@ -207,7 +207,7 @@ engine::Routine SceneManager::Switch(int32_t sceneID) {
 
     std::shared_ptr<const Pellon::TDScene> row = Pellon::TDSceneTable::GetData(sceneID);
     m_SceneData = row;
-    const std::string res = row ? row->res() : std::string("rpg");
+    const std::string res = row ? std::string(row->res()) : std::string("rpg");
     if (row && (row->type() == 4 || row->type() == 3 || row->type() == 1 || row->type() == 0)) S().m_ScenePreID = sceneID;
     Progress(0.3f);
 

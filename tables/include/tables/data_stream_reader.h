@@ -74,6 +74,9 @@ class DataStreamReader {
   float ReadFloat();
   bool ReadBool();
   std::string ReadString();
+  // The same text without a copy where the cell needs no unescaping (else unescaped into
+  // `scratch`); valid until the next read or `scratch` changes.
+  std::string_view ReadStringView(std::string& scratch);
   engine::Vector2 ReadVector2();
   engine::Vector3 ReadVector3();
 

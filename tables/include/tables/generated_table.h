@@ -40,13 +40,14 @@
 #include "tables/entity_binder.h"
 #include "tables/table_helper.h"
 #include "tables/table_set.h"
+#include "tables/cell_text.h"
 
 namespace Pellon {
 
 template <class Cols>
 struct Column {
   std::string_view name;
-  std::variant<int32_t Cols::*, float Cols::*, std::string Cols::*, engine::Vector3 Cols::*> member;
+  std::variant<int32_t Cols::*, float Cols::*, CellText Cols::*, engine::Vector3 Cols::*> member;
 };
 
 struct TransparentStringHash {
@@ -56,9 +57,10 @@ struct TransparentStringHash {
 
 using FieldHeadIndex = std::unordered_map<std::string, int32_t, TransparentStringHash, std::equal_to<>>;
 
-// The cells of one parse's undeclared columns: each kept column's name once, every cell as
-// 16 bytes (its text, for a string, in one shared buffer) and one run of cells per row that has
-// any. A column whose name repeats an earlier one, or whose type is unknown, is not kept.
+// The cells one parse keeps outside its rows: the texts of declared text cells, and the cells of
+// undeclared columns: each kept column's name once, every cell as 16 bytes (its text, for a
+// string, in one shared buffer) and one run of cells per row that has any. A column whose name
+// repeats an earlier one, or whose type is unknown, is not kept.
 class UndeclaredStore {
  public:
   using FieldType = DataStreamReader::FieldType;
@@ -100,7 +102,7 @@ class UndeclaredStore {
       case FieldType::Bool: cell.a = r.ReadBool() ? 1 : 0; break;
       case FieldType::Float: cell.a = std::bit_cast<uint32_t>(r.ReadFloat()); break;
       case FieldType::String: {
-        const std::string text = r.ReadString();
+        const std::string_view text = r.ReadStringView(m_Scratch);
         cell.a = static_cast<uint32_t>(m_Text.size());
         cell.b = static_cast<uint32_t>(text.size());
         m_Text += text;
@@ -120,6 +122,10 @@ class UndeclaredStore {
     }
     m_Cells.push_back(cell);
   }
+  // A declared text cell: kept once for the load, the rows view it.
+  CellText ReadText(DataStreamReader& r) { return CellText::Kept(m_Kept.Keep(r.ReadStringView(m_Scratch))); }
+  // The load is read.
+  void Done() { m_Kept.Done(); }
   size_t CellMark() const { return m_Cells.size(); }
   // The run of the cells read since `mark`, or null when there are none.
   const Run* EndRow(size_t mark) {
@@ -157,6 +163,8 @@ class UndeclaredStore {
   std::vector<int32_t> m_ColumnName;
   std::vector<std::string> m_Names;
   std::string m_Text;
+  TextStore m_Kept;  // declared text cells
+  std::string m_Scratch;
   std::vector<Cell> m_Cells;
   std::deque<Run> m_Runs;  // stable: rows point at their run
 };
@@ -222,7 +230,7 @@ class GeneratedRow {
               using T = std::remove_reference_t<decltype(self.*member)>;
               if constexpr (std::is_same_v<T, int32_t>) self.*member = dataR.ReadInt();
               else if constexpr (std::is_same_v<T, float>) self.*member = dataR.ReadFloat();
-              else if constexpr (std::is_same_v<T, std::string>) self.*member = dataR.ReadString();
+              else if constexpr (std::is_same_v<T, CellText>) self.*member = store.ReadText(dataR);
               else self.*member = dataR.ReadVector3();
             },
             cols[m].member);
@@ -416,6 +424,7 @@ class GeneratedTable {
         throw;
       }
     }
+    block->undeclared.Done();
     if (reader.txt().HasUnterminatedTail()) {
       engine::Console::Current().Write(
           engine::Channel::Error,
@@ -504,7 +513,7 @@ class GeneratedTable {
   // Adds or replaces the row of its key, running the row hooks (rows written in code).
   static void PutRow(const std::shared_ptr<Row>& row) {
     auto& s = S();
-    const Key key = Traits::KeyOf(*row);
+    const Key key = Key(Traits::KeyOf(*row));
     const int64_t at = s.Find(KeyArg(key));
     if (at >= 0) {
       if (s.ordered)
@@ -523,8 +532,8 @@ class GeneratedTable {
   // `logRepeat`).
   static bool OnAddRow(const RowPtr& row, bool logRepeat = true) {
     auto& s = S();
-    const Key key = Traits::KeyOf(*row);
-    if (s.Find(KeyArg(key)) >= 0) {
+    const KeyArg key = KeyArg(Traits::KeyOf(*row));
+    if (s.Find(key) >= 0) {
       if (logRepeat)
         engine::Console::Current().Write(
             engine::Channel::Error,

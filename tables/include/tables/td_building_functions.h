@@ -5,6 +5,7 @@
 // hands. Also the investigation tower's tip table.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,7 +57,7 @@ class BuildingFunctionTable : public GeneratedTable<Derived, Row, Traits> {
   }
 
  protected:
-  static int32_t Level(const Row& r) { return (r.*LevelOf)(); }
+  static int32_t Level(const Row& r) { return std::invoke(LevelOf, r); }
   // The first row of that level in file order; null, silently.
   static RowPtr RowOfLevel(int32_t level) {
     return FindFirst(Base::dataList(), [&](const Row& r) { return Level(r) == level; });

@@ -69,7 +69,7 @@ class TDBuildingCgTable : public GeneratedTable<TDBuildingCgTable, TDBuildingCg,
   static RowPtr GetBuildingCgData(int32_t build_id, int32_t ani_type);
 
   static void ClearExtend() { Ext().cacheMap.clear(); }
-  static void CompleteRowAdd(const RowPtr& row) { Ext().cacheMap[row->condition()] = row; }
+  static void CompleteRowAdd(const RowPtr& row) { Ext().cacheMap[std::string(row->condition())] = row; }
 
  private:
  public:

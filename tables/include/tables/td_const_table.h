@@ -20,7 +20,7 @@ class TDConst : public TDConstCols {
  public:
   int32_t IntVal() const { return m_IntVal; }
   float FloatVal() const { return m_FloatVal; }
-  const std::string& StringVal() const { return m_Value; }
+  std::string_view StringVal() const { return m_Value; }
   // Derives the numbers from the value text.
   void Reset();
 

@@ -18,7 +18,7 @@ class TDResetTime : public TDResetTimeCols {
  public:
   int32_t IntVal() const { return m_IntVal; }
   float FloatVal() const { return m_FloatVal; }
-  const std::string& StringVal() const { return m_ShowTime; }
+  std::string_view StringVal() const { return m_ShowTime; }
   // ShowTime as an integer and as a number, 0 where it is not one.
   void Reset();
 

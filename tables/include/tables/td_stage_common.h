@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "tables/cell_text.h"
 #include "tables/table_helper.h"
 
 namespace Pellon {
@@ -34,7 +35,7 @@ std::string ColumnText(const Row& row, std::string_view name) {
         [&](auto member) -> std::string {
           const auto& v = row.*member;
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string>) return v;
+          if constexpr (std::is_same_v<T, CellText>) return v.str();
           else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, float>) return std::to_string(v);
           else return std::string();
         },

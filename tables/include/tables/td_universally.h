@@ -15,6 +15,7 @@
 namespace Pellon {
 
 class TDUniversallySchemeHeader;
+class TDUniversallyCells;
 
 class TDUniversally {
  public:
@@ -24,9 +25,9 @@ class TDUniversally {
     FieldType fieldType = FieldType::Unkown;
     int32_t intVal = 0;
     float floatVal = 0;
-    std::string stringVal;
     engine::Vector2 vector2Val{};
     engine::Vector3 vector3Val{};
+    std::string stringVal;
 
     FieldData() = default;
     // A bool keeps its value in intVal (1 or 0); only the tag is read back.
@@ -45,13 +46,21 @@ class TDUniversally {
     explicit operator engine::Vector3() const { return vector3Val; }
   };
 
-  const std::vector<FieldData>& listData() const { return m_ListData; }
+  // The row's cells, one per column of its file, as values.
+  std::vector<FieldData> listData() const;
+  size_t CellCount() const { return m_Count; }
+  // Cell i as a value; a neutral cell past the last.
+  FieldData Cell(size_t i) const;
   void SetSchemeHeader(std::shared_ptr<const TDUniversallySchemeHeader> header) { m_SchemeHeader = std::move(header); }
-  void ReadRow(DataStreamReader& dataR);
   DataStreamReader::FieldType GetFieldTypeInNew(std::string_view fieldName) const;
 
  private:
-  std::vector<FieldData> m_ListData;
+  friend class TDUniversallyTable;
+  friend class TDUniversallyCells;
+  // The cells live in the load that read the row (16 bytes each, texts in one store); the
+  // table's row handles share that load.
+  const TDUniversallyCells* m_Cells = nullptr;
+  uint32_t m_First = 0, m_Count = 0;
   std::shared_ptr<const TDUniversallySchemeHeader> m_SchemeHeader;
 };
 
@@ -80,15 +89,19 @@ class TDUniversallyTable {
   // Replaces the rows; false (table left empty, error logged) when the file repeats a column name.
   bool Parse(std::string_view fileData);
   bool Reload(std::string_view fileData) { return Parse(fileData); }
-  int32_t Count() const { return static_cast<int32_t>(m_DataCache.size()); }
+  int32_t Count() const { return static_cast<int32_t>(m_DataList.size()); }
   std::shared_ptr<const TDUniversally> GetDataByIndex(int32_t index) const;
   std::shared_ptr<const TDUniversally> GetData(int32_t id) const;
 
  private:
   bool BuildFieldTypeIndex(const std::vector<std::string_view>& fieldSchemeName);
-  void OnAddRow(const std::shared_ptr<TDUniversally>& row);
+  void OnAddRow(const std::shared_ptr<TDUniversally>& row, int32_t key);
+  // The position in m_DataList of the row of that id, or -1.
+  int64_t Find(int32_t id) const;
 
-  std::unordered_map<int32_t, std::shared_ptr<TDUniversally>> m_DataCache;
+  // Positions + 1 in m_DataList by id, open addressing (0: free).
+  std::vector<uint32_t> m_Slots;
+  std::vector<int32_t> m_Keys;  // each listed row's id
   std::vector<std::shared_ptr<TDUniversally>> m_DataList;
   std::shared_ptr<TDUniversallySchemeHeader> m_SchemeHeader;
 };

@@ -72,9 +72,9 @@ class SkillConfig : public Quarrin::ISkillConfig {
                                               IBuffPreloader* preloader, const BuffRows* rows = nullptr);
 
   int32_t id() const override { return m_Row->id(); }
-  const std::string& name() const override { return m_Row->name(); }
-  const std::string& behavior() const override { return m_Row->behavior(); }
-  const std::string& subBehavior() const override { return m_Row->subBehavior(); }
+  const std::string& name() const override { return m_Text.name; }
+  const std::string& behavior() const override { return m_Text.behavior; }
+  const std::string& subBehavior() const override { return m_Text.subBehavior; }
   int32_t range() const override { return m_Row->range(); }
   int32_t targetType() const override { return m_Row->targetType(); }
   int32_t cd() const override { return m_Row->cd(); }
@@ -101,7 +101,7 @@ class SkillConfig : public Quarrin::ISkillConfig {
   void hurtBuffConfig5(Quarrin::BuffConfigPtr v) override { m_Hurt[4] = std::move(v); }
   int32_t skillType() const override { return m_Row->skillType(); }
   int32_t findTarget() const override { return m_Row->findTarget(); }
-  const std::string& findValue() const override { return m_Row->findValue(); }
+  const std::string& findValue() const override { return m_Text.findValue; }
   int32_t rangeType() const override { return m_Row->rangeType(); }
   int32_t damamgeFrom() const override { return m_Row->damamgeFrom(); }
 
@@ -115,6 +115,11 @@ class SkillConfig : public Quarrin::ISkillConfig {
   const std::string& BuffText(int32_t i) const;
 
   std::shared_ptr<const TDSkill> m_Row;
+  // The row's texts the battle reads by reference, as strings of their own.
+  struct Texts {
+    std::string name, behavior, subBehavior, findValue;
+    std::array<std::string, kSlots> buff;
+  } m_Text;
   std::shared_ptr<const BuffRows> m_BuffRows;
   std::shared_ptr<ShortBuffTextLog> m_ShortTexts;
   Quarrin::ValueTypeMap m_ValueTypes;

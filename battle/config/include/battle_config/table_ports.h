@@ -17,13 +17,15 @@ namespace Pellon {
 
 class SkillValueTypeConfig : public Quarrin::ISkillValueTypeConfig {
  public:
-  explicit SkillValueTypeConfig(std::shared_ptr<const TDSkillValueType> row) : m_Row(std::move(row)) {}
+  explicit SkillValueTypeConfig(std::shared_ptr<const TDSkillValueType> row)
+      : m_Row(std::move(row)), m_Code(m_Row->code()) {}
   int32_t id() const override { return m_Row->id(); }
-  const std::string& code() const override { return m_Row->code(); }
+  const std::string& code() const override { return m_Code; }
   int32_t type() const override { return m_Row->type(); }
 
  private:
   std::shared_ptr<const TDSkillValueType> m_Row;
+  std::string m_Code;  // read by reference
 };
 
 class SkillTableWarpper : public Quarrin::ISkillTable {

@@ -74,6 +74,10 @@ template <> struct Stored<std::string_view> {
 template <class R> struct Result {
   using type = std::remove_cv_t<std::remove_reference_t<R>>;
 };
+// A text a row returns as a view reaches scripts as a copy.
+template <> struct Result<std::string_view> {
+  using type = std::string;
+};
 
 }  // namespace tablebind
 
@@ -123,7 +127,7 @@ auto OnRow(R (C::*m)(A...) const) {
   return std::function<typename tablebind::Result<R>::type(std::shared_ptr<Row>, typename tablebind::Stored<A>::type...)>(
       [m](std::shared_ptr<Row> row, typename tablebind::Stored<A>::type... a) -> typename tablebind::Result<R>::type {
         if (!row) throw script::BindingError("bad argument #1 (row expected, got nil)");
-        return ((*row).*m)(a...);
+        return typename tablebind::Result<R>::type(((*row).*m)(a...));
       });
 }
 

@@ -1,0 +1,170 @@
+#pragma once
+// The text of a table cell, one pointer wide. A load keeps all its cells' texts in one store
+// that its rows share, so a loaded row's text is a pointer into that store and costs no
+// allocation of its own; a row written in code, and any copy of a row, owns its text instead
+// (a copy may outlive the load). A text is stored as its 32-bit length, its bytes and a NUL.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pellon {
+
+namespace detail {
+// The stored form of "": a zero length, then the NUL.
+alignas(4) inline constexpr char kEmptyText[8] = {};
+}  // namespace detail
+
+class CellText {
+ public:
+  CellText() = default;
+  // Owned copies.
+  CellText(std::string_view text) { Own(text); }
+  CellText(const std::string& text) { Own(text); }
+  CellText(const char* text) { Own(text ? std::string_view(text) : std::string_view()); }
+  CellText(const CellText& o) { Own(o.view()); }
+  CellText(CellText&& o) noexcept : m_P(o.m_P) { o.m_P = kEmpty(); }
+  CellText& operator=(const CellText& o) {
+    if (this != &o) *this = CellText(o);
+    return *this;
+  }
+  CellText& operator=(CellText&& o) noexcept {
+    if (this != &o) {
+      Free();
+      m_P = o.m_P;
+      o.m_P = kEmpty();
+    }
+    return *this;
+  }
+  ~CellText() { Free(); }
+
+  // A text a TextStore keeps (the store must outlive this cell).
+  static CellText Kept(const char* stored) {
+    CellText t;
+    t.m_P = reinterpret_cast<uintptr_t>(stored);
+    return t;
+  }
+
+  const char* data() const { return reinterpret_cast<const char*>(m_P & ~uintptr_t{1}); }
+  size_t size() const {
+    uint32_t n;
+    std::memcpy(&n, data() - 4, 4);
+    return n;
+  }
+  std::string_view view() const { return {data(), size()}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  // A copy, for the code that takes texts as strings.
+  operator std::string() const { return str(); }
+  // NUL-terminated.
+  const char* c_str() const { return data(); }
+  bool empty() const { return size() == 0; }
+  char operator[](size_t i) const { return data()[i]; }
+  friend bool operator==(const CellText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const CellText& a, const CellText& b) { return a.view() == b.view(); }
+  friend bool operator==(const CellText& a, const char* b) { return a.view() == b; }
+
+  // Bytes a stored text of `size` takes (length, text, NUL, padding to 4).
+  static size_t StoredBytes(size_t size) { return (4 + size + 1 + 3) & ~size_t{3}; }
+  // Writes the stored form at `at` (4-aligned, StoredBytes long); gives the text's address.
+  static const char* Store(char* at, std::string_view text) {
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    std::memcpy(at, &n, 4);
+    if (!text.empty()) std::memcpy(at + 4, text.data(), text.size());
+    at[4 + text.size()] = '\0';
+    return at + 4;
+  }
+
+ private:
+  static uintptr_t kEmpty() { return reinterpret_cast<uintptr_t>(detail::kEmptyText + 4); }
+  void Own(std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() >= UINT32_MAX) throw std::length_error("table text of 4 GiB or more");
+    char* block = new char[StoredBytes(text.size())];
+    // Bit 0 marks owned text (stored texts are 4-aligned).
+    m_P = reinterpret_cast<uintptr_t>(Store(block, text)) | 1;
+  }
+  void Free() {
+    if (m_P & 1) delete[] (data() - 4);
+  }
+
+  uintptr_t m_P = kEmpty();
+};
+
+// Texts kept for the life of one load; what it hands out never moves. Repeated short texts
+// are kept once while a load repeats them often; a load of mostly distinct texts stops
+// looking for repeats, so the look-up never costs more than it saves.
+class TextStore {
+ public:
+  const char* Keep(std::string_view text) {
+    if (text.empty()) return detail::kEmptyText + 4;
+    if (text.size() >= UINT32_MAX) throw std::length_error("table text of 4 GiB or more");
+    const bool intern = m_Interning && text.size() <= kInternMax;
+    size_t slot = 0;
+    if (intern) {
+      if ((m_Distinct + 1) * 2 > m_Slots.size()) Grow();
+      const size_t mask = m_Slots.size() - 1;
+      for (slot = std::hash<std::string_view>{}(text) & mask; m_Slots[slot]; slot = (slot + 1) & mask)
+        if (CellText::Kept(m_Slots[slot]).view() == text) return Seen(m_Slots[slot]);
+    }
+    const size_t need = CellText::StoredBytes(text.size());
+    char* at;
+    if (need > kChunk / 4) {
+      // A big text takes a chunk of its own; the current chunk stays in use.
+      m_Big.push_back(std::make_unique_for_overwrite<char[]>(need));
+      at = m_Big.back().get();
+    } else {
+      if (m_Chunks.empty() || m_Used + need > kChunk) {
+        m_Chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+        m_Used = 0;
+      }
+      at = m_Chunks.back().get() + m_Used;
+      m_Used += need;
+    }
+    const char* kept = CellText::Store(at, text);
+    if (!intern) return kept;
+    m_Slots[slot] = kept;
+    ++m_Distinct;
+    return Seen(kept);
+  }
+  // The load is read: the repeat look-up is no longer needed.
+  void Done() {
+    m_Interning = false;
+    std::vector<const char*>().swap(m_Slots);
+  }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kInternMax = 64;
+  static constexpr size_t kProbe = 4096;  // texts seen before judging whether repeats pay
+
+  const char* Seen(const char* kept) {
+    if (++m_Looked == kProbe && m_Distinct * 2 > m_Looked) Done();
+    return kept;
+  }
+  void Grow() {
+    std::vector<const char*> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, nullptr);
+    old.swap(m_Slots);
+    const size_t mask = m_Slots.size() - 1;
+    for (const char* k : old) {
+      if (!k) continue;
+      size_t i = std::hash<std::string_view>{}(CellText::Kept(k).view()) & mask;
+      while (m_Slots[i]) i = (i + 1) & mask;
+      m_Slots[i] = k;
+    }
+  }
+
+  std::vector<std::unique_ptr<char[]>> m_Chunks;
+  std::vector<std::unique_ptr<char[]>> m_Big;
+  size_t m_Used = 0;  // of the last chunk
+  bool m_Interning = true;
+  std::vector<const char*> m_Slots;  // kept short texts, open addressing
+  size_t m_Distinct = 0;
+  size_t m_Looked = 0;
+};
+
+}  // namespace Pellon
