@@ -835,6 +835,13 @@ void UpdateManager::UpdaterInitialize(std::string patchSigningKey) {
   UpdaterInitialize();
 }
 
+void UpdateManager::SetUpdateListener(std::shared_ptr<IUpdateListener> listener) {
+  // The old listener goes here unless someone else holds it (a listener replacing itself does).
+  settings.UpdateListener = listener.get();
+  settings.OwnedListener = std::move(listener);
+  if (g_impl && g_impl->packageUpdater) g_impl->packageUpdater->SetListener(settings.UpdateListener);
+}
+
 void UpdateManager::Deinitialize() {
   StopAll();
   Impl& s = S();

@@ -21,6 +21,16 @@ function Echo.Id(x) return x end
 function Echo.Type(x) return math.type(x) or type(x) end
 function Echo.Same(a, b) return a == b end
 function Echo.Keep(x) Echo.kept = x end
+function Echo.Keys(t)
+  local keys = {}
+  for k, v in pairs(t) do
+    local shown = type(v) == "table" and ("table#" .. #v) or tostring(v)
+    keys[#keys + 1] = (math.type(k) or type(k)) .. " " .. tostring(k) .. "=" .. shown
+  end
+  table.sort(keys)
+  return table.concat(keys, ";")
+end
+function Echo.Twice(t) return rawequal(t, Echo.kept) end
 )lua";
 
 struct Values : script_test::DomainFixture {
@@ -137,6 +147,32 @@ TEST_F(Values, TablesFromScriptsBecomeArraysOnlyWhenTheyAreSequences) {
 
   Value deep;
   for (int i = 0; i < 100; ++i) deep = Value(ValueList{deep});
+  script::CallResult tooDeep = Id(deep);
+  EXPECT_EQ(tooDeep.status, CallStatus::ScriptError);
+  EXPECT_NE(tooDeep.error.find("nested too deeply"), std::string::npos) << tooDeep.error;
+}
+
+// Keyed entries become a fresh plain table per crossing; keys Lua cannot take, and nones, are left
+// out rather than failing the call.
+TEST_F(Values, KeyedEntriesCrossAsNewPlainTables) {
+  script::TableCopy t;
+  t.entries = {{Value("a"), Value(int32_t{1})},
+               {Value(int64_t{7}), Value("seven")},
+               {Value(2.5), Value(true)},
+               {Value(std::nan("")), Value(int32_t{4})},
+               {Value(), Value(int32_t{5})},
+               {Value(true), Value(int32_t{6})},
+               {Value("gone"), Value()},
+               {Value("list"), Value(ValueList{Value(int32_t{1}), Value(int32_t{2})})}};
+  const Value copy = script::ToValue(t);
+  script::CallResult r = domain->InvokeStatic("Echo", "Keys", ValueList{copy});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.As<std::string>(), "float 2.5=true;integer 7=seven;string a=1;string list=table#2") << r.value.ToString();
+  ASSERT_TRUE(domain->InvokeStatic("Echo", "Keep", ValueList{copy}).ok());
+  EXPECT_EQ(domain->InvokeStatic("Echo", "Twice", ValueList{copy}).value, Value(false));
+
+  Value deep = copy;
+  for (int i = 0; i < 100; ++i) deep = script::ToValue(script::TableCopy{{{Value("x"), deep}}});
   script::CallResult tooDeep = Id(deep);
   EXPECT_EQ(tooDeep.status, CallStatus::ScriptError);
   EXPECT_NE(tooDeep.error.find("nested too deeply"), std::string::npos) << tooDeep.error;

@@ -87,6 +87,45 @@ function TB.Queries()
   return out
 end
 
+-- Maps, "none" answers and records cross as plain tables copied for each call.
+function TB.Copies()
+  local out = {}
+  local function note(v) out[#out + 1] = tostring(v) end
+  local C = Pellon.TDCondCompleteTable
+  local rewards = C.GetRewards(1)
+  note(#rewards)
+  note(rewards[1].ItemId .. "x" .. rewards[1].Count .. "," .. rewards[2].ItemId .. "x" .. rewards[2].Count)
+  rewards[1].ItemId = 0
+  note(C.GetRewards(1)[1].ItemId)  -- a copy: the script's change stayed with it
+  note(#C.GetMoreRewards(1))
+  note(#C.GetRewards(99))
+  local A = Pellon.TDAcceleratedValueTable
+  local rows = A.GetTDdataByType(3)
+  note(#rows)
+  note(rawequal(rows[2], A.GetData(12)))
+  note(A.GetTDdataByType(4))
+  local v = A.GetValueByType(3)[2]
+  note(v.minTime .. "/" .. v.maxTime .. "/" .. v.value .. "/" .. v.extraValue)
+  note(A.GetValueByType(4))
+  local T = Pellon.TDTalentTable
+  local dic = T.talentDic()
+  local types, found = {}, 0
+  for t, byIndex in pairs(dic) do
+    types[#types + 1] = t
+    for _, list in pairs(byIndex) do
+      for _, row in ipairs(list) do
+        if rawequal(row, T.GetData(Pellon.TDTalent.id(row))) then found = found + 1 end
+      end
+    end
+  end
+  table.sort(types)
+  note(table.concat(types, "/"))
+  note(found)
+  dic[1] = nil
+  note(T.talentDic()[1] ~= nil)
+  return out
+end
+
 function TB.Universal(text)
   local U = Pellon.TDUniversallyTable
   local t = U.New("scripted")
@@ -235,6 +274,28 @@ TEST_F(TableBindingsTest, DeclaredQueriesAndConstSlotsAnswerFromLua) {
   script::CallResult r = domain->domain().InvokeStatic("TB", "Queries", {});
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(Join(r.value), "Hello,no.such.key,Hi Ana, 3 new,[],,3,40,3,true,31,true,250,3.5,logs,-1,true,Iron");
+}
+
+TEST_F(TableBindingsTest, MapsNoneAnswersAndRecordsCrossAsCopiedTables) {
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file == "CondComplete")
+      e.parseText("Id\tDes\tCondID\tCompleteCond\tReward\tReset\tJumpId\tJumpParams\tRewardMore\n"
+                  "int\tstring\tint\tstring\tstring\tint\tint\tstring\tstring\n"
+                  "Id\tDes\tCondID\tCompleteCond\tReward\tReset\tJumpId\tJumpParams\tRewardMore\n"
+                  "1\t\t1\t1\t501,3;502\t0\t0\t\t\n");
+    if (e.file == "AcceleratedValue")
+      e.parseText("Id\tType\tMinimum\tMaximum\tParameter\tExtraValue\nint\tint\tint\tint\tfloat\tint\n"
+                  "Id\tType\tMinimum\tMaximum\tParameter\tExtraValue\n11\t3\t0\t60\t0.5\t1\n"
+                  "12\t3\t60\t300\t1.5\t2\n13\t5\t0\t10\t1\t0\n");
+    if (e.file == "Talent")
+      e.parseText("Id\tType\tRoleValueId\tValue\tTalentCost\tGraceSkillId\tPrecondition\n"
+                  "int\tint\tint\tstring\tstring\tint\tstring\n"
+                  "Id\tType\tRoleValueId\tValue\tTalentCost\tGraceSkillId\tPrecondition\n"
+                  "101\t1\t0\t\t\t0\t\n102\t1\t0\t\t\t0\t\n201\t2\t0\t\t\t0\t\n");
+  }
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Copies", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "2,501x3,502x0,501,0,0,2,true,nil,60/300/1.5/2,nil,1/2,3,true");
 }
 
 TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {

@@ -8,6 +8,8 @@
 //   table <File>
 //     query <Name> ...     static operations of the table class
 //     member <Name> ...    operations and derived members of the row class
+//     record <Class> <field> ...  a record a query returns, crossing as a Lua table of those
+//                          fields (Class as named inside namespace Pellon, e.g. TDXTable::Item)
 // A declared name that the table's hand-written header does not define is refused, so is a
 // declaration of a table without hand-written parts.
 #include <algorithm>
@@ -32,9 +34,15 @@ using tablegen::Accessor;
 using tablegen::Ident;
 using tablegen::Words;
 
+struct Record {
+  std::string cls;
+  std::vector<std::string> fields;
+};
+
 // A schema's table with the hand-written parts its declarations bind.
 struct Table : tablegen::Table {
   std::vector<std::string> queries, members;
+  std::vector<Record> records;
 };
 
 int g_errors = 0;
@@ -80,6 +88,18 @@ bool DeclaresFunction(const std::string& body, const std::string& fn) {
   return false;
 }
 
+// A data member `field` declared in a class body (followed by an initialiser, a brace or the end).
+bool DeclaresField(const std::string& body, const std::string& field) {
+  for (size_t at = body.find(field); at != std::string::npos; at = body.find(field, at + 1)) {
+    const char before = at ? body[at - 1] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == ':' || before == '.') continue;
+    size_t i = at + field.size();
+    while (i < body.size() && body[i] == ' ') ++i;
+    if (i < body.size() && (body[i] == '=' || body[i] == ';' || body[i] == '{')) return true;
+  }
+  return false;
+}
+
 void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFile, const fs::path& headers) {
   std::ifstream in(path);
   if (!in) return Error(path.string(), "cannot read");
@@ -108,7 +128,7 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
       }
       continue;
     }
-    if (w[0] != "query" && w[0] != "member") {
+    if (w[0] != "query" && w[0] != "member" && w[0] != "record") {
       Error(where, "unknown line '" + w[0] + "'");
       continue;
     }
@@ -120,6 +140,26 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
     const std::string text((std::istreambuf_iterator<char>(h)), std::istreambuf_iterator<char>());
     if (!h) {
       Error(where, "cannot read " + cur->tableHeader);
+      continue;
+    }
+    if (w[0] == "record") {
+      if (w.size() < 3) {
+        Error(where, "'record' takes a class and its fields");
+        continue;
+      }
+      const size_t colons = w[1].rfind("::");
+      const std::string name = colons == std::string::npos ? w[1] : w[1].substr(colons + 2);
+      const std::string body = ClassBody(text, name);
+      if (body.empty()) {
+        Error(where, cur->tableHeader + " defines no class " + name);
+        continue;
+      }
+      Record r{w[1], {}};
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (!DeclaresField(body, w[i])) Error(where, name + " declares no field " + w[i] + " in " + cur->tableHeader);
+        else r.fields.push_back(w[i]);
+      }
+      cur->records.push_back(std::move(r));
       continue;
     }
     const std::string cls = "TD" + Cap(cur->file) + (w[0] == "query" ? "Table" : "");
@@ -141,7 +181,16 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
   std::set<std::string> headers;
   for (const Table* t : tables) headers.insert(t->tableExt ? t->tableHeader : "tables/gen/" + family + ".h");
   for (auto& h : headers) o << "#include \"" << h << "\"\n";
-  o << "\nnamespace Tolvane::Script {\n\nvoid RegisterTableBindings_" << Ident(family) << "(BindingTable& t) {\n"
+  o << "\nnamespace Tolvane::Script {\n";
+  for (const Table* t : tables)
+    for (const Record& r : t->records) {
+      o << "\ntemplate <> struct tablebind::RecordFields<Pellon::" << r.cls << "> {\n"
+        << "  static void Fill(const Pellon::" << r.cls << "& r, script::TableCopy& t) {\n";
+      for (auto& f : r.fields)
+        o << "    t.entries.emplace_back(engine::Value(\"" << f << "\"), tablebind::CellValue(r." << f << "));\n";
+      o << "  }\n};\n";
+    }
+  o << "\nvoid RegisterTableBindings_" << Ident(family) << "(BindingTable& t) {\n"
     << "  using namespace Pellon;\n";
   for (const Table* t : tables) {
     const std::string row = "TD" + Cap(t->file), table = row + "Table";

@@ -1,6 +1,6 @@
 // The script surface of the resources library, one declaration per class: the bundle manager
 // and its load operations, package file streams, the SDK proxy, the telemetry collections, the
-// web view and the native bridges.
+// web view, the native bridges and the patch updater's operations for scripts.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@
 #include "resources/native_bridges.h"
 #include "resources/resource_manager.h"
 #include "resources/sdk_proxy_manager.h"
+#include "resources/update_manager.h"
+#include "client_script/update_listener.h"
 #include "resources/webview_behaviour.h"
 
 // Components cross as engine object handles; these types are named in this file's forms only.
@@ -35,6 +37,8 @@ TOLVANE_SCRIPT_TYPE_NAME(Tolvane::PageEventCollection, "Tolvane.PageEventCollect
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::WebviewBehaviour, "Tolvane.WebviewBehaviour")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ImagePicker, "Tolvane.ImagePicker")
 TOLVANE_SCRIPT_TYPE_NAME(double, "double")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::ResPkg, "Tolvane.ResPkg")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::Package, "Tolvane.Package")
 
 namespace {
 
@@ -178,6 +182,69 @@ void BindNativeBridges(BindingTable& t) {
   t.Class("Tolvane.NativeEditBoxGlobalListener").Function("KeyboardHeight", &NativeEditBoxGlobalListener::KeyboardHeight);
 }
 
+// A script function argument, or null for nil; anything else names the argument and what it got.
+const script::ScriptObject* FunctionArg(const Value& v) {
+  if (v.IsNone()) return nullptr;
+  const script::ScriptObject* fn = script::AsScriptObject(v);
+  if (!fn || !fn->IsFunction())
+    throw script::BindingError("bad argument #1 (function or nil expected, got " + DescribeValue(v) + ")");
+  return fn;
+}
+
+// The updater's operations for scripts; the start-up drives the rest of it from compiled code.
+// The listener and the quick check's answer hold the domain weakly: once it is gone they do nothing.
+void BindUpdateManager(BindingTable& t, const std::weak_ptr<AppDomain>& weak) {
+  t.Class("Tolvane.UpdateManager")
+      .Function("CheckPatches", &UpdateManager::CheckPatches)
+      // By name, or a package GetPackageInfo gave.
+      .Function("DownloadPackage",
+                [](Value pkg) {
+                  if (const auto* name = pkg.TryGet<std::string>()) return UpdateManager::DownloadPackage(*name);
+                  if (auto p = pkg.PayloadShared<Package>()) return UpdateManager::DownloadPackage(p);
+                  throw script::BindingError("bad argument #1 (package name or Tolvane.Package expected, got " +
+                                             DescribeValue(pkg) + ")");
+                })
+      .Function("GetPackageInfo", [](std::string pkgName) { return UpdateManager::GetPackageInfo(pkgName); })
+      .Function("Deinitialize", &UpdateManager::Deinitialize)
+      .Function("IsInitialized", &UpdateManager::IsInitialized)
+      // A table of callbacks (update_listener.h), or nil for none.
+      .Function("set_UpdateListener",
+                [weak](Value callbacks) {
+                  if (callbacks.IsNone()) return UpdateManager::SetUpdateListener(nullptr);
+                  const script::ScriptObject* table = script::AsScriptObject(callbacks);
+                  if (!table || !table->IsTable())
+                    throw script::BindingError("bad argument #1 (table of callbacks or nil expected, got " +
+                                               DescribeValue(callbacks) + ")");
+                  auto domain = weak.lock();
+                  if (!domain) throw script::BindingError("the script domain is gone");
+                  UpdateManager::SetUpdateListener(std::make_shared<ScriptUpdateListener>(domain, *table));
+                })
+      // function(hasUpdate, message), or nil; a failing answer is logged.
+      .Function("set_CheckPatchesDelegate", [weak](Value callback) {
+        const script::ScriptObject* fn = FunctionArg(callback);
+        if (!fn) return void(UpdateManager::settings.CheckPatchesDelegate = nullptr);
+        UpdateManager::settings.CheckPatchesDelegate = [weak, fn = *fn](bool hasUpdate, const std::string& message) {
+          auto domain = weak.lock();
+          if (!domain || !fn.alive()) return;
+          const Value args[] = {Value(hasUpdate), Value(message)};
+          script::CallResult r = domain->domain().Call(fn, args);
+          if (!r.ok()) AppDomain::LogFailure("UpdateManager.CheckPatchesDelegate", r);
+        };
+      });
+
+  t.Class("Tolvane.Package")
+      .Function("Name", [](Ptr<Package> p) { return NeedObject(p, "the package").Name; })
+      .Function("Size", [](Ptr<Package> p) { return int64_t{NeedObject(p, "the package").Size}; })
+      .Function("Auto", [](Ptr<Package> p) { return NeedObject(p, "the package").Auto; })
+      .Function("IsNew", [](Ptr<Package> p) { return NeedObject(p, "the package").IsNew; });
+  t.Class("Tolvane.ResPkg")
+      .Function("Name", [](Ptr<ResPkg> p) { return NeedObject(p, "the archive").Name; })
+      .Function("Type", [](Ptr<ResPkg> p) { return NeedObject(p, "the archive").Type; })
+      .Function("Size", [](Ptr<ResPkg> p) { return int64_t{NeedObject(p, "the archive").Size}; })
+      .Function("Path", [](Ptr<ResPkg> p) { return NeedObject(p, "the archive").Path; })
+      .Function("IsNew", [](Ptr<ResPkg> p) { return NeedObject(p, "the archive").IsNew; });
+}
+
 }  // namespace
 
 void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain) {
@@ -188,6 +255,7 @@ void RegisterResourceBindings(const std::shared_ptr<AppDomain>& domain) {
   BindCollections(t);
   BindWebView(t);
   BindNativeBridges(t);
+  BindUpdateManager(t, domain);
 }
 
 }  // namespace Tolvane::Script

@@ -353,6 +353,30 @@ void PushSimple(lua_State* L, const Value& v) {
   }
 }
 
+static void PushTableCopy(lua_State* L, State& s, const TableCopy& t, int depth) {
+  if (depth >= kMaxDepth) luaL_error(L, "value nested too deeply");
+  lua_createtable(L, 0, t.entries.size() > static_cast<size_t>(kMaxArray) ? static_cast<int>(kMaxArray)
+                                                                          : static_cast<int>(t.entries.size()));
+  for (const auto& [key, value] : t.entries) {
+    switch (key.kind()) {
+      case ValueKind::String:
+      case ValueKind::Int32:
+      case ValueKind::Int64:
+      case ValueKind::Float:
+      case ValueKind::Double: break;
+      default: continue;
+    }
+    if (value.IsNone()) continue;
+    PushValue(L, s, key, depth + 1);
+    if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != lua_tonumber(L, -1)) {  // NaN is no key
+      lua_pop(L, 1);
+      continue;
+    }
+    PushValue(L, s, value, depth + 1);
+    lua_rawset(L, -3);
+  }
+}
+
 void PushValue(lua_State* L, State& s, const Value& v, int depth) {
   luaL_checkstack(L, 4, "value nested too deeply");
   switch (v.kind()) {
@@ -388,6 +412,7 @@ void PushValue(lua_State* L, State& s, const Value& v, int depth) {
     }
     default:
       if (const ScriptObject* o = AsScriptObject(v)) PushObject(L, s, *o);
+      else if (const TableCopy* t = AsTableCopy(v)) PushTableCopy(L, s, *t, depth);
       else PushBoxed(L, s, v);
       return;
   }

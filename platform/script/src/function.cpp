@@ -28,6 +28,14 @@ engine::Value ToValue(const ScriptObject& o) { return engine::Value::Payload(std
 
 const ScriptObject* AsScriptObject(const engine::Value& v) { return detail::ScriptObjectOf(v.payload()); }
 
+engine::Value ToValue(TableCopy t) { return engine::Value::Payload(std::make_shared<TableCopy>(std::move(t))); }
+
+const TableCopy* AsTableCopy(const engine::Value& v) {
+  const engine::ValuePayload* p = v.payload();
+  if (!p || !p->ptr || !p->type || *p->type != typeid(TableCopy)) return nullptr;
+  return static_cast<const TableCopy*>(p->ptr.get());
+}
+
 namespace {
 
 CallResult Fail(CallStatus status, std::string error) {

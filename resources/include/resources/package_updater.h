@@ -47,6 +47,8 @@ class PackageUpdater {
   const FileSandbox& sandbox() const { return sandbox_; }
 
   void Initialize(std::vector<std::string> cdnList, std::string cdnVersion, Listener* listener);
+  // Another receiver for the events still to come; the downloads go on.
+  void SetListener(Listener* listener) { _listener = listener; }
 
   // The packages with "Auto" 1 that a pass must fetch (or verify); sets IsNew on each. A file of
   // the wrong length is deleted (its ".seg" directory stays for resuming).

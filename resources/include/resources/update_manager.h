@@ -77,6 +77,8 @@ class UpdateManager {
   // Set by the start-up before Initialize.
   struct Settings {
     IUpdateListener* UpdateListener = nullptr;
+    // Keeps UpdateListener alive when the updater owns it (SetUpdateListener); else empty.
+    std::shared_ptr<IUpdateListener> OwnedListener;
     std::string CDNVersion;  // sent as "?v=" with the list and every download
     std::string ResCDNUrl;   // base URL of patch downloads; the listener may switch it
     std::string PatchesUrl;  // base URL of the patch list
@@ -117,6 +119,8 @@ class UpdateManager {
   static void UpdaterInitialize();
   static void UpdaterInitialize(std::string patchSigningKey);
   static void Deinitialize();
+  // A listener the updater keeps, for the updater and its package updater at once; null: none.
+  static void SetUpdateListener(std::shared_ptr<IUpdateListener> listener);
   static bool IsInitialized();
 
   // Stops whatever runs, tells OnCheckPatches and begins a pass.

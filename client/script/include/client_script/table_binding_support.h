@@ -10,10 +10,13 @@
 //   r.Function("GetArmyType", OnRow<TDAutoDeploy>(&TDAutoDeploy::GetArmyType));
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,6 +114,78 @@ struct Marshal<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::string> 
     }
   }
 };
+
+namespace tablebind {
+
+// The fields of a record a query returns, as the generator writes them from a `record` line:
+//   template <> struct RecordFields<X> { static void Fill(const X&, script::TableCopy&); };
+template <class T> struct RecordFields;
+template <class T> constexpr bool kIsRecord = requires(const T& r, script::TableCopy& t) { RecordFields<T>::Fill(r, t); };
+
+template <class M> engine::Value MapValue(AppDomain& d, const M& m);
+
+}  // namespace tablebind
+
+// Records of query results as plain Lua tables (copies) keyed by their field names.
+template <class T>
+struct Marshal<T, std::enable_if_t<tablebind::kIsRecord<T>>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain&, const T& r) {
+    script::TableCopy t;
+    tablebind::RecordFields<T>::Fill(r, t);
+    return script::ToValue(std::move(t));
+  }
+  static bool From(AppDomain&, const engine::Value&, T&) { return false; }
+};
+
+// Maps of query results as plain Lua tables (copies) with the map's keys; rows in them stay
+// handles on the shared rows.
+template <class K, class V, class C, class A>
+struct Marshal<std::map<K, V, C, A>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain& d, const std::map<K, V, C, A>& m) { return tablebind::MapValue(d, m); }
+  static bool From(AppDomain&, const engine::Value&, std::map<K, V, C, A>&) { return false; }
+};
+template <class K, class V, class H, class E, class A>
+struct Marshal<std::unordered_map<K, V, H, E, A>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain& d, const std::unordered_map<K, V, H, E, A>& m) { return tablebind::MapValue(d, m); }
+  static bool From(AppDomain&, const engine::Value&, std::unordered_map<K, V, H, E, A>&) { return false; }
+};
+
+// "None" answers of queries: nil.
+template <class T>
+struct Marshal<std::optional<T>, std::enable_if_t<!std::is_same_v<T, std::string>>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain& d, const std::optional<T>& v) {
+    if (!v) return {};
+    if constexpr (tablebind::IsShared<T>::value) return tablebind::RowValue(*v);
+    else return Marshal<T>::To(d, *v);
+  }
+  static bool From(AppDomain&, const engine::Value&, std::optional<T>&) { return false; }
+};
+
+namespace tablebind {
+
+template <class M>
+engine::Value MapValue(AppDomain& d, const M& m) {
+  using K = typename M::key_type;
+  using V = typename M::mapped_type;
+  static_assert(std::is_integral_v<K> || std::is_enum_v<K> || std::is_same_v<K, std::string>,
+                "map keys cross as numbers or texts");
+  script::TableCopy t;
+  t.entries.reserve(m.size());
+  for (const auto& [k, v] : m) {
+    engine::Value key;
+    if constexpr (std::is_same_v<K, std::string>) key = engine::Value(k);
+    else key = engine::Value(static_cast<int64_t>(k));
+    if constexpr (IsShared<V>::value) t.entries.emplace_back(std::move(key), RowValue(v));
+    else t.entries.emplace_back(std::move(key), Marshal<V>::To(d, v));
+  }
+  return script::ToValue(std::move(t));
+}
+
+}  // namespace tablebind
 
 // A static query with texts taken by value.
 template <class R, class... A>

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/value.h"
@@ -67,6 +68,15 @@ class ScriptObject {
 // Script objects cross the bridge as payloads of engine::Value.
 engine::Value ToValue(const ScriptObject& o);
 const ScriptObject* AsScriptObject(const engine::Value& v);
+
+// Keyed entries (a map, a record's fields) that cross into Lua as a new plain table each time:
+// a copy, so a script changing it changes nothing compiled. Keys that are neither texts nor
+// numbers, and entries with a none key or value, are left out.
+struct TableCopy {
+  std::vector<std::pair<engine::Value, engine::Value>> entries;
+};
+engine::Value ToValue(TableCopy t);
+const TableCopy* AsTableCopy(const engine::Value& v);
 
 // A method found by name and parameter count. Handles are plain values owned by the domain's
 // lookup cache; using one with another domain, or after its domain closed, is refused.
