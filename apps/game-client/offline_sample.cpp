@@ -91,7 +91,7 @@ bool SetUp(std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
                                       static_cast<int64_t>(atlas->spriteList.size()), names));
 
   domain = Tolvane::Script::AppDomain::Create();
-  Mevric::Extend::MevricAppDomain::appdomain = domain;
+  Mevric::Extend::MevricAppDomain::appdomain() = domain;
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(
       ResourceSource::Current().LoadAsset(kScriptBundle, kScriptAsset, engine::AssetKind::Text));
   ResourceSource::Current().UnloadSyncLoadedBundle(kScriptBundle);
@@ -181,7 +181,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
     }
     Pellon::UI::UIPage::ClearAll();
     Mevric::Patterns::Facade::ClearAll();
-    Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+    Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
     domain.reset();
     Tolvane::ResourceManager::Deinitialize();
   }

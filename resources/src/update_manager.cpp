@@ -837,9 +837,9 @@ void UpdateManager::UpdaterInitialize(std::string patchSigningKey) {
 
 void UpdateManager::SetUpdateListener(std::shared_ptr<IUpdateListener> listener) {
   // The old listener goes here unless someone else holds it (a listener replacing itself does).
-  settings.UpdateListener = listener.get();
-  settings.OwnedListener = std::move(listener);
-  if (g_impl && g_impl->packageUpdater) g_impl->packageUpdater->SetListener(settings.UpdateListener);
+  settings().UpdateListener = listener.get();
+  settings().OwnedListener = std::move(listener);
+  if (Impl* impl = Find(); impl && impl->packageUpdater) impl->packageUpdater->SetListener(settings().UpdateListener);
 }
 
 void UpdateManager::Deinitialize() {

@@ -111,7 +111,7 @@ class UpdaterSurfaceTest : public BridgeFixture {
     ASSERT_TRUE(peer_->Start()) << peer_->StartError();
     client_ = Tolvane::HttpClient::Create(std::make_shared<Tolvane::CurlTransport>(), [this] { return clock_.Now(); });
     home_ = (dir_ / "data" / "patches").string() + "/";
-    auto& s = UpdateManager::settings = UpdaterSettings(home_, version_, /*appVersion=*/false);
+    auto& s = UpdateManager::settings() = UpdaterSettings(home_, version_, /*appVersion=*/false);
     s.Client = client_;
     s.Domains = {peer_->MirrorUrl(0)};
     s.PatchesUrl = peer_->BaseUrl();
@@ -199,7 +199,7 @@ TEST_F(UpdaterSurfaceTest, TheListenerOutlivesItsDomainQuietly) {
   Call("Listen");
   Publish({{"0_1.pkg", RandomBytes(20000, 3)}}, {});
   domain.reset();
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
   UpdateManager::StartUpdate();
   const auto end = std::chrono::steady_clock::now() + 60s;
   while (UpdateManager::PassRunning() && std::chrono::steady_clock::now() < end) Frame();

@@ -197,7 +197,7 @@ TEST_F(PageAssetsTest, AClosedPageCollectsTheScriptsUnlessItsOwnerSaidNo) {
     world().resources().Add(std::string("assets/ui/panelui/") + name,
                             engine::TemplateAsset::Build(name, [](SceneObject& root) { root.AddComponent<UIBind>(); }));
   auto domain = std::make_shared<CountingDomain>();
-  Mevric::Extend::MevricAppDomain::appdomain = domain;
+  Mevric::Extend::MevricAppDomain::appdomain() = domain;
   auto a = std::make_shared<UIPage>();
   auto b = std::make_shared<UIPage>();
   auto c = std::make_shared<UIPage>();
@@ -212,7 +212,7 @@ TEST_F(PageAssetsTest, AClosedPageCollectsTheScriptsUnlessItsOwnerSaidNo) {
   EXPECT_EQ(domain->collections, 1);
   UIPage::ClearAll();  // a tear-down is no close
   EXPECT_EQ(domain->collections, 1);
-  Mevric::Extend::MevricAppDomain::appdomain = nullptr;
+  Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
   a->Close();  // already closed: nothing more, and no domain needed
   EXPECT_EQ(domain->collections, 1);
 }

@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   std::vector<tablegen::Table> schema;
   for (auto& f : schemas) tablegen::ReadSchema(f, schema, Error);
   std::vector<Table> tables;
-  for (auto& t : schema) tables.push_back(Table{t, {}, {}});
+  for (auto& t : schema) tables.push_back(Table{t, {}, {}, {}});
   std::map<std::string, Table*> byFile;
   for (auto& t : tables) byFile.emplace(t.file, &t);
   for (auto& f : decls) ReadDeclarations(f, byFile, headers);

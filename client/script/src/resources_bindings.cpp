@@ -222,8 +222,8 @@ void BindUpdateManager(BindingTable& t, const std::weak_ptr<AppDomain>& weak) {
       // function(hasUpdate, message), or nil; a failing answer is logged.
       .Function("set_CheckPatchesDelegate", [weak](Value callback) {
         const script::ScriptObject* fn = FunctionArg(callback);
-        if (!fn) return void(UpdateManager::settings.CheckPatchesDelegate = nullptr);
-        UpdateManager::settings.CheckPatchesDelegate = [weak, fn = *fn](bool hasUpdate, const std::string& message) {
+        if (!fn) return void(UpdateManager::settings().CheckPatchesDelegate = nullptr);
+        UpdateManager::settings().CheckPatchesDelegate = [weak, fn = *fn](bool hasUpdate, const std::string& message) {
           auto domain = weak.lock();
           if (!domain || !fn.alive()) return;
           const Value args[] = {Value(hasUpdate), Value(message)};
