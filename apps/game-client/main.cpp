@@ -34,6 +34,7 @@
 #include "resources/simple_sdk.h"
 #include "ui/pages.h"
 #include "offline_battle.h"
+#include "offline_effects.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
 #include "core/current.h"
@@ -62,6 +63,7 @@ struct Args {
   bool offline = false;
   OfflineBattleArgs battle;
   bool haveBattle = false;
+  bool sampleEffects = false;
   bool clockGiven = false;
   std::string inputFile;  // timed keys and touches
 };
@@ -85,6 +87,7 @@ constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
+    "       game-client --offline --sample effects [--clock real|stepped]\n"
     "       game-client --offline --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -93,6 +96,8 @@ constexpr const char* kUsage =
     "  back, unpaced; --input FILE feeds timed keys and touches by frame (the README gives the\n"
     "  format); --list-bindings prints every compiled operation the scripts reach, one form a\n"
     "  line\n"
+    "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
+    "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --battle: fights the battle of SETUP.json with the battle driver, no peers, and\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
     "  plus the \"BattleFacade\" notifications; F is a logic frame: --pause-at pauses there and\n"
@@ -150,6 +155,10 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--offline") {
       args.offline = true;
+    } else if (a == "--sample" && i + 1 < argc) {
+      const std::string_view v = argv[++i];
+      if (v != "effects") return Usage("--sample expects effects");
+      args.sampleEffects = true;
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
@@ -190,13 +199,23 @@ int main(int argc, char** argv) {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
-               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input") {
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
   }
 
+  if (args.sampleEffects) {
+    if (!args.offline) return Usage("--sample needs --offline");
+    if (args.haveBattle) return Usage("--sample and --battle exclude each other");
+#ifdef GC_SAMPLE_APP_PACKAGE
+    const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
+    return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
+#else
+    return Usage("--sample needs the sample package, which this build leaves out");
+#endif
+  }
   if (args.haveBattle || args.offline) {
     if (!args.haveBattle) return Usage("--offline needs --battle SETUP.json (an offline start-up without a battle is not built yet)");
     if (!args.offline) return Usage("--battle needs --offline (a battle after the login is not built yet)");

@@ -55,6 +55,7 @@ std::shared_ptr<Material> Material::Copy(const Material& o) {
   m->renderQueue_ = o.renderQueue_;
   m->properties_ = o.properties_;
   m->keywords_ = o.keywords_;
+  m->enableInstancing = o.enableInstancing;
   return m;
 }
 
@@ -170,6 +171,66 @@ std::vector<std::shared_ptr<Material>> Renderer::materials() {
   out.reserve(materials_.size());
   for (size_t i = 0; i < materials_.size(); ++i) out.push_back(Own(i));
   return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+int32_t ShaderIds::Of(std::string_view name) {
+  uint32_t h = 2166136261u;  // FNV-1a 32
+  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<int32_t>(h);
+}
+
+const std::string* Material::FindId(int32_t id) const {
+  for (auto& [name, v] : properties_)
+    if (ShaderIds::Of(name) == id) return &name;
+  return nullptr;
+}
+
+float Material::GetFloat(int32_t id, float def) const {
+  const std::string* n = FindId(id);
+  return n ? GetFloat(*n, def) : def;
+}
+Color Material::GetColor(int32_t id, Color def) const {
+  const std::string* n = FindId(id);
+  return n ? GetColor(*n, def) : def;
+}
+Vector4 Material::GetVector(int32_t id, Vector4 def) const {
+  const std::string* n = FindId(id);
+  return n ? GetVector(*n, def) : def;
+}
+bool Material::SetFloat(int32_t id, float value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
+}
+bool Material::SetColor(int32_t id, Color value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
+}
+bool Material::SetVector(int32_t id, Vector4 value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
+}
+
+float MaterialPropertyBlock::GetFloat(int32_t id, float def) const {
+  auto it = values_.find(id);
+  const float* f = it == values_.end() ? nullptr : it->second.TryGet<float>();
+  return f ? *f : def;
+}
+Color MaterialPropertyBlock::GetColor(int32_t id, Color def) const {
+  auto it = values_.find(id);
+  const Color* c = it == values_.end() ? nullptr : it->second.TryGet<Color>();
+  return c ? *c : def;
+}
+Vector4 MaterialPropertyBlock::GetVector(int32_t id, Vector4 def) const {
+  auto it = values_.find(id);
+  const Vector4* c = it == values_.end() ? nullptr : it->second.TryGet<Vector4>();
+  return c ? *c : def;
 }
 
 }  // namespace engine

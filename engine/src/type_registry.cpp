@@ -45,6 +45,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<RectTransform>();
   registry.Add<Renderer>();
   registry.Add<ParticleSystem>();
+  registry.Add<TrailRenderer>();
   registry.Add<Collider>();
   registry.Add<BoxCollider>();
   registry.Add<SphereCollider>();

@@ -30,6 +30,7 @@
 #include "platform_pathing/pathing.h"
 #include "platform_pool/pool.h"
 #include "platform_tween/tween.h"
+#include "fx/fx_types.h"
 #include "entities/main_player_control.h"
 #include "entities/scene_components.h"
 #include "objects/net_object.h"
@@ -350,6 +351,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   gestures::RegisterGestureTypes(registry);
   pool::RegisterPoolTypes(registry);
   tween::RegisterTweenTypes(registry);
+  RegisterFxTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

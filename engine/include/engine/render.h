@@ -48,6 +48,12 @@ class Shaders {
   static std::shared_ptr<Shader> Add(std::string name, int renderQueue = RenderQueue::kGeometry);
 };
 
+// Integer ids of shader property names: a hash of the name, so the same in every world and on
+// every thread.
+struct ShaderIds {
+  static int32_t Of(std::string_view name);
+};
+
 class Material final : public Asset {
  public:
   explicit Material(std::shared_ptr<Shader> shader, std::string name = {});
@@ -74,6 +80,16 @@ class Material final : public Asset {
   Color GetColor(std::string_view name, Color def = Color(0, 0, 0, 0)) const;
   Vector4 GetVector(std::string_view name, Vector4 def = Vector4()) const;
   bool HasProperty(std::string_view name) const { return properties_.find(name) != properties_.end(); }
+  // The same by property id; a write by id reaches only a property the material has.
+  bool HasProperty(int32_t id) const { return FindId(id) != nullptr; }
+  float GetFloat(int32_t id, float def = 0) const;
+  Color GetColor(int32_t id, Color def = Color(0, 0, 0, 0)) const;
+  Vector4 GetVector(int32_t id, Vector4 def = Vector4()) const;
+  bool SetFloat(int32_t id, float value);
+  bool SetColor(int32_t id, Color value);
+  bool SetVector(int32_t id, Vector4 value);
+
+  bool enableInstancing = false;
 
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
@@ -83,11 +99,31 @@ class Material final : public Asset {
  private:
   void Set(std::string_view name, Value v);
   const Value* Get(std::string_view name) const;
+  const std::string* FindId(int32_t id) const;
 
   AssetRef<Shader> shader_;
   int renderQueue_ = -1;
   std::map<std::string, Value, std::less<>> properties_;
   std::set<std::string, std::less<>> keywords_;
+};
+
+// Per-renderer property values by id that override the material's without copying it.
+class MaterialPropertyBlock {
+ public:
+  void SetFloat(int32_t id, float value) { values_[id] = Value(value); }
+  void SetColor(int32_t id, Color value) { values_[id] = Value(value); }
+  void SetVector(int32_t id, Vector4 value) { values_[id] = Value(value); }
+  // The default when missing or of another kind.
+  float GetFloat(int32_t id, float def = 0) const;
+  Color GetColor(int32_t id, Color def = Color(0, 0, 0, 0)) const;
+  Vector4 GetVector(int32_t id, Vector4 def = Vector4()) const;
+  bool Has(int32_t id) const { return values_.count(id) != 0; }
+  bool isEmpty() const { return values_.empty(); }
+  void Clear() { values_.clear(); }
+  friend bool operator==(const MaterialPropertyBlock&, const MaterialPropertyBlock&) = default;
+
+ private:
+  std::map<int32_t, Value> values_;
 };
 
 // Draws its object with materials by slot. The shared materials are the assets as assigned;
@@ -119,10 +155,16 @@ class Renderer : public Component {
   // Whether a slot holds this renderer's own copy.
   bool HasOwnMaterial(int slot) const;
 
+  // The block the renderer draws with: a copy of the one given (an empty block clears it).
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+  bool HasPropertyBlock() const { return !block_.isEmpty(); }
+
   static void Describe(TypeBuilder<Renderer>& t);
 
  private:
   std::shared_ptr<Material> Own(size_t slot);
+  MaterialPropertyBlock block_;
 
   std::vector<AssetRef<Material>> materials_;
   std::vector<std::shared_ptr<Material>> own_;  // by slot: the copy this renderer made, if any
