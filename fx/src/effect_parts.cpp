@@ -108,6 +108,13 @@ int32_t RandomEmitter::Count() const {
 void RandomEmitter::AutoStart() { CreateFormPool(Count()); }
 
 void RandomEmitter::CreateFormPool(int32_t num) {
+  // A template asking for millions of copies would exhaust memory: make at most a few hundred.
+  constexpr int32_t kMaxCopies = 256;
+  if (num > kMaxCopies) {
+    Logger::LogErrorFormat("[RandomEmitter] {0}: {1} copies asked for, {2} made",
+                           {engine::Value(owner().name()), engine::Value(num), engine::Value(kMaxCopies)});
+    num = kMaxCopies;
+  }
   for (int32_t i = 0; i < num; ++i) {
     if (static_cast<size_t>(i) < _genrated.size()) {
       TweenBase* copy = _genrated[static_cast<size_t>(i)].get();

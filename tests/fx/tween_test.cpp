@@ -316,6 +316,12 @@ TEST_F(TweenTest, AnEmitterReusesItsCopies) {
     go.SetActive(false);
   }
   EXPECT_LE(most, 5u);
+
+  // A count beyond reason is cut to a few hundred copies, with an error naming the emitter.
+  em.minNumber = em.maxNumber = 2000000000;
+  go.SetActive(true);
+  EXPECT_EQ(em._genrated.size(), 256u);
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "[RandomEmitter] emitter: 2000000000 copies asked for, 256 made"));
 }
 
 TEST_F(TweenTest, AnInstancedMaterialObjectChangesNothingUntilFlush) {
