@@ -360,29 +360,27 @@ void EffectManager::SetMaxEffectCount(int32_t count) {
   if (auto* m = Manager()) m->EFFECT_PLAY_MAX = count;
 }
 
-EffectObject* EffectManager::FindObject(int32_t id) const {
+EffectObjectPtr EffectManager::FindShared(int32_t id) const {
   if (lookup == Lookup::Linear) {
     for (auto& e : activeEffects)
-      if (e->EffectID == id) return e.get();
+      if (e->EffectID == id) return e;
     return nullptr;
   }
   auto it = m_ById.find(id);
-  return it == m_ById.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+  return it == m_ById.end() || it->second.empty() ? nullptr : *it->second.begin()->second;
 }
+
+EffectObject* EffectManager::FindObject(int32_t id) const { return FindShared(id).get(); }
 
 EffectObjectPtr EffectManager::Find(int32_t effectID) {
   EffectManager* m = Manager();
-  EffectObject* e = m ? m->FindObject(effectID) : nullptr;
-  if (!e) return nullptr;
-  for (auto& p : m->activeEffects)
-    if (p.get() == e) return p;
-  return nullptr;
+  return m ? m->FindShared(effectID) : nullptr;
 }
 
 void EffectManager::AddActive(const EffectObjectPtr& e) {
   e->m_Seq = m_NextSeq++;
   activeEffects.push_back(e);
-  m_ById[e->EffectID].emplace(e->m_Seq, e.get());
+  m_ById[e->EffectID].emplace(e->m_Seq, std::prev(activeEffects.end()));
 }
 
 void EffectManager::Unlinked(EffectObject& e) {

@@ -200,9 +200,10 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   void ProcessExpired(const EffectObjectPtr& e);
   void ClearNow();
   EffectObject* FindObject(int32_t id) const;
+  EffectObjectPtr FindShared(int32_t id) const;
 
   // The first active object of an id, by admission order.
-  std::unordered_map<int32_t, std::map<uint64_t, EffectObject*>> m_ById;
+  std::unordered_map<int32_t, std::map<uint64_t, std::list<EffectObjectPtr>::iterator>> m_ById;
   // Budget registrations: an array's first system and its length.
   std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
   std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
