@@ -501,6 +501,13 @@ bool ClipAnimation::Play(std::string_view name) {
   return false;
 }
 
+bool ClipAnimation::Play() {
+  if (clips.empty() || !clips[0]) return false;
+  playing_ = 0;
+  time_ = 0;
+  return true;
+}
+
 void ClipAnimation::Stop() { playing_ = -1, time_ = 0; }
 
 bool ClipAnimation::IsPlaying(std::string_view name) const {

@@ -81,6 +81,7 @@ MaterialPropertyBlock::Entry& MaterialPropertyBlock::Slot(int32_t id, Kind kind)
 void MaterialPropertyBlock::SetFloat(int32_t id, float value) { Slot(id, Kind::Float).f = value; }
 void MaterialPropertyBlock::SetInt(int32_t id, int32_t value) { Slot(id, Kind::Int).i = value; }
 void MaterialPropertyBlock::SetVector(int32_t id, Vector4 value) { Slot(id, Kind::Vector).v = value; }
+void MaterialPropertyBlock::SetColor(int32_t id, Color value) { Slot(id, Kind::Color).c = value; }
 void MaterialPropertyBlock::SetTexture(int32_t id, std::shared_ptr<Texture2D> texture) {
   Slot(id, Kind::Texture).texture = std::move(texture);
 }
@@ -97,9 +98,22 @@ Vector4 MaterialPropertyBlock::GetVector(int32_t id, Vector4 def) const {
   const Entry* e = Find(id);
   return e && e->kind == Kind::Vector ? e->v : def;
 }
+Color MaterialPropertyBlock::GetColor(int32_t id, Color def) const {
+  const Entry* e = Find(id);
+  return e && e->kind == Kind::Color ? e->c : def;
+}
 std::shared_ptr<Texture2D> MaterialPropertyBlock::GetTexture(int32_t id) const {
   const Entry* e = Find(id);
   return e && e->kind == Kind::Texture ? e->texture : nullptr;
+}
+
+bool operator==(const MaterialPropertyBlock& a, const MaterialPropertyBlock& b) {
+  if (a.entries_.size() != b.entries_.size()) return false;
+  for (const auto& e : a.entries_) {
+    const MaterialPropertyBlock::Entry* other = b.Find(e.id);
+    if (!other || !(*other == e)) return false;
+  }
+  return true;
 }
 
 // ---- meshes ----
@@ -139,6 +153,7 @@ std::shared_ptr<Material> Material::Copy(const Material& o) {
   m->renderQueue_ = o.renderQueue_;
   m->properties_ = o.properties_;
   m->keywords_ = o.keywords_;
+  m->enableInstancing = o.enableInstancing;
   return m;
 }
 
@@ -261,6 +276,44 @@ std::vector<std::shared_ptr<Material>> Renderer::materials() {
   out.reserve(materials_.size());
   for (size_t i = 0; i < materials_.size(); ++i) out.push_back(Own(i));
   return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+const std::string* Material::FindId(int32_t id) const {
+  for (auto& [name, v] : properties_)
+    if (ShaderIds::Of(name) == id) return &name;
+  return nullptr;
+}
+
+float Material::GetFloat(int32_t id, float def) const {
+  const std::string* n = FindId(id);
+  return n ? GetFloat(*n, def) : def;
+}
+Color Material::GetColor(int32_t id, Color def) const {
+  const std::string* n = FindId(id);
+  return n ? GetColor(*n, def) : def;
+}
+Vector4 Material::GetVector(int32_t id, Vector4 def) const {
+  const std::string* n = FindId(id);
+  return n ? GetVector(*n, def) : def;
+}
+bool Material::SetFloat(int32_t id, float value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
+}
+bool Material::SetColor(int32_t id, Color value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
+}
+bool Material::SetVector(int32_t id, Vector4 value) {
+  const std::string* n = FindId(id);
+  if (n) Set(std::string(*n), value);
+  return n != nullptr;
 }
 
 }  // namespace engine

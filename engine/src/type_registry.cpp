@@ -47,6 +47,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<MeshFilter>();
   registry.Add<MeshRenderer>();
   registry.Add<ParticleSystem>();
+  registry.Add<TrailRenderer>();
   registry.Add<Collider>();
   registry.Add<BoxCollider>();
   registry.Add<SphereCollider>();

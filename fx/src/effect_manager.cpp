@@ -1,71 +1,322 @@
 #include "fx/effect_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "core/logger.h"
+#include "core/transform_util.h"
+#include "engine/format.h"
+#include "engine/particles.h"
+#include "engine/resources.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#include "resources/load_operation.h"
+#include "resources/resource_manager.h"
+#include "tables/gen/buff.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+using Tolvane::Logger;
 
 namespace {
-struct EffectManagerReset {
-  static void Reset() { EffectManager::ResetClassState(); }
-};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+EffectManager* Manager() { return EffectManager::IsQuitting() ? nullptr : EffectManager::Instance(); }
+
+void LogState(const EffectObject& e, const char* state) {
+  if constexpr (Logger::kDebugEnabled)
+    Logger::LogDebugFormat("[EffectManager] effect {0} {1}", {engine::Value(e.EffectID), engine::Value(std::string(state))});
+}
+
 }  // namespace
-ENGINE_RESET_HOOK(&EffectManagerReset::Reset);
 
-void EffectObject::Destroy() {
-  if (auto* go = sceneObject.get()) engine::DestroyNow(*go);
-  sceneObject = {};
+// ---- target ----
+
+void EffectObject::EffectTarget::Clear() { *this = EffectTarget{}; }
+
+void EffectObject::EffectTarget::SetTransform(engine::Transform& r, int32_t bindPosId) {
+  hasTransform = true;
+  root = &r;
+  engine::Transform* bone = nullptr;
+  if (bindPosId != 0) {
+    if (auto row = Pellon::TDBindPosTable::GetData(bindPosId); row && !row->boneName().empty())
+      bone = TransformUtil::Search(r, row->boneName());
+  }
+  if (!bone) bone = &r;
+  bpTrans = bone;
+  position = bone->position();
+  rotation = bone->rotation();
 }
 
-void EffectObject::StopImmediate() {
-  auto self = std::find_if(EffectManager::activeEffects.begin(), EffectManager::activeEffects.end(),
-                           [this](const EffectObjectPtr& e) { return e.get() == this; });
-  if (auto* go = sceneObject.get()) {
-    go->SetActive(false);
-    go->transform().SetParent(nullptr, false);
-  }
-  if (self != EffectManager::activeEffects.end()) {
-    EffectManager::pool.push_back(*self);
-    EffectManager::activeEffects.erase(self);
+void EffectObject::EffectTarget::SetPosition(Vector3 p, Quaternion q) {
+  Clear();
+  position = p;
+  rotation = q;
+}
+
+bool EffectObject::EffectTarget::IsValid() const { return !hasTransform || static_cast<bool>(bpTrans); }
+
+Vector3 EffectObject::EffectTarget::TransformPoint(Vector3 point) const {
+  if (hasTransform && bpTrans) return bpTrans->PointToWorld(point);
+  return position + point;
+}
+
+Quaternion EffectObject::EffectTarget::TransformRotation(Quaternion localRotation) const {
+  return (hasTransform && bpTrans ? bpTrans->rotation() : rotation) * localRotation;
+}
+
+Vector3 EffectObject::EffectTarget::TransformScale(Vector3 s) const {
+  if (!hasTransform || !bpTrans) return s;
+  Vector3 w = bpTrans->lossyScale();
+  return {s.x * w.x, s.y * w.y, s.z * w.z};
+}
+
+// ---- effect object ----
+
+bool EffectObject::IsLoop() const { return m_Config && m_Config->lifetime() <= 0; }
+
+int32_t EffectObject::Priority() const { return m_Config ? m_Config->priority() : 0; }
+
+bool EffectObject::CheckStale(const char* call) const {
+  if (!m_Stale) return false;
+  if constexpr (Logger::kDebugEnabled)
+    Logger::LogDebugFormat("[EffectManager] {0} on a stale handle of effect {1} ignored",
+                           {engine::Value(std::string(call)), engine::Value(EffectID)});
+  return true;
+}
+
+void EffectObject::Create(std::shared_ptr<const Pellon::TDEffect> row, engine::Transform* root) {
+  ScaleValue = 1;
+  m_Config = std::move(row);
+  EffectID = m_Config->id();
+  auto& holder = engine::SceneObject::Create(std::to_string(EffectID));
+  holder.SetActive(false);
+  holder.transform().SetParent(root, true);
+  sceneObject = &holder;
+  m_AssetName = Lower(m_Config->assetName());
+  EffectManager* mgr = Manager();
+  m_AssetBundlePath = engine::Format(mgr ? std::string_view(mgr->effectBundlePath) : "effect/{0}", m_AssetName);
+  m_Duration = m_Config->lifetime();
+}
+
+void EffectObject::TakeOver(EffectObject& old) {
+  EffectID = old.EffectID;
+  sceneObject = old.sceneObject;
+  Model = old.Model;
+  ScaleValue = old.ScaleValue;
+  m_Config = old.m_Config;
+  m_Duration = old.m_Duration;
+  m_AsyncLoadOp = std::move(old.m_AsyncLoadOp);
+  m_AssetBundlePath = old.m_AssetBundlePath;
+  m_AssetName = old.m_AssetName;
+  m_ParticleSystems = std::move(old.m_ParticleSystems);
+  m_ParticleRefs = std::move(old.m_ParticleRefs);
+  m_StateElapsed = old.m_StateElapsed;
+  m_IsCache = old.m_IsCache;
+  m_Target = old.m_Target;
+  m_State = old.m_State;
+  m_Generation = old.m_Generation + 1;
+  // The earlier caller's handle keeps its id and generation but nothing it could move.
+  old.sceneObject = {};
+  old.Model = {};
+  old.m_ParticleSystems.clear();
+  old.m_Stale = true;
+}
+
+void EffectObject::Start(Vector3 position, Quaternion rotation, EffectLoadCallback onLoad) {
+  if (CheckStale("Start")) return;
+  m_IsCache = false;
+  m_Target.SetPosition(position, rotation);
+  if (auto* go = sceneObject.get()) go->transform().SetPosition(position);
+  StartInternal(std::move(onLoad));
+}
+
+void EffectObject::Start(engine::Transform& target, EffectLoadCallback onLoad) {
+  if (CheckStale("Start")) return;
+  m_IsCache = false;
+  m_Target.Clear();
+  m_Target.SetTransform(target, m_Config ? m_Config->bindPosId() : 0);
+  StartInternal(std::move(onLoad));
+}
+
+void EffectObject::StartInternal(EffectLoadCallback onLoad) {
+  m_OnLoadCallback = std::move(onLoad);
+  if (m_State != EffectStates::Initial) {
+    m_StateElapsed = 0;
+    m_State = EffectStates::Initial;
+    Hide();
   }
 }
 
-void EffectObject::SetPos(engine::Vector3 position) {
+EffectObject& EffectObject::SetDuration(float seconds) {
+  m_Duration = seconds;
+  return *this;
+}
+
+void EffectObject::SetPos(Vector3 position) {
+  if (CheckStale("SetPos")) return;
   if (auto* go = sceneObject.get()) go->transform().SetLocalPosition(position);
 }
 
+void EffectObject::SetAngle(float angle) {
+  if (CheckStale("SetAngle")) return;
+  if (auto* go = sceneObject.get()) go->transform().SetLocalEulerAngles({0, angle, 0});
+}
+
 void EffectObject::SetScale(float scale) {
+  if (CheckStale("SetScale")) return;
   ScaleValue = scale;
   if (auto* m = Model.get()) m->transform().SetLocalScale({scale, scale, scale});
 }
 
-namespace {
-EffectObjectPtr MakeEffect(int32_t effectId) {
-  if (effectId <= 0) return nullptr;
-  auto e = std::make_shared<EffectObject>();
-  e->EffectID = effectId;
-  auto& holder = engine::SceneObject::Create("Effect " + std::to_string(effectId));
-  auto& model = engine::SceneObject::Create("model");
-  model.transform().SetParent(&holder.transform(), false);
-  e->sceneObject = engine::Ref<engine::SceneObject>(&holder);
-  e->Model = engine::Ref<engine::SceneObject>(&model);
-  EffectManager::activeEffects.push_back(e);
-  return e;
+void EffectObject::Update(float dt) {
+  if (!sceneObject) {
+    // Destroyed while linked (a clear of this id from a callback): the walk drops it.
+    m_State = EffectStates::Expired;
+    return;
+  }
+  if (!Model) {
+    CheckLoading();
+    return;
+  }
+  if (m_OnLoadCallback) {
+    auto cb = std::move(m_OnLoadCallback);
+    m_OnLoadCallback = {};
+    cb(this);
+  }
+  m_StateElapsed += dt;
+  if (m_State == EffectStates::Initial) MoveToNextState();
+  else if (m_State == EffectStates::Playing && m_Duration > 0 && m_StateElapsed >= m_Duration) MoveToNextState();
+  if (!m_Target.IsValid()) Stop();
 }
-}  // namespace
 
-EffectObjectPtr EffectManager::Play(int32_t effectId, engine::Vector3 position) {
-  auto e = MakeEffect(effectId);
-  if (e) e->sceneObject->transform().SetPosition(position);
-  return e;
+void EffectObject::CheckLoading() {
+  if (!m_AsyncLoadOp) {
+    EffectManager* mgr = Manager();
+    EffectObject* first = mgr ? mgr->FindObject(EffectID) : nullptr;
+    if (first && first != this && first->Model) {
+      InstantiateModel(*first->Model);
+      return;
+    }
+    m_AsyncLoadOp =
+        Tolvane::ResourceManager::LoadAssetAsync(m_AssetBundlePath, m_AssetName, engine::AssetKind::Template, {}, 0);
+    if (!m_AsyncLoadOp) {
+      StopImmediate();
+      return;
+    }
+  }
+  if (!m_AsyncLoadOp->IsAllDone()) return;
+  auto op = std::move(m_AsyncLoadOp);
+  m_AsyncLoadOp = nullptr;
+  auto tmpl = op->GetAsset<engine::TemplateAsset>();
+  engine::SceneObject* root = tmpl ? tmpl->root() : nullptr;
+  if (root) InstantiateModel(*root);
+  else {
+    Logger::LogWarningFormat("[EffectManager] effect {0}: no template {1} in bundle {2}",
+                             {engine::Value(EffectID), engine::Value(m_AssetName), engine::Value(m_AssetBundlePath)});
+    StopImmediate();
+  }
+  op->Unload();
 }
 
-EffectObjectPtr EffectManager::Play(int32_t effectId, engine::Transform& target) {
-  auto e = MakeEffect(effectId);
-  if (e) e->sceneObject->transform().SetParent(&target, false);
-  return e;
+void EffectObject::InstantiateModel(const engine::SceneObject& source) {
+  engine::SceneObject* holder = sceneObject.get();
+  if (!holder) return;
+  engine::Ref<engine::SceneObject> copy = engine::Instantiate(source);
+  if (!copy) return;
+  copy->SetActive(true);
+  copy->transform().SetParent(&holder->transform(), true);
+  TransformUtil::ResetPRS(copy->transform());
+  copy->transform().SetLocalScale({ScaleValue, ScaleValue, ScaleValue});
+  Model = copy;
+  // The holder is still inactive, so this finds the systems of the model's active objects.
+  m_ParticleSystems.clear();
+  m_ParticleRefs.clear();
+  for (auto* p : copy->GetComponentsBelow<engine::ParticleSystem>(true)) {
+    bool active = true;
+    for (auto* t = &p->owner().transform(); t && t != &holder->transform(); t = t->parent()) active &= t->owner().active();
+    if (!active) continue;
+    m_ParticleSystems.push_back(p);
+    m_ParticleRefs.emplace_back(p);
+  }
+  if (m_IsCache) StopImmediate();
 }
+
+void EffectObject::MoveToNextState() {
+  m_StateElapsed = 0;
+  switch (m_State) {
+    case EffectStates::Playing: StopImmediate(); break;
+    case EffectStates::Initial:
+      m_State = EffectStates::Playing;
+      Show();
+      LogState(*this, "playing");
+      break;
+    case EffectStates::Expired: break;
+  }
+}
+
+void EffectObject::Show() {
+  engine::SceneObject* go = sceneObject.get();
+  if (!go) return;
+  if (m_Target.hasTransform) {
+    if (auto* bone = m_Target.bpTrans.get()) {
+      go->transform().SetParent(bone, false);
+      TransformUtil::ResetPRS(go->transform());
+    }
+  }
+  go->SetActive(true);
+  if (Priority() != 2) EffectManager::AddParticleSystems(m_ParticleSystems);
+}
+
+void EffectObject::Hide() {
+  if (auto* go = sceneObject.get()) go->SetActive(false);
+  if (Priority() != 2) EffectManager::RemoveParticleSystem(m_ParticleSystems);
+}
+
+void EffectObject::StopImmediate() {
+  if (CheckStale("StopImmediate")) return;
+  bool was = m_State == EffectStates::Expired;
+  m_State = EffectStates::Expired;
+  Hide();
+  if (auto* go = sceneObject.get()) {
+    EffectManager* mgr = Manager();
+    go->transform().SetParent(mgr ? &mgr->transform() : nullptr, true);
+  }
+  if (!was) LogState(*this, "expired");
+}
+
+void EffectObject::Stop() {
+  if (CheckStale("Stop")) return;
+  if (m_State == EffectStates::Playing) MoveToNextState();
+  else StopImmediate();
+}
+
+void EffectObject::Destroy() {
+  if (CheckStale("Destroy")) return;
+  if (m_State != EffectStates::Initial) {
+    m_StateElapsed = 0;
+    m_State = EffectStates::Initial;
+    Hide();
+  }
+  if (m_AsyncLoadOp) {
+    m_AsyncLoadOp->Unload();
+    m_AsyncLoadOp = nullptr;
+  }
+  // A shown object's systems leave the budget even when its holder is already gone.
+  if (Priority() != 2) EffectManager::RemoveParticleSystem(m_ParticleSystems);
+  if (auto* go = sceneObject.get()) engine::DestroyNow(*go);
+  sceneObject = {};
+  Model = {};
+  m_ParticleSystems.clear();
+  m_ParticleRefs.clear();
+}
+
+// ---- manager ----
 
 void EffectManager::InitManager() {
   GameEventManager::RegisterEvent(GameEventTypes::GameRestart, &EffectManager::OnGameRestartHandler);
@@ -73,10 +324,9 @@ void EffectManager::InitManager() {
 }
 
 void EffectManager::RegisterClearHandlers() {
-  GameEventManager::RegisterEvent(GameEventTypes::ExitScene,
-                                  static_cast<void (*)(GameEventTypes, const engine::ValueList&)>(&EffectManager::Clear));
-  GameEventManager::RegisterEvent(GameEventTypes::ClearEffectAll,
-                                  static_cast<void (*)(GameEventTypes, const engine::ValueList&)>(&EffectManager::Clear));
+  auto clear = static_cast<void (*)(GameEventTypes, const engine::ValueList&)>(&EffectManager::Clear);
+  GameEventManager::RegisterEvent(GameEventTypes::ExitScene, clear);
+  GameEventManager::RegisterEvent(GameEventTypes::ClearEffectAll, clear);
 }
 
 void EffectManager::OnGameRestartHandler(GameEventTypes, const engine::ValueList&) { RegisterClearHandlers(); }
@@ -84,15 +334,264 @@ void EffectManager::OnGameRestartHandler(GameEventTypes, const engine::ValueList
 void EffectManager::Clear(GameEventTypes, const engine::ValueList&) { Clear(); }
 
 void EffectManager::Clear() {
+  EffectManager* m = Manager();
+  if (!m) return;
+  if (m->updating) {
+    // A clear from inside the walk (a load callback) waits for the walk to end.
+    m->m_ClearPending = true;
+    m->m_PendingAtClear = m->pending.size();
+    return;
+  }
+  m->ClearNow();
+}
+
+void EffectManager::ClearNow() {
   auto active = std::move(activeEffects);
   auto pooled = std::move(pool);
   activeEffects.clear();
   pool.clear();
+  m_ById.clear();
   for (auto& e : active) e->Destroy();
   for (auto& e : pooled) e->Destroy();
+  unimportantEffectsCount = 0;
 }
 
-void EffectManager::ResetClassState() {
-  activeEffects.clear();
-  pool.clear();
+void EffectManager::SetMaxEffectCount(int32_t count) {
+  if (auto* m = Manager()) m->EFFECT_PLAY_MAX = count;
+}
+
+EffectObjectPtr EffectManager::FindShared(int32_t id) const {
+  if (lookup == Lookup::Linear) {
+    for (auto& e : activeEffects)
+      if (e->EffectID == id) return e;
+    return nullptr;
+  }
+  auto it = m_ById.find(id);
+  return it == m_ById.end() || it->second.empty() ? nullptr : *it->second.begin()->second;
+}
+
+EffectObject* EffectManager::FindObject(int32_t id) const { return FindShared(id).get(); }
+
+EffectObjectPtr EffectManager::Find(int32_t effectID) {
+  EffectManager* m = Manager();
+  return m ? m->FindShared(effectID) : nullptr;
+}
+
+void EffectManager::AddActive(const EffectObjectPtr& e) {
+  e->m_Seq = m_NextSeq++;
+  activeEffects.push_back(e);
+  m_ById[e->EffectID].emplace(e->m_Seq, std::prev(activeEffects.end()));
+}
+
+void EffectManager::Unlinked(EffectObject& e) {
+  auto it = m_ById.find(e.EffectID);
+  if (it == m_ById.end()) return;
+  it->second.erase(e.m_Seq);
+  if (it->second.empty()) m_ById.erase(it);
+}
+
+bool EffectManager::RemoveALowPriorityEffect() {
+  for (auto& e : activeEffects) {
+    // An object already stopped this frame frees no place: taking it would overshoot the cap.
+    if (e->Expired()) continue;
+    if (e->m_Config && e->m_Config->priority() == 0 && !e->IsLoop()) {
+      e->StopImmediate();
+      return true;
+    }
+  }
+  return false;
+}
+
+EffectObjectPtr EffectManager::FetchEffectObject(int32_t id) {
+  auto row = Pellon::TDEffectTable::GetData(id);
+  if (!row) {
+    Logger::LogErrorFormat("Failed to find config of effect {0}", {engine::Value(id)});
+    return nullptr;
+  }
+  const int32_t priority = row->priority();
+  if (priority != 2 && unimportantEffectsCount >= EFFECT_PLAY_MAX) {
+    if (priority == 0) return nullptr;
+    if (!RemoveALowPriorityEffect()) return nullptr;
+  }
+  EffectObjectPtr e;
+  for (auto it = pool.begin(); it != pool.end(); ++it)
+    if ((*it)->EffectID == id) {
+      auto old = *it;
+      pool.erase(it);
+      e = std::make_shared<EffectObject>();
+      e->TakeOver(*old);
+      break;
+    }
+  if (!e) {
+    e = std::make_shared<EffectObject>();
+    e->Create(row, &transform());
+  }
+  if (priority != 2) ++unimportantEffectsCount;
+  return e;
+}
+
+EffectObjectPtr EffectManager::Admit(int32_t id) {
+  auto e = FetchEffectObject(id);
+  if (!e) return nullptr;
+  if (updating) pending.push_back(e);
+  else AddActive(e);
+  LogState(*e, "loading");
+  return e;
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, Vector3 position, Quaternion rotation, EffectLoadCallback onLoad) {
+  EffectManager* m = Manager();
+  if (!m) return nullptr;
+  auto e = m->Admit(id);
+  if (e) e->Start(position, rotation, std::move(onLoad));
+  return e;
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, Vector3 position, Quaternion rotation) {
+  return Play(id, position, rotation, EffectLoadCallback{});
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, Vector3 position, EffectLoadCallback onLoad) {
+  return Play(id, position, Quaternion::identity, std::move(onLoad));
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, Vector3 position) {
+  return Play(id, position, Quaternion::identity, EffectLoadCallback{});
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, engine::Transform& target, EffectLoadCallback onLoad) {
+  EffectManager* m = Manager();
+  if (!m) return nullptr;
+  auto e = m->Admit(id);
+  if (e) e->Start(target, std::move(onLoad));
+  return e;
+}
+
+EffectObjectPtr EffectManager::Play(int32_t id, engine::Transform& target) { return Play(id, target, EffectLoadCallback{}); }
+
+void EffectManager::CacheEffect(int32_t id, int32_t count) {
+  EffectManager* m = Manager();
+  if (!m) return;
+  auto row = Pellon::TDEffectTable::GetData(id);
+  if (!row) {
+    Logger::LogErrorFormat("Failed to find config of effect {0}", {engine::Value(id)});
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    auto e = std::make_shared<EffectObject>();
+    e->Create(row, &m->transform());
+    e->m_IsCache = true;
+    if (row->priority() != 2) ++m->unimportantEffectsCount;
+    m->AddActive(e);
+  }
+}
+
+void EffectManager::ClearSpecialEffect(int32_t effectID) {
+  EffectManager* m = Manager();
+  if (!m) return;
+  for (auto it = m->activeEffects.begin(); it != m->activeEffects.end(); ++it) {
+    EffectObjectPtr e = *it;
+    if (e->EffectID != effectID || e->State() == EffectObject::EffectStates::Playing) continue;
+    // Inside the walk the node stays linked; the walk drops it when it gets there.
+    if (m->updating) {
+      e->Destroy();
+      break;
+    }
+    m->activeEffects.erase(it);
+    m->Unlinked(*e);
+    if (e->Priority() != 2) --m->unimportantEffectsCount;
+    e->Destroy();
+    break;
+  }
+  for (auto it = m->pool.begin(); it != m->pool.end(); ++it)
+    if ((*it)->EffectID == effectID) {
+      EffectObjectPtr e = *it;
+      m->pool.erase(it);
+      e->Destroy();
+      break;
+    }
+}
+
+bool EffectManager::IsRegistered(const std::vector<engine::ParticleSystem*>& systems) const {
+  if (systems.empty()) return false;
+  if (lookup == Lookup::Linear)
+    return std::find(m_LinearSystems.begin(), m_LinearSystems.end(), systems.front()) != m_LinearSystems.end();
+  return m_Registered.count(systems.front()) != 0;
+}
+
+void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems) {
+  EffectManager* m = Manager();
+  if (!m || systems.empty() || m->IsRegistered(systems)) return;
+  if (m->particleSystemCount <= m->PARTICLE_SYSTEM_COUNT) {
+    if (m->lookup == Lookup::Linear) m->m_LinearSystems.insert(m->m_LinearSystems.end(), systems.begin(), systems.end());
+    else m->m_Registered.emplace(systems.front(), static_cast<int32_t>(systems.size()));
+    m->particleSystemCount += static_cast<int32_t>(systems.size());
+    return;
+  }
+  // Over budget: the effect shows with its particles stopped.
+  for (auto* p : systems) p->Stop(false);
+}
+
+void EffectManager::RemoveParticleSystem(const std::vector<engine::ParticleSystem*>& systems) {
+  EffectManager* m = Manager();
+  if (!m || systems.empty()) return;
+  if (m->lookup == Lookup::Linear) {
+    auto it = std::find(m->m_LinearSystems.begin(), m->m_LinearSystems.end(), systems.front());
+    if (it == m->m_LinearSystems.end()) return;
+    auto n = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(systems.size()), m->m_LinearSystems.end() - it);
+    m->m_LinearSystems.erase(it, it + n);
+    m->particleSystemCount -= static_cast<int32_t>(n);
+    return;
+  }
+  auto it = m->m_Registered.find(systems.front());
+  if (it == m->m_Registered.end()) return;
+  m->particleSystemCount -= it->second;
+  m->m_Registered.erase(it);
+}
+
+void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
+  if (e->Priority() != 2) --unimportantEffectsCount;
+  const bool full = static_cast<int32_t>(pool.size()) >= EFFECT_POOL_SIZE;
+  pool.push_back(e);
+  LogState(*e, "pooled");
+  if (full) {
+    EffectObjectPtr oldest = pool.front();
+    pool.pop_front();
+    oldest->Destroy();
+  }
+}
+
+void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }
+
+void EffectManager::Step(float dt) {
+  if (activeEffects.empty() && pending.empty() && !m_ClearPending) return;
+  updating = true;
+  size_t n = activeEffects.size();
+  auto it = activeEffects.begin();
+  for (size_t i = 0; i < n && it != activeEffects.end(); ++i) {
+    auto next = std::next(it);
+    EffectObjectPtr e = *it;
+    e->Update(dt);
+    if (e->Expired()) {
+      Unlinked(*e);
+      activeEffects.erase(it);
+      // An object destroyed while linked (ClearSpecialEffect in a callback) is gone, not pooled.
+      if (e->sceneObject) ProcessExpired(e);
+      else if (e->Priority() != 2) --unimportantEffectsCount;
+    }
+    it = next;
+  }
+  updating = false;
+  auto joined = std::move(pending);
+  pending.clear();
+  if (m_ClearPending) {
+    m_ClearPending = false;
+    size_t cleared = std::min(m_PendingAtClear, joined.size());
+    for (size_t i = 0; i < cleared; ++i) joined[i]->Destroy();
+    joined.erase(joined.begin(), joined.begin() + static_cast<ptrdiff_t>(cleared));
+    ClearNow();
+    for (auto& e : joined)
+      if (e->Priority() != 2) ++unimportantEffectsCount;
+  }
+  for (auto r = joined.rbegin(); r != joined.rend(); ++r) AddActive(*r);
 }

@@ -69,7 +69,7 @@ class ControlFixture : public EntityFixture {
 
   int PlayedEffects(int32_t id) const {
     int n = 0;
-    for (auto& e : EffectManager::activeEffects) n += e->EffectID == id;
+    for (auto& e : EffectManager::Instance()->activeEffects) n += e->EffectID == id;
     return n;
   }
 

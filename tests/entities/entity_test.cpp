@@ -203,7 +203,7 @@ TEST_F(BaseEntityTest, DeathEffectAndMusicAtRemoval) {
   int64_t id = 10;
   for (const Case& c : cases) {
     events.clear();
-    EffectManager::activeEffects.clear();
+    EffectManager::Instance()->activeEffects.clear();
     auto object = Object(++id);
     object->SetProperty("RpgDie", engine::Value(std::string(c.rpgDie)));
     object->SetProperty("IsDie", engine::Value(c.isDie));
@@ -211,10 +211,10 @@ TEST_F(BaseEntityTest, DeathEffectAndMusicAtRemoval) {
     ReadyEntity(object, {1, 0, 2});
     EntityManager::RemoveEntity(id);
     EXPECT_FALSE(EntityManager::IsExits(id));
-    bool played = !EffectManager::activeEffects.empty() && EffectManager::activeEffects.back()->EffectID == 15;
+    bool played = !EffectManager::Instance()->activeEffects.empty() && EffectManager::Instance()->activeEffects.back()->EffectID == 15;
     EXPECT_EQ(played, c.effect) << c.rpgDie << " " << c.isDie;
     if (played) {
-      EXPECT_EQ(EffectManager::activeEffects.back()->sceneObject->transform().position(), Vector3(1, 0, 2));
+      EXPECT_EQ(EffectManager::Instance()->activeEffects.back()->sceneObject->transform().position(), Vector3(1, 0, 2));
     }
     if (c.music < 0) {
       EXPECT_EQ(Count(E::PlayMusic), 0u) << c.rpgDie;

@@ -16,6 +16,8 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine_testing/testing.h"
+#include "../fx/effect_package.h"
+#include "fx/effect_manager.h"
 #include "entities/entity_manager.h"
 #include "objects/net_object.h"
 #include "entities/scene_components.h"
@@ -72,6 +74,13 @@ class EntityFixture : public engine::testing::WorldFixture {
     EntityManager::CreateInstance();
     ServerEngineDataManager::BindEntityType(kKindConfig, EntityClass{"Test.TestKind"});
     ControllerParameterName::Initialize();
+    // The effects the entities play, each showing a small marker template.
+    std::vector<fx_test::Row> rows;
+    for (int32_t id : {15, 602000002, 602000003, 602000005, 602000010, 602000011, 602000012, 602000026, 602000033,
+                       602000035, 602000036})
+      rows.push_back({id, "marker", 0, 0, 2});
+    fx_test::LoadEffectRows(rows);
+    EffectManager::CreateInstance();
     TestKind::model = nullptr;
     TestKind::loadFrames = 2;
     for (auto e : {GameEventTypes::EntityCreated, GameEventTypes::OnClickEntity, GameEventTypes::OnEntityStateChange,
@@ -83,6 +92,14 @@ class EntityFixture : public engine::testing::WorldFixture {
   void TearDown() override {
     TestKind::model = nullptr;
     WorldFixture::TearDown();
+    ARCHIVEDRIVE_resetForTests();
+  }
+
+  // The effects' templates from their bundles (tests that show effects call it first).
+  void MountEffects() {
+    Tolvane::RegisterResourcesTypes(world().types());
+    std::string error;
+    ASSERT_TRUE(fx_test::MountEffectBundles(dataDir(), {{"marker", fx_test::SimpleTemplate("marker")}}, &error)) << error;
   }
 
   // A model whose root carries `build`'s components, with one renderer on a child.

@@ -135,11 +135,11 @@ TEST_F(PickUpTest, AnAnimatedPickUpPlaysItsStateAndSoundThenGoesAfterTheStateLen
     ItemEntity& item = Item(drop, "chest");
     engine::Ref<engine::SceneObject> object(&item.owner());
     engine::Ref<engine::SceneObject> lid(&item.AvatarModel()->child(0)->owner());
-    const size_t effects = EffectManager::activeEffects.size();
+    const size_t effects = EffectManager::Instance()->activeEffects.size();
     EntityManager::RemoveEntity(drop);
     EXPECT_FALSE(EntityManager::IsExits(drop));
     EXPECT_EQ(LastMusic(), music);
-    EXPECT_EQ(EffectManager::activeEffects.size(), effects + played);
+    EXPECT_EQ(EffectManager::Instance()->activeEffects.size(), effects + played);
     EXPECT_FALSE(lid->active()) << "the object list is hidden";
     Step(1, 0.1f);
     EXPECT_TRUE(item.animator()->CurrentState(0).IsName("open"));
@@ -163,11 +163,11 @@ TEST_F(PickUpTest, OtherPickUpsGoAtOnce) {
     events.clear();
     ItemEntity& item = Item(c.drop, c.model, c.die);
     engine::Ref<engine::SceneObject> object(&item.owner());
-    const size_t effects = EffectManager::activeEffects.size();
+    const size_t effects = EffectManager::Instance()->activeEffects.size();
     EntityManager::RemoveEntity(c.drop);
     EXPECT_FALSE(object);
     EXPECT_EQ(Count(E::PlayMusic), 0u);
-    EXPECT_EQ(EffectManager::activeEffects.size(), effects + (c.effect ? 1 : 0));
+    EXPECT_EQ(EffectManager::Instance()->activeEffects.size(), effects + (c.effect ? 1 : 0));
   }
 }
 

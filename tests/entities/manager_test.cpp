@@ -137,6 +137,7 @@ TEST_F(MainPlayerTest, StageCreationTakesTheSceneRowAndEnterSceneMakesThePlayer)
 class SearchTest : public EntityFixture {};
 
 TEST_F(SearchTest, SelectingAnEntityHidesItsMarkerUntilAnotherIsSelected) {
+  MountEffects();
   TestKind::model = Model([](engine::SceneObject& root) { root.AddComponent<engine::CapsuleCollider>(); });
   TestKind::loadFrames = 0;
   auto a = Object(1), b = Object(2);
@@ -147,6 +148,7 @@ TEST_F(SearchTest, SelectingAnEntityHidesItsMarkerUntilAnotherIsSelected) {
   auto& first = ReadyEntity(a);
   auto& second = ReadyEntity(b);
   ASSERT_NE(first.selectEffect(), nullptr);
+  ASSERT_TRUE(StepUntil([&] { return first.selectEffect()->IsLoaded() && second.selectEffect()->IsLoaded(); }, 30));
   ASSERT_TRUE(first.selectEffect()->Model);
   GameEventManager::RaiseEvent(GameEventTypes::RpgSelectEffect, {engine::Value(&first), engine::Value(0)});
   EXPECT_FALSE(first.selectEffect()->Model->active());

@@ -78,6 +78,7 @@ TEST_F(PathFollowTest, AutoReachesAnEntityWithinItsSizeScalePlusThreeButNotBefor
 }
 
 TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
+  MountEffects();
   auto& player = Player({MovementMode::AStarAuto, MovementMode::Run});
   auto& controller = player.owner().AddComponent<MainPlayerController>();
   controller.Initialize(camera, &player);
@@ -96,6 +97,7 @@ TEST_F(PathFollowTest, AutoWalksToAPointAndArrivesWithTheFullArrival) {
   EXPECT_EQ(arrived, 1);
   EXPECT_EQ(Count(E::RpgStopped), 1u);
   EXPECT_LT((player.Position() - Vector3(6, 0, 0)).magnitude(), 0.25f);
+  ASSERT_TRUE(controller.targetEffect()->IsLoaded());
   EXPECT_FALSE(controller.targetEffect()->Model->active());  // the destination marker is hidden
   Step(5);
   EXPECT_EQ(arrived, 1);

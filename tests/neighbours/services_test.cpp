@@ -65,23 +65,23 @@ TEST_F(ServicesTest, EffectsAreClearedOnSceneExitAlsoAfterARestart) {
   auto add = [] {
     auto e = std::make_shared<EffectObject>();
     e->sceneObject = &engine::SceneObject::Create("1");
-    EffectManager::activeEffects.push_back(e);
+    EffectManager::Instance()->activeEffects.push_back(e);
     auto pooled = std::make_shared<EffectObject>();
     pooled->sceneObject = &engine::SceneObject::Create("2");
-    EffectManager::pool.push_back(pooled);
+    EffectManager::Instance()->pool.push_back(pooled);
     return e;
   };
   auto first = add();
   GameEventManager::RaiseEvent(GameEventTypes::ExitScene, {});
-  EXPECT_TRUE(EffectManager::activeEffects.empty());
-  EXPECT_TRUE(EffectManager::pool.empty());
+  EXPECT_TRUE(EffectManager::Instance()->activeEffects.empty());
+  EXPECT_TRUE(EffectManager::Instance()->pool.empty());
   EXPECT_FALSE(first->sceneObject);
 
   GameEventManager::Instance()->ClearOldGameEvent();  // a restart drops the game-level handlers
   GameEventManager::RaiseEvent(GameEventTypes::GameRestart, {});
   add();
   GameEventManager::RaiseEvent(GameEventTypes::ClearEffectAll, {});
-  EXPECT_TRUE(EffectManager::activeEffects.empty());
+  EXPECT_TRUE(EffectManager::Instance()->activeEffects.empty());
   EXPECT_EQ(GameEventManager::HandlerCount(GameEventTypes::ExitScene), 1u);
 }
 

@@ -50,10 +50,10 @@ class DelegatesTest : public BridgeFixture {
 
 TEST_F(DelegatesTest, RegistryHoldsEverySignatureAndConverterInOrder) {
   const auto& regs = domain->delegateManager().registrations();
-  ASSERT_EQ(regs.size(), 156u);
+  ASSERT_EQ(regs.size(), 157u);
   EXPECT_EQ(domain->delegateManager().Count(Kind::Action), 59u);
   EXPECT_EQ(domain->delegateManager().Count(Kind::Function), 44u);
-  EXPECT_EQ(domain->delegateManager().Count(Kind::Converter), 53u);
+  EXPECT_EQ(domain->delegateManager().Count(Kind::Converter), 54u);
 
   // The order of kinds as a whole: 89 signatures, 36 converters, then the interleaved tail.
   std::string order;
@@ -61,14 +61,15 @@ TEST_F(DelegatesTest, RegistryHoldsEverySignatureAndConverterInOrder) {
   EXPECT_EQ(order,
             "AAAAAFAAAAAAAAAAAFAFAFAAAAAFAAFAFFFFFFFFFFFAAAFFAFFFFFAAFAAAFFFAAAAFAFAAAAFFAAAFFFAAAAAAF"
             "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"
-            "ACACACCCCCCAFCFCFCFCFCFCAAFFCCC");
+            "ACACACCCCCCACFCFCFCFCFCFCAAFFCCC");
 
   EXPECT_EQ(regs[0].text, "BaseEventData");
   EXPECT_EQ(regs[2].text, "GameEventTypes, object[]");
   EXPECT_EQ(regs[5].text, "(ScriptObject, ScriptObject) -> int");
   EXPECT_EQ(regs[89].text, "Comparison<ITextTranslateAdapter.Adaptor>");
   EXPECT_EQ(regs[115].text, "GameEventCallback");
-  EXPECT_EQ(regs[155].text, "ArmyCenterOnChild.OnCenterHandler");
+  EXPECT_EQ(regs[156].text, "ArmyCenterOnChild.OnCenterHandler");
+  EXPECT_EQ(regs[137].text, "Action<EffectObject>");
 
   // Every converter's shape is among the registered signatures.
   for (const auto& r : regs) {

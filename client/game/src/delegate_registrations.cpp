@@ -220,6 +220,7 @@ using Shapes = ShapeList<
     ConverterOf<Comparison<TDDropTable::DropItem>, "Comparison<Pellon.TDDropTable.DropItem>">,
     ConverterOf<Comparison<TDItem::ItemParam>, "Comparison<Pellon.TDItem.ItemParam>">,
     ActionOf<EffectObject*>,
+    ConverterOf<EffectLoadCallback, "Action<EffectObject>">,
     FunctionOf<bool, int32_t>,
     ConverterOf<Predicate<int32_t>, "Predicate<int>">,
     FunctionOf<bool, int64_t>,

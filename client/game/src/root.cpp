@@ -34,6 +34,7 @@
 #include "platform_pathing/pathing.h"
 #include "platform_pool/pool.h"
 #include "platform_tween/tween.h"
+#include "fx/fx_types.h"
 #include "entities/main_player_control.h"
 #include "entities/scene_components.h"
 #include "objects/net_object.h"
@@ -338,6 +339,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   pool::RegisterPoolTypes(registry);
   tween::RegisterTweenTypes(registry);
   Tolvane::RegisterWorldMapTypes(registry);
+  RegisterFxTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -465,8 +465,20 @@ void BindSupport(BindingTable& t) {
 
 }  // namespace
 
+void BindEffects(BindingTable& t);
+
+// Positions for the calls that take them (effects, entities).
+void BindMath(BindingTable& t) {
+  t.Function("Vector3.New", [](float x, float y, float z) { return engine::Vector3(x, y, z); });
+  t.Function("Vector3.x", [](engine::Vector3 v) { return v.x; });
+  t.Function("Vector3.y", [](engine::Vector3 v) { return v.y; });
+  t.Function("Vector3.z", [](engine::Vector3 v) { return v.z; });
+}
+
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
+  BindMath(t);
+  BindEffects(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);

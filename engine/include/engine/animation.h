@@ -192,6 +192,8 @@ class ClipAnimation final : public Component {
 
   // Stops the others; false for an unknown clip.
   bool Play(std::string_view name);
+  // The first clip (the default one); false without clips.
+  bool Play();
   void Stop();
   bool IsPlaying(std::string_view name) const;
   bool isPlaying() const { return playing_ >= 0; }

@@ -56,7 +56,8 @@ class Application {
   bool runInBackground = false;
   int sleepTimeout = -2;                    // -1 never sleep, -2 system setting
   Reachability reachability = Reachability::ViaLocalAreaNetwork;
-  bool isPlaying = true;
+  bool isPlaying = true;                    // false: the editor branches (previews on the fixed step)
+  bool supportsInstancing = true;
   int screenWidth = 1334;
   int screenHeight = 750;
   float screenDpi = 326;

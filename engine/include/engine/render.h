@@ -65,30 +65,36 @@ class ShaderIds {
 // (the per-frame path) neither allocates nor reorders.
 class MaterialPropertyBlock {
  public:
-  enum class Kind : uint8_t { Float, Int, Vector, Texture };
+  enum class Kind : uint8_t { Float, Int, Vector, Texture, Color };
   struct Entry {
     int32_t id = 0;
     Kind kind = Kind::Float;
     float f = 0;
     int32_t i = 0;
     Vector4 v;
+    Color c;
     std::shared_ptr<Texture2D> texture;
+    friend bool operator==(const Entry&, const Entry&) = default;
   };
 
   void SetFloat(int32_t id, float value);
   void SetInt(int32_t id, int32_t value);
   void SetVector(int32_t id, Vector4 value);
+  void SetColor(int32_t id, Color value);
   void SetTexture(int32_t id, std::shared_ptr<Texture2D> texture);
   // The default when the property is missing or of another kind.
   float GetFloat(int32_t id, float def = 0) const;
   int32_t GetInt(int32_t id, int32_t def = 0) const;
   Vector4 GetVector(int32_t id, Vector4 def = Vector4()) const;
+  Color GetColor(int32_t id, Color def = Color(0, 0, 0, 0)) const;
   std::shared_ptr<Texture2D> GetTexture(int32_t id) const;
   bool Has(int32_t id) const { return Find(id) != nullptr; }
 
   void Clear() { entries_.clear(); }
   bool isEmpty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }
+  // Same properties with the same values, whatever order they were set in.
+  friend bool operator==(const MaterialPropertyBlock& a, const MaterialPropertyBlock& b);
 
  private:
   Entry& Slot(int32_t id, Kind kind);
@@ -141,6 +147,16 @@ class Material final : public Asset {
   Color GetColor(std::string_view name, Color def = Color(0, 0, 0, 0)) const;
   Vector4 GetVector(std::string_view name, Vector4 def = Vector4()) const;
   bool HasProperty(std::string_view name) const { return properties_.find(name) != properties_.end(); }
+  // The same by property id; a write by id reaches only a property the material has.
+  bool HasProperty(int32_t id) const { return FindId(id) != nullptr; }
+  float GetFloat(int32_t id, float def = 0) const;
+  Color GetColor(int32_t id, Color def = Color(0, 0, 0, 0)) const;
+  Vector4 GetVector(int32_t id, Vector4 def = Vector4()) const;
+  bool SetFloat(int32_t id, float value);
+  bool SetColor(int32_t id, Color value);
+  bool SetVector(int32_t id, Vector4 value);
+
+  bool enableInstancing = false;
 
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
@@ -150,6 +166,7 @@ class Material final : public Asset {
  private:
   void Set(std::string_view name, Value v);
   const Value* Get(std::string_view name) const;
+  const std::string* FindId(int32_t id) const;
 
   AssetRef<Shader> shader_;
   int renderQueue_ = -1;

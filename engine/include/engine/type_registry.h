@@ -76,6 +76,7 @@ enum class ArgKind : uint8_t { None, Int, Float, String, Value };
 struct MethodInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
+  bool hasResult = false;  // the method returns a value (a routine counts)
   // Called only with an argument of the right kind (see TypeInfo::Invoke).
   std::function<void(EngineObject&, const Value&)> call;
 };
@@ -151,6 +152,7 @@ template <class R> void Finish(EngineObject& self, R&& result) {
 template <class T, class C, class R>
 void BindMethodImpl(MethodInfo& m, R (C::*fn)()) {
   m.arg = ArgKind::None;
+  m.hasResult = !std::is_void_v<R>;
   m.call = [fn](EngineObject& o, const Value&) {
     auto* self = static_cast<T*>(&o);
     if constexpr (std::is_void_v<R>) (self->*fn)();
@@ -161,6 +163,7 @@ void BindMethodImpl(MethodInfo& m, R (C::*fn)()) {
 template <class T, class C, class R, class A>
 void BindMethodImpl(MethodInfo& m, R (C::*fn)(A)) {
   m.arg = ArgOf<std::remove_cvref_t<A>>::kind;
+  m.hasResult = !std::is_void_v<R>;
   m.call = [fn](EngineObject& o, const Value& v) {
     auto* self = static_cast<T*>(&o);
     if constexpr (std::is_void_v<R>) (self->*fn)(UnboxArg<A>(v));

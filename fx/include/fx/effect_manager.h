@@ -1,48 +1,179 @@
 #pragma once
-// The general effect player (least form: the effects it holds and their clearing on scene exit).
+// The general effect player. An effect is one row of the effect table: an asset, a lifetime, a
+// priority and an optional bone to bind to. Callers ask for an effect by id at a position or
+// bound to a transform and get its object at once; the template loads from its bundle (or is
+// cloned from a loaded copy of the same effect) and shows on a later frame. The manager caps
+// the counted effects with a priority rule, pools finished objects with their models and keeps
+// a budget of particle systems. Main thread only.
+//
+// Handles: a pooled object handed to a new caller moves into a fresh EffectObject, so a handle
+// kept by an earlier caller goes stale (its calls do nothing and log at debug) instead of
+// moving or stopping someone else's effect.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "core/delegate.h"
 #include "core/game_event_manager.h"
 #include "core/singleton.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
 
 namespace engine {
 class Transform;
+class ParticleSystem;
+}  // namespace engine
+namespace Pellon {
+class TDEffect;
+}
+namespace Tolvane {
+class LoadAssetOperation;
 }
 
-// One played effect: its table id and the holder object its model lives under.
+class EffectObject;
+using EffectObjectPtr = std::shared_ptr<EffectObject>;
+using EffectLoadCallback = Tolvane::Delegate<void(EffectObject*)>;
+
 class EffectObject {
  public:
+  enum class EffectStates : int32_t { Initial = 0, Playing = 1, Expired = 2 };
+
+  // Where an effect plays: at a position, or bound to a transform (and its bone below it).
+  struct EffectTarget {
+    bool hasTransform = false;
+    engine::Ref<engine::Transform> root;
+    engine::Ref<engine::Transform> bpTrans;  // the bone, or root when none was found
+    engine::Vector3 position;
+    engine::Quaternion rotation;
+
+    void Clear();
+    void SetTransform(engine::Transform& root, int32_t bindPosId);
+    void SetPosition(engine::Vector3 position, engine::Quaternion rotation);
+    // False once bound and the bone transform is gone.
+    bool IsValid() const;
+    engine::Vector3 TransformPoint(engine::Vector3 point) const;
+    engine::Quaternion TransformRotation(engine::Quaternion localRotation) const;
+    engine::Vector3 TransformScale(engine::Vector3 localScale) const;
+  };
+
+  EffectObject() = default;
+  EffectObject(const EffectObject&) = delete;
+  EffectObject& operator=(const EffectObject&) = delete;
+
   int32_t EffectID = 0;
+  // The holder: named with the id, inactive under the manager's root until shown.
   engine::Ref<engine::SceneObject> sceneObject;
-  // The effect's model under the holder; empty until loaded.
+  // The instantiated model under the holder; empty until loaded.
   engine::Ref<engine::SceneObject> Model;
   float ScaleValue = 1;
 
-  // Destroys the holder at once.
-  void Destroy();
-  // Ends the effect at once and hides it (the holder goes back under no parent).
-  void StopImmediate();
-  // The holder's local position.
+  const std::shared_ptr<const Pellon::TDEffect>& Config() const { return m_Config; }
+  bool IsLoaded() const { return static_cast<bool>(Model); }
+  bool IsLoop() const;
+  bool Expired() const { return m_State == EffectStates::Expired; }
+  EffectStates State() const { return m_State; }
+  const std::vector<engine::ParticleSystem*>& ParticleSystems() const { return m_ParticleSystems; }
+  bool IsCache() const { return m_IsCache; }
+  void SetIsCache(bool cache) { m_IsCache = cache; }
+  float Duration() const { return m_Duration; }
+  const EffectTarget& Target() const { return m_Target; }
+  const std::string& AssetBundlePath() const { return m_AssetBundlePath; }
+  // Counts the times this object's holder was handed to a caller; a stale handle's calls do nothing.
+  uint32_t Generation() const { return m_Generation; }
+  bool IsStale() const { return m_Stale; }
+
+  void Start(engine::Vector3 position, engine::Quaternion rotation, EffectLoadCallback onLoad = {});
+  void Start(engine::Transform& target, EffectLoadCallback onLoad = {});
+  EffectObject& SetDuration(float seconds);
   void SetPos(engine::Vector3 position);
-  // Uniform scale of the model, now when it is loaded, else when it loads.
+  // Local Euler angles (0, angle, 0) on the holder.
+  void SetAngle(float angle);
   void SetScale(float scale);
+  void Stop();
+  void StopImmediate();
+  void Destroy();
+  // The per-frame step; the manager's walk calls it.
+  void Update(float dt);
+
+ private:
+  friend class EffectManager;
+  void Create(std::shared_ptr<const Pellon::TDEffect> row, engine::Transform* root);
+  void TakeOver(EffectObject& old);
+  bool CheckStale(const char* call) const;
+  void StartInternal(EffectLoadCallback onLoad);
+  void CheckLoading();
+  void InstantiateModel(const engine::SceneObject& source);
+  void MoveToNextState();
+  void Show();
+  void Hide();
+  int32_t Priority() const;
+
+  std::shared_ptr<const Pellon::TDEffect> m_Config;
+  float m_Duration = 0;
+  std::shared_ptr<Tolvane::LoadAssetOperation> m_AsyncLoadOp;
+  std::string m_AssetBundlePath;
+  std::string m_AssetName;
+  std::vector<engine::ParticleSystem*> m_ParticleSystems;
+  std::vector<engine::Ref<engine::ParticleSystem>> m_ParticleRefs;
+  float m_StateElapsed = 0;
+  bool m_IsCache = false;
+  EffectTarget m_Target;
+  EffectStates m_State = EffectStates::Initial;
+  EffectLoadCallback m_OnLoadCallback;
+  uint32_t m_Generation = 0;
+  bool m_Stale = false;
+  uint64_t m_Seq = 0;  // admission order in the active list (the index by id)
 };
-using EffectObjectPtr = std::shared_ptr<EffectObject>;
 
 class EffectManager : public ManagerTemplate<EffectManager> {
   ENGINE_COMPONENT(EffectManager, "EffectManager", ManagerTemplate<EffectManager>)
 
  public:
-  // Plays the effect at a world position; null for an id of 0 or less. (Least form: the model
-  // is an empty object made at once; effect rows are not read yet.)
-  static EffectObjectPtr Play(int32_t effectId, engine::Vector3 position);
-  // Plays the effect following the transform; null for an id of 0 or less.
-  static EffectObjectPtr Play(int32_t effectId, engine::Transform& target);
+  EffectManager() = default;
+
+  // How the particle budget and Find look objects up: by index (the default) or by walking
+  // the lists (kept to measure against).
+  enum class Lookup : uint8_t { Indexed, Linear };
+
+  std::string effectBundlePath = "effect/{0}";
+  int32_t EFFECT_POOL_SIZE = 500;
+  int32_t EFFECT_PLAY_MAX = 7000;
+  int32_t PARTICLE_SYSTEM_COUNT = 50000;
+  Lookup lookup = Lookup::Indexed;
+
+  // Objects being stepped in order of admission, expired ones kept for reuse (oldest first),
+  // and those asked for while the walk runs.
+  std::list<EffectObjectPtr> activeEffects;
+  std::list<EffectObjectPtr> pool;
+  std::vector<EffectObjectPtr> pending;
+  bool updating = false;
+  int32_t unimportantEffectsCount = 0;
+  int32_t particleSystemCount = 0;
+
+  // Null when refused: no row, the cap reached, or no manager.
+  static EffectObjectPtr Play(int32_t id, engine::Vector3 position, engine::Quaternion rotation,
+                              EffectLoadCallback onLoad);
+  static EffectObjectPtr Play(int32_t id, engine::Vector3 position, engine::Quaternion rotation);
+  static EffectObjectPtr Play(int32_t id, engine::Vector3 position, EffectLoadCallback onLoad);
+  static EffectObjectPtr Play(int32_t id, engine::Vector3 position);
+  static EffectObjectPtr Play(int32_t id, engine::Transform& target, EffectLoadCallback onLoad);
+  static EffectObjectPtr Play(int32_t id, engine::Transform& target);
+  // The first active object of that id, whatever its state.
+  static EffectObjectPtr Find(int32_t effectID);
+  static void CacheEffect(int32_t id, int32_t count);
+  static void SetMaxEffectCount(int32_t count);
+  // Destroys one non-playing active object and one pooled object of the id.
+  static void ClearSpecialEffect(int32_t effectID);
+  static void AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems);
+  static void RemoveParticleSystem(const std::vector<engine::ParticleSystem*>& systems);
+  // Whether the array's first system is registered in the budget.
+  bool IsRegistered(const std::vector<engine::ParticleSystem*>& systems) const;
 
   // Destroys every effect, active and pooled.
   static void Clear();
@@ -51,15 +182,32 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   // A restart drops the game-level handlers: take ExitScene and ClearEffectAll again.
   static void OnGameRestartHandler(GameEventTypes eventType, const engine::ValueList& args);
 
-  // Objects being played, in order of admission, and expired ones kept for reuse.
-  static inline std::list<EffectObjectPtr> activeEffects;
-  static inline std::list<EffectObjectPtr> pool;
-
-  static void ResetClassState();
+  // One walk of the active list (the per-frame step).
+  void Step(float dt);
 
  protected:
   void InitManager() override;
+  void OnStep() override;
 
  private:
+  friend class EffectObject;
   static void RegisterClearHandlers();
+  EffectObjectPtr FetchEffectObject(int32_t id);
+  EffectObjectPtr Admit(int32_t id);
+  bool RemoveALowPriorityEffect();
+  void AddActive(const EffectObjectPtr& e);
+  void Unlinked(EffectObject& e);
+  void ProcessExpired(const EffectObjectPtr& e);
+  void ClearNow();
+  EffectObject* FindObject(int32_t id) const;
+  EffectObjectPtr FindShared(int32_t id) const;
+
+  // The first active object of an id, by admission order.
+  std::unordered_map<int32_t, std::map<uint64_t, std::list<EffectObjectPtr>::iterator>> m_ById;
+  // Budget registrations: an array's first system and its length.
+  std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
+  std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
+  uint64_t m_NextSeq = 1;
+  bool m_ClearPending = false;
+  size_t m_PendingAtClear = 0;
 };

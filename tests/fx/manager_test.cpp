@@ -1,0 +1,289 @@
+// The effect player: admission under the cap, loads and clones, binding, pooling, clearing.
+#include <vector>
+
+#include "fixture.h"
+
+namespace fx_test {
+namespace {
+
+using State = EffectObject::EffectStates;
+
+// Fills the cap with `n` counted objects of `id` by lowering the cap to n (a table of 7000
+// loads would only slow the test; the rule reads the count against the cap either way).
+std::vector<EffectObjectPtr> Fill(int32_t id, int32_t n) {
+  std::vector<EffectObjectPtr> out;
+  for (int32_t i = 0; i < n; ++i) out.push_back(EffectManager::Play(id, engine::Vector3(0, 0, 0)));
+  return out;
+}
+
+class ManagerTest : public EffectFixture {};
+
+TEST_F(ManagerTest, AdmissionAtTheCap) {
+  struct Case {
+    const char* name;
+    int32_t filler;  // what holds the counted places
+    int32_t request;
+    bool admitted;
+    int32_t countAfter;  // before the next step
+  };
+  const Case cases[] = {
+      {"priority 0 is refused", kBurst, kBurst, false, 7000},
+      {"priority 1 stops the first timed priority 0", kBurst, kRaised, true, 7001},
+      {"priority 2 is admitted and not counted", kBurst, kExempt, true, 7000},
+      {"priority 1 with only looping priority 0 is refused", kLowLoop, kRaised, false, 7000},
+  };
+  for (const Case& c : cases) {
+    EffectManager::Clear();
+    ASSERT_EQ(M().EFFECT_PLAY_MAX, 7000);
+    auto held = Fill(c.filler, 7000);
+    ASSERT_EQ(M().unimportantEffectsCount, 7000) << c.name;
+    auto e = EffectManager::Play(c.request, engine::Vector3(1, 0, 0));
+    EXPECT_EQ(e != nullptr, c.admitted) << c.name;
+    EXPECT_EQ(M().unimportantEffectsCount, c.countAfter) << c.name;
+    if (c.request == kRaised && c.admitted) {
+      EXPECT_TRUE(held.front()->Expired()) << c.name;
+      EXPECT_FALSE(held[1]->Expired()) << c.name;
+      // A second raised request in the same frame takes the next one, not the stopped one again.
+      ASSERT_NE(EffectManager::Play(kRaised, engine::Vector3()), nullptr);
+      EXPECT_TRUE(held[1]->Expired()) << c.name;
+      M().Step(0);
+      EXPECT_EQ(M().unimportantEffectsCount, 7000) << c.name;
+    }
+  }
+}
+
+TEST_F(ManagerTest, AnUnknownIdIsRefusedWithBothLines) {
+  EXPECT_EQ(EffectManager::Play(999, engine::Vector3()), nullptr);
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "Failed to find config of effect 999"));
+  EXPECT_TRUE(console().Has("Can't find key 999 in TDEffect"));
+}
+
+TEST_F(ManagerTest, LoadsShowsAndExpiresOnItsLifetime) {
+  auto loop = EffectManager::Play(kAura, engine::Vector3(1, 2, 3));
+  auto timed = EffectManager::Play(kRaised, engine::Vector3(4, 0, 0));
+  ASSERT_TRUE(loop && timed);
+  EXPECT_EQ(loop->sceneObject->name(), "1");
+  EXPECT_FALSE(loop->sceneObject->active());
+  EXPECT_EQ(loop->AssetBundlePath(), "effect/aura");
+  ASSERT_TRUE(StepUntil([&] { return loop->IsLoaded() && timed->IsLoaded(); }, 30));
+  Step();
+  EXPECT_EQ(loop->State(), State::Playing);
+  EXPECT_TRUE(loop->sceneObject->active());
+  EXPECT_EQ(loop->sceneObject->transform().position(), engine::Vector3(1, 2, 3));
+  EXPECT_EQ(loop->ParticleSystems().size(), 2u);
+  // Lifetime 2: playing while the time since it showed stays below 2 s, expired on the step
+  // that reaches it.
+  ASSERT_EQ(timed->State(), State::Playing);
+  for (int i = 0; i < 3; ++i) Step(1, 0.5f);
+  EXPECT_EQ(timed->State(), State::Playing);
+  Step(1, 0.5f);
+  EXPECT_TRUE(timed->Expired());
+  EXPECT_EQ(M().pool.size(), 1u);
+  Step(1, 10);
+  EXPECT_EQ(loop->State(), State::Playing) << "lifetime 0 plays until stopped";
+  loop->Stop();
+  EXPECT_TRUE(loop->Expired());
+  EXPECT_FALSE(loop->sceneObject->active());
+}
+
+TEST_F(ManagerTest, AMissingAssetExpiresAndTheLoadIsTriedAgainOnReuse) {
+  auto e = EffectManager::Play(kMissing, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return e->Expired(); }, 30));
+  EXPECT_FALSE(e->IsLoaded());
+  Step();
+  EXPECT_EQ(M().pool.size(), 1u);
+  EXPECT_TRUE(console().Has(engine::Channel::Warning, "effect 5: no template nothing in bundle effect/nothing"));
+}
+
+TEST_F(ManagerTest, ASecondPlayClonesTheLoadedOneWithoutALoad) {
+  auto first = EffectManager::Play(kAura, engine::Vector3());
+  ASSERT_TRUE(Loaded(first));
+  const int loads = Tolvane::ResourceManager::AsyncLoadingOperationsCount();
+  auto second = EffectManager::Play(kAura, engine::Vector3(5, 0, 0));
+  Step();
+  EXPECT_TRUE(second->IsLoaded()) << "cloned on its first step";
+  EXPECT_EQ(second->State(), State::Initial);
+  EXPECT_EQ(Tolvane::ResourceManager::AsyncLoadingOperationsCount(), loads);
+  Step();
+  EXPECT_EQ(second->State(), State::Playing) << "shown on its second";
+  EXPECT_NE(second->Model.get(), first->Model.get());
+
+  // A first instance still loading does not lend its model: the second loads by itself.
+  auto a = EffectManager::Play(kBurst, engine::Vector3());
+  auto b = EffectManager::Play(kBurst, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return a->IsLoaded() && b->IsLoaded(); }, 30));
+}
+
+TEST_F(ManagerTest, BindsToTheBoneOrFallsBackToTheTarget) {
+  auto& root = engine::SceneObject::Create("unit");
+  auto& body = engine::SceneObject::Create("body");
+  auto& head = engine::SceneObject::Create("head");
+  body.transform().SetParent(&root.transform(), false);
+  head.transform().SetParent(&body.transform(), false);
+  head.transform().SetLocalPosition({0, 2, 0});
+  auto onHead = EffectManager::Play(kBurst, root.transform());
+  auto noBone = EffectManager::Play(kTail, root.transform());
+  ASSERT_TRUE(StepUntil([&] { return onHead->State() == State::Playing && noBone->State() == State::Playing; }, 30));
+  EXPECT_EQ(onHead->sceneObject->transform().parent(), &head.transform());
+  EXPECT_EQ(onHead->sceneObject->transform().position(), engine::Vector3(0, 2, 0));
+  EXPECT_EQ(noBone->sceneObject->transform().parent(), &root.transform());
+  // The bone goes (with the holder under it): the effect ends on its next step and is not
+  // pooled, having nothing left to show.
+  const int32_t counted = M().unimportantEffectsCount;
+  engine::DestroyNow(head);
+  Step();
+  EXPECT_TRUE(onHead->Expired());
+  EXPECT_TRUE(M().pool.empty());
+  EXPECT_EQ(M().unimportantEffectsCount, counted - 1);
+  // A bound target that is destroyed while the holder is elsewhere stops the effect.
+  auto& other = engine::SceneObject::Create("other");
+  auto near = EffectManager::Play(kBurst, other.transform());
+  ASSERT_TRUE(StepUntil([&] { return near->State() == State::Playing; }, 30));
+  near->sceneObject->transform().SetParent(&M().transform(), true);
+  engine::DestroyNow(other);
+  Step();
+  EXPECT_TRUE(near->Expired());
+  EXPECT_EQ(near->sceneObject->transform().parent(), &M().transform());
+}
+
+TEST_F(ManagerTest, PlaysFromLoadCallbacksJoinAfterTheStepInReverse) {
+  std::vector<EffectObjectPtr> joined;
+  auto cb = [&](EffectObject*) {
+    joined.push_back(EffectManager::Play(kExempt, engine::Vector3(1, 0, 0)));
+    joined.push_back(EffectManager::Play(kExempt, engine::Vector3(2, 0, 0)));
+  };
+  auto e = EffectManager::Play(kAura, engine::Vector3(), EffectLoadCallback(cb));
+  ASSERT_TRUE(StepUntil([&] { return joined.size() == 2; }, 30));
+  ASSERT_EQ(M().activeEffects.size(), 3u);
+  auto it = M().activeEffects.begin();
+  EXPECT_EQ(*it++, e);
+  EXPECT_EQ(*it++, joined[1]);
+  EXPECT_EQ(*it++, joined[0]);
+  EXPECT_TRUE(M().pending.empty());
+}
+
+TEST_F(ManagerTest, AClearFromALoadCallbackWaitsForTheWalk) {
+  auto other = EffectManager::Play(kRaised, engine::Vector3());
+  EffectObjectPtr after;
+  auto cb = [&](EffectObject*) {
+    EffectManager::Play(kRaised, engine::Vector3());  // requested before the clear: cleared too
+    GameEventManager::RaiseEvent(GameEventTypes::ClearEffectAll, {});
+    after = EffectManager::Play(kRaised, engine::Vector3());
+  };
+  auto e = EffectManager::Play(kAura, engine::Vector3(), EffectLoadCallback(cb));
+  ASSERT_TRUE(StepUntil([&] { return after != nullptr; }, 30));
+  EXPECT_FALSE(e->sceneObject);
+  EXPECT_FALSE(other->sceneObject);
+  ASSERT_EQ(M().activeEffects.size(), 1u);
+  EXPECT_EQ(M().activeEffects.front(), after);
+  EXPECT_EQ(M().unimportantEffectsCount, 1);
+  EXPECT_TRUE(M().pool.empty());
+}
+
+TEST_F(ManagerTest, ThePoolKeepsFiveHundredAndDestroysTheOldest) {
+  std::vector<EffectObjectPtr> all;
+  for (int i = 0; i < 501; ++i) all.push_back(EffectManager::Play(kExempt, engine::Vector3()));
+  for (auto& e : all) e->StopImmediate();
+  M().Step(0);
+  EXPECT_EQ(M().pool.size(), 500u);
+  EXPECT_FALSE(all.front()->sceneObject) << "the oldest is destroyed";
+  EXPECT_TRUE(all[1]->sceneObject);
+  EXPECT_EQ(M().pool.front(), all[1]);
+}
+
+TEST_F(ManagerTest, AReusedObjectLeavesTheEarlierHandleStale) {
+  auto first = EffectManager::Play(kAura, engine::Vector3());
+  ASSERT_TRUE(Loaded(first));
+  first->SetScale(3);
+  first->StopImmediate();
+  Step();
+  auto second = EffectManager::Play(kAura, engine::Vector3(2, 0, 0));
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->Generation(), first->Generation() + 1);
+  EXPECT_TRUE(second->IsLoaded()) << "reused with its model";
+  EXPECT_EQ(second->ScaleValue, 3) << "a reused object keeps the scale set on it";
+  Step();
+  ASSERT_EQ(second->State(), State::Playing);
+  // The earlier caller's calls reach nothing.
+  first->StopImmediate();
+  first->SetPos({9, 9, 9});
+  first->SetScale(5);
+  EXPECT_EQ(second->State(), State::Playing);
+  EXPECT_EQ(second->sceneObject->transform().position(), engine::Vector3(2, 0, 0));
+  EXPECT_EQ(second->ScaleValue, 3);
+  EXPECT_FALSE(first->Model);
+}
+
+TEST_F(ManagerTest, ClearSpecialEffectSparesAPlayingOne) {
+  auto playing = EffectManager::Play(kAura, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return playing->State() == State::Playing; }, 30));
+  auto loading = EffectManager::Play(kAura, engine::Vector3());
+  auto pooled = EffectManager::Play(kAura, engine::Vector3());
+  pooled->StopImmediate();
+  M().Step(0);
+  ASSERT_EQ(M().pool.size(), 1u);
+  EffectManager::ClearSpecialEffect(kAura);
+  EXPECT_TRUE(playing->sceneObject);
+  EXPECT_FALSE(loading->sceneObject);
+  EXPECT_FALSE(pooled->sceneObject);
+  EXPECT_TRUE(M().pool.empty());
+  EXPECT_EQ(M().activeEffects.size(), 1u);
+}
+
+TEST_F(ManagerTest, TheParticleBudget) {
+  auto& a = engine::SceneObject::Create("a");
+  std::vector<engine::ParticleSystem*> systems = {&a.AddComponent<engine::ParticleSystem>(),
+                                                   &a.AddComponent<engine::ParticleSystem>()};
+  for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear}) {
+    M().lookup = lookup;
+    EffectManager::AddParticleSystems(systems);
+    EffectManager::AddParticleSystems(systems);
+    EXPECT_EQ(M().particleSystemCount, 2) << "an array counts once";
+    EffectManager::RemoveParticleSystem(systems);
+    EffectManager::RemoveParticleSystem(systems);
+    EXPECT_EQ(M().particleSystemCount, 0);
+  }
+  // Over the budget an effect shows with its particles stopped.
+  M().PARTICLE_SYSTEM_COUNT = 1;
+  auto first = EffectManager::Play(kAura, engine::Vector3());
+  auto second = EffectManager::Play(kAura, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return second->State() == State::Playing; }, 30));
+  EXPECT_EQ(M().particleSystemCount, 2) << "the first registers both of its systems";
+  for (auto* p : second->ParticleSystems()) EXPECT_FALSE(p->isPlaying());
+  EXPECT_TRUE(second->sceneObject->active());
+  first->StopImmediate();
+  EXPECT_EQ(M().particleSystemCount, 0);
+}
+
+TEST_F(ManagerTest, SceneExitClearsAlsoAfterARestart) {
+  auto a = EffectManager::Play(kAura, engine::Vector3());
+  auto b = EffectManager::Play(kBurst, engine::Vector3());
+  b->StopImmediate();
+  M().Step(0);
+  GameEventManager::RaiseEvent(GameEventTypes::ExitScene, {});
+  EXPECT_TRUE(M().activeEffects.empty());
+  EXPECT_TRUE(M().pool.empty());
+  EXPECT_EQ(M().unimportantEffectsCount, 0);
+  EXPECT_FALSE(a->sceneObject);
+
+  GameEventManager::Instance()->ClearOldGameEvent();  // a restart drops the game-level handlers
+  GameEventManager::RaiseEvent(GameEventTypes::GameRestart, {});
+  auto c = EffectManager::Play(kAura, engine::Vector3());
+  GameEventManager::RaiseEvent(GameEventTypes::ClearEffectAll, {});
+  EXPECT_TRUE(M().activeEffects.empty());
+  EXPECT_FALSE(c->sceneObject);
+}
+
+TEST_F(ManagerTest, CachedEffectsLoadAndWaitInThePool) {
+  EffectManager::CacheEffect(kAura, 2);
+  EXPECT_EQ(M().unimportantEffectsCount, 2);
+  ASSERT_TRUE(StepUntil([&] { return M().pool.size() == 2; }, 30));
+  EXPECT_EQ(M().unimportantEffectsCount, 0);
+  EXPECT_TRUE(M().pool.front()->IsLoaded());
+  auto e = EffectManager::Play(kAura, engine::Vector3());
+  EXPECT_TRUE(e->IsLoaded());
+  EXPECT_FALSE(e->IsCache());
+}
+
+}  // namespace
+}  // namespace fx_test
