@@ -98,7 +98,7 @@ void EffectObject::Create(std::shared_ptr<const Pellon::TDEffect> row, engine::T
   holder.SetActive(false);
   holder.transform().SetParent(root, true);
   sceneObject = &holder;
-  m_AssetName = Lower(m_Config->assetName());
+  m_AssetName = Lower(std::string(m_Config->assetName()));
   EffectManager* mgr = Manager();
   m_AssetBundlePath = engine::Format(mgr ? std::string_view(mgr->effectBundlePath) : "effect/{0}", m_AssetName);
   m_Duration = m_Config->lifetime();
