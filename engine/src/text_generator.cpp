@@ -225,6 +225,8 @@ bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSetti
     const char32_t c = text[i];
     if (c == U'\n') {
       items[i] = {c, Kind::Newline, 0, size, color, size};
+    } else if (c == U'\r') {
+      items[i] = {c, Kind::Tag, 0, 0, color, size};  // takes no room; the line feed breaks
     } else {
       const bool bold = baseBold || style.bold > 0;
       items[i] = {c, Kind::Glyph, Advance(c, size, bold), size, color, size};

@@ -446,6 +446,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindUiFramework(t);
   BindTranslation(t);
   BindSupport(t);
+  RegisterTextBindings(domain);
 }
 
 }  // namespace Tolvane::Script
