@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "engine_testing/testing.h"
+
 namespace Tolvane {
 namespace {
 
@@ -60,6 +62,17 @@ TEST(ShieldedWordData, WithoutAListNothingIsBlocked) {
   ShieldedWordData data;
   EXPECT_FALSE(data.IsWord("ab"));
   EXPECT_EQ(data.Replace("ab"), "");
+}
+
+class ShieldedWordDataWorld : public engine::testing::WorldFixture {};
+
+TEST_F(ShieldedWordDataWorld, WithoutTheWordFileTheInstanceBlocksNothing) {
+  ShieldedWordData& data = ShieldedWordData::Instance();
+  EXPECT_TRUE(data.initialized());
+  EXPECT_TRUE(data.GetWords().empty());
+  EXPECT_FALSE(data.IsWord("anything"));
+  EXPECT_EQ(data.Replace("anything"), "");
+  EXPECT_EQ(&ShieldedWordData::Instance(), &data);
 }
 
 TEST(ShieldedWordData, OverlongEntriesAreIgnored) {

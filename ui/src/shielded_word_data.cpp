@@ -21,7 +21,9 @@ void ShieldedWordData::Init() {
   initialized_ = true;
   const std::string bundle = engine::Format("config/{0}", "word");
   // The bundle reference taken here stays taken: the list is needed for the whole game.
-  auto asset = ResourceManager::LoadAsset<engine::TextAsset>(bundle, "word", engine::AssetKind::Text);
+  auto asset = ResourceManager::IsInitialized()
+                   ? ResourceManager::LoadAsset<engine::TextAsset>(bundle, "word", engine::AssetKind::Text)
+                   : nullptr;
   if (asset) Check(asset->text());
 }
 

@@ -436,6 +436,8 @@ void BindSupport(BindingTable& t) {
 
 }  // namespace
 
+void RegisterTextBindings(const std::shared_ptr<AppDomain>& domain);  // text_bindings.cpp
+
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   BindLogging(t);

@@ -221,8 +221,6 @@ std::string ListBindings(const AppDomain& domain);
 // The bindings of the framework below the game root (logger, clock, event bus, MVC core,
 // pages, network, translation client ...), registered with a new domain.
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain);
-// The blocked-word filter and the built-in strings (part of the core bindings).
-void RegisterTextBindings(const std::shared_ptr<AppDomain>& domain);
 // The JSON package's parse-to-object call, accepting script classes as targets.
 void RegisterJsonRedirections(const std::shared_ptr<AppDomain>& domain);
 // The bundle manager and its load operations, the package file streams, the SDK proxy, the
