@@ -54,6 +54,8 @@ TEST(TextAdaptionMeasure, IconSizes) {
       {"<icon name=a width=10/>", 0, 0},
       {"<icon name=a size=big/>", 0, 0},  // not a number: 0, logged
       {"<icon name=a/>", 0, 0},
+      {"<icon name=a size=1e30/>", 4096, 4096},  // bounded
+      {"<icon name=a size=-5/>", 0, 0},
   };
   for (const auto& c : cases) {
     std::vector<CharInfo> tags;

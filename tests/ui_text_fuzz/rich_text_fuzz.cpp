@@ -1,10 +1,11 @@
-// Any chat text gives icons whose vertex index points into the parsed text, ranges inside it,
+// Any chat text is sized with only breaks added, and gives icons whose vertex index points into the parsed text, ranges inside it,
 // and effects that stay within their budget. Never a crash, hang or unbounded allocation.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "ui/rich_text_markup.h"
+#include "ui/text_adaption.h"
 
 namespace {
 void Check(bool ok) {
@@ -14,6 +15,10 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u32string text = engine::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  // The sizer sees the raw text first: it only inserts line breaks and swaps blanks.
+  const Tolvane::AdaptionResult sized = Tolvane::MeasureText(text, 20, 230, 200, 1);
+  Check(sized.text.size() >= text.size() && (sized.text.size() - text.size()) % 2 == 0);
+  Check(!sized.lines.empty() && sized.totalHeight >= 0);
   std::vector<Tolvane::IconInfo> icons;
   std::vector<Tolvane::RichTextEvent> iconEvents;
   const std::u32string parsed = Tolvane::ParseIcons(text, 32, icons, iconEvents);

@@ -35,7 +35,8 @@ float IconNumber(std::u32string_view v) {
   const std::string text = engine::EncodeUtf8(v);
   const float f = ParseNumberAttribute(text);
   if (f == 0 && text != "0") Logger::LogWarning("[TextAdaption] icon size is not a number: " + text);
-  return f;
+  // A hostile size cannot push the totals to infinity (or NaN).
+  return std::clamp(f, 0.0f, static_cast<float>(engine::TextGenerator::kMaxFontSize));
 }
 
 // "<prefix[^>]+>" over the text.
