@@ -474,6 +474,7 @@ void BindMath(BindingTable& t) {
   t.Function("Vector3.y", [](engine::Vector3 v) { return v.y; });
   t.Function("Vector3.z", [](engine::Vector3 v) { return v.z; });
 }
+void RegisterTextBindings(const std::shared_ptr<AppDomain>& domain);  // text_bindings.cpp
 
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
@@ -487,6 +488,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindUiFramework(t);
   BindTranslation(t);
   BindSupport(t);
+  RegisterTextBindings(domain);
 }
 
 }  // namespace Tolvane::Script

@@ -1,0 +1,152 @@
+#include "ui/time_down.h"
+
+#include <cmath>
+
+#include "core/date_format_helper.h"
+#include "engine/format.h"
+#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
+#include "engine/time_span_format.h"
+#include "engine/world.h"
+
+void TimeDownBase::StartTimeDown(int64_t cdMs, float from, float to, int32_t freeTime) {
+  from_ = from;
+  to_ = to;
+  preTime_ = 0;
+  totalTime_ = static_cast<float>(static_cast<double>(cdMs) / 1000.0);
+  needFreeAct_ = freeTime >= 1;
+  if (needFreeAct_) freeTotleTime_ = totalTime_ - static_cast<float>(freeTime);
+  beginTime_ = engine::World::Current().time().realTime();
+  if (cdMs < 1) {
+    value_ = to;
+    isStop_ = true;
+    OnUpdateUI();
+    return;
+  }
+  isStop_ = false;
+  preTime_ = 99999;
+  Tick(0);
+}
+
+void TimeDownBase::Tick(float frameTime) {
+  if (isStop_) return;
+  if (preTime_ < static_cast<float>(refreshSecondCount)) {
+    preTime_ += frameTime;
+    return;
+  }
+  preTime_ = 0;
+  const double elapsed = engine::World::Current().time().realTime() - beginTime_;
+  if (elapsed >= totalTime_) {
+    isStop_ = true;
+    value_ = to_;
+  } else {
+    const float t = static_cast<float>(elapsed / totalTime_);
+    value_ = from_ + (to_ - from_) * t;
+    if (needFreeAct_ && elapsed >= freeTotleTime_) {
+      needFreeAct_ = false;
+      if (OnFree) OnFree();
+    }
+  }
+  OnUpdateUI();
+  if (isStop_ && OnEnd) OnEnd();
+}
+
+void TimeDownBase::OnStep() { Tick(engine::World::Current().time().frameTime()); }
+
+int64_t TimeDownBase::RemainingMs() const {
+  if (!std::isfinite(value_) || value_ <= 0) return 0;
+  if (value_ >= 9.2e18f) return INT64_MAX;
+  return static_cast<int64_t>(value_);
+}
+
+void TimeDownLabel::OnCreated() {
+  if (!txt) txt = engine::Ref<engine::Text>(owner().GetComponent<engine::Text>());
+}
+
+void TimeDownLabel::SetCD(int64_t cdMs, const std::string& format, int32_t freeTime) {
+  _format = format;
+  StartTimeDown(cdMs, static_cast<float>(cdMs), 0, freeTime);
+}
+
+void TimeDownLabel::SetNameInterval(const std::string& name) {
+  needInterval = true;
+  owner().SetName(name);
+}
+
+void TimeDownLabel::OnUpdateUI() {
+  engine::Text* t = txt.get();
+  if (!t) return;
+  const int64_t ms = RemainingMs();
+  t->text = isCustomFormat ? engine::FormatTimeSpan(_format, ms) : ::DateFormatHelper::FormatTime(ms);
+  if (needInterval && (ms / 1000 % 60) % 2 == 0) t->text = owner().name();
+}
+
+void TimeDownLabel::Describe(engine::TypeBuilder<TimeDownLabel>& t) {
+  t.Field("txt", &TimeDownLabel::txt)
+      .Field("_format", &TimeDownLabel::_format)
+      .Field("needInterval", &TimeDownLabel::needInterval)
+      .Field("isCustomFormat", &TimeDownLabel::isCustomFormat);
+}
+
+engine::Image* TimeDownFillAmount::ImgBar() {
+  if (!imgBar) imgBar = engine::Ref<engine::Image>(owner().GetComponent<engine::Image>());
+  return imgBar.get();
+}
+
+void TimeDownFillAmount::SetCD(int64_t totalTimeMs, float from, float to) {
+  StartTimeDown(totalTimeMs, from, to, 0);
+  OnUpdateUI();
+}
+
+void TimeDownFillAmount::OnUpdateUI() {
+  if (engine::Image* img = ImgBar()) img->SetFillAmount(Value());
+}
+
+void TimeDownProgressImage::OnCreated() {
+  if (!image) image = engine::Ref<engine::Image>(owner().GetComponent<engine::Image>());
+}
+
+void TimeDownProgressImage::SetCD(int64_t totalTimeMs, float from, float to) { StartTimeDown(totalTimeMs, from, to, 0); }
+
+void TimeDownProgressImage::OnUpdateUI() {
+  engine::Image* img = image.get();
+  if (!img) return;
+  // A filled image shows progress by its fill; the others by their right anchor.
+  if (img->imageType == engine::Image::Type::Filled) {
+    img->SetFillAmount(Value());
+  } else if (auto* rt = img->rectTransform()) {
+    engine::Vector2 a = rt->anchorMax();
+    a.x = Value();
+    rt->SetAnchorMax(a);
+  }
+}
+
+void NumDownLabel::OnCreated() {
+  if (!txt) txt = engine::Ref<engine::Text>(owner().GetComponent<engine::Text>());
+}
+
+void NumDownLabel::SetCD(float value, float speedS, const std::string& format, float stopValue) {
+  _format = format;
+  const double seconds = speedS > 0 ? (static_cast<double>(value) - stopValue) / speedS : 0.0;
+  const double ms = seconds * 1000.0;
+  const int64_t cdMs = !std::isfinite(ms) || ms <= 0 ? 0 : ms >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(ms);
+  StartTimeDown(cdMs, value, stopValue, 0);
+}
+
+void NumDownLabel::SetCD(int64_t cdMs, float from, float to, const std::string& format) {
+  _format = format;
+  StartTimeDown(cdMs, from, to, 0);
+}
+
+void NumDownLabel::OnUpdateUI() {
+  if (engine::Text* t = txt.get())
+    t->text = engine::FormatComposite(_format.empty() ? "{0}" : "{0:" + _format + "}",
+                                      {engine::Value(static_cast<double>(Value()))});
+}
+
+void RegisterTimeDownTypes(engine::TypeRegistry& registry) {
+  registry.Add<TimeDownLabel>();
+  registry.Add<TimeDownFillAmount>();
+  registry.Add<TimeDownProgressImage>();
+  registry.Add<NumDownLabel>();
+}
