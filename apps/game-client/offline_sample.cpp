@@ -185,6 +185,5 @@ int RunOfflineSample(OfflineSampleArgs args) {
     domain.reset();
     Tolvane::ResourceManager::Deinitialize();
   }
-  Mevric::Patterns::Facade::ResetClassState();
   return code;
 }
