@@ -1,4 +1,5 @@
 #include "engine/animation.h"
+#include "name_hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,12 +242,7 @@ void RegisterAnimationLoaders(BuiltinResources& resources) {
 bool AnimatorStateInfo::IsName(std::string_view name) const { return hash == Animator::Hash(name); }
 
 int32_t Animator::Hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (unsigned char ch : name) {
-    h ^= ch;
-    h *= 16777619u;
-  }
-  return static_cast<int32_t>(h);
+  return detail::NameHash(name);
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {

@@ -1,4 +1,5 @@
 #include "engine/render.h"
+#include "name_hash.h"
 
 #include <algorithm>
 
@@ -48,12 +49,7 @@ std::shared_ptr<Shader> Shaders::Add(std::string name, int renderQueue) {
 // ---- property ids and blocks ----
 
 int32_t ShaderIds::Of(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : name) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return static_cast<int32_t>(h);
+  return detail::NameHash(name);
 }
 
 const MaterialPropertyBlock::Entry* MaterialPropertyBlock::Find(int32_t id) const {

@@ -40,6 +40,9 @@
 #include "objects/net_object.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
+#include "ui/strings.h"
+#include "ui/text_adaption.h"
+#include "ui/time_down.h"
 #include "ui/ui_root.h"
 #include "world/map_data.h"
 #include "world/world_ui.h"
@@ -340,6 +343,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   tween::RegisterTweenTypes(registry);
   Tolvane::RegisterWorldMapTypes(registry);
   RegisterFxTypes(registry);
+  Tolvane::RegisterStringsTypes(registry);
+  Tolvane::RegisterTextAdaptionTypes(registry);
+  RegisterTimeDownTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {
