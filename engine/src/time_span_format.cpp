@@ -110,25 +110,25 @@ std::optional<std::string> TryFormatTimeSpan(std::string_view format, int64_t ms
       out += c, ++i;
       continue;
     }
-    // An item: "{0}" or "{0:spec}"; a "}" inside the spec must be escaped.
+    // An item: "{0}" or "{0:pattern}"; a "}" inside the pattern must be escaped.
     size_t j = i + 1;
     if (j >= format.size() || format[j] != '0') return std::nullopt;
     ++j;
-    std::string spec;
-    bool hasSpec = false;
+    std::string pattern;
+    bool hasPattern = false;
     if (j < format.size() && format[j] == ':') {
-      hasSpec = true;
+      hasPattern = true;
       ++j;
       while (j < format.size() && format[j] != '}') {
-        if (format[j] == '\\' && j + 1 < format.size()) spec += format[j++];
-        spec += format[j++];
+        if (format[j] == '\\' && j + 1 < format.size()) pattern += format[j++];
+        pattern += format[j++];
       }
     }
     if (j >= format.size() || format[j] != '}') return std::nullopt;
-    if (!hasSpec || spec == "c" || spec.empty()) {
+    if (!hasPattern || pattern == "c" || pattern.empty()) {
       out += Constant(parts);
     } else {
-      auto s = Custom(spec, parts);
+      auto s = Custom(pattern, parts);
       if (!s) return std::nullopt;
       out += *s;
     }

@@ -122,15 +122,15 @@ function B.FromRecords(path, groups)
   local I, G, A = Quarrin.BattleInfo, Quarrin.ArmyGroupData, Quarrin.ArmyData
   local info = I.New()
   I.set_randomSeed(info, 7)
-  for _, spec in ipairs(groups) do
+  for _, row in ipairs(groups) do
     local g = G.New()
-    G.set_id(g, spec[1])
-    G.set_camp(g, spec[2])
-    G.set_index(g, spec[3])
+    G.set_id(g, row[1])
+    G.set_camp(g, row[2])
+    G.set_index(g, row[3])
     G.set_groupRow(g, 1)
     G.set_rowNum(g, 1)
     G.set_columnNum(g, 5)
-    for _ = 1, spec[4] do G.AddData(g, A.New()) end
+    for _ = 1, row[4] do G.AddData(g, A.New()) end
     I.AddArmyGroup(info, g)
   end
   local battle = Quarrin.SetupBattle.FromInfo(path, info)
