@@ -25,14 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Ref<engine::SceneObject> copy = engine::Instantiate(*tmpl->root());
   if (!copy) return 0;
   for (int frame = 0; frame < 12; ++frame) {
+    // A template may destroy itself at its end (a zero duration ends on the first step),
+    // and a dead handle reads as null.
+    if (!copy) break;
     if (frame == 2)
       for (auto* r : copy->GetComponentsBelow<Tolvane::TweenReset>(true)) r->Play();
     if (frame == 4)
       for (auto* r : copy->GetComponentsBelow<Tolvane::TweenReset>(true)) r->Pause();
     if (frame == 5)
       for (auto* r : copy->GetComponentsBelow<Tolvane::TweenReset>(true)) r->Resume();
-    if (frame == 7 && copy) copy->SetActive(!copy->active());
-    if (frame == 8 && copy) copy->SetActive(true);
+    if (frame == 7) copy->SetActive(!copy->active());
+    if (frame == 8) copy->SetActive(true);
     world->Step(frame % 3 == 0 ? 0.5f : 1.0f / 30);
   }
   if (copy) engine::DestroyNow(*copy);
