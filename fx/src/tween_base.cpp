@@ -95,32 +95,27 @@ void TweenBase::RestoreOrigin() {
   _curRdmRot = {};
 }
 
-void TweenBase::AddRandomPos(engine::Vector3 range) {
-  if (range == engine::Vector3()) {
-    _curRdmPos = {};
-    return;
-  }
+namespace {
+// A uniform offset inside +-range on each axis; zero when there is no range.
+engine::Vector3 RandomOffset(engine::Vector3 range) {
+  if (range == engine::Vector3()) return {};
   auto& r = engine::World::Current().random();
   engine::Vector3 d;
   d.x = r.Float(-range.x, range.x);
   d.y = r.Float(-range.y, range.y);
   d.z = r.Float(-range.z, range.z);
-  transform().SetLocalPosition(transform().localPosition() + d);
-  _curRdmPos = d;
+  return d;
+}
+}  // namespace
+
+void TweenBase::AddRandomPos(engine::Vector3 range) {
+  _curRdmPos = RandomOffset(range);
+  if (range != engine::Vector3()) transform().SetLocalPosition(transform().localPosition() + _curRdmPos);
 }
 
 void TweenBase::AddRandomRot(engine::Vector3 range) {
-  if (range == engine::Vector3()) {
-    _curRdmRot = {};
-    return;
-  }
-  auto& r = engine::World::Current().random();
-  engine::Vector3 d;
-  d.x = r.Float(-range.x, range.x);
-  d.y = r.Float(-range.y, range.y);
-  d.z = r.Float(-range.z, range.z);
-  transform().SetLocalEulerAngles(transform().localEulerAngles() + d);
-  _curRdmRot = d;
+  _curRdmRot = RandomOffset(range);
+  if (range != engine::Vector3()) transform().SetLocalEulerAngles(transform().localEulerAngles() + _curRdmRot);
 }
 
 float TweenBase::CalcProcess() const {
