@@ -1,5 +1,6 @@
 // The effect templates' tween engine, delegates and helper components.
 #include <cfloat>
+#include <cmath>
 
 #include "engine/animation.h"
 #include "fixture.h"
@@ -55,6 +56,34 @@ class TweenTest : public EffectFixture {
     return p.seen.empty() ? -1 : p.seen.back();
   }
 };
+
+// Each play draws a fresh offset inside the ranges; stopping takes exactly that offset back,
+// and a zero range leaves the placement alone.
+TEST_F(TweenTest, RandomOffsetsStayInRangeAndAreTakenBack) {
+  auto& go = engine::SceneObject::Create("offsets");
+  go.transform().SetLocalPosition({1, 2, 3});
+  go.transform().SetLocalEulerAngles({10, 20, 30});
+  auto& p = go.AddComponent<Probe>();
+  p.duration = 1;
+  for (int i = 0; i < 20; ++i) {
+    p.Play({0.5f, 0, 2}, {0, 45, 0});
+    const engine::Vector3 at = go.transform().localPosition();
+    const engine::Vector3 turned = go.transform().localEulerAngles();
+    EXPECT_LE(std::abs(at.x - 1), 0.5f + 1e-5f);
+    EXPECT_FLOAT_EQ(at.y, 2);
+    EXPECT_LE(std::abs(at.z - 3), 2 + 1e-5f);
+    EXPECT_FLOAT_EQ(turned.x, 10);
+    EXPECT_LE(std::abs(turned.y - 20), 45 + 1e-4f);
+    p.Stop();
+    EXPECT_NEAR(go.transform().localPosition().x, 1, 1e-5);
+    EXPECT_NEAR(go.transform().localPosition().z, 3, 1e-5);
+    EXPECT_NEAR(go.transform().localEulerAngles().y, 20, 1e-4);
+  }
+  p.Play({}, {});
+  EXPECT_EQ(go.transform().localPosition(), (engine::Vector3{1, 2, 3}));
+  p.Stop();
+  EXPECT_EQ(go.transform().localPosition(), (engine::Vector3{1, 2, 3}));
+}
 
 TEST_F(TweenTest, ModesAsTheClockRuns) {
   struct Case {
