@@ -17,7 +17,7 @@ constexpr KindName kKindNames[] = {
     {AssetKind::Mesh, "mesh"},         {AssetKind::Font, "font"},
     {AssetKind::AnimationClip, "clip"}, {AssetKind::AnimatorController, "controller"},
     {AssetKind::AudioClip, "audio"},   {AssetKind::Manifest, "manifest"},
-    {AssetKind::SpriteList, "spritelist"},
+    {AssetKind::SpriteList, "spritelist"}, {AssetKind::AudioMixer, "audiomixer"},
 };
 
 }  // namespace

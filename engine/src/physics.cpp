@@ -93,12 +93,27 @@ Bounds BoxCollider::bounds() const {
   return b;
 }
 
-std::optional<RayHit> BoxCollider::Raycast(const Ray& ray, float maxDistance) const {
-  // Slab test in local space; distances are measured back in world space.
+ColliderSnapshot BoxCollider::Snapshot() const {
   const Transform& t = transform();
-  Vector3 o = t.PointToLocal(ray.origin) - center;
-  Vector3 d = t.PointToLocal(ray.origin + ray.direction) - center - o;
-  Vector3 h = size * 0.5f;
+  ColliderSnapshot c;
+  c.shape = ColliderSnapshot::Shape::Box;
+  c.collider = const_cast<BoxCollider*>(this);
+  c.layer = owner().layer();
+  c.localToWorld = t.localToWorld();
+  c.worldToLocal = t.worldToLocal();
+  c.rotation = t.rotation();
+  c.center = center;
+  c.size = size;
+  return c;
+}
+
+namespace {
+std::optional<RayHit> RayBox(const ColliderSnapshot& c, const Ray& ray, float maxDistance) {
+  // Slab test in local space; distances are measured back in world space.
+  const Vector3 center = c.center;
+  Vector3 o = c.worldToLocal.MultiplyPoint3x4(ray.origin) - center;
+  Vector3 d = c.worldToLocal.MultiplyPoint3x4(ray.origin + ray.direction) - center - o;
+  Vector3 h = c.size * 0.5f;
   float tmin = 0, tmax = std::numeric_limits<float>::infinity();
   int axis = -1;
   float sign = 0;
@@ -118,31 +133,36 @@ std::optional<RayHit> BoxCollider::Raycast(const Ray& ray, float maxDistance) co
   }
   Vector3 localHit = o + d * tmin + center;
   RayHit hit;
-  hit.point = t.PointToWorld(localHit);
+  hit.point = c.localToWorld.MultiplyPoint3x4(localHit);
   hit.distance = Vector3::Distance(ray.origin, hit.point);
   if (axis < 0) {
     hit.normal = -ray.direction;
   } else {
     Vector3 n;
     (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = sign;
-    hit.normal = t.DirectionToWorld(n).normalized();
+    hit.normal = (c.rotation * n).normalized();
   }
   if (hit.distance > maxDistance) return std::nullopt;
-  hit.collider = const_cast<BoxCollider*>(this);
+  hit.collider = c.collider;
   return hit;
 }
+
+}  // namespace
 
 Bounds SphereCollider::bounds() const {
   const Transform& t = transform();
   return Ball(t.PointToWorld(center), std::fabs(radius) * LargestScale(t));
 }
 
-std::optional<RayHit> SphereCollider::Raycast(const Ray& ray, float maxDistance) const {
+ColliderSnapshot SphereCollider::Snapshot() const {
   const Transform& t = transform();
-  Vector3 n;
-  auto d = RayBall(ray, t.PointToWorld(center), std::fabs(radius) * LargestScale(t), &n);
-  if (!d || *d > maxDistance) return std::nullopt;
-  return RayHit{ray.GetPoint(*d), n, *d, const_cast<SphereCollider*>(this)};
+  ColliderSnapshot c;
+  c.shape = ColliderSnapshot::Shape::Sphere;
+  c.collider = const_cast<SphereCollider*>(this);
+  c.layer = owner().layer();
+  c.a = t.PointToWorld(center);
+  c.r = std::fabs(radius) * LargestScale(t);
+  return c;
 }
 
 namespace {
@@ -168,8 +188,21 @@ Bounds CapsuleCollider::bounds() const {
   return b;
 }
 
-std::optional<RayHit> CapsuleCollider::Raycast(const Ray& ray, float maxDistance) const {
+ColliderSnapshot CapsuleCollider::Snapshot() const {
   Segment s = CapsuleSegment(*this);
+  ColliderSnapshot c;
+  c.shape = ColliderSnapshot::Shape::Capsule;
+  c.collider = const_cast<CapsuleCollider*>(this);
+  c.layer = owner().layer();
+  c.a = s.a;
+  c.b = s.b;
+  c.r = s.r;
+  return c;
+}
+
+namespace {
+std::optional<RayHit> RayCapsule(const ColliderSnapshot& c, const Ray& ray, float maxDistance) {
+  const Segment s{c.a, c.b, c.r};
   std::optional<float> best;
   Vector3 bestN;
   auto take = [&](std::optional<float> d, Vector3 n) {
@@ -203,7 +236,23 @@ std::optional<RayHit> CapsuleCollider::Raycast(const Ray& ray, float maxDistance
     }
   }
   if (!best || *best > maxDistance) return std::nullopt;
-  return RayHit{ray.GetPoint(*best), bestN, *best, const_cast<CapsuleCollider*>(this)};
+  return RayHit{ray.GetPoint(*best), bestN, *best, c.collider};
+}
+}  // namespace
+
+std::optional<RayHit> ColliderSnapshot::Raycast(const Ray& ray, float maxDistance) const {
+  switch (shape) {
+    case Shape::Box:
+      return RayBox(*this, ray, maxDistance);
+    case Shape::Capsule:
+      return RayCapsule(*this, ray, maxDistance);
+    case Shape::Sphere:
+      break;
+  }
+  Vector3 n;
+  auto d = RayBall(ray, a, r, &n);
+  if (!d || *d > maxDistance) return std::nullopt;
+  return RayHit{ray.GetPoint(*d), n, *d, collider};
 }
 
 // ---- queries and contacts ----
@@ -234,6 +283,13 @@ std::optional<RayHit> Physics::CastRay(const Ray& ray, float maxDistance, int32_
     if (h && (!best || h->distance < best->distance)) best = h;
   }
   return best;
+}
+
+std::vector<ColliderSnapshot> Physics::Snapshot(int32_t layerMask) const {
+  std::vector<ColliderSnapshot> out;
+  for (Collider* c : colliders_)
+    if (c->participating() && InMask(*c, layerMask)) out.push_back(c->Snapshot());
+  return out;
 }
 
 std::vector<RayHit> Physics::CastRayAll(const Ray& ray, float maxDistance, int32_t layerMask) const {

@@ -9,6 +9,7 @@
 
 #include "engine/bundles.h"
 #include "engine/scene_object.h"
+#include "engine/audio.h"
 #include "engine/texture.h"
 #include "world_impl.h"
 
@@ -72,6 +73,7 @@ std::unique_ptr<EngineObject> CloneDataAsset(const DataAsset& original) {
 BuiltinResources::BuiltinResources(World& world) : world_(world) {
   RegisterAnimationLoaders(*this);
   RegisterTextureLoaders(*this);
+  RegisterAudioLoaders(*this);
   auto text = [](std::string_view, std::vector<std::byte> bytes) -> AssetPtr {
     return std::make_shared<TextAsset>(std::move(bytes));
   };

@@ -1,6 +1,7 @@
 #include "engine/type_registry.h"
 
 #include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/event_system.h"
 #include "engine/particles.h"
@@ -74,6 +75,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Button>();
   registry.Add<ToggleGroup>();
   registry.Add<Toggle>();
+  registry.Add<AudioSource>();
+  registry.Add<AudioListener>();
 }
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include "engine/component.h"
 #include "engine/math/bounds.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 
@@ -33,6 +35,24 @@ struct RayHit {
   Collider* collider = nullptr;
 };
 
+// A collider's shape fixed in world space as it stood when taken: casts against it read no
+// transform, so job workers can cast while the scene moves on. `collider` only names the
+// collider for hits; it may be gone by the time a job reads the result.
+struct ColliderSnapshot {
+  enum class Shape : uint8_t { Box, Sphere, Capsule };
+  Shape shape = Shape::Box;
+  Collider* collider = nullptr;
+  int32_t layer = 0;
+  // Box: its transform and local box. Sphere: centre `a`, radius `r`. Capsule: ends `a`, `b`.
+  Matrix4x4 localToWorld, worldToLocal;
+  Quaternion rotation;
+  Vector3 center, size;
+  Vector3 a, b;
+  float r = 0;
+
+  std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const;
+};
+
 class Collider : public Component {
   ENGINE_COMPONENT(Collider, "engine.Collider", Component)
 
@@ -41,7 +61,10 @@ class Collider : public Component {
   virtual Bounds bounds() const = 0;
   // The nearest entry of the ray into the shape, within maxDistance (a ray starting inside
   // hits at distance 0 with the reversed direction as normal).
-  virtual std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const = 0;
+  std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const {
+    return Snapshot().Raycast(ray, maxDistance);
+  }
+  virtual ColliderSnapshot Snapshot() const = 0;
   // Enabled, on an object active in the hierarchy, and live in the world.
   bool participating() const;
 
@@ -61,7 +84,7 @@ class BoxCollider final : public Collider {
   Vector3 center;
   Vector3 size{1, 1, 1};
   Bounds bounds() const override;
-  std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const override;
+  ColliderSnapshot Snapshot() const override;
 
   static void Describe(TypeBuilder<BoxCollider>& t) {
     t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
@@ -76,7 +99,7 @@ class SphereCollider final : public Collider {
   Vector3 center;
   float radius = 0.5f;  // scaled by the largest axis of the world scale
   Bounds bounds() const override;
-  std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const override;
+  ColliderSnapshot Snapshot() const override;
 
   static void Describe(TypeBuilder<SphereCollider>& t) {
     t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
@@ -94,7 +117,7 @@ class CapsuleCollider final : public Collider {
   float height = 2;  // end to end, caps included; never less than the diameter
   Direction direction = Y;
   Bounds bounds() const override;
-  std::optional<RayHit> Raycast(const Ray& ray, float maxDistance) const override;
+  ColliderSnapshot Snapshot() const override;
 
   static void Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Field("center", &CapsuleCollider::center)
@@ -124,6 +147,9 @@ class Physics {
   std::optional<RayHit> CastRay(const Ray& ray, float maxDistance = kInfinity, int32_t layerMask = -1) const;
   // Every hit, by distance, then collider creation order.
   std::vector<RayHit> CastRayAll(const Ray& ray, float maxDistance = kInfinity, int32_t layerMask = -1) const;
+  // Snapshots of the participating colliders whose object's layer is in the mask, in
+  // creation order (main thread).
+  std::vector<ColliderSnapshot> Snapshot(int32_t layerMask = -1) const;
   // Participating colliders whose bounds reach into the ball, in creation order.
   std::vector<Collider*> OverlapBall(Vector3 center, float radius, int32_t layerMask = -1) const;
 

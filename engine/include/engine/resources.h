@@ -43,6 +43,7 @@ enum class AssetKind : uint16_t {
   AudioClip,
   Manifest,
   SpriteList,
+  AudioMixer,
   User = 100,
 };
 // "text", "template", "data" ...; Any for an unknown name.

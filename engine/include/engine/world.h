@@ -81,6 +81,7 @@ class World {
     std::filesystem::path buildList;     // scenes.json; empty: scenes registered in code
     uint64_t randomSeed = 0;
     int latency = 1;                     // frames an async operation takes
+    int jobWorkers = 0;                  // job worker threads; 0 runs jobs at Complete()
     bool echoConsole = true;             // console lines to stderr
     // Called once the console is installed, before anything is loaded (tests attach captures).
     std::function<void(Console&)> onConsole;
