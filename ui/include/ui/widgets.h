@@ -5,6 +5,7 @@
 
 #include "core/delegate.h"
 #include "engine/component.h"
+#include "engine/event_trigger.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -27,12 +28,31 @@ class ArmyCenterOnChild : public engine::Component {
   using OnCenterHandler = Tolvane::Delegate<void(engine::SceneObject*, int32_t)>;
 };
 
-class EventTriggerListener : public engine::Component {
-  ENGINE_COMPONENT(EventTriggerListener, "EventTriggerListener", engine::Component)
+// Forwards click, down, enter, exit, up, select and update-selected to script delegates with
+// its own object; every other event runs the trigger's entries.
+class EventTriggerListener : public engine::EventTrigger {
+  ENGINE_COMPONENT(EventTriggerListener, "EventTriggerListener", engine::EventTrigger)
 
  public:
+  EventTriggerListener() = default;
   // A pointer event on the object.
   using VoidDelegate = Tolvane::Delegate<void(engine::SceneObject*)>;
+  VoidDelegate onClick, onDown, onEnter, onExit, onUp, onSelect, onUpdateSelect;
+  // The object's listener, added when missing; null for a null object.
+  static EventTriggerListener* Get(engine::SceneObject* go);
+
+  void OnPointerClick(engine::PointerEventData&) override { Call(onClick); }
+  void OnPointerDown(engine::PointerEventData&) override { Call(onDown); }
+  void OnPointerEnter(engine::PointerEventData&) override { Call(onEnter); }
+  void OnPointerExit(engine::PointerEventData&) override { Call(onExit); }
+  void OnPointerUp(engine::PointerEventData&) override { Call(onUp); }
+  void OnSelect(engine::BaseEventData&) override { Call(onSelect); }
+  void OnUpdateSelected(engine::BaseEventData&) override { Call(onUpdateSelect); }
+
+ private:
+  void Call(const VoidDelegate& d) {
+    if (d) d(&owner());
+  }
 };
 
 class ScrollerController : public engine::Component {
