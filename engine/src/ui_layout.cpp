@@ -72,36 +72,42 @@ LayoutQueue& Queue() {
   return w.AddSubsystem<LayoutQueue>();
 }
 
-template <class T>
-std::vector<T*> LiveOn(const SceneObject& o) {
-  std::vector<T*> out;
+// Live components of a kind, without a list: rebuilds run every time a list recycles cells, so they allocate nothing.
+template <class T, class F>
+void ForEachLive(const SceneObject& o, F&& f) {
   for (Component* c : o.components())
     if (c->alive() && c->activeAndEnabled())
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-  return out;
+      if (auto* t = dynamic_cast<T*>(c)) f(*t);
+}
+
+template <class T>
+bool HasLive(const SceneObject& o) {
+  for (Component* c : o.components())
+    if (c->alive() && c->activeAndEnabled() && dynamic_cast<T*>(c)) return true;
+  return false;
 }
 
 bool IgnoresLayout(const SceneObject& o) {
-  for (LayoutElement* e : LiveOn<LayoutElement>(o))
-    if (e->ignoreLayout) return true;
-  return false;
+  bool ignore = false;
+  ForEachLive<LayoutElement>(o, [&](LayoutElement& e) { ignore = ignore || e.ignoreLayout; });
+  return ignore;
 }
 
 float GetLayoutProperty(const RectTransform& rect, float (ILayoutElement::*get)() const, float fallback) {
   float best = fallback;
   int bestPriority = std::numeric_limits<int>::min();
-  for (ILayoutElement* e : LiveOn<ILayoutElement>(rect.owner())) {
-    if (auto* le = dynamic_cast<LayoutElement*>(e); le && le->ignoreLayout) continue;
-    const float v = (e->*get)();
-    if (!(v >= 0)) continue;
-    const int p = e->layoutPriority();
+  ForEachLive<ILayoutElement>(rect.owner(), [&](ILayoutElement& e) {
+    if (auto* le = dynamic_cast<LayoutElement*>(&e); le && le->ignoreLayout) return;
+    const float v = (e.*get)();
+    if (!(v >= 0)) return;
+    const int p = e.layoutPriority();
     if (p > bestPriority) {
       best = v;
       bestPriority = p;
     } else if (p == bestPriority && v > best) {
       best = v;
     }
-  }
+  });
   return best;
 }
 
@@ -109,25 +115,24 @@ void CalculateInputs(RectTransform& rect, int axis) {
   if (!rect.owner().activeInTree()) return;
   for (Transform* c : rect.children())
     if (auto* rc = dynamic_cast<RectTransform*>(c)) CalculateInputs(*rc, axis);
-  for (ILayoutElement* e : LiveOn<ILayoutElement>(rect.owner())) {
-    if (axis == 0) e->CalculateLayoutInputHorizontal();
-    else e->CalculateLayoutInputVertical();
-  }
+  ForEachLive<ILayoutElement>(rect.owner(), [axis](ILayoutElement& e) {
+    if (axis == 0) e.CalculateLayoutInputHorizontal();
+    else e.CalculateLayoutInputVertical();
+  });
 }
 
 void SetLayouts(RectTransform& rect, int axis) {
   if (!rect.owner().activeInTree()) return;
-  std::vector<ILayoutController*> controllers = LiveOn<ILayoutController>(rect.owner());
   // Self controllers first: a group places children inside the size its own fitter just set.
-  std::stable_partition(controllers.begin(), controllers.end(),
-                        [](ILayoutController* c) { return dynamic_cast<ILayoutSelfController*>(c) != nullptr; });
-  for (ILayoutController* c : controllers) {
-    if (axis == 0) c->SetLayoutHorizontal();
-    else c->SetLayoutVertical();
-  }
-  std::vector<Transform*> children = rect.children();
-  for (Transform* c : children)
-    if (auto* rc = dynamic_cast<RectTransform*>(c)) SetLayouts(*rc, axis);
+  for (bool self : {true, false})
+    ForEachLive<ILayoutController>(rect.owner(), [&](ILayoutController& c) {
+      if ((dynamic_cast<ILayoutSelfController*>(&c) != nullptr) != self) return;
+      if (axis == 0) c.SetLayoutHorizontal();
+      else c.SetLayoutVertical();
+    });
+  // By index: the controllers place children, they do not add or remove them.
+  for (int i = 0; i < rect.childCount(); ++i)
+    if (auto* rc = dynamic_cast<RectTransform*>(rect.child(i))) SetLayouts(*rc, axis);
 }
 
 }  // namespace
@@ -155,10 +160,10 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
   for (;;) {
     Transform* p = root->parent();
     auto* pr = dynamic_cast<RectTransform*>(p);
-    if (!pr || LiveOn<ILayoutGroup>(pr->owner()).empty()) break;
+    if (!pr || !HasLive<ILayoutGroup>(pr->owner())) break;
     root = pr;
   }
-  if (LiveOn<ILayoutController>(root->owner()).empty() && LiveOn<ILayoutController>(rect.owner()).empty()) return;
+  if (!HasLive<ILayoutController>(root->owner()) && !HasLive<ILayoutController>(rect.owner())) return;
   Queue().MarkRoot(*root);
 }
 
@@ -294,7 +299,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   const float alignment = GetAlignmentOnAxis(axis);
   const bool alongOtherAxis = isVertical ^ (axis == 1);
   const float combinedPadding = static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
-  const std::vector<RectTransform*> children = children_;
+  const std::vector<RectTransform*>& children = children_;
   if (alongOtherAxis) {
     const float inner = size - combinedPadding;
     for (RectTransform* child : children) {
@@ -399,7 +404,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
 }
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
-  const std::vector<RectTransform*> children = children_;
+  const std::vector<RectTransform*>& children = children_;
   const int n = static_cast<int>(children.size());
   if (axis == 0) {
     // Sizes only; positions come with the vertical pass, when both sizes are known.
@@ -513,6 +518,30 @@ bool RectUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector
   if (!ScreenPointToLocalPointInRectangle(rect, screen, cam, local)) return false;
   const Rect r = rect.rect();
   return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
+}  // namespace engine
+
+#include "engine/ui_scroll.h"
+
+namespace engine {
+
+void Scrollbar::Describe(TypeBuilder<Scrollbar>& t) {
+  t.Field("direction", &Scrollbar::direction).Field("numberOfSteps", &Scrollbar::numberOfSteps);
+}
+
+void Scrollbar::SetSize(float s) { size_ = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : 0.0f; }
+
+void Scrollbar::Set(float v, bool notify) {
+  if (!std::isfinite(v)) v = 0;  // a bad value from a division lands on the start
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (numberOfSteps > 1) {
+    const float steps = static_cast<float>(numberOfSteps - 1);
+    v = std::round(v * steps) / steps;
+  }
+  if (v == value_) return;
+  value_ = v;
+  if (notify) onValueChanged.Invoke(v);
 }
 
 }  // namespace engine

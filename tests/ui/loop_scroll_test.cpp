@@ -14,7 +14,9 @@
 #include "engine/ui_layout.h"
 #include "engine_testing/testing.h"
 #include "platform_pool/pool.h"
+#include "engine/ui_scroll.h"
 #include "ui/input.h"
+#include "ui/list_controllers.h"
 #include "ui/loop_scroll_rect.h"
 #include "ui/loop_views.h"
 
@@ -470,6 +472,49 @@ TEST_F(SectionsTest, NoSectionsShowNothingAndSayItOnce) {
   v.Init();
   EXPECT_EQ(v.loopScrollRect()->content()->childCount(), 0);
   EXPECT_EQ(console().Count(engine::Channel::Warning), 1);
+}
+
+}  // namespace
+
+// ---- controllers ----
+
+namespace {
+
+TEST(ScrollRectUtilTest, JumpsCentreTheItem) {
+  EXPECT_NEAR(ScrollRectUtil::Jump2ItemPosition(400, 1000, 4, 10), 0.4167f, 0.0001f);
+  EXPECT_FLOAT_EQ(ScrollRectUtil::Jump2ItemPosition(400, 300, 4, 10), 0);  // narrower than the view
+  EXPECT_FLOAT_EQ(ScrollRectUtil::Jump2ItemPosition(400, 400, 4, 10), 0);  // no range: no division by it
+  EXPECT_FLOAT_EQ(ScrollRectUtil::Jump2ItemPosition(400, 1000, -1, 10), 0);
+  EXPECT_FLOAT_EQ(ScrollRectUtil::Jump2ItemVPosition(400, 300, 4, 10), 1);
+  EXPECT_NEAR(ScrollRectUtil::Jump2ItemVPosition(400, 1000, 4, 10), 1 - 0.4167f, 0.0001f);
+}
+
+class AutoScrollTest : public engine::testing::WorldFixture {};
+
+TEST_F(AutoScrollTest, AReleaseEasesToTheNearestPage) {
+  SceneObject& o = SceneObject::CreateWithRect("pager");
+  auto& bar = o.AddComponent<engine::Scrollbar>();
+  auto& pager = o.AddComponent<AutoScrollView>();
+  pager.m_Scrollbar = &bar;
+  std::vector<int> reported;
+  pager.actionCallBack = [&](int i) { reported.push_back(i); };
+  pager.SetPageCount(5);
+  EXPECT_EQ(pager.m_TargetValueList, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(pager.m_StopValueList, (std::vector<float>{0.125f, 0.375f, 0.625f, 0.875f, 1.125f}));
+  bar.SetValue(0.3f);
+  pager.OnPointerUp();
+  Step(60);
+  EXPECT_EQ(reported, (std::vector<int>{1}));
+  EXPECT_FLOAT_EQ(bar.value(), 0.25f);
+  // A new count replaces the pages; one page sits at 0 wherever it is let go.
+  pager.SetPageCount(3);
+  EXPECT_EQ(pager.m_TargetValueList, (std::vector<float>{0, 0.5f, 1}));
+  pager.SetPageCount(1);
+  bar.SetValue(0.7f);
+  pager.OnPointerUp();
+  Step(60);
+  EXPECT_EQ(reported, (std::vector<int>{1, 0}));
+  EXPECT_FLOAT_EQ(bar.value(), 0);
 }
 
 }  // namespace

@@ -184,3 +184,9 @@ class ButtonUtil {
                                engine::Value data);
   static void RemoveAllClickListener(engine::Button* btn);
 };
+
+namespace engine {
+class TypeRegistry;
+}
+// The input, mover and list components of this library, for making them by name.
+void RegisterInputTypes(engine::TypeRegistry& registry);
