@@ -41,8 +41,11 @@ class LayoutQueue final : public WorldSubsystem {
     running_ = true;
     // Rebuilds may queue more; run until quiet, bounded so a pair that re-marks each other ends.
     for (int round = 0; round < 8 && (!roots_.empty() || !elements_.empty()); ++round) {
-      std::vector<Ref<Component>> elements = std::move(elements_);
-      std::vector<Ref<RectTransform>> roots = std::move(roots_);
+      // Swapped with scratch lists that keep their capacity, so marking allocates nothing.
+      std::vector<Ref<Component>>& elements = runElements_;
+      std::vector<Ref<RectTransform>>& roots = runRoots_;
+      elements.swap(elements_);
+      roots.swap(roots_);
       elements_.clear();
       roots_.clear();
       for (CanvasUpdate stage : {CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout}) {
@@ -56,13 +59,15 @@ class LayoutQueue final : public WorldSubsystem {
       for (const Ref<Component>& e : elements)
         if (Component* c = e.get())
           if (auto* ce = dynamic_cast<ICanvasElement*>(c)) ce->LayoutComplete();
+      elements.clear();
+      roots.clear();
     }
     running_ = false;
   }
 
  private:
-  std::vector<Ref<RectTransform>> roots_;
-  std::vector<Ref<Component>> elements_;
+  std::vector<Ref<RectTransform>> roots_, runRoots_;
+  std::vector<Ref<Component>> elements_, runElements_;
   bool running_ = false;
 };
 

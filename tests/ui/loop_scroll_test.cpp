@@ -206,6 +206,66 @@ TEST_F(LoopScrollTest, JumpsAndFlingsKeepFewCellsAndReachTheEnd) {
   ExpectLikeFullList(list, 0, "top");
 }
 
+TEST_F(LoopScrollTest, HorizontalListsMatchAFullListToo) {
+  SceneObject& t = SceneObject::CreateWithRect("hcell");
+  t.rectTransform()->SetSizeDelta({kRow, 100});
+  t.AddComponent<engine::LayoutElement>().preferredWidthValue = kRow;
+  t.SetActive(false);
+  pool::TemplatePoolSettings settings;
+  settings.name = "hcell";
+  settings.original = &t;
+  ASSERT_TRUE(pool->CreateTemplatePool(settings));
+  const float viewWidth = 300;
+  RectTransform& view = Ui("hview", canvas, {0, 600}, {viewWidth, 100});
+  RectTransform& content = Ui("hcontent", &view.owner(), {0, 0}, {0, 0});
+  content.SetAnchorMin({0, 0});
+  content.SetAnchorMax({0, 1});
+  content.SetPivot({0, 0.5f});
+  content.SetSizeDelta({0, 0});
+  content.SetAnchoredPosition({0, 0});
+  content.owner().AddComponent<engine::HorizontalLayoutGroup>().childForceExpandWidth = false;
+  content.owner().AddComponent<engine::ContentSizeFitter>().horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+  auto& list = view.owner().AddComponent<Tolvane::LoopHorizontalScrollRect>();
+  list.m_Content = &content;
+  list.m_Vertical = false;
+  list.m_MovementType = LoopScrollRect::MovementType::Unrestricted;
+  list.m_Inertia = false;
+  list.prefabName = "hcell";
+  list.cellPool = pool;
+  list.totalCount = 1000;
+  list.spawnDelegate = [this](Transform* cell, int index, bool) { shows[cell] = index; };
+  list.despawnDelegate = [this](Transform* cell, int) { shows.erase(cell); };
+  list.RefillCells(0);
+  Step(1);
+  auto expectLikeFull = [&](float scrolled, const std::string& where) {
+    ASSERT_GT(content.childCount(), 0) << where;
+    for (int i = 0; i < content.childCount(); ++i) {
+      const auto* cell = dynamic_cast<const RectTransform*>(content.child(i));
+      const int item = shows.at(cell);
+      ASSERT_EQ(item, list.itemTypeStart + i) << where;
+      const float left = view.PointToLocal(cell->GetWorldCorners()[0]).x;
+      ASSERT_NEAR(left, static_cast<float>(item) * kRow - scrolled, 0.1f) << where << " item " << item;
+    }
+    ASSERT_LE(content.childCount(), static_cast<int>((viewWidth + 2 * (list.threshold + kRow)) / kRow) + 1) << where;
+  };
+  expectLikeFull(0, "start");
+  float scrolled = 0;
+  for (int step = 0; step < 400; ++step) {
+    const float d = step < 200 ? 37.5f : -37.5f;
+    engine::PointerEventData wheel;
+    wheel.scrollDelta = Vector2(-d, 0);
+    list.OnScroll(wheel);
+    scrolled += d;
+    expectLikeFull(scrolled, "wheel " + std::to_string(step));
+  }
+  const float span = 1000 * kRow - viewWidth;
+  for (float v : {0.5f, 1.0f, 0.1f}) {
+    list.SetHorizontalNormalizedPosition(v);
+    expectLikeFull(v * span, "jump " + std::to_string(v));
+    EXPECT_NEAR(list.horizontalNormalizedPosition(), v, 0.01f);
+  }
+}
+
 TEST_F(LoopScrollTest, CellsLeaveOnceWithTheirIndex) {
   auto& list = MakeList(10);
   list.RefillCells(7);
