@@ -19,6 +19,8 @@
 #include "ui/list_controllers.h"
 #include "ui/loop_scroll_rect.h"
 #include "ui/loop_views.h"
+#include "ui/widgets.h"
+#include "platform_scroller/scroller.h"
 
 namespace {
 
@@ -575,6 +577,94 @@ TEST_F(AutoScrollTest, AReleaseEasesToTheNearestPage) {
   Step(60);
   EXPECT_EQ(reported, (std::vector<int>{1, 0}));
   EXPECT_FLOAT_EQ(bar.value(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ScrollerControllerTest : public engine::testing::WorldFixture {
+ protected:
+  ScrollerCellView& Template(const std::string& name, float height) {
+    SceneObject& t = SceneObject::CreateWithRect(name);
+    t.rectTransform()->SetSizeDelta({100, height});
+    auto& v = t.AddComponent<ScrollerCellView>();
+    v.cellIdentifier = name;
+    return v;
+  }
+  scroller::Scroller& List(float view = 500) {
+    SceneObject& o = SceneObject::CreateWithRect("scroller");
+    auto& s = o.AddComponent<scroller::Scroller>();
+    s.viewSize = view;
+    return s;
+  }
+};
+
+TEST_F(ScrollerControllerTest, AHeadTemplateShowsTheFirstItemTwice) {
+  scroller::Scroller& list = List();
+  auto& c = list.owner().AddComponent<ScrollerController>();
+  c.myScroller = &list;
+  c.headPrefab = &Template("head", 80);
+  c.cellPrefab = &Template("cell", 50);
+  std::vector<std::string> filled;
+  c.onUpdateCell = [&](ScrollerCellView* v, const engine::Value& item, int32_t i) {
+    filled.push_back(std::to_string(i) + "=" + item.ToString() + (v && v->controller() == &c ? "" : "?"));
+  };
+  c.SetData({engine::Value("a"), engine::Value("b"), engine::Value("c")}, false);
+  ASSERT_EQ(c._data.size(), 4u);
+  EXPECT_EQ(c._data[0].ToString(), "a");
+  EXPECT_EQ(c._data[1].ToString(), "a");
+  EXPECT_EQ(filled, (std::vector<std::string>{"1=a", "2=b", "3=c"}));
+  EXPECT_FLOAT_EQ(c.GetCellViewSize(list, 0), 80);
+  EXPECT_FLOAT_EQ(c.GetCellViewSize(list, 2), 50);
+  ASSERT_NE(c.GetActiveCellView(3), nullptr);
+  // Everything fits: no scroll range, so keeping the position keeps the start.
+  c.SetData({engine::Value("x")}, true);
+  EXPECT_FLOAT_EQ(list.ScrollPosition(), 0);
+}
+
+TEST_F(ScrollerControllerTest, ABadTemplateIndexLogsAndSizesTheCellZero) {
+  scroller::Scroller& list = List();
+  auto& c = list.owner().AddComponent<ScrollerControllerMultiPrefab>();
+  c.myScroller = &list;
+  c.prefabs = {&Template("one", 40), &Template("two", 60)};
+  c.getPrefabIdx = [](int32_t i) { return i == 1 ? 2 : i % 2; };
+  std::vector<int32_t> filled;
+  c.onUpdateCell = [&](ScrollerCellView*, const engine::Value&, int32_t i) { filled.push_back(i); };
+  c.SetData({engine::Value(1), engine::Value(2), engine::Value(3)}, 0.0f);
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "无效的prefabIdx:2"));
+  EXPECT_FLOAT_EQ(c.GetCellViewSize(list, 1), 0);
+  EXPECT_EQ(filled, (std::vector<int32_t>{0, 2}));  // the bad cell shows nothing
+  EXPECT_EQ(c.prefabs[1]->cellIdentifier, "Cell1");
+}
+
+// A source that lies about its counts and sizes.
+class LyingSource : public engine::Component, public scroller::IScrollerDataSource {
+  ENGINE_COMPONENT(LyingSource, "Test.LyingSource", engine::Component)
+
+ public:
+  LyingSource() = default;
+  int32_t count = -3;
+  int32_t GetNumberOfCells(scroller::Scroller&) override { return count; }
+  float GetCellViewSize(scroller::Scroller&, int32_t i) override { return i == 0 ? -5.0f : 50.0f; }
+  scroller::CellView* GetCellView(scroller::Scroller&, int32_t, int32_t) override { return nullptr; }
+};
+
+TEST_F(ScrollerControllerTest, BadCountsAndSizesShowNothingForThem) {
+  scroller::Scroller& list = List(100);
+  auto& source = list.owner().AddComponent<LyingSource>();
+  list.SetDataSource(&source, &source);
+  list.ReloadData(0.5f);
+  EXPECT_EQ(list.NumberOfCells(), 0);
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "reports -3 cells"));
+  source.count = 4;
+  list.ReloadData(1);
+  EXPECT_EQ(list.NumberOfCells(), 4);
+  EXPECT_FLOAT_EQ(list.ScrollSize(), 50);  // the bad size counts as 0
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "cell 0 has no usable size"));
+  engine::DestroyNow(source);
+  list.ReloadData(0);  // a destroyed source is not called
+  EXPECT_EQ(list.NumberOfCells(), 0);
 }
 
 }  // namespace

@@ -28,4 +28,8 @@ void RegisterInputTypes(engine::TypeRegistry& registry) {
   registry.Add<Tolvane::LoopSectionTableView>();
   registry.Add<Tolvane::LoopSectionCell>();
   registry.Add<AutoScrollView>();
+  registry.Add<ScrollerCellView>();
+  registry.Add<ScrollerController>();
+  registry.Add<ScrollerControllerMultiPrefab>();
+  scroller::RegisterScrollerTypes(registry);
 }
