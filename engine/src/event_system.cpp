@@ -22,7 +22,10 @@ class EventInput final : public WorldSubsystem {
  public:
   void OnPhase(Phase phase, World& world) override {
     if (phase != Phase::Input) return;
-    if (EventSystem* es = EventSystem::current()) es->ReadInput(world.input());
+    if (EventSystem* es = EventSystem::current()) {
+      es->ReadInput(world.input());
+      if (es->alive() && es->activeAndEnabled()) es->RunModules();
+    }
   }
 };
 

@@ -4,12 +4,16 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/event_system.h"
+#include "engine/event_trigger.h"
+#include "engine/input_module.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/rect_transform.h"
 #include "engine/render.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_graphics.h"
+#include "engine/ui_layout.h"
+#include "engine/ui_scroll.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -77,6 +81,18 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Toggle>();
   registry.Add<AudioSource>();
   registry.Add<AudioListener>();
+  registry.Add<EventTrigger>();
+  registry.Add<BaseInputModule>();
+  registry.Add<PointerInputModule>();
+  registry.Add<StandaloneInputModule>();
+  registry.Add<LayoutElement>();
+  registry.Add<LayoutGroup>();
+  registry.Add<HorizontalOrVerticalLayoutGroup>();
+  registry.Add<HorizontalLayoutGroup>();
+  registry.Add<VerticalLayoutGroup>();
+  registry.Add<GridLayoutGroup>();
+  registry.Add<ContentSizeFitter>();
+  registry.Add<Scrollbar>();
 }
 
 namespace {

@@ -225,6 +225,26 @@ void Selectable::ApplyState() {
     image->overrideSprite = pressed_ ? pressedSprite : AssetRef<Sprite>();
 }
 
+void Selectable::OnPointerDown(PointerEventData& data) {
+  if (data.button == InputButton::Left) Press();
+}
+
+void Selectable::OnPointerUp(PointerEventData& data) {
+  if (data.button == InputButton::Left) Release();
+}
+
+void Button::OnPointerClick(PointerEventData& data) {
+  if (data.button == InputButton::Left) Click();
+}
+
+void Button::OnSubmit(BaseEventData& /*data*/) { Click(); }
+
+void Toggle::OnPointerClick(PointerEventData& data) {
+  if (data.button == InputButton::Left) Click();
+}
+
+void Toggle::OnSubmit(BaseEventData& /*data*/) { Click(); }
+
 void Button::Click() {
   if (!IsInteractable()) return;
   onClick.Invoke();

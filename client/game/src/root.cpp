@@ -42,6 +42,7 @@
 #include "ui/pages.h"
 #include "ui/strings.h"
 #include "ui/text_adaption.h"
+#include "ui/input.h"
 #include "ui/time_down.h"
 #include "ui/ui_root.h"
 #include "world/map_data.h"
@@ -346,6 +347,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::RegisterStringsTypes(registry);
   Tolvane::RegisterTextAdaptionTypes(registry);
   RegisterTimeDownTypes(registry);
+  RegisterInputTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -475,6 +475,7 @@ void BindMath(BindingTable& t) {
   t.Function("Vector3.z", [](engine::Vector3 v) { return v.z; });
 }
 void RegisterTextBindings(const std::shared_ptr<AppDomain>& domain);  // text_bindings.cpp
+void RegisterInputBindings(const std::shared_ptr<AppDomain>& domain);  // input_bindings.cpp
 
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
@@ -489,6 +490,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindTranslation(t);
   BindSupport(t);
   RegisterTextBindings(domain);
+  RegisterInputBindings(domain);
 }
 
 }  // namespace Tolvane::Script

@@ -26,13 +26,6 @@ class SceneObject;
 
 inline constexpr int kMousePointerId = -1;
 
-struct PointerEventData {
-  int pointerId = kMousePointerId;  // a touch's finger id, or the mouse
-  Vector2 position;                 // screen pixels, origin bottom left
-  Vector2 delta;
-  Ref<SceneObject> pointerEnter;    // the top object under the pointer when input was read
-};
-
 struct RaycastResult {
   Ref<SceneObject> object;  // reads empty once the object is destroyed
   Ref<RayCaster> module;
@@ -41,6 +34,53 @@ struct RaycastResult {
   int sortingOrder = 0;
   Vector3 worldPosition;
   Vector2 screenPosition;
+  bool isValid() const { return static_cast<bool>(object) && static_cast<bool>(module); }
+};
+
+// What every event carries: handlers mark it used.
+struct BaseEventData {
+  bool used = false;
+  void Use() { used = true; }
+  void Reset() { used = false; }
+  // The object selected when the event was sent.
+  Ref<SceneObject> selectedObject;
+};
+
+enum class MoveDirection : uint8_t { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
+
+struct AxisEventData : BaseEventData {
+  Vector2 moveVector;
+  MoveDirection moveDir = MoveDirection::None;
+};
+
+enum class InputButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
+
+struct PointerEventData : BaseEventData {
+  int pointerId = kMousePointerId;  // a touch's finger id, or the mouse (-1, -2, -3 for its buttons)
+  Vector2 position;                 // screen pixels, origin bottom left
+  Vector2 delta;
+  Ref<SceneObject> pointerEnter;    // the top object under the pointer
+  // What the input module keeps per pointer.
+  Vector2 pressPosition;
+  Vector2 scrollDelta;
+  RaycastResult pointerCurrentRaycast;
+  RaycastResult pointerPressRaycast;
+  Ref<SceneObject> pointerPress;     // the object that took the press (or the click handler)
+  Ref<SceneObject> lastPress;        // the pressed object of the last press, for click counts
+  Ref<SceneObject> rawPointerPress;  // the object under the pointer at the press
+  Ref<SceneObject> pointerDrag;
+  std::vector<Ref<SceneObject>> hovered;  // entered objects, nearest first
+  double clickTime = 0;  // unscaled seconds of the last press
+  int clickCount = 0;
+  bool eligibleForClick = false;
+  bool dragging = false;
+  bool useDragThreshold = true;
+  InputButton button = InputButton::Left;
+
+  bool IsPointerMoving() const { return delta.x * delta.x + delta.y * delta.y > 0; }
+  bool IsScrolling() const { return scrollDelta.x * scrollDelta.x + scrollDelta.y * scrollDelta.y > 0; }
+  Camera* enterEventCamera() const;
+  Camera* pressEventCamera() const;
 };
 
 class RayCaster : public Component {
@@ -111,11 +151,33 @@ class GraphicRayCaster final : public RayCaster {
   View view_;
 };
 
+class BaseInputModule;
+
 class EventSystem final : public Component {
   ENGINE_COMPONENT(EventSystem, "engine.EventSystem", Component)
 
  public:
   EventSystem() = default;
+
+  Ref<SceneObject> firstSelectedSceneObject;
+  bool sendNavigationEvents = true;
+  int pixelDragThreshold = 10;  // screen pixels a press moves before it drags
+  static void Describe(TypeBuilder<EventSystem>& t);
+
+  // The object navigation events go to; null when none.
+  SceneObject* currentSelectedSceneObject() const { return selected_.get(); }
+  bool alreadySelecting() const { return selecting_; }
+  // Sends deselect to the old object and select to the new. A call made from inside a select
+  // or deselect handler is refused with an error, so handlers cannot recurse.
+  void SetSelectedSceneObject(SceneObject* object);
+  void SetSelectedSceneObject(SceneObject* object, BaseEventData& data);
+
+  // The module that processed input last; null before one was activated.
+  BaseInputModule* currentInputModule() const;
+  // Phase 3, after ReadInput: updates the input modules on this object, activates the first
+  // supported one that asks to be (or keeps the current one, or takes the first supported) and
+  // lets it process the frame.
+  void RunModules();
 
   // The first enabled event system on an active object (loaded scenes in load order, then the
   // persistent one); null when there is none.
@@ -152,6 +214,9 @@ class EventSystem final : public Component {
 
   std::map<int, PointerEventData> pointers_;
   std::map<int, Memo> memo_;
+  Ref<SceneObject> selected_;
+  bool selecting_ = false;
+  Ref<BaseInputModule> module_;
   Vector2 lastMouse_;
 };
 

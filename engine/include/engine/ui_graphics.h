@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event_handlers.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -234,10 +235,13 @@ class Text final : public MaskableGraphic {
 
 // Buttons and toggles: interactable unless switched off here or by a canvas group above; the
 // target graphic shows the normal, pressed or disabled colour.
-class Selectable : public Component {
+class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
   ENGINE_COMPONENT(Selectable, "engine.Selectable", Component)
 
  public:
+  // Left-button presses show the pressed state.
+  void OnPointerDown(PointerEventData& data) override;
+  void OnPointerUp(PointerEventData& data) override;
   bool interactable = true;
   Ref<Graphic> targetGraphic;
   Color normalColor{1, 1, 1, 1};
@@ -264,11 +268,13 @@ class Selectable : public Component {
   bool pressed_ = false;
 };
 
-class Button final : public Selectable {
+class Button final : public Selectable, public IPointerClickHandler, public ISubmitHandler {
   ENGINE_COMPONENT(Button, "engine.Button", Selectable)
 
  public:
   Button() = default;
+  void OnPointerClick(PointerEventData& data) override;  // left button only
+  void OnSubmit(BaseEventData& data) override;
   Event<> onClick;
   // The player's click: only on an interactable button.
   void Click();
@@ -290,11 +296,13 @@ class ToggleGroup final : public Component {
   static void Describe(TypeBuilder<ToggleGroup>& t) { t.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
 };
 
-class Toggle final : public Selectable {
+class Toggle final : public Selectable, public IPointerClickHandler, public ISubmitHandler {
   ENGINE_COMPONENT(Toggle, "engine.Toggle", Selectable)
 
  public:
   Toggle() = default;
+  void OnPointerClick(PointerEventData& data) override;  // left button only
+  void OnSubmit(BaseEventData& data) override;
 
   bool isOn = false;
   Ref<ToggleGroup> group;  // unset: the nearest ToggleGroup above
