@@ -70,6 +70,16 @@ TEST_F(PoolTest, SpawnReusesPreloadedInstancesAndDespawnPutsThemBackInactive) {
                                                 "spawn Marker", "despawn Marker", "despawn Marker", "despawn Marker"}));
 }
 
+// A list scrolled for hours spawns and despawns without end: the log keeps only its latest lines.
+TEST_F(PoolTest, TheLogKeepsOnlyItsLatestLines) {
+  SpawnPool& p = Pool(1, false, 0);
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(p.Despawn(p.Spawn("Marker")));
+  EXPECT_LE(p.log().size(), SpawnPool::kMaxLogLines);
+  EXPECT_GE(p.log().size(), SpawnPool::kMaxLogLines / 2);
+  EXPECT_EQ(p.log().back(), "despawn Marker");
+  EXPECT_EQ(p.log()[p.log().size() - 2], "spawn Marker");
+}
+
 TEST_F(PoolTest, LimitsCullingAndBadTemplates) {
   SpawnPool& p = Pool(5, true, 2);
   EXPECT_EQ(p.despawnedCount("Marker"), 2);  // the preload stops at the limit

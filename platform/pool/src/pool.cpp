@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/console.h"
 #include "engine/transform.h"
@@ -88,8 +89,13 @@ engine::Transform* SpawnPool::Spawn(std::string_view name, engine::Transform* pa
   obj->transform().SetParent(parent ? parent : &group(), false);
   obj->SetActive(true);
   p->spawned.push_back(obj);
-  log_.push_back("spawn " + p->settings.name);
+  Log("spawn " + p->settings.name);
   return &obj->transform();
+}
+
+void SpawnPool::Log(std::string line) {
+  if (log_.size() >= kMaxLogLines) log_.erase(log_.begin(), log_.begin() + kMaxLogLines / 2);
+  log_.push_back(std::move(line));
 }
 
 bool SpawnPool::Despawn(engine::Transform* instance) {
@@ -106,7 +112,7 @@ bool SpawnPool::Despawn(engine::Transform* instance) {
     Prune(p.despawned);
     if (p.settings.cullDespawned && static_cast<int32_t>(p.despawned.size()) >= p.settings.cullAbove) engine::Destroy(*obj);
     else p.despawned.push_back(obj);
-    log_.push_back("despawn " + name);
+    Log("despawn " + name);
     return true;
   }
   return false;

@@ -54,8 +54,10 @@ class SpawnPool final : public engine::Component {
   bool IsSpawned(const engine::Transform* instance) const;
   int32_t spawnedCount(std::string_view name) const;
   int32_t despawnedCount(std::string_view name) const;
-  // "spawn {name}" / "despawn {name}" lines in call order (tests read it).
+  // The latest "spawn {name}" / "despawn {name}" lines in call order (tests read it): at most
+  // kMaxLogLines, the older half dropped when full, so a pool used for hours stays small.
   const std::vector<std::string>& log() const { return log_; }
+  static constexpr size_t kMaxLogLines = 1024;
 
  protected:
   void OnDestroyed() override;
@@ -71,6 +73,7 @@ class SpawnPool final : public engine::Component {
   const TemplatePool* Find(std::string_view name) const;
   engine::Ref<engine::SceneObject> Make(TemplatePool& p);
   static void Prune(std::vector<engine::Ref<engine::SceneObject>>& list);
+  void Log(std::string line);
 
   std::string poolName_;
   std::map<std::string, TemplatePool, std::less<>> templates_;
