@@ -1,6 +1,9 @@
 #pragma once
 // A quadtree over the map's cells that finds the placed items touching a window. Built once per
 // layer, never changed; an item spanning several leaves is stored in each and found once.
+// Each node also keeps the closed bounds of every item below it: a search prunes by those, so
+// a window that only touches an item's far corner (beyond the map's far edge, or past a node's
+// edge) still finds it, exactly as a scan of every item would.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,17 @@ struct QuadNodeData {
   RectInt rect;
 };
 
+// Closed bounds (max edges included) of the items below a node; empty until one arrives.
+struct QuadReach {
+  int64_t xMin = 1, yMin = 1, xMax = 0, yMax = 0;
+  void Add(const RectInt& r);
+  // Could an item within these bounds touch the half-open window?
+  bool MayTouch(const RectInt& window) const {
+    return xMin <= xMax && xMin < window.xMax() && window.xMin() <= xMax && yMin < window.yMax() &&
+           window.yMin() <= yMax;
+  }
+};
+
 class QuadTreeNode {
  public:
   static constexpr size_t kLeafCapacity = 8;
@@ -28,12 +42,16 @@ class QuadTreeNode {
 
   void Insert(const QuadNodeData& data);
   bool Search(const RectInt& searchRect, std::vector<int32_t>& results) const;
+  // Marks the keys found in a bit set (one bit per key) instead of appending them; false when a
+  // key found has no bit there.
+  bool Mark(const RectInt& searchRect, std::vector<uint64_t>& bits, size_t& lo, size_t& hi) const;
 
   int32_t depth;
   RectInt rect;
   QuadTreeNode* parent;
   std::array<std::unique_ptr<QuadTreeNode>, 4> childs;
   std::vector<QuadNodeData>* datas = nullptr;  // borrowed from the list pool
+  QuadReach reach;
 
  private:
   void Split();
@@ -42,9 +60,7 @@ class QuadTreeNode {
 class QuadTree {
  public:
   QuadTree(int32_t depth, RectInt rect) : depth(depth), node(depth, rect, nullptr) {}
-  void Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height) {
-    node.Insert({key, RectInt(pos.x, pos.y, width, height)});
-  }
+  void Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height);
   // Appends the keys found, then sorts results and drops repeats.
   void Search(const RectInt& rect, std::vector<int32_t>& results) const;
 
@@ -54,6 +70,14 @@ class QuadTree {
 
   int32_t depth;
   QuadTreeNode node;
+
+ private:
+  // Keys 0 .. n-1 (as the layers give them) are deduplicated and ordered through one bit per
+  // key; any other key falls back to sorting the found list.
+  static constexpr int64_t kMaxBitKeys = int64_t{1} << 26;
+  bool bitKeys_ = true;
+  int64_t stored_ = 0;
+  mutable std::vector<uint64_t> bits_;  // all zero between searches
 };
 
 }  // namespace TerrainMap1
