@@ -215,32 +215,35 @@ void BM_QueueBudget(benchmark::State& state) {
   state.counters["callback_ms"] = 0.5;
 }
 
-// Grid rebuilds alternating between two windows: in place through the layer.
+// Grid rebuilds alternating between two windows: in place through the layer. Only the driver's
+// refresh is counted (moving the camera allocates in the engine, on both sides alike).
 void BM_GridMeshInPlace(benchmark::State& state) {
   Kingdom k(true);
   auto* grid = k.map().GetLayer<Tolvane::GridLayer>();
   for (int i = 0; i < 4; ++i) k.MoveTo({100 + i % 2, 100});
-  alloc_count::Start();
-  int64_t rebuilds = 0;
-  for (auto _ : state) {
-    k.MoveTo({100, 100});
-    k.MoveTo({101, 100});
-    rebuilds += 2;
-  }
-  const auto counts = alloc_count::Stop();
+  int64_t rebuilds = 0, news = 0;
+  for (auto _ : state)
+    for (int x : {100, 101}) {
+      k.map().camera->transform().SetPositionAndRotation({x + 0.5f, 10, 100.5f}, engine::Quaternion::Euler(90, 0, 0));
+      alloc_count::Start();
+      k.map().Refresh();
+      news += alloc_count::Stop().news;
+      ++rebuilds;
+    }
   benchmark::DoNotOptimize(grid->mesh().get());
   state.SetItemsProcessed(rebuilds);
-  state.counters["allocs_per_rebuild"] = static_cast<double>(counts.news) / static_cast<double>(std::max<int64_t>(1, rebuilds));
+  state.counters["allocs_per_rebuild"] = static_cast<double>(news) / static_cast<double>(std::max<int64_t>(1, rebuilds));
 }
 
 // The same quads built into fresh arrays each time and handed to the mesh.
 void BM_GridMeshFresh(benchmark::State& state) {
   Kingdom k(true);
   auto mesh = std::make_shared<engine::Mesh>();
-  int64_t rebuilds = 0;
-  alloc_count::Start();
+  int64_t rebuilds = 0, news = 0;
   for (auto _ : state)
     for (int m : {100, 101}) {
+      k.map().camera->transform().SetPositionAndRotation({m + 0.5f, 10, 100.5f}, engine::Quaternion::Euler(90, 0, 0));
+      alloc_count::Start();
       std::vector<engine::Vector3> vertices;
       std::vector<engine::Vector2> uvs;
       std::vector<int32_t> triangles;
@@ -259,11 +262,11 @@ void BM_GridMeshFresh(benchmark::State& state) {
       mesh->uv0 = std::move(uvs);
       mesh->SetTriangles(std::move(triangles));
       mesh->RecalculateBounds();
+      news += alloc_count::Stop().news;
       ++rebuilds;
     }
-  const auto counts = alloc_count::Stop();
   state.SetItemsProcessed(rebuilds);
-  state.counters["allocs_per_rebuild"] = static_cast<double>(counts.news) / static_cast<double>(std::max<int64_t>(1, rebuilds));
+  state.counters["allocs_per_rebuild"] = static_cast<double>(news) / static_cast<double>(std::max<int64_t>(1, rebuilds));
 }
 
 BENCHMARK(BM_StreamingScan)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -25,8 +25,9 @@ std::unique_ptr<QuadTree> SetUpWindows(const MapLayer& layer, DoubleBuffer& buff
 }  // namespace
 
 RectInt PrefabsLayer::Footprint(const MapPrefabsInfoSo::Prefab& p) {
-  return {FloorToInt32(double{p.pos.x} - double{p.offset.x}), FloorToInt32(double{p.pos.z} - double{p.offset.y}), p.cols,
-          p.rows};
+  // The difference in float, as the placements were authored; the conversion saturates.
+  const float x = p.pos.x - p.offset.x, z = p.pos.z - p.offset.y;
+  return {FloorToInt32(x), FloorToInt32(z), p.cols, p.rows};
 }
 
 void PrefabsLayer::Init(WorldMap& worldMap) {

@@ -31,9 +31,21 @@ void QuadReach::Add(const RectInt& r) {
 
 void QuadTreeNode::Insert(const QuadNodeData& data) {
   if (!RectIntUtil::ContainOrOverlap(rect, data.rect)) return;
+  Place(data);
+}
+
+void QuadTreeNode::Place(const QuadNodeData& data) {
   reach.Add(data.rect);
   if (childs[0]) {
-    for (auto& c : childs) c->Insert(data);
+    // The children split this node's cells: exactly one holds the clamped corner.
+    const int64_t px = std::clamp(data.rect.xMin(), rect.xMin(), rect.xMax() - 1);
+    const int64_t py = std::clamp(data.rect.yMin(), rect.yMin(), rect.yMax() - 1);
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childs[i]->rect.Contains(px, py)) {
+        childReach[i].Add(data.rect);
+        childs[i]->Place(data);
+        return;
+      }
     return;
   }
   if (!datas) {
@@ -43,7 +55,7 @@ void QuadTreeNode::Insert(const QuadNodeData& data) {
   }
   if (depth > 0 && datas->size() >= kLeafCapacity) {
     Split();
-    Insert(data);
+    Place(data);
     return;
   }
   datas->push_back(data);
@@ -58,8 +70,9 @@ void QuadTreeNode::Split() {
   childs[3] = std::make_unique<QuadTreeNode>(depth - 1, RectInt(px + hx, py + hy, sx - hx, sy - hy), this);
   std::vector<QuadNodeData>* old = datas;
   datas = nullptr;
-  for (const QuadNodeData& d : *old)
-    for (auto& c : childs) c->Insert(d);
+  const QuadReach kept = reach;
+  for (const QuadNodeData& d : *old) Place(d);
+  reach = kept;
   ListPool<QuadNodeData>::Release(old);
 }
 
@@ -68,7 +81,8 @@ void QuadTreeNode::Split() {
 bool QuadTreeNode::Search(const RectInt& window, std::vector<int32_t>& results) const {
   if (!reach.MayTouch(window)) return false;
   if (childs[0]) {
-    for (const auto& c : childs) c->Search(window, results);
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childReach[i].MayTouch(window)) childs[i]->Search(window, results);
     return false;
   }
   if (datas)
@@ -81,7 +95,8 @@ bool QuadTreeNode::Mark(const RectInt& window, std::vector<uint64_t>& bits, size
   if (!reach.MayTouch(window)) return true;
   bool fits = true;
   if (childs[0]) {
-    for (const auto& c : childs) fits = c->Mark(window, bits, lo, hi) && fits;
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childReach[i].MayTouch(window)) fits = childs[i]->Mark(window, bits, lo, hi) && fits;
     return fits;
   }
   if (datas)

@@ -1,9 +1,9 @@
 #pragma once
 // A quadtree over the map's cells that finds the placed items touching a window. Built once per
-// layer, never changed; an item spanning several leaves is stored in each and found once.
-// Each node also keeps the closed bounds of every item below it: a search prunes by those, so
-// a window that only touches an item's far corner (beyond the map's far edge, or past a node's
-// edge) still finds it, exactly as a scan of every item would.
+// layer, never changed. Each item is stored once, in the leaf holding its min corner (clamped
+// to the tree's cells), and each node keeps the closed bounds of every item below it. A search
+// prunes by those bounds, so it finds exactly what a scan of every stored item finds, a window
+// that only touches an item's far corner beyond the map's far edge included, and no item twice.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,7 @@ class QuadTreeNode {
   QuadTreeNode(const QuadTreeNode&) = delete;
   QuadTreeNode& operator=(const QuadTreeNode&) = delete;
 
+  // Stores the item when it touches the node's cells.
   void Insert(const QuadNodeData& data);
   bool Search(const RectInt& searchRect, std::vector<int32_t>& results) const;
   // Marks the keys found in a bit set (one bit per key) instead of appending them; false when a
@@ -52,8 +53,12 @@ class QuadTreeNode {
   std::array<std::unique_ptr<QuadTreeNode>, 4> childs;
   std::vector<QuadNodeData>* datas = nullptr;  // borrowed from the list pool
   QuadReach reach;
+  // The children's bounds kept here as well, so that a search skips a child without reading it.
+  std::array<QuadReach, 4> childReach;
 
  private:
+  // Stores an item this node takes, in the leaf below holding its clamped min corner.
+  void Place(const QuadNodeData& data);
   void Split();
 };
 
