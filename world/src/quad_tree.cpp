@@ -50,7 +50,7 @@ void QuadTreeNode::Place(const QuadNodeData& data) {
   }
   if (!datas) {
     datas = ListPool<QuadNodeData>::Get();
-    datas->push_back(data);
+    Append(data);
     return;
   }
   if (depth > 0 && datas->size() >= kLeafCapacity) {
@@ -58,7 +58,13 @@ void QuadTreeNode::Place(const QuadNodeData& data) {
     Place(data);
     return;
   }
+  Append(data);
+}
+
+void QuadTreeNode::Append(const QuadNodeData& data) {
   datas->push_back(data);
+  items_ = datas->data();
+  itemCount_ = datas->size();
 }
 
 void QuadTreeNode::Split() {
@@ -70,6 +76,8 @@ void QuadTreeNode::Split() {
   childs[3] = std::make_unique<QuadTreeNode>(depth - 1, RectInt(px + hx, py + hy, sx - hx, sy - hy), this);
   std::vector<QuadNodeData>* old = datas;
   datas = nullptr;
+  items_ = nullptr;
+  itemCount_ = 0;
   const QuadReach kept = reach;
   for (const QuadNodeData& d : *old) Place(d);
   reach = kept;
@@ -99,19 +107,19 @@ bool QuadTreeNode::Mark(const RectInt& window, std::vector<uint64_t>& bits, size
       if (childReach[i].MayTouch(window)) fits = childs[i]->Mark(window, bits, lo, hi) && fits;
     return fits;
   }
-  if (datas)
-    for (const QuadNodeData& d : *datas)
-      if (RectIntUtil::ContainOrOverlap(window, d.rect)) {
-        const size_t word = static_cast<uint32_t>(d.key) >> 6;
-        // A key the tree's own Insert did not see (a node filled directly) has no bit.
-        if (d.key < 0 || word >= bits.size()) {
-          fits = false;
-          continue;
-        }
-        bits[word] |= uint64_t{1} << (d.key & 63);
-        lo = std::min(lo, word);
-        hi = std::max(hi, word + 1);
-      }
+  for (size_t n = 0; n < itemCount_; ++n) {
+    const QuadNodeData& d = items_[n];
+    if (!RectIntUtil::ContainOrOverlap(window, d.rect)) continue;
+    const size_t word = static_cast<uint32_t>(d.key) >> 6;
+    // A key the tree's own Insert did not see (a node filled directly) has no bit.
+    if (d.key < 0 || word >= bits.size()) {
+      fits = false;
+      continue;
+    }
+    bits[word] |= uint64_t{1} << (d.key & 63);
+    lo = std::min(lo, word);
+    hi = std::max(hi, word + 1);
+  }
   return fits;
 }
 

@@ -51,7 +51,9 @@ class QuadTreeNode {
   RectInt rect;
   QuadTreeNode* parent;
   std::array<std::unique_ptr<QuadTreeNode>, 4> childs;
-  std::vector<QuadNodeData>* datas = nullptr;  // borrowed from the list pool
+  // Borrowed from the list pool; filled only through Insert, which keeps the search's direct
+  // view of the items (below) in step.
+  std::vector<QuadNodeData>* datas = nullptr;
   QuadReach reach;
   // The children's bounds kept here as well, so that a search skips a child without reading it.
   std::array<QuadReach, 4> childReach;
@@ -60,6 +62,10 @@ class QuadTreeNode {
   // Stores an item this node takes, in the leaf below holding its clamped min corner.
   void Place(const QuadNodeData& data);
   void Split();
+  void Append(const QuadNodeData& data);
+  // The leaf's items as the search reads them, without going through the pooled list.
+  const QuadNodeData* items_ = nullptr;
+  size_t itemCount_ = 0;
 };
 
 class QuadTree {
