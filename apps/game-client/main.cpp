@@ -35,6 +35,7 @@
 #include "ui/pages.h"
 #include "battle_sample.h"
 #include "offline_startup.h"
+#include "offline_kingdom.h"
 #include "offline_sample.h"
 #include "offline_effects.h"
 #include "battle_view/driver/battle_updater.h"
@@ -92,7 +93,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|effects [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|effects|kingdom [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -108,6 +109,9 @@ constexpr const char* kUsage =
     "  page hook and each touch; exit 0 once every page has closed, 1 otherwise\n"
     "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
     "     template, past the cap) through the effect player and prints their state changes.\n"
+    "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
+    "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
+    "     and a summary.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -169,7 +173,8 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && !IsSampleName(args.sample)) return Usage("--sample expects pages or effects");
+      if (args.sample != "effects" && args.sample != "kingdom" && !IsSampleName(args.sample))
+        return Usage("--sample expects pages, effects or kingdom");
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
@@ -217,11 +222,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (args.sample == "effects") {
+  if (args.sample == "effects" || args.sample == "kingdom") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
     const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
+    if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped);
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
     return Usage("--sample needs the sample package, which this build leaves out");

@@ -114,13 +114,35 @@ bool operator==(const MaterialPropertyBlock& a, const MaterialPropertyBlock& b) 
 
 // ---- meshes ----
 
-bool Mesh::SetTriangles(std::vector<int32_t> triangles, int subMesh) {
+bool Mesh::ValidTriangles(const std::vector<int32_t>& triangles, int subMesh) const {
   if (subMesh < 0 || triangles.size() % 3 != 0) return false;
   const auto n = static_cast<int64_t>(vertices.size());
   for (int32_t i : triangles)
     if (i < 0 || i >= n) return false;
-  if (static_cast<size_t>(subMesh) >= subMeshes_.size()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
-  subMeshes_[static_cast<size_t>(subMesh)] = std::move(triangles);
+  return true;
+}
+
+std::vector<std::vector<int32_t>>& Mesh::SubMeshSlots(int subMesh) {
+  while (subMeshes_.size() <= static_cast<size_t>(subMesh)) {
+    if (spare_.empty()) {
+      subMeshes_.emplace_back();
+    } else {
+      subMeshes_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+  }
+  return subMeshes_;
+}
+
+bool Mesh::SetTriangles(std::vector<int32_t> triangles, int subMesh) {
+  if (!ValidTriangles(triangles, subMesh)) return false;
+  SubMeshSlots(subMesh)[static_cast<size_t>(subMesh)] = std::move(triangles);
+  return true;
+}
+
+bool Mesh::CopyTriangles(const std::vector<int32_t>& triangles, int subMesh) {
+  if (!ValidTriangles(triangles, subMesh)) return false;
+  SubMeshSlots(subMesh)[static_cast<size_t>(subMesh)].assign(triangles.begin(), triangles.end());
   return true;
 }
 
@@ -128,7 +150,25 @@ void Mesh::Clear() {
   vertices.clear();
   uv0.clear();
   colors.clear();
+  for (auto& s : subMeshes_) {
+    s.clear();
+    spare_.push_back(std::move(s));
+  }
   subMeshes_.clear();
+  bounds_ = {};
+}
+
+void Mesh::RecalculateBounds() {
+  if (vertices.empty()) {
+    bounds_ = {};
+    return;
+  }
+  Vector3 mn = vertices[0], mx = vertices[0];
+  for (const Vector3& v : vertices) {
+    mn = Vector3::Min(mn, v);
+    mx = Vector3::Max(mx, v);
+  }
+  bounds_ = Bounds::MinMax(mn, mx);
 }
 
 void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) { t.Field("mesh", &MeshFilter::mesh_); }

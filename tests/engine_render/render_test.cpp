@@ -196,6 +196,19 @@ TEST_F(RenderTest, PropertyBlocksKeepKindsAndSlotsAndMeshesRefuseBadTriangles) {
   EXPECT_FALSE(mesh->SetTriangles({0, 1, -1}, 1));
   ASSERT_EQ(mesh->subMeshes().size(), 1u);
   EXPECT_EQ(mesh->subMeshes()[0].size(), 6u);
+  mesh->RecalculateBounds();
+  EXPECT_EQ(mesh->bounds().max(), engine::Vector3(1, 1, 0));
+  // A mesh refilled in place keeps its lists' storage across Clear, and copies are checked too.
+  const int32_t* storage = mesh->subMeshes()[0].data();
+  mesh->Clear();
+  EXPECT_TRUE(mesh->subMeshes().empty());
+  EXPECT_EQ(mesh->bounds().size(), engine::Vector3(0, 0, 0));
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  EXPECT_FALSE(mesh->CopyTriangles({0, 1, 3}));
+  EXPECT_TRUE(mesh->CopyTriangles({0, 1, 2}));
+  EXPECT_EQ(mesh->subMeshes()[0].data(), storage);
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  EXPECT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}));
   filter.SetMesh(mesh);
   EXPECT_EQ(mr.mesh(), mesh);
 

@@ -234,5 +234,27 @@ TEST_F(GridUtilTest, BrokenAssetsAreRefusedWhole) {
   }
 }
 
+TEST(PrefabsInfoTest, RecordsAreChecked) {
+  struct Case {
+    std::function<void(Tolvane::MapPrefabsInfoSo::Prefab&)> breakIt;
+    const char* error;
+  } const cases[] = {
+      {[](auto&) {}, ""},
+      {[](auto& p) { p.pos.x = std::nanf(""); }, "plants[1].pos: not finite"},
+      {[](auto& p) { p.offset.y = INFINITY; }, "plants[1].offset: not finite"},
+      {[](auto& p) { p.angle.z = -INFINITY; }, "plants[1].angle: not finite"},
+      {[](auto& p) { p.cols = -1; }, "plants[1].cols: -1, expected 0 or more"},
+      {[](auto& p) { p.rows = -3; }, "plants[1].rows: -3, expected 0 or more"},
+  };
+  for (const Case& c : cases) {
+    Tolvane::MapPrefabsInfoSo info;
+    info.plants.resize(2);
+    c.breakIt(info.plants[1]);
+    std::string error;
+    EXPECT_EQ(Tolvane::ValidateMapAsset(info, &error), *c.error == 0) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace world_map_test

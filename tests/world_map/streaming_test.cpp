@@ -17,6 +17,7 @@
 #include "platform_pool/pool.h"
 #include "world/dynamic_layer.h"
 #include "world/grid_util.h"
+#include "world/map_layers.h"
 
 namespace world_map_test {
 namespace {
@@ -27,8 +28,12 @@ using Tolvane::MapPlantsInfoSo;
 using Tolvane::RectInt;
 using Tolvane::RectIntUtil;
 using Tolvane::WorldMap;
+using Tolvane::GridLayer;
+using Tolvane::MapPrefabsInfoSo;
 using Tolvane::TerrainMap1::GroundLayer;
+using Tolvane::TerrainMap1::InstanceLayer;
 using Tolvane::TerrainMap1::PlantLayer;
+using Tolvane::TerrainMap1::PrefabsLayer;
 
 Tolvane::MapPlantSo Kind(int cols, int rows, std::vector<uint8_t> cells, std::string prefab) {
   Tolvane::MapPlantSo k;
@@ -69,6 +74,23 @@ class StreamingTest : public engine::testing::WorldFixture {
     ground_->assets = plants_->assets;
     ground_->plants.assign(plants_->plants.begin(), plants_->plants.begin() + 150);
     GridUtil::Install(config, block, plants_, ground_, nullptr);
+
+    // Placed objects with fractional positions and offsets, some overlapping, some empty.
+    prefabs_ = std::make_shared<MapPrefabsInfoSo>();
+    std::uniform_real_distribution<float> fpos(-1.5f, 59.5f);
+    std::uniform_int_distribution<int> side(0, 3);
+    for (int i = 0; i < 120; ++i) {
+      MapPrefabsInfoSo::Prefab p;
+      p.pos = {fpos(rng), 0, fpos(rng)};
+      p.offset = {0.5f * static_cast<float>(side(rng)), 0.25f};
+      p.cols = side(rng);
+      p.rows = side(rng) + 1;
+      p.scale = {2, 2, 2};
+      p.angle = {0, 45, 0};
+      p.prefab = i % 2 ? "kingdom/tree" : "kingdom/hill";
+      prefabs_->plants.push_back(p);
+    }
+    for (int i = 0; i < 40; ++i) instanceRects_.emplace_back(pos(rng), pos(rng), side(rng) + 1, side(rng));
   }
   void TearDown() override {
     pool::PoolManager::ResetClassState();
@@ -85,6 +107,20 @@ class StreamingTest : public engine::testing::WorldFixture {
       map.camera = engine::Ref<engine::Camera>(&cam);
       map.layers.emplace_back(&root.AddComponent<GroundLayer>());
       map.layers.emplace_back(&root.AddComponent<PlantLayer>());
+      map.prefabInfo = engine::AssetRef<MapPrefabsInfoSo>(prefabs_);
+      map.layers.emplace_back(&root.AddComponent<PrefabsLayer>());
+      auto& instances = root.AddComponent<InstanceLayer>();
+      for (size_t i = 0; i < instanceRects_.size(); ++i) {
+        auto& o = engine::SceneObject::Create("placed" + std::to_string(i));
+        o.transform().SetParent(&root.transform());
+        instances.sceneObjects.emplace_back(&o);
+      }
+      instances.rects.assign(instanceRects_.begin(), instanceRects_.end() - static_cast<std::ptrdiff_t>(dropRects_));
+      map.layers.emplace_back(&instances);
+      auto& gridObj = engine::SceneObject::Create("grid");
+      gridObj.transform().SetParent(&root.transform());
+      gridObj.AddComponent<engine::MeshFilter>();
+      map.layers.emplace_back(&gridObj.AddComponent<GridLayer>());
     });
     tmpl_ = tmpl;
     root_ = engine::Instantiate(*tmpl->root());
@@ -110,7 +146,32 @@ class StreamingTest : public engine::testing::WorldFixture {
     return out;
   }
 
+  std::set<int32_t> ExpectedPrefabs(const RectInt& w) const {
+    std::set<int32_t> out;
+    for (size_t k = 0; k < prefabs_->plants.size(); ++k)
+      if (RectIntUtil::ContainOrOverlap(w, PrefabsLayer::Footprint(prefabs_->plants[k]))) out.insert(static_cast<int32_t>(k));
+    return out;
+  }
+  std::set<int32_t> ExpectedInstances(const RectInt& w) const {
+    std::set<int32_t> out;
+    for (size_t k = 0; k < instanceRects_.size(); ++k)
+      if (RectIntUtil::ContainOrOverlap(w, instanceRects_[k])) out.insert(static_cast<int32_t>(k));
+    return out;
+  }
+  // Cells of the cull window from the driver's min cell that lie on the map.
+  static size_t GridCells(const WorldMap& map) {
+    const Int2 m = map.MinGPos();
+    size_t n = 0;
+    for (int y = 0; y < map.config->cullGSize.y; ++y)
+      for (int x = 0; x < map.config->cullGSize.x; ++x)
+        if (m.x + x >= 0 && m.y + y >= 0 && m.x + x < map.config->mapGSize.x && m.y + y < map.config->mapGSize.y) ++n;
+    return n;
+  }
+
   std::shared_ptr<MapPlantsInfoSo> plants_, ground_;
+  std::shared_ptr<MapPrefabsInfoSo> prefabs_;
+  std::vector<RectInt> instanceRects_;
+  size_t dropRects_ = 0;
   std::shared_ptr<engine::TemplateAsset> tmpl_;
   engine::Ref<engine::SceneObject> root_;
 };
@@ -127,7 +188,7 @@ TEST_F(StreamingTest, SpawnedSetEqualsAScanAlongAWalk) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> step(-2, 2), cell(0, 59), toggle(0, 9);
   Int2 at{30, 30};
-  size_t most = 0;
+  size_t most = 0, mostPrefabs = 0, mostInstances = 0;
   for (int move = 0; move < 500; ++move) {
     at = {std::clamp(at.x + step(rng), -5, 64), std::clamp(at.y + step(rng), -5, 64)};
     MoveTo(map, at);
@@ -140,8 +201,76 @@ TEST_F(StreamingTest, SpawnedSetEqualsAScanAlongAWalk) {
     for (const char* t : {"kingdom/tree", "kingdom/hill", "kingdom/ghost"}) live += plantPool->spawnedCount(t);
     ASSERT_EQ(live, static_cast<int32_t>(plants->SpawnedKeys().size()));
     most = std::max(most, plants->SpawnedKeys().size());
+
+    auto* placed = map.GetLayer<PrefabsLayer>();
+    ASSERT_EQ(placed->SpawnedKeys(), ExpectedPrefabs(placed->outerWindow()));
+    for (const auto& [k, inst] : placed->instances()) {
+      const auto& p = prefabs_->plants[static_cast<size_t>(k)];
+      ASSERT_NEAR(inst.instance->transform().position().x, p.pos.x, 1e-4);
+      ASSERT_EQ(inst.instance->transform().localScale(), p.scale);
+    }
+    auto* instances = map.GetLayer<InstanceLayer>();
+    const std::set<int32_t> shown = ExpectedInstances(instances->outerWindow());
+    ASSERT_EQ(instances->ActiveKeys(), shown);
+    for (size_t k = 0; k < instances->sceneObjects.size(); ++k)
+      ASSERT_EQ(instances->sceneObjects[k]->active(), shown.count(static_cast<int32_t>(k)) != 0) << k;
+    auto* grid = map.GetLayer<GridLayer>();
+    ASSERT_EQ(grid->mesh()->vertices.size(), 4 * GridCells(map));
+    ASSERT_EQ(grid->mesh()->subMeshes().at(0).size(), 6 * GridCells(map));
+    mostPrefabs = std::max(mostPrefabs, placed->SpawnedKeys().size());
+    mostInstances = std::max(mostInstances, shown.size());
   }
   EXPECT_GT(most, 20u) << "the walk must cross populated windows";
+  EXPECT_GT(mostPrefabs, 3u);
+  EXPECT_GT(mostInstances, 1u);
+}
+
+TEST_F(StreamingTest, GridMeshFollowsTheWindow) {
+  WorldMap& map = MakeMap();
+  auto* grid = map.GetLayer<GridLayer>();
+  auto* plants = map.GetLayer<PlantLayer>();
+  ASSERT_TRUE(grid && grid->mesh());
+  EXPECT_TRUE(grid->mesh()->dynamic());
+  // At the map's min corner only the cells on the map get quads: with a 6 x 6 window centred on
+  // (1, 1) the window starts at (-2, -2), so 4 x 4 cells remain.
+  MoveTo(map, {1, 1});
+  const auto& mesh = *grid->mesh();
+  ASSERT_EQ(mesh.vertices.size(), 16u * 4);
+  EXPECT_EQ(mesh.vertices[0], engine::Vector3(0, 0, 0));
+  EXPECT_EQ(mesh.vertices[3], engine::Vector3(1, 0, 1));
+  EXPECT_EQ(mesh.uv0[0], engine::Vector2(2, 2));
+  EXPECT_EQ(std::vector<int32_t>(mesh.subMeshes()[0].begin(), mesh.subMeshes()[0].begin() + 6),
+            (std::vector<int32_t>{0, 2, 1, 1, 2, 3}));
+  EXPECT_EQ(mesh.bounds().min(), engine::Vector3(0, 0, 0));
+  EXPECT_EQ(mesh.bounds().max(), engine::Vector3(4, 0, 4));
+
+  // One cell toward larger coordinates: only the grid is rebuilt.
+  MoveTo(map, {20, 20});
+  const auto before = plants->SpawnedKeys();
+  const RectInt outer = plants->outerWindow();
+  const int32_t builds = grid->builds();
+  MoveTo(map, {21, 20});
+  EXPECT_EQ(grid->builds(), builds + 1);
+  EXPECT_EQ(plants->outerWindow(), outer);
+  EXPECT_EQ(plants->SpawnedKeys(), before);
+  EXPECT_EQ(mesh.vertices.size(), 36u * 4);
+
+  // Wholly off the map: an empty mesh.
+  MoveTo(map, {-10, -10});
+  EXPECT_TRUE(mesh.vertices.empty());
+  EXPECT_TRUE(mesh.subMeshes().empty() || mesh.subMeshes()[0].empty());
+}
+
+TEST_F(StreamingTest, InstanceLayerNeedsMatchingLists) {
+  dropRects_ = 1;  // one rectangle short: nothing is ever shown
+  WorldMap& map = MakeMap();
+  auto* instances = map.GetLayer<InstanceLayer>();
+  ASSERT_NE(instances, nullptr);
+  for (Int2 at : {Int2{10, 10}, Int2{30, 30}, Int2{50, 50}}) {
+    MoveTo(map, at);
+    EXPECT_TRUE(instances->ActiveKeys().empty());
+    for (const auto& o : instances->sceneObjects) EXPECT_FALSE(o->active());
+  }
 }
 
 TEST_F(StreamingTest, PlacementAndDisabledCells) {

@@ -119,14 +119,14 @@ TEST_F(WindowsTest, QuadTreeEqualsBruteForce) {
   const RectInt map(0, 0, 500, 500);
   QuadTree tree(QuadTree::DepthFor({500, 500}), map);
   std::vector<RectInt> items;
-  // Items lie on the map and windows end inside it: an item touching the map's far edge is not
-  // found by a window wholly beyond that edge, as no leaf reaches there.
-  std::uniform_int_distribution<int> pos(0, 496), size(1, 4);
+  // Some items stick out past either edge; windows reach wholly beyond both, where only an
+  // item's far corner or overhang can be touched.
+  std::uniform_int_distribution<int> pos(-3, 499), size(1, 4);
   for (int k = 0; k < 20000; ++k) {
     items.emplace_back(pos(rng), pos(rng), size(rng), size(rng));
     tree.Insert(k, items.back().min(), items.back().width, items.back().height);
   }
-  std::uniform_int_distribution<int> wpos(-30, 476), wsize(1, 24);
+  std::uniform_int_distribution<int> wpos(-30, 510), wsize(1, 24);
   std::vector<int32_t> found, expected;
   for (int w = 0; w < 10000; ++w) {
     const RectInt window(wpos(rng), wpos(rng), wsize(rng), wsize(rng));
@@ -134,10 +134,46 @@ TEST_F(WindowsTest, QuadTreeEqualsBruteForce) {
     expected.clear();
     tree.Search(window, found);
     for (int k = 0; k < static_cast<int>(items.size()); ++k)
-      if (RectIntUtil::ContainOrOverlap(window, items[k]))
+      if (RectIntUtil::ContainOrOverlap(map, items[k]) && RectIntUtil::ContainOrOverlap(window, items[k]))
         expected.push_back(k);
     ASSERT_EQ(found, expected) << window.x << "," << window.y << " " << window.width << "x" << window.height;
   }
+}
+
+TEST_F(WindowsTest, QuadTreeFindsItemsFromBeyondTheFarEdge) {
+  QuadTree tree(QuadTree::DepthFor({500, 500}), RectInt(0, 0, 500, 500));
+  tree.Insert(1, {490, 100}, 10, 2);   // ends on the far x edge
+  tree.Insert(2, {100, 498}, 2, 2);    // ends on the far y edge
+  tree.Insert(3, {498, 498}, 2, 2);    // ends on the far corner
+  tree.Insert(4, {496, 300}, 8, 1);    // sticks out past the far x edge
+  tree.Insert(5, {-4, 40}, 6, 1);      // sticks out before the min x edge
+  struct Case {
+    RectInt window;
+    std::vector<int32_t> keys;
+  } const cases[] = {
+      {{500, 90, 24, 24}, {1}},
+      {{90, 500, 24, 24}, {2}},
+      {{500, 500, 24, 24}, {3}},
+      {{501, 295, 10, 10}, {4}},
+      {{-20, 35, 18, 10}, {5}},
+      {{524, 90, 24, 24}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> found;
+    tree.Search(c.window, found);
+    EXPECT_EQ(found, c.keys) << c.window.x << "," << c.window.y;
+  }
+  // Keys already in the list are merged in order; keys the bit set cannot hold still work.
+  std::vector<int32_t> found{9, 1};
+  tree.Search(RectInt(500, 90, 24, 24), found);
+  EXPECT_EQ(found, (std::vector<int32_t>{1, 9}));
+  QuadTree sparse(2, RectInt(0, 0, 8, 8));
+  sparse.Insert(-7, {1, 1}, 1, 1);
+  sparse.Insert(2000000000, {1, 1}, 2, 2);
+  sparse.Insert(3, {6, 6}, 2, 2);
+  found.clear();
+  sparse.Search(RectInt(0, 0, 8, 8), found);
+  EXPECT_EQ(found, (std::vector<int32_t>{-7, 3, 2000000000}));
 }
 
 TEST_F(WindowsTest, PoolsHandOutEmptyListsAndRefuseASecondRelease) {

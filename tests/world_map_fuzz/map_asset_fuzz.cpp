@@ -10,6 +10,8 @@
 #include "engine/world.h"
 #include "platform_kingdommap/kingdommap.h"
 #include "world/map_data.h"
+#include "world/map_layers.h"
+#include "world/quad_tree.h"
 
 namespace {
 void Check(bool ok) {
@@ -55,6 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < p->plants.size(); ++i) {
       Check(p->plants[i].assetIndex >= 0 && static_cast<size_t>(p->plants[i].assetIndex) < p->assets.size());
       p->GetPrefab(static_cast<int32_t>(i));
+    }
+  }
+  if (auto* o = dynamic_cast<Tolvane::MapPrefabsInfoSo*>(d)) {
+    // Footprints of any accepted record go into the map's quadtree; each window finds exactly
+    // what a scan finds.
+    using Tolvane::RectInt;
+    using Tolvane::RectIntUtil;
+    Tolvane::TerrainMap1::QuadTree tree(4, RectInt(0, 0, 40, 40));
+    std::vector<RectInt> rects;
+    for (size_t i = 0; i < o->plants.size() && i < 256; ++i) {
+      Check(o->plants[i].cols >= 0 && o->plants[i].rows >= 0);
+      rects.push_back(Tolvane::TerrainMap1::PrefabsLayer::Footprint(o->plants[i]));
+      tree.Insert(static_cast<int32_t>(i), rects.back().min(), rects.back().width, rects.back().height);
+    }
+    for (const RectInt& w : {RectInt(0, 0, 40, 40), RectInt(40, 0, 8, 40), RectInt(-8, -8, 8, 8), RectInt(10, 40, 5, 5)}) {
+      std::vector<int32_t> found, expected;
+      tree.Search(w, found);
+      for (size_t i = 0; i < rects.size(); ++i)
+        if (RectIntUtil::ContainOrOverlap(tree.node.rect, rects[i]) && RectIntUtil::ContainOrOverlap(w, rects[i]))
+          expected.push_back(static_cast<int32_t>(i));
+      Check(found == expected);
     }
   }
   if (auto* m = dynamic_cast<Tolvane::MapMeshSo*>(d)) {

@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/type_registry.h"
 #include "world/dynamic_layer.h"
+#include "world/map_layers.h"
 #include "world/smooth_producer.h"
 #include "world/world_map.h"
 
@@ -354,7 +355,28 @@ bool ValidateMapAsset(const engine::DataAsset& asset, std::string* error) {
     }
     return true;
   }
-  if (dynamic_cast<const MapPrefabsInfoSo*>(&asset)) return true;
+  if (auto* o = dynamic_cast<const MapPrefabsInfoSo*>(&asset)) {
+    auto finite = [](const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (size_t i = 0; i < o->plants.size(); ++i) {
+      const auto& p = o->plants[i];
+      const std::string at = "plants[" + std::to_string(i) + "].";
+      const char* bad = !finite(p.pos)                                                  ? "pos"
+                        : !finite(p.scale)                                              ? "scale"
+                        : !finite(p.angle)                                              ? "angle"
+                        : !(std::isfinite(p.offset.x) && std::isfinite(p.offset.y))     ? "offset"
+                                                                                        : nullptr;
+      if (bad) {
+        *error = at + bad + ": not finite";
+        return false;
+      }
+      if (p.cols < 0 || p.rows < 0) {
+        *error = at + (p.cols < 0 ? "cols: " + std::to_string(p.cols) : "rows: " + std::to_string(p.rows)) +
+                 ", expected 0 or more";
+        return false;
+      }
+    }
+    return true;
+  }
   *error = "type: not a map asset";
   return false;
 }
@@ -371,6 +393,9 @@ void RegisterWorldMapTypes(engine::TypeRegistry& registry) {
   registry.Add<TerrainMap1::DynamicLayer>();
   registry.Add<TerrainMap1::GroundLayer>();
   registry.Add<TerrainMap1::PlantLayer>();
+  registry.Add<TerrainMap1::PrefabsLayer>();
+  registry.Add<TerrainMap1::InstanceLayer>();
+  registry.Add<GridLayer>();
   registry.Add<SmoothFPSManager>();
   registry.Add<KingdomSmoothProducer>();
   registry.Add<KingdomLoadSmoothProducer>();

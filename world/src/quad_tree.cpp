@@ -1,6 +1,7 @@
 #include "world/quad_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "world/grid_util.h"
@@ -17,23 +18,53 @@ QuadTreeNode::~QuadTreeNode() {
     if (auto* pool = FindCurrentOrWorld<ListPool<QuadNodeData>::Pool>()) pool->Release(datas);
 }
 
+void QuadReach::Add(const RectInt& r) {
+  if (xMin > xMax) {
+    xMin = r.xMin(), yMin = r.yMin(), xMax = r.xMax(), yMax = r.yMax();
+    return;
+  }
+  xMin = std::min(xMin, r.xMin());
+  yMin = std::min(yMin, r.yMin());
+  xMax = std::max(xMax, r.xMax());
+  yMax = std::max(yMax, r.yMax());
+}
+
 void QuadTreeNode::Insert(const QuadNodeData& data) {
   if (!RectIntUtil::ContainOrOverlap(rect, data.rect)) return;
+  Place(data);
+}
+
+void QuadTreeNode::Place(const QuadNodeData& data) {
+  reach.Add(data.rect);
   if (childs[0]) {
-    for (auto& c : childs) c->Insert(data);
+    // The children split this node's cells: exactly one holds the clamped corner.
+    const int64_t px = std::clamp(data.rect.xMin(), rect.xMin(), rect.xMax() - 1);
+    const int64_t py = std::clamp(data.rect.yMin(), rect.yMin(), rect.yMax() - 1);
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childs[i]->rect.Contains(px, py)) {
+        childReach[i].Add(data.rect);
+        childs[i]->Place(data);
+        return;
+      }
     return;
   }
   if (!datas) {
     datas = ListPool<QuadNodeData>::Get();
-    datas->push_back(data);
+    Append(data);
     return;
   }
   if (depth > 0 && datas->size() >= kLeafCapacity) {
     Split();
-    Insert(data);
+    Place(data);
     return;
   }
+  Append(data);
+}
+
+void QuadTreeNode::Append(const QuadNodeData& data) {
   datas->push_back(data);
+  items_ = datas->data();
+  itemCount_ = datas->size();
 }
 
 void QuadTreeNode::Split() {
@@ -45,15 +76,21 @@ void QuadTreeNode::Split() {
   childs[3] = std::make_unique<QuadTreeNode>(depth - 1, RectInt(px + hx, py + hy, sx - hx, sy - hy), this);
   std::vector<QuadNodeData>* old = datas;
   datas = nullptr;
-  for (const QuadNodeData& d : *old)
-    for (auto& c : childs) c->Insert(d);
+  items_ = nullptr;
+  itemCount_ = 0;
+  const QuadReach kept = reach;
+  for (const QuadNodeData& d : *old) Place(d);
+  reach = kept;
   ListPool<QuadNodeData>::Release(old);
 }
 
+// Pruned by the items' reach rather than the node's own cells: an item stored here may touch a
+// window through its excluded max corner from beyond the node's (or the map's) edge.
 bool QuadTreeNode::Search(const RectInt& window, std::vector<int32_t>& results) const {
-  if (!RectIntUtil::ContainOrOverlap(rect, window)) return false;
+  if (!reach.MayTouch(window)) return false;
   if (childs[0]) {
-    for (const auto& c : childs) c->Search(window, results);
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childReach[i].MayTouch(window)) childs[i]->Search(window, results);
     return false;
   }
   if (datas)
@@ -62,8 +99,72 @@ bool QuadTreeNode::Search(const RectInt& window, std::vector<int32_t>& results) 
   return false;
 }
 
+bool QuadTreeNode::Mark(const RectInt& window, std::vector<uint64_t>& bits, size_t& lo, size_t& hi) const {
+  if (!reach.MayTouch(window)) return true;
+  bool fits = true;
+  if (childs[0]) {
+    for (size_t i = 0; i < childs.size(); ++i)
+      if (childReach[i].MayTouch(window)) fits = childs[i]->Mark(window, bits, lo, hi) && fits;
+    return fits;
+  }
+  for (size_t n = 0; n < itemCount_; ++n) {
+    const QuadNodeData& d = items_[n];
+    if (!RectIntUtil::ContainOrOverlap(window, d.rect)) continue;
+    const size_t word = static_cast<uint32_t>(d.key) >> 6;
+    // A key the tree's own Insert did not see (a node filled directly) has no bit.
+    if (d.key < 0 || word >= bits.size()) {
+      fits = false;
+      continue;
+    }
+    bits[word] |= uint64_t{1} << (d.key & 63);
+    lo = std::min(lo, word);
+    hi = std::max(hi, word + 1);
+  }
+  return fits;
+}
+
+void QuadTree::Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height) {
+  const RectInt r(pos.x, pos.y, width, height);
+  if (!RectIntUtil::ContainOrOverlap(node.rect, r)) return;
+  ++stored_;
+  // A sparse or negative key set would make the bit set larger than the items are worth.
+  if (bitKeys_ && (key < 0 || key >= kMaxBitKeys || key > 64 * stored_ + 4096)) {
+    bitKeys_ = false;
+    bits_.clear();
+    bits_.shrink_to_fit();
+  }
+  if (bitKeys_) {
+    const size_t words = (static_cast<size_t>(key) >> 6) + 1;
+    if (bits_.size() < words) bits_.resize(words, 0);
+  }
+  node.Insert({key, r});
+}
+
 void QuadTree::Search(const RectInt& rect, std::vector<int32_t>& results) const {
-  node.Search(rect, results);
+  const bool hadKeys = !results.empty();
+  if (!bitKeys_) {
+    node.Search(rect, results);
+  } else {
+    // Reading the set words in order gives every key once and ascending, and clears them.
+    size_t lo = bits_.size(), hi = 0;
+    const bool fits = node.Mark(rect, bits_, lo, hi);
+    if (!fits) {
+      std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(std::min(lo, hi)), bits_.begin() + static_cast<std::ptrdiff_t>(hi), 0);
+      node.Search(rect, results);
+      std::sort(results.begin(), results.end());
+      results.erase(std::unique(results.begin(), results.end()), results.end());
+      return;
+    }
+    for (size_t w = lo; w < hi; ++w) {
+      uint64_t word = bits_[w];
+      bits_[w] = 0;
+      while (word) {
+        results.push_back(static_cast<int32_t>((w << 6) + static_cast<size_t>(std::countr_zero(word))));
+        word &= word - 1;
+      }
+    }
+    if (!hadKeys) return;
+  }
   std::sort(results.begin(), results.end());
   results.erase(std::unique(results.begin(), results.end()), results.end());
 }

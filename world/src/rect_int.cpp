@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/type_registry.h"
+
 namespace Tolvane {
 
 namespace {
@@ -11,6 +13,10 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 }  // namespace
+
+void RectInt::Describe(engine::TypeBuilder<RectInt>& t) {
+  t.Field("x", &RectInt::x).Field("y", &RectInt::y).Field("width", &RectInt::width).Field("height", &RectInt::height);
+}
 
 void DoubleBuffer::Init(engine::Int2 innerSize, engine::Int2 outterSize, engine::Int2 centerPos) {
   m_Inner = {0, 0, innerSize.x, innerSize.y};

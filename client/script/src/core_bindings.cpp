@@ -466,6 +466,7 @@ void BindSupport(BindingTable& t) {
 }  // namespace
 
 void BindEffects(BindingTable& t);
+void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -481,6 +482,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   BindMath(t);
   BindEffects(t);
+  BindWorldMap(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/bounds.h"
+
 #include "engine/component.h"
 #include "engine/math/color.h"
 #include "engine/math/vector4.h"
@@ -115,10 +117,24 @@ class Mesh final : public Asset {
   const std::vector<std::vector<int32_t>>& subMeshes() const { return subMeshes_; }
   // False (and nothing changes) when a count is not a multiple of 3 or an index is out of range.
   bool SetTriangles(std::vector<int32_t> triangles, int subMesh = 0);
+  // The same, copied into the sub-mesh's own list: a mesh rebuilt often reuses its storage.
+  bool CopyTriangles(const std::vector<int32_t>& triangles, int subMesh = 0);
+  // Keeps the lists' storage for the next fill.
   void Clear();
+  // Bounds of the vertices (empty at the origin without any).
+  void RecalculateBounds();
+  const Bounds& bounds() const { return bounds_; }
+  // Marks a mesh rebuilt often; nothing in the headless engine differs.
+  void MarkDynamic() { dynamic_ = true; }
+  bool dynamic() const { return dynamic_; }
 
  private:
+  bool ValidTriangles(const std::vector<int32_t>& triangles, int subMesh) const;
+  std::vector<std::vector<int32_t>>& SubMeshSlots(int subMesh);
   std::vector<std::vector<int32_t>> subMeshes_;
+  std::vector<std::vector<int32_t>> spare_;
+  Bounds bounds_;
+  bool dynamic_ = false;
 };
 
 class Material final : public Asset {

@@ -49,6 +49,7 @@ class UIRoot : public engine::Component {
   engine::Transform* panelRoot() const;
   engine::Transform* guideRoot() const;
   engine::Camera* uiCamera() const { return m_UICamera.get(); }
+  engine::RectTransform* rootCanvasRect() const { return m_RootCanvasRect.get(); }
   engine::Canvas* rootCanvas() const { return m_RootCanvas.get(); }
 
   // The interface size in design units for a screen: wider than the design keeps the height,

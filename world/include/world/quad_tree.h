@@ -1,6 +1,9 @@
 #pragma once
 // A quadtree over the map's cells that finds the placed items touching a window. Built once per
-// layer, never changed; an item spanning several leaves is stored in each and found once.
+// layer, never changed. Each item is stored once, in the leaf holding its min corner (clamped
+// to the tree's cells), and each node keeps the closed bounds of every item below it. A search
+// prunes by those bounds, so it finds exactly what a scan of every stored item finds, a window
+// that only touches an item's far corner beyond the map's far edge included, and no item twice.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,17 @@ struct QuadNodeData {
   RectInt rect;
 };
 
+// Closed bounds (max edges included) of the items below a node; empty until one arrives.
+struct QuadReach {
+  int64_t xMin = 1, yMin = 1, xMax = 0, yMax = 0;
+  void Add(const RectInt& r);
+  // Could an item within these bounds touch the half-open window?
+  bool MayTouch(const RectInt& window) const {
+    return xMin <= xMax && xMin < window.xMax() && window.xMin() <= xMax && yMin < window.yMax() &&
+           window.yMin() <= yMax;
+  }
+};
+
 class QuadTreeNode {
  public:
   static constexpr size_t kLeafCapacity = 8;
@@ -26,25 +40,38 @@ class QuadTreeNode {
   QuadTreeNode(const QuadTreeNode&) = delete;
   QuadTreeNode& operator=(const QuadTreeNode&) = delete;
 
+  // Stores the item when it touches the node's cells.
   void Insert(const QuadNodeData& data);
   bool Search(const RectInt& searchRect, std::vector<int32_t>& results) const;
+  // Marks the keys found in a bit set (one bit per key) instead of appending them; false when a
+  // key found has no bit there.
+  bool Mark(const RectInt& searchRect, std::vector<uint64_t>& bits, size_t& lo, size_t& hi) const;
 
   int32_t depth;
   RectInt rect;
   QuadTreeNode* parent;
   std::array<std::unique_ptr<QuadTreeNode>, 4> childs;
-  std::vector<QuadNodeData>* datas = nullptr;  // borrowed from the list pool
+  // Borrowed from the list pool; filled only through Insert, which keeps the search's direct
+  // view of the items (below) in step.
+  std::vector<QuadNodeData>* datas = nullptr;
+  QuadReach reach;
+  // The children's bounds kept here as well, so that a search skips a child without reading it.
+  std::array<QuadReach, 4> childReach;
 
  private:
+  // Stores an item this node takes, in the leaf below holding its clamped min corner.
+  void Place(const QuadNodeData& data);
   void Split();
+  void Append(const QuadNodeData& data);
+  // The leaf's items as the search reads them, without going through the pooled list.
+  const QuadNodeData* items_ = nullptr;
+  size_t itemCount_ = 0;
 };
 
 class QuadTree {
  public:
   QuadTree(int32_t depth, RectInt rect) : depth(depth), node(depth, rect, nullptr) {}
-  void Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height) {
-    node.Insert({key, RectInt(pos.x, pos.y, width, height)});
-  }
+  void Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height);
   // Appends the keys found, then sorts results and drops repeats.
   void Search(const RectInt& rect, std::vector<int32_t>& results) const;
 
@@ -54,6 +81,14 @@ class QuadTree {
 
   int32_t depth;
   QuadTreeNode node;
+
+ private:
+  // Keys 0 .. n-1 (as the layers give them) are deduplicated and ordered through one bit per
+  // key; any other key falls back to sorting the found list.
+  static constexpr int64_t kMaxBitKeys = int64_t{1} << 26;
+  bool bitKeys_ = true;
+  int64_t stored_ = 0;
+  mutable std::vector<uint64_t> bits_;  // all zero between searches
 };
 
 }  // namespace TerrainMap1

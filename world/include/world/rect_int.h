@@ -4,6 +4,10 @@
 
 #include "engine/math/int2.h"
 
+namespace engine {
+template <class T> class TypeBuilder;
+}
+
 namespace Tolvane {
 
 struct RectInt {
@@ -21,6 +25,8 @@ struct RectInt {
   // Half-open cell test of a point given by 64-bit coordinates.
   bool Contains(int64_t px, int64_t py) const { return px >= xMin() && px < xMax() && py >= yMin() && py < yMax(); }
   friend bool operator==(const RectInt&, const RectInt&) = default;
+  // Fields x, y, width, height, so that scene components can hold rectangles.
+  static void Describe(engine::TypeBuilder<RectInt>& t);
 };
 
 class RectIntUtil {
