@@ -18,6 +18,8 @@ struct ParticleStageSlots {
     size_t holes = 0;
 
     void Add(T* item) {
+      // Without Animate phases (a world not stepped) the holes would only pile up.
+      if (holes > 64 && holes > items.size() / 2) Compact();
       item->stageSlot_ = items.size();
       items.push_back(item);
     }
