@@ -8,20 +8,59 @@
 
 namespace engine {
 
+// Each registered system or trail knows its place in its list, so leaving is one store however
+// many there are (effects come and go by the hundred a frame among tens of thousands); the
+// holes close at the next Animate phase, keeping registration order.
+struct ParticleStageSlots {
+  template <class T>
+  struct List {
+    std::vector<T*> items;
+    size_t holes = 0;
+
+    void Add(T* item) {
+      // Without Animate phases (a world not stepped) the holes would only pile up.
+      if (holes > 64 && holes > items.size() / 2) Compact();
+      item->stageSlot_ = items.size();
+      items.push_back(item);
+    }
+    void Remove(T* item) {
+      const size_t slot = item->stageSlot_;
+      item->stageSlot_ = kNoParticleSlot;
+      // Only its own entry: an object made under another world is not in this list.
+      if (slot >= items.size() || items[slot] != item) return;
+      items[slot] = nullptr;
+      ++holes;
+    }
+    void Compact() {
+      if (holes == 0) return;
+      size_t w = 0;
+      for (T* item : items) {
+        if (!item) continue;
+        item->stageSlot_ = w;
+        items[w++] = item;
+      }
+      items.resize(w);
+      holes = 0;
+    }
+  };
+};
+
 namespace {
 
 // Particle clocks and trail points advance at the Animate phase, in registration order.
 class ParticleStage final : public WorldSubsystem {
  public:
-  std::vector<ParticleSystem*> systems;
-  std::vector<TrailRenderer*> trails;
+  ParticleStageSlots::List<ParticleSystem> systems;
+  ParticleStageSlots::List<TrailRenderer> trails;
 
   void OnPhase(Phase phase, World& w) override {
     if (phase != Phase::Animate) return;
     float dt = w.time().frameTime();
-    for (ParticleSystem* p : systems)
+    systems.Compact();
+    trails.Compact();
+    for (ParticleSystem* p : systems.items)
       if (p->activeAndEnabled()) p->Advance(dt);
-    for (TrailRenderer* t : trails)
+    for (TrailRenderer* t : trails.items)
       if (t->activeAndEnabled()) t->Advance(dt);
   }
 };
@@ -41,11 +80,11 @@ template <class F> void EachBelow(ParticleSystem& self, bool withChildren, F&& f
 }  // namespace
 
 void ParticleSystem::OnCreated() {
-  if (auto* s = Stage(true)) s->systems.push_back(this);
+  if (auto* s = Stage(true)) s->systems.Add(this);
   if (playOnStart) PlaySelf();
 }
 void ParticleSystem::OnDestroyed() {
-  if (auto* s = Stage(false)) std::erase(s->systems, this);
+  if (auto* s = Stage(false)) s->systems.Remove(this);
 }
 
 void ParticleSystem::PlaySelf() {
@@ -69,10 +108,10 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void TrailRenderer::OnCreated() {
-  if (auto* s = Stage(true)) s->trails.push_back(this);
+  if (auto* s = Stage(true)) s->trails.Add(this);
 }
 void TrailRenderer::OnDestroyed() {
-  if (auto* s = Stage(false)) std::erase(s->trails, this);
+  if (auto* s = Stage(false)) s->trails.Remove(this);
 }
 
 void TrailRenderer::Advance(float dt) {

@@ -17,14 +17,46 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 
 void Transform::Changed() {
   if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
-  // Every descendant's world placement moves with this one.
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
+  // Every descendant's world placement moves with this one. Depth first on a small stack of
+  // its own (no allocation for a change that happens many times a frame); subtrees deeper
+  // than that take a growing stack.
+  auto mark = [](Transform* t) {
     t->dirty_ = true;
     t->changed = true;
-    for (Transform* c : t->children_) stack.push_back(c);
+  };
+  auto deep = [&mark](Transform* root) {
+    std::vector<Transform*> stack{root};
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      mark(t);
+      for (Transform* c : t->children_) stack.push_back(c);
+    }
+  };
+  constexpr int kDepth = 32;
+  Transform* path[kDepth];
+  size_t next[kDepth];
+  int depth = 0;
+  mark(this);
+  path[0] = this;
+  next[0] = 0;
+  while (depth >= 0) {
+    Transform* t = path[depth];
+    if (next[depth] >= t->children_.size()) {
+      --depth;
+      continue;
+    }
+    Transform* c = t->children_[next[depth]++];
+    if (c->children_.empty()) {
+      mark(c);
+    } else if (depth + 1 < kDepth) {
+      mark(c);
+      ++depth;
+      path[depth] = c;
+      next[depth] = 0;
+    } else {
+      deep(c);
+    }
   }
   LocalChanged();
 }

@@ -570,9 +570,10 @@ void EffectManager::Step(float dt) {
   auto it = activeEffects.begin();
   for (size_t i = 0; i < n && it != activeEffects.end(); ++i) {
     auto next = std::next(it);
-    EffectObjectPtr e = *it;
-    e->Update(dt);
-    if (e->Expired()) {
+    // The list holds the object through its update; only one leaving is held apart.
+    (*it)->Update(dt);
+    if ((*it)->Expired()) {
+      EffectObjectPtr e = std::move(*it);
       Unlinked(*e);
       activeEffects.erase(it);
       // An object destroyed while linked (ClearSpecialEffect in a callback) is gone, not pooled.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/math/quaternion.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -224,6 +228,40 @@ TEST_F(RenderTest, PropertyBlocksKeepKindsAndSlotsAndMeshesRefuseBadTriangles) {
   EXPECT_EQ(copied->mesh(), mesh);
   mr.SetPropertyBlock(MaterialPropertyBlock());
   EXPECT_FALSE(mr.HasPropertyBlock());
+}
+
+}  // namespace
+
+namespace {
+
+// Systems and trails leaving the world's particle list in any order, new ones taking their
+// places, and the clocks of the rest going on: each advances once a frame while it plays.
+TEST_F(RenderTest, ParticleClocksGoOnAsSystemsComeAndGo) {
+  std::vector<engine::ParticleSystem*> systems;
+  std::vector<SceneObject*> owners;
+  for (int i = 0; i < 200; ++i) {
+    auto& o = SceneObject::Create("p" + std::to_string(i));
+    systems.push_back(&o.AddComponent<engine::ParticleSystem>());
+    if (i % 50 == 0 || i == 199) o.AddComponent<engine::TrailRenderer>();
+    owners.push_back(&o);
+  }
+  Step();
+  // Every other one goes, first from the back, then from the front, with no frame between.
+  for (int i = 198; i >= 100; i -= 2) engine::DestroyNow(*owners[static_cast<size_t>(i)]);
+  for (int i = 0; i < 100; i += 2) engine::DestroyNow(*owners[static_cast<size_t>(i)]);
+  auto& late = SceneObject::Create("late").AddComponent<engine::ParticleSystem>();
+  Step(3);
+  for (int i = 1; i < 200; i += 2) EXPECT_NEAR(systems[static_cast<size_t>(i)]->time(), 4.0f / 30, 1e-4) << i;
+  EXPECT_NEAR(late.time(), 3.0f / 30, 1e-4);
+  // More goes than stays, without a frame to close the holes, and more come.
+  for (int i = 1; i < 199; i += 2) engine::DestroyNow(*owners[static_cast<size_t>(i)]);
+  std::vector<engine::ParticleSystem*> fresh;
+  for (int i = 0; i < 300; ++i) fresh.push_back(&SceneObject::Create("f").AddComponent<engine::ParticleSystem>());
+  Step();
+  EXPECT_NEAR(systems[199]->time(), 5.0f / 30, 1e-4);
+  EXPECT_NEAR(late.time(), 4.0f / 30, 1e-4);
+  for (auto* p : fresh) EXPECT_NEAR(p->time(), 1.0f / 30, 1e-4);
+  EXPECT_EQ(owners[199]->GetComponent<engine::TrailRenderer>()->points().size(), 5u) << "a point a frame";
 }
 
 }  // namespace

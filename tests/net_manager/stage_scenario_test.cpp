@@ -1,10 +1,22 @@
 // The stage scenario of the local game server: view 1's objects become stage entities of their
-// kinds while their "Show" is 1, and a stage object with a last act leaves only once its act
-// has played.
+// kinds while their "Show" is 1, a stage object with a last act leaves only once its act has
+// played, and the entities' own effects play the sample's effect templates.
+#include <fstream>
+#include <sstream>
+
+#include "fx/effect_manager.h"
+#include "fx/fx_types.h"
 #include "gameserver/catalogue.h"
 #include "gameserver/stage_scenario.h"
 #include "net_manager_test_util.h"
+#include "engine/render.h"
+#include "entities/base_entity.h"
+#include "entities/selection_define.h"
 #include "entities/stage_object_index.h"
+#include "platform_archivedrive/archivedrive.h"
+#include "resources/resource_manager.h"
+#include "tables/gen/buff.h"
+#include "tables/td_guide.h"
 #include "tables/td_stage_objects.h"
 #include "tables/td_walk_stage_objects.h"
 
@@ -34,6 +46,7 @@ class StageScenarioTest : public NetManagerFixture {
       s->id = id;
       s->pos = engine::Vector3(static_cast<float>(id), 0, 0);
       if (lastAct) s->actFuncDataGroup.push_back({3});
+      if (funcType == 2) npcStage = s;
       stages.Add(index, s);
     }
     EntityServices::Ensure().SetStages(&stages);
@@ -53,6 +66,7 @@ class StageScenarioTest : public NetManagerFixture {
   void TearDown() override {
     EntityServices::Ensure().SetStages(nullptr);
     NetManagerFixture::TearDown();
+    ARCHIVEDRIVE_resetForTests();
   }
   template <class M>
   void Send(const M& m) {
@@ -61,6 +75,7 @@ class StageScenarioTest : public NetManagerFixture {
     server->Broadcast(*opcode, m);
   }
   StageObjectIndex stages;
+  std::shared_ptr<BaseStage> npcStage;  // slot 1, the NPC shown later
 };
 
 TEST_F(StageScenarioTest, ViewObjectsBecomeStageEntitiesOfTheirKinds) {
@@ -108,6 +123,59 @@ TEST_F(StageScenarioTest, ALastActHoldsTheRemovalUntilTheScriptsReportIt) {
   EXPECT_FALSE(EntityManager::IsExits(id));
   EXPECT_EQ(view->GetViewObject(stage::kLastAct), nullptr);
   EXPECT_TRUE(EntityManager::Instance()->delayNetObjects().empty());
+}
+
+// The guide marker over the guided NPC and the selection ring on it come from the sample's
+// effect rows and load the sample's template through the effect player's bundle; both stop
+// when the NPC leaves the view.
+TEST_F(StageScenarioTest, GuideAndSelectionEffectsShowTheSampleTemplateAndStopWithTheirNpc) {
+  Tolvane::RegisterResourcesTypes(world().types());
+  RegisterFxTypes(world().types());
+  ARCHIVEDRIVE_resetForTests();
+  Tolvane::ResourceManager::SetPackagePath(GC_SAMPLE_PACKAGE);
+  Tolvane::ResourceManager::Initialize();
+  ASSERT_TRUE(Tolvane::ResourceManager::IsInitialized());
+  std::ifstream rows(GC_SAMPLE_CONTENT "/config/effect/effect.txt", std::ios::binary);
+  std::stringstream text;
+  text << rows.rdbuf();
+  Pellon::TDEffectTable::ParseText(text.str());
+  EffectManager::CreateInstance();
+  Pellon::TDGuideTable::ParseText(Table("Id\tNpcId", "int\tint", "1\t17\n"));
+  EntityManager::Instance()->tdGuideData = Pellon::TDGuideTable::GetData(1);
+  ASSERT_TRUE(npcStage);
+  npcStage->modelName = "2001001";  // a sample character: only a modelled entity shows a ring
+  npcStage->select = static_cast<int32_t>(SelectionDefine::SelectionEnum::Opponent);
+  const int32_t ringId = SelectionDefine::GetSelectionEffectId(SelectionDefine::SelectionEnum::Opponent);
+
+  ASSERT_TRUE(Pump([] { return EntityManager::EntityCount() == 5; })) << ServerLog();
+  EXPECT_EQ(EffectManager::Find(BaseEntity::kGuideEffectId), nullptr) << "no guided NPC yet";
+  Send(stage::SetShow(stage::kNpc, 1));
+  EffectObjectPtr guide, ring;
+  auto playing = [](const EffectObjectPtr& e) { return e && e->State() == EffectObject::EffectStates::Playing; };
+  ASSERT_TRUE(Pump([&] {
+    guide = EffectManager::Find(BaseEntity::kGuideEffectId);
+    ring = EffectManager::Find(ringId);
+    return playing(guide) && playing(ring);
+  })) << ServerLog();
+  NpcEntity* npc = EntityManager::GetEntity<NpcEntity>(stage::StageId(stage::kNpc));
+  ASSERT_NE(npc, nullptr);
+  for (const EffectObjectPtr& e : {guide, ring}) {
+    SCOPED_TRACE(e->EffectID);
+    EXPECT_EQ(e->AssetBundlePath(), "effect/fx_ring");
+    ASSERT_TRUE(e->IsLoaded());
+    EXPECT_NE(e->Model->GetComponent<engine::Renderer>(), nullptr) << "the template's own renderer";
+    EXPECT_TRUE(e->sceneObject->activeInTree());
+  }
+  EXPECT_EQ(ring->Target().root.get(), &npc->transform());
+  EXPECT_GT(guide->sceneObject->transform().position().y, npc->Position().y) << "the marker floats above";
+
+  Send(stage::SetShow(stage::kNpc, 0));
+  ASSERT_TRUE(Pump([&] { return guide->Expired() && ring->Expired(); })) << ServerLog();
+  EXPECT_FALSE(guide->sceneObject->active());
+  EXPECT_FALSE(ring->sceneObject->active());
+  Step(2);
+  EXPECT_EQ(EffectManager::Find(BaseEntity::kGuideEffectId), nullptr);
+  EXPECT_EQ(EffectManager::Find(ringId), nullptr);
 }
 
 }  // namespace

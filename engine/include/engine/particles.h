@@ -3,6 +3,7 @@
 // paused, its emission rate, its start colour and its own clock, which advances at the Animate
 // phase while it plays. A trail renderer keeps the points its object left behind for `time`
 // seconds, recorded at the Animate phase while it emits. Nothing is drawn.
+#include <cstddef>
 #include <vector>
 
 #include "engine/component.h"
@@ -10,6 +11,9 @@
 #include "engine/math/vector3.h"
 
 namespace engine {
+
+struct ParticleStageSlots;
+inline constexpr size_t kNoParticleSlot = static_cast<size_t>(-1);
 
 class ParticleSystem : public Component {
   ENGINE_COMPONENT(ParticleSystem, "engine.ParticleSystem", Component)
@@ -47,7 +51,9 @@ class ParticleSystem : public Component {
   void OnDestroyed() override;
 
  private:
+  friend struct ParticleStageSlots;
   void PlaySelf();
+  size_t stageSlot_ = kNoParticleSlot;  // its place in the world's particle list
   bool playing_ = false;
   bool paused_ = false;
   float time_ = 0;
@@ -80,7 +86,9 @@ class TrailRenderer : public Component {
   void OnDestroyed() override;
 
  private:
+  friend struct ParticleStageSlots;
   std::vector<Point> points_;
+  size_t stageSlot_ = kNoParticleSlot;  // its place in the world's trail list
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,70 +15,69 @@
 
 namespace battle_view {
 
-// Many producers, one consumer; FIFO per producer. A ring of slots with per-slot sequence
-// numbers takes every push and pop without a lock or an allocation. When the ring is full a
-// push goes to a locked overflow list instead (and keeps going there until the consumer has
-// taken it), so nothing is lost and a producer never waits on a consumer that may be waiting
-// on it.
+// Many producers, one consumer; FIFO per producer. Each producer thread gets a ring of its own
+// (up to kRings of them; later threads share the first), so producers never contend for a
+// cache line. In a ring a push claims a position with one fetch_add and fills that
+// position's slot, which carries the position it holds, so the consumer takes it without a
+// lock. The consumer never writes a slot's mark: it hands slots back by publishing how far it
+// has read, now and then, and a producer fills a slot only when that published head shows the
+// slot's last lap was taken. When it is not (the ring full, or the head not published yet),
+// the push goes to a locked overflow list under its claimed position instead, so nothing is
+// lost, order holds, and a producer never waits on a consumer that may be waiting on it.
 template <class T>
 class HandoverQueue {
  public:
-  explicit HandoverQueue(size_t capacity = 1024) {
-    size_t c = 2;
-    while (c < capacity) c <<= 1;
-    m_mask = c - 1;
-    m_slots = std::make_unique<Slot[]>(c);
-    for (size_t i = 0; i < c; ++i) m_slots[i].sequence.store(i, std::memory_order_relaxed);
+  explicit HandoverQueue(size_t capacity = 1024) : m_capacity(capacity) {
+    m_rings[0].store(new Ring(capacity), std::memory_order_relaxed);
+  }
+  ~HandoverQueue() {
+    for (auto& r : m_rings) delete r.load(std::memory_order_acquire);
   }
   HandoverQueue(const HandoverQueue&) = delete;
   HandoverQueue& operator=(const HandoverQueue&) = delete;
 
   // Any thread.
-  void Enqueue(T value) {
-    if (m_overflowCount.load(std::memory_order_acquire) == 0 && TryRing(value)) return;
-    std::lock_guard lock(m_overflowMutex);
-    m_overflow.push_back(std::move(value));
-    m_overflowCount.fetch_add(1, std::memory_order_release);
-  }
+  void Enqueue(T value) { ProducerRing().Push(std::move(value)); }
 
-  // Consumer only. The ring first, then the overflow (which only holds what came after it).
+  // Consumer only. False when nothing is ready (nothing queued, or a producer is still
+  // writing the entry next in its ring).
   bool TryDequeue(T& out) {
-    Slot& slot = m_slots[m_head & m_mask];
-    const size_t seq = slot.sequence.load(std::memory_order_acquire);
-    if (seq == m_head + 1) {
-      out = std::move(slot.value);
-      // What the moved-from value still holds goes now, not when the slot is next filled.
-      if constexpr (!std::is_trivially_destructible_v<T>) slot.value = T{};
-      slot.sequence.store(m_head + m_mask + 1, std::memory_order_release);
-      ++m_head;
+    for (size_t k = 0; k < kRings; ++k) {
+      const size_t i = (m_current + k) & (kRings - 1);
+      Ring* r = m_rings[i].load(std::memory_order_acquire);
+      if (!r || !r->Pop(out)) continue;
+      // Stay on a ring for a burst (its lines are warm), then give the others their turn.
+      if (i != m_current || ++m_burst >= kBurst) {
+        m_current = i == m_current ? NextRing(i) : i;
+        m_burst = 0;
+      }
       return true;
     }
-    if (m_overflowCount.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard lock(m_overflowMutex);
-    // A producer may have filled the ring slot between the check above and the lock, but any
-    // producer that went to the overflow did so after its ring pushes: the ring still comes first.
-    if (slot.sequence.load(std::memory_order_acquire) == m_head + 1) return TryDequeue(out);
-    if (m_overflow.empty()) return false;
-    out = std::move(m_overflow.front());
-    m_overflow.pop_front();
-    m_overflowCount.fetch_sub(1, std::memory_order_release);
-    return true;
+    return false;
   }
 
   // Consumer only: what is queued now (producers may add more meanwhile).
   size_t SizeApprox() const {
-    const size_t tail = m_tail.load(std::memory_order_acquire);
-    return (tail > m_head ? tail - m_head : 0) + m_overflowCount.load(std::memory_order_acquire);
+    size_t n = 0;
+    for (auto& r : m_rings)
+      if (const Ring* ring = r.load(std::memory_order_acquire)) n += ring->SizeApprox();
+    return n;
   }
 
-  // Consumer only: takes at most `limit` entries (what was there when the frame began).
+  // Consumer only: takes at most `limit` entries, and from each ring at most what it held
+  // when the drain began (what was there when the frame began).
   template <class F>
   size_t Drain(size_t limit, F&& f) {
     size_t n = 0;
     T value{};
-    while (n < limit && TryDequeue(value)) {
-      ++n;
-      f(value);
+    for (auto& r : m_rings) {
+      Ring* ring = r.load(std::memory_order_acquire);
+      if (!ring) continue;
+      for (size_t left = ring->SizeApprox(); left > 0 && n < limit && ring->Pop(value); --left) {
+        ++n;
+        f(value);
+      }
+      ring->Publish();
     }
     return n;
   }
@@ -91,42 +90,132 @@ class HandoverQueue {
   }
 
  private:
-  // Packed, not one a cache line: a cold line per push cost more than the sharing it avoided
-  // (the consumer mostly waits on the very slot being filled), at four times the memory.
+  static constexpr size_t kRings = 4;
+  static constexpr size_t kBurst = 64;
+  static constexpr size_t kMaxPublishEvery = 64;
+
+  // Packed, not one a cache line: a cold line per push cost more than the sharing it avoided.
   struct Slot {
-    std::atomic<size_t> sequence{0};
+    std::atomic<size_t> mark{0};  // the position held, plus one
     T value{};
   };
-  static_assert(std::atomic<size_t>::is_always_lock_free);
 
-  bool TryRing(T& value) {
-    size_t pos = m_tail.load(std::memory_order_relaxed);
-    for (;;) {
-      Slot& slot = m_slots[pos & m_mask];
-      const size_t seq = slot.sequence.load(std::memory_order_acquire);
-      if (seq == pos) {
-        if (m_tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-          slot.value = std::move(value);
-          slot.sequence.store(pos + 1, std::memory_order_release);
-          return true;
-        }
-      } else if (seq < pos) {
-        return false;  // full
-      } else {
-        pos = m_tail.load(std::memory_order_relaxed);
-      }
+  class Ring {
+   public:
+    explicit Ring(size_t capacity) {
+      size_t c = 2;
+      while (c < capacity) c <<= 1;
+      m_mask = c - 1;
+      size_t every = c / 8;  // often enough that a small ring rarely overflows
+      if (every > kMaxPublishEvery) every = kMaxPublishEvery;
+      m_publishMask = (every < 1 ? 1 : every) - 1;
+      m_slots = std::make_unique<Slot[]>(c);
     }
+
+    void Push(T value) {
+      const size_t pos = m_tail.fetch_add(1, std::memory_order_relaxed);
+      // The slot's previous lap (pos - capacity) is free once the consumer has read past it.
+      if (pos - m_headSeen.load(std::memory_order_acquire) <= m_mask) {
+        Slot& slot = m_slots[pos & m_mask];
+        slot.value = std::move(value);
+        slot.mark.store(pos + 1, std::memory_order_release);
+        return;
+      }
+      std::lock_guard lock(m_overflowMutex);
+      m_overflow.emplace(pos, std::move(value));
+      m_overflowCount.fetch_add(1, std::memory_order_release);
+    }
+
+    bool Pop(T& out) {
+      Slot& slot = m_slots[m_head & m_mask];
+      if (slot.mark.load(std::memory_order_acquire) == m_head + 1) {
+        out = std::move(slot.value);
+        // What the moved-from value still holds goes now, not when the slot is next filled.
+        if constexpr (!std::is_trivially_destructible_v<T>) slot.value = T{};
+        Advance();
+        return true;
+      }
+      if (m_overflowCount.load(std::memory_order_acquire) != 0 && TakeOverflow(out)) {
+        Advance();
+        return true;
+      }
+      // Idle: hand the whole ring back.
+      Publish();
+      return false;
+    }
+
+    size_t SizeApprox() const {
+      const size_t tail = m_tail.load(std::memory_order_acquire);
+      return tail > m_head ? tail - m_head : 0;
+    }
+
+    void Publish() {
+      if (m_published == m_head) return;
+      m_published = m_head;
+      m_headSeen.store(m_head, std::memory_order_release);
+    }
+
+   private:
+    void Advance() {
+      ++m_head;
+      if ((m_head & m_publishMask) == 0) Publish();
+    }
+    bool TakeOverflow(T& out) {
+      std::lock_guard lock(m_overflowMutex);
+      auto it = m_overflow.find(m_head);
+      if (it == m_overflow.end()) return false;
+      out = std::move(it->second);
+      m_overflow.erase(it);
+      m_overflowCount.fetch_sub(1, std::memory_order_relaxed);
+      return true;
+    }
+
+    // Read-only after construction; then the producers' claim, the consumer's published head
+    // and its own cursor, each on a cache line of its own.
+    std::unique_ptr<Slot[]> m_slots;
+    size_t m_mask = 0;
+    size_t m_publishMask = 0;
+    alignas(64) std::atomic<size_t> m_tail{0};
+    alignas(64) std::atomic<size_t> m_headSeen{0};
+    alignas(64) size_t m_head = 0;
+    size_t m_published = 0;
+    alignas(64) std::atomic<size_t> m_overflowCount{0};
+    std::mutex m_overflowMutex;
+    std::map<size_t, T> m_overflow;
+  };
+  static_assert(std::atomic<size_t>::is_always_lock_free);
+  static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+  // The calling thread's ring: the one it claimed before, else a free one, else the first.
+  Ring& ProducerRing() {
+    const std::thread::id me = std::this_thread::get_id();
+    for (size_t i = 0; i < kRings; ++i) {
+      std::thread::id owner = m_owners[i].load(std::memory_order_acquire);
+      if (owner == std::thread::id() &&
+          m_owners[i].compare_exchange_strong(owner, me, std::memory_order_acq_rel)) {
+        if (i != 0) m_rings[i].store(new Ring(m_capacity), std::memory_order_release);
+        return *m_rings[i].load(std::memory_order_relaxed);
+      }
+      if (owner == me) return *m_rings[i].load(std::memory_order_acquire);
+    }
+    return *m_rings[0].load(std::memory_order_acquire);
   }
 
-  // Producers, the consumer and the overflow mark each on a cache line of their own: every
-  // push reads the mark, every pop writes the head.
-  std::unique_ptr<Slot[]> m_slots;
-  size_t m_mask = 0;
-  alignas(64) std::atomic<size_t> m_tail{0};
-  alignas(64) size_t m_head = 0;
-  alignas(64) std::atomic<size_t> m_overflowCount{0};
-  alignas(64) std::mutex m_overflowMutex;
-  std::deque<T> m_overflow;
+  size_t NextRing(size_t i) const {
+    for (size_t k = 1; k < kRings; ++k) {
+      const size_t j = (i + k) & (kRings - 1);
+      if (m_rings[j].load(std::memory_order_relaxed)) return j;
+    }
+    return i;
+  }
+
+  // Read by every push, written once per producer thread.
+  size_t m_capacity;
+  std::atomic<std::thread::id> m_owners[kRings] = {};
+  std::atomic<Ring*> m_rings[kRings] = {};
+  // The consumer's own.
+  alignas(64) size_t m_current = 0;
+  size_t m_burst = 0;
 };
 
 // Milliseconds for the battle thread's stopwatch and its pause between passes.
