@@ -432,12 +432,24 @@ SceneObject* SceneObject::parentObject() const {
 void SceneObject::CollectBelow(std::vector<const SceneObject*>& out, bool inactiveToo) const {
   if (!inactiveToo && !activeInTree_) return;
   out.push_back(this);
-  for (size_t i = out.size() - 1; i < out.size(); ++i) {
-    const auto& kids = out[i]->transform_->children_;
-    std::vector<const SceneObject*> add;
-    for (Transform* k : kids)
-      if (inactiveToo || k->owner().activeInTree_) add.push_back(&k->owner());
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, add.begin(), add.end());
+  // Depth first, each object before its children, on one explicit stack: no recursion for deep
+  // hierarchies and no list per visited object.
+  struct Level {
+    const std::vector<Transform*>* kids;
+    size_t next;
+  };
+  std::vector<Level> stack;
+  if (!transform_->children_.empty()) stack.push_back({&transform_->children_, 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.kids->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const SceneObject& o = (*level.kids)[level.next++]->owner();
+    if (!inactiveToo && !o.activeInTree_) continue;
+    out.push_back(&o);
+    if (!o.transform_->children_.empty()) stack.push_back({&o.transform_->children_, 0});
   }
 }
 

@@ -167,6 +167,43 @@ TEST_F(ObjectTest, InstantiateClonesFieldsAndRemapsReferencesIntoTheCopy) {
   EXPECT_FALSE(third->active());
 }
 
+// Below-searches walk depth first, each object before its children, and skip inactive
+// branches unless asked.
+TEST_F(ObjectTest, ComponentsBelowComeDepthFirstInChildOrder) {
+  auto make = [](const char* name, SceneObject* parent) -> SceneObject& {
+    auto& o = SceneObject::Create(name);
+    if (parent) o.transform().SetParent(&parent->transform(), false);
+    o.AddComponent<Target>();
+    return o;
+  };
+  SceneObject& a = make("a", nullptr);
+  SceneObject& b = make("b", &a);
+  make("d", &b);
+  SceneObject& e = make("e", &b);
+  make("f", &e);
+  SceneObject& c = make("c", &a);
+  make("g", &c);
+  c.SetActive(false);
+  auto names = [](const std::vector<Target*>& found) {
+    std::string out;
+    for (Target* t : found) out += t->owner().name();
+    return out;
+  };
+  EXPECT_EQ(names(a.GetComponentsBelow<Target>(true)), "abdefcg");
+  EXPECT_EQ(names(a.GetComponentsBelow<Target>(false)), "abdef");
+  EXPECT_EQ(names(c.GetComponentsBelow<Target>(false)), "");
+  EXPECT_EQ(c.GetComponentBelow<Target>(true)->owner().name(), "c");
+
+  SceneObject* tip = &a;
+  for (int i = 0; i < 2000; ++i) {
+    auto& next = SceneObject::Create("link");
+    next.transform().SetParent(&tip->transform(), false);
+    tip = &next;
+  }
+  tip->AddComponent<Target>();
+  EXPECT_EQ(a.GetComponentsBelow<Target>(true).size(), 8u);
+}
+
 TEST_F(ObjectTest, ValuesBoxObjectsAndAssets) {
   auto& o = SceneObject::Create("boxed");
   Value v(&o);
