@@ -3,6 +3,7 @@
 #include "engine/animation.h"
 #include "engine/camera.h"
 #include "engine/event_system.h"
+#include "engine/line_renderer.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/rect_transform.h"
@@ -48,6 +49,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<MeshRenderer>();
   registry.Add<ParticleSystem>();
   registry.Add<TrailRenderer>();
+  registry.Add<LineRenderer>();
   registry.Add<Collider>();
   registry.Add<BoxCollider>();
   registry.Add<SphereCollider>();

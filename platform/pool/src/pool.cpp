@@ -88,7 +88,7 @@ engine::Transform* SpawnPool::Spawn(std::string_view name, engine::Transform* pa
   obj->transform().SetParent(parent ? parent : &group(), false);
   obj->SetActive(true);
   p->spawned.push_back(obj);
-  log_.push_back("spawn " + p->settings.name);
+  if (keepLog) log_.push_back("spawn " + p->settings.name);
   return &obj->transform();
 }
 
@@ -106,7 +106,7 @@ bool SpawnPool::Despawn(engine::Transform* instance) {
     Prune(p.despawned);
     if (p.settings.cullDespawned && static_cast<int32_t>(p.despawned.size()) >= p.settings.cullAbove) engine::Destroy(*obj);
     else p.despawned.push_back(obj);
-    log_.push_back("despawn " + name);
+    if (keepLog) log_.push_back("despawn " + name);
     return true;
   }
   return false;

@@ -56,6 +56,8 @@ class SpawnPool final : public engine::Component {
   int32_t despawnedCount(std::string_view name) const;
   // "spawn {name}" / "despawn {name}" lines in call order (tests read it).
   const std::vector<std::string>& log() const { return log_; }
+  // Off: nothing is added to the log (pools that spawn every frame).
+  bool keepLog = true;
 
  protected:
   void OnDestroyed() override;
