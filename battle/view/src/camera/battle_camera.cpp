@@ -28,8 +28,7 @@ void ShakeCamera::Step(float deltaTime, engine::Random& random) {
   shakeTime -= deltaTime;
   engine::Camera* cam = selfCamers.get();
   if (shakeTime <= 0) {
-    changeRect.SetXMin(0);
-    changeRect.SetYMin(0);
+    changeRect = engine::Rect::MinMaxRect(0, 0, rightEdge, topEdge);
     if (cam) cam->viewport = changeRect;
     return;
   }
@@ -38,8 +37,8 @@ void ShakeCamera::Step(float deltaTime, engine::Random& random) {
     frameTime = 0;
     const float r1 = random.Unit();
     const float r2 = random.Unit();
-    changeRect.SetXMin(shakeDelta * (shakeLv * r1 - 1));
-    changeRect.SetYMin(shakeDelta * (shakeLv * r2 - 1));
+    changeRect = engine::Rect::MinMaxRect(shakeDelta * (shakeLv * r1 - 1), shakeDelta * (shakeLv * r2 - 1), rightEdge,
+                                          topEdge);
     if (cam) cam->viewport = changeRect;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "battle_headless/effect_recorder.h"
@@ -371,6 +372,7 @@ std::atomic<bool>* BattleEffectFactory::HitFlag(const Quarrin::Unit* unit) {
 void BattleEffectFactory::OnStep() { Step(engine::World::Current().time().frameTime()); }
 
 void BattleEffectFactory::Step(float deltaTime) {
+  if (std::isfinite(deltaTime) && deltaTime > 0) m_Clock += deltaTime;
   ShakeRequest shake;
   while (m_Shakes.TryDequeue(shake))
     if (shakeCamera) shakeCamera->Request(static_cast<float>(shake.level), shake.seconds);
@@ -413,30 +415,31 @@ void BattleEffectFactory::Step(float deltaTime) {
   if (!m_Timers.empty()) {
     m_DueScratch.clear();
     for (size_t i = 0; i < m_Timers.size();) {
-      m_Timers[i].remaining -= deltaTime;
-      if (m_Timers[i].remaining <= 0) {
+      if (m_Timers[i].due <= m_Clock) {
         m_DueScratch.push_back(std::move(m_Timers[i]));
-        m_Timers[i] = std::move(m_Timers.back());
-        m_Timers.pop_back();
+        m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         ++i;
       }
     }
-    // Due in the order they were asked for.
+    // Due in the order they fell due, then in the order they were asked for.
     std::stable_sort(m_DueScratch.begin(), m_DueScratch.end(),
-                     [](const Timer& a, const Timer& b) { return a.remaining < b.remaining; });
+                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
     std::weak_ptr<int> alive = m_Life;
-    for (Timer& t : m_DueScratch) {
+    std::vector<Timer> due;
+    due.swap(m_DueScratch);
+    for (Timer& t : due) {
       if (alive.expired()) return;
       if (t.obj && (t.obj->handout() != t.handout || !t.obj->live())) continue;
       if (t.fn) t.fn();
     }
-    m_DueScratch.clear();
+    due.clear();
+    if (m_DueScratch.empty()) m_DueScratch.swap(due);
   }
 }
 
 void BattleEffectFactory::After(float seconds, BattleEffectObject* obj, uint32_t h, std::function<void()> fn) {
-  m_Timers.push_back({std::isfinite(seconds) ? seconds : 0, obj, h, std::move(fn)});
+  m_Timers.push_back({m_Clock + (std::isfinite(seconds) && seconds > 0 ? seconds : 0), obj, h, std::move(fn)});
 }
 
 void BattleEffectFactory::AtEndOfFrame(MaterialEffectObject& obj) { m_EndOfFrame.push_back({&obj, obj.handout()}); }

@@ -46,6 +46,8 @@ class ShakeCamera {
   float shakeDelta = 0.005f;
   engine::Ref<engine::Camera> selfCamers;
   engine::Rect changeRect{0, 0, 1, 1};
+  // The right and top edges the jitter keeps (taken whole, so that they never drift).
+  float rightEdge = 1, topEdge = 1;
 
   // A request: the level at once, the time only lengthens.
   void Request(float level, float seconds);

@@ -173,8 +173,9 @@ class BattleEffectFactory : public engine::Component, public Quarrin::IEffectObj
   std::atomic<BattleEffectObject*> m_MadeHead{nullptr};
   std::atomic<int32_t> m_Made{0};
   int32_t m_Removed = 0;  // null slots in updateObjects
+  double m_Clock = 0;  // scaled seconds of the factory's frames
   struct Timer {
-    float remaining = 0;
+    double due = 0;
     BattleEffectObject* obj = nullptr;
     uint32_t handout = 0;
     std::function<void()> fn;
