@@ -188,3 +188,32 @@ TEST_F(FactoryTest, ATemplateThatDoesNotLoadLogsOnceAndReleasesItsObjects) {
 
 }  // namespace
 }  // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// Timers, die callbacks and effects outlive the factory that made them: nothing may reach it.
+TEST_F(FactoryTest, DestroyingTheFactoryWithWorkPendingLeavesNothingBehind) {
+  TestView unit, performer;
+  Quarrin::IBuffConfig none;
+  factory->SpawnBindEffect(&unit, kAura);
+  factory->SpawnWorldEffect(&unit, &performer, kAura, false, true, 0);
+  factory->SpawnBuffEffect(&unit, kAura, &none, false);
+  factory->SpawnHitEffect(&unit, kHit);
+  factory->SpawnMaterialEffect(&unit, "ArmyStone");
+  TestView from;
+  auto flight = Flight(factory->SpawnEffect(Quarrin::EffectType::BALLISTIC, kArrow), from, {5, 0, 0}, 5, 9.8, 3);
+  factory->ShakeCamera(3, 2);
+  Step(1, 0.1f);
+  factory->SpawnHitEffect(&performer, kHit);  // still queued
+  EXPECT_GT(factory->pendingTimers(), 0u);
+  factory->Clear();
+  factory = nullptr;
+  for (int i = 0; i < 50; ++i) Step(1, 0.1f);
+  unit.RunDie();
+  performer.RunDie();
+  Step(1, 0.1f);
+}
+
+}  // namespace
+}  // namespace effects_test

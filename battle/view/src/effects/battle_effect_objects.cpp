@@ -143,7 +143,8 @@ bool BattleEffectObject::UnloadIf(uint32_t h) {
 }
 
 void BattleEffectObject::Load(Quarrin::IEffectObjectFactory* factory) {
-  if (auto* f = dynamic_cast<BattleEffectFactory*>(factory)) m_Factory = f;
+  // The hand-out set the factory; a load from another one is none of ours.
+  if (m_Factory && factory && factory != m_Factory) return;
   const uint32_t h = handout();
   if (m_UnloadedFor.load(std::memory_order_acquire) == h) return;
   if (m_LoadedFor.exchange(h, std::memory_order_acq_rel) != h && m_Factory) m_Factory->NoteLive(*this, +1);
@@ -184,17 +185,19 @@ void BattleEffectObject::LogCall(const std::string& text) const {
 
 // ---- ballistic ----
 
-void BallisticObject::CopyFlight(Quarrin::BattleEffect* effect) {
-  m_Flight = {};
-  if (!effect) return;
-  m_Flight.has = true;
-  m_Flight.performer = EffectUnit::Of(effect->performer);
-  m_Flight.offset = {effect->offset.x.ToFloat(), effect->offset.y.ToFloat(), effect->offset.z.ToFloat()};
-  m_Flight.speed = effect->speed.ToFloat();
+BallisticObject::Flight BallisticObject::MakeFlight(Quarrin::BattleEffect* effect) const {
+  Flight f;
+  if (!effect) return f;
+  f.has = true;
+  f.performer = EffectUnit::Of(effect->performer);
+  f.offset = {effect->offset.x.ToFloat(), effect->offset.y.ToFloat(), effect->offset.z.ToFloat()};
+  f.speed = effect->speed.ToFloat();
+  f.totalTime = m_TotalTime.ToFloat();
   if (auto* b = dynamic_cast<Quarrin::BallisticEffect*>(effect)) {
-    m_Flight.targetPos = {b->targetPos.x.ToFloat(), b->targetPos.y.ToFloat(), b->targetPos.z.ToFloat()};
-    m_Flight.gravity = b->gravity.ToFloat();
+    f.targetPos = {b->targetPos.x.ToFloat(), b->targetPos.y.ToFloat(), b->targetPos.z.ToFloat()};
+    f.gravity = b->gravity.ToFloat();
   }
+  return f;
 }
 
 void BallisticObject::SetEffect(Quarrin::BattleEffect* effect) {
@@ -251,7 +254,7 @@ void BallisticObject::OnLoad() {
     return;
   }
   transform = inst;
-  m_totalTime = m_TotalTime.ToFloat() - kEndEarly;
+  m_totalTime = m_Flight.totalTime - kEndEarly;
   parabola = g > FLT_MIN;
   if (!parabola) {
     m_SelfPos = StartPoint(false);
@@ -364,7 +367,7 @@ void BezierObject::OnLoad() {
     RequestDespawn();
     return;
   }
-  flightTime = m_TotalTime.ToFloat() - kEndEarly;
+  flightTime = m_Flight.totalTime - kEndEarly;
   inst->SetPosition(start);
 }
 
@@ -379,7 +382,19 @@ void BezierObject::Update(float deltaTime) {
 
 // ---- rebound ----
 
+void ReboundBallisticObject::SetEffect(Quarrin::BattleEffect* effect) {
+  auto next = std::make_shared<const Flight>(MakeFlight(effect));
+  m_NextFlight.store(std::move(next), std::memory_order_release);
+  LogCall("SetEffect");
+  if (m_Factory) m_Factory->QueueLoad(*this);
+}
+
 void ReboundBallisticObject::OnLoad() {
+  if (auto next = m_NextFlight.exchange(nullptr, std::memory_order_acq_rel)) {
+    m_Flight = *next;
+    speed = m_Flight.speed;
+    g = m_Flight.gravity;
+  }
   time = 0;
   isOver.store(false, std::memory_order_release);
   m_NeedUpdate = true;
@@ -407,7 +422,7 @@ void ReboundBallisticObject::OnLoad() {
   transform->FaceTowards(m_targetPos, Vector3::up);
   Pitch(-angle);
   moveDirection = (m_targetPos - transform->position()).normalized();
-  m_totalTime = m_TotalTime.ToFloat();
+  m_totalTime = m_Flight.totalTime;
 }
 
 void ReboundBallisticObject::Update(float deltaTime) {

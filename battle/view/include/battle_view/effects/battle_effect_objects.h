@@ -148,8 +148,13 @@ class BallisticObject : public BattleEffectObject {
     EffectUnit performer;
     engine::Vector3 offset, targetPos;
     float speed = 0, gravity = 0;
+    float totalTime = 0;  // the simulated time when the flight was handed over
   } m_Flight;
-  void CopyFlight(Quarrin::BattleEffect* effect);
+  // A rebound's next flight, handed over whole: the object may be flying on the main thread
+  // when the simulation sets up the next one.
+  std::atomic<std::shared_ptr<const Flight>> m_NextFlight;
+  void CopyFlight(Quarrin::BattleEffect* effect) { m_Flight = MakeFlight(effect); }
+  Flight MakeFlight(Quarrin::BattleEffect* effect) const;
   // Start point: the weapon node, else the performer's place plus the offset (its height too
   // when `withHeight`).
   engine::Vector3 StartPoint(bool withHeight, bool* fromNode = nullptr) const;
@@ -185,6 +190,7 @@ class BezierObject : public BallisticObject {
 class ReboundBallisticObject : public BallisticObject {
  public:
   ReboundBallisticObject() : BallisticObject(Quarrin::EffectType::REBOUND_BALLISTIC) {}
+  void SetEffect(Quarrin::BattleEffect* effect) override;
   void Update(float deltaTime) override;
   std::atomic<bool> isOver{false};
 
