@@ -597,7 +597,11 @@ void BindUnitViews(BindingTable& t) {
 
 }  // namespace
 
+// The effect factory, looks and camera (battle_effect_bindings.cpp).
+void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain);
+
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
+  RegisterBattleEffectBindings(domain);
   BindingTable t(domain);
   BindDriver(t);
   BindUnitViews(t);
