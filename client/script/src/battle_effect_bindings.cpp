@@ -8,6 +8,9 @@
 #include "battle_view/camera/battle_camera.h"
 #include "battle_view/driver/game_unit.h"
 #include "battle_view/effects/battle_effect_factory.h"
+#include "battle_view/setup_battle.h"
+#include "core/current.h"
+#include <cstdio>
 #include "battle_view/units/game_unit_factory.h"
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
@@ -74,6 +77,12 @@ void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain) {
                 })
       .Function("ShakeCamera",
                 [](BattleEffectFactory* f, int32_t level, float seconds) { NeedObject(f, "the factory").ShakeCamera(level, seconds); })
+      // The port calls in battle-cli's record form, for --effects-log (the run keeps the log).
+      .Function("StartLog",
+                [](BattleEffectFactory* f, Quarrin::BattleManager* m) {
+                  auto log = NeedObject(f, "the factory").StartLog(&NeedObject(m, "the manager"));
+                  if (auto* run = Tolvane::Current<battle_view::BattleSampleRun>::Get()) run->effectCalls = log;
+                })
       .Function("liveCount",
                 [](BattleEffectFactory* f, int32_t type) { return NeedObject(f, "the factory").liveCount(NeedType(type)); })
       .Function("shakeTime", [](BattleEffectFactory* f) {
@@ -110,7 +119,30 @@ void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain) {
                 [](BattleCameraController* c, Action<> fn) {
                   NeedObject(c, "the controller").endDragAction = fn ? std::function<void()>(fn) : nullptr;
                 })
-      .Function("movement", [](BattleCameraController* c) { return NeedObject(c, "the controller").movement.get(); });
+      .Function("movement", [](BattleCameraController* c) { return NeedObject(c, "the controller").movement.get(); })
+      // The sample battle scene's rig: the main camera looking down on the field, its ground
+      // and the controller, its heights 45 to 69.
+      .Function("CreateSampleRig", [] {
+        auto& cam = engine::SceneObject::Create("BattleCamera");
+        cam.SetTag("MainCamera");
+        auto& camera = cam.AddComponent<engine::Camera>();
+        camera.fieldOfView = 30;
+        cam.transform().SetPosition({0, 50, -30});
+        cam.transform().SetEulerAngles({55, 0, 0});
+        auto& ground = engine::SceneObject::Create("BattleGround");
+        auto& rig = engine::SceneObject::Create("BattleCameraController");
+        auto& c = rig.AddComponent<BattleCameraController>();
+        c.Init(camera, ground);
+        return &c;
+      })
+      .Function("cameraPose", [](BattleCameraController* c) {
+        auto& ctl = NeedObject(c, "the controller");
+        if (!ctl.gameCamera) return std::string();
+        const engine::Vector3 p = ctl.gameCamera->transform().position();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.2f,%.2f,%.2f fov %.1f", p.x, p.y, p.z, ctl.gameCamera->fieldOfView);
+        return std::string(buf);
+      });
   t.Class("CameraMovements3")
       .Function("SetCameraLimit",
                 [](CameraMovements3* m, engine::Vector3 min, engine::Vector3 max) {

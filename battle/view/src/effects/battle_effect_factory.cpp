@@ -411,6 +411,17 @@ void BattleEffectFactory::Step(float deltaTime) {
   }
 
   if (shakeCamera) shakeCamera->Step(deltaTime, engine::World::Current().random());
+  if constexpr (Tolvane::Logger::kDebugEnabled) {
+    if (m_Clock >= m_NextSummary) {
+      m_NextSummary = m_Clock + 1;
+      std::string line = "[BattleEffects] live";
+      for (int32_t t = 0; t < kTypeCount; ++t)
+        if (m_Live[t] > 0) line += " " + std::to_string(t) + ":" + std::to_string(m_Live[t]);
+      if (shakeCamera && shakeCamera->isShake && shakeCamera->shakeTime > 0)
+        line += " shake " + std::to_string(shakeCamera->shakeLv);
+      Tolvane::Logger::LogDebug(line);
+    }
+  }
 
   if (!m_Timers.empty()) {
     m_DueScratch.clear();
@@ -488,4 +499,11 @@ std::shared_ptr<const Pellon::TDEffect> BattleEffectFactory::EffectRow(int32_t i
   auto row = Pellon::TDEffectTable::GetData(id);
   m_Rows.emplace(id, row);
   return row;
+}
+
+std::shared_ptr<battle_headless::CallLog> BattleEffectFactory::StartLog(const Quarrin::BattleManager* battle) {
+  m_OwnLog = std::make_shared<battle_headless::CallLog>();
+  m_OwnLog->SetBattle(battle);
+  log = m_OwnLog.get();
+  return m_OwnLog;
 }

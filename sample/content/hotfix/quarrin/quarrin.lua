@@ -391,6 +391,12 @@ function BattleSample.Fight()
   end
   -- Heroes cast by themselves: nobody taps the rage buttons here.
   BattleUpdater.set_isManualBattle(false)
+  -- The battle scene's camera rig, then the effects, whose shakes move that camera.
+  BattleSample.camera = BattleCameraController.CreateSampleRig()
+  local effects = BattleEffectFactory.Create()
+  BattleEffectFactory.Attach(effects, Quarrin.SetupBattle.manager(battle))
+  if B.effectsLog() ~= "" then BattleEffectFactory.StartLog(effects, Quarrin.SetupBattle.manager(battle)) end
+  BattleSample.effects = effects
   local driver = BattleUpdater.Create()
   local D = BattleUpdater
   D.HookUp(driver, Quarrin.SetupBattle.manager(battle))

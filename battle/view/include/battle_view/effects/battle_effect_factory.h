@@ -28,6 +28,9 @@
 namespace battle_headless {
 class CallLog;
 }
+namespace Quarrin {
+class BattleManager;
+}
 namespace pool {
 class SpawnPool;
 }
@@ -129,6 +132,8 @@ class BattleEffectFactory : public engine::Component, public Quarrin::IEffectObj
   DamageTexts* damageTexts = nullptr;
   // The effects log: every port call in the recorder's form, battle thread only (none: off).
   battle_headless::CallLog* log = nullptr;
+  // Starts a log of its own, stamped with `battle`'s frames, and returns it.
+  std::shared_ptr<battle_headless::CallLog> StartLog(const Quarrin::BattleManager* battle);
   // Measuring only: take objects off the update list by searching it.
   bool removalBySearch = false;
 
@@ -187,6 +192,8 @@ class BattleEffectFactory : public engine::Component, public Quarrin::IEffectObj
   int32_t m_LogViews = 0;                                                                  // battle thread
   int32_t m_Live[kTypeCount] = {};
   std::shared_ptr<int> m_Life = std::make_shared<int>(0);
+  std::shared_ptr<battle_headless::CallLog> m_OwnLog;
+  double m_NextSummary = 1;
   std::set<std::string, std::less<>> m_FailedTemplates;
   std::set<int64_t> m_Logged;
   std::unordered_map<int32_t, std::shared_ptr<const Pellon::TDEffect>> m_Rows;
