@@ -618,7 +618,7 @@ void BuffEffectObject::OnUnload() {
 // ---- world ----
 
 void WorldEffectObject::OnLoad() {
-  if (!unit || !m_Factory || !m_Factory->EffectRow(effectID)) return;
+  if (!unit || !m_Factory || effectID == 0 || !m_Factory->EffectRow(effectID)) return;
   playedAt = {unit.pos.x, ignoreY ? Quarrin::Unit::LAND_HEIGHT.ToFloat() : unit.pos.y, unit.pos.z};
   std::weak_ptr<int> life = m_Factory->life();
   const uint32_t h = handout();
@@ -656,7 +656,8 @@ void BindEffectObject::OnLoad() {
     RequestDespawn();
     return;
   }
-  if (m_Factory->EffectRow(effectID)) m_EffectObject = EffectManager::Play(effectID, model->transform());
+  if (effectID != 0 && m_Factory->EffectRow(effectID))
+    m_EffectObject = EffectManager::Play(effectID, model->transform());
   std::weak_ptr<int> life = m_Factory->life();
   const uint32_t h = handout();
   BindEffectObject* self = this;
@@ -690,8 +691,9 @@ void MaterialEffectObject::Swap() {
   auto mat = Tolvane::ResourceManager::LoadAsset<engine::Material>(bundle, name, engine::AssetKind::Material);
   Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
   if (!mat) {
-    // Keep the model's own look rather than leaving it without a usable material.
-    Tolvane::Logger::LogWarning("MaterialEffectObject: no material " + bundle);
+    // Keep the model's own look rather than leaving it without a usable material; said once.
+    if (m_Factory->FirstReport(ReportKey(static_cast<int32_t>(std::hash<std::string>{}(name) & 0x7fffffff), 2)))
+      Tolvane::Logger::LogWarning("MaterialEffectObject: no material " + bundle);
     return;
   }
   oldMaterial = render->sharedMaterial();
@@ -742,7 +744,7 @@ void ChangeMaterialAlphaEffectObj::OnUnload() {
 
 void FaceToCameraObject::OnLoad() {
   engine::Camera* cam = engine::Camera::Main();
-  if (cam && m_Factory->EffectRow(effectID)) m_EffectObject = EffectManager::Play(effectID, cam->transform());
+  if (cam && effectID != 0 && m_Factory->EffectRow(effectID)) m_EffectObject = EffectManager::Play(effectID, cam->transform());
   // Nothing ends it but its lifetime: the object goes back, the effect plays on.
   m_EffectObject.reset();
   RequestDespawn();
@@ -751,7 +753,7 @@ void FaceToCameraObject::OnLoad() {
 // ---- hit ----
 
 void HitEffectObject::OnLoad() {
-  auto row = m_Factory->EffectRow(effectID);
+  auto row = effectID != 0 ? m_Factory->EffectRow(effectID) : nullptr;
   if (row) {
     if (target.view) {
       if (engine::SceneObject* model = target.Model()) effect = EffectManager::Play(effectID, model->transform());
