@@ -260,8 +260,10 @@ int main(int argc, char** argv) {
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
     if (!CheckBattleSetup(b.setup)) return 2;
   } else if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
-             args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt || !args.battle.effectsLog.empty()) {
-    return Usage("--seed, --speed, --clock, --effects-log and the --*-at options need --battle");
+             args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt) {
+    return Usage("--seed, --speed, --clock and the --*-at options need --battle");
+  } else if (!args.battle.effectsLog.empty()) {
+    return Usage("--effects-log needs --battle");
   }
   std::vector<inputfile::Entry> inputEntries;
   if (!args.inputFile.empty()) {
