@@ -191,3 +191,29 @@ TEST_F(AttachedTest, APropertyStepsToSixTenthsAndStopsOnTheSixtyFirstFrame) {
 
 }  // namespace
 }  // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// The views' looks: a missing look material leaves the model's own; switching off puts the
+// view's own material back and drops the property stepper of the armour.
+TEST_F(EffectsFixture, LooksKeepTheModelsOwnMaterialWhenTheirsIsMissing) {
+  TestView unit;
+  unit.own = unit.renderer->sharedMaterial();
+  battle_view::EffectLooks looks;
+  looks.Look(unit, "stone", true);
+  EXPECT_EQ(unit.renderer->sharedMaterial(), unit.own);
+  looks.Look(unit, "superArmor", true);
+  EXPECT_EQ(unit.renderer->owner().GetComponent<Tolvane::ChangeMaterialProperty>(), nullptr);
+  auto other = std::make_shared<engine::Material>(engine::Shaders::Add("Test/Unit"), "swapped");
+  unit.renderer->SetSharedMaterial(other);
+  unit.renderer->owner().AddComponent<Tolvane::ChangeMaterialProperty>();
+  looks.Look(unit, "superArmor", false);
+  EXPECT_EQ(unit.renderer->sharedMaterial(), unit.own);
+  EXPECT_EQ(unit.renderer->owner().GetComponent<Tolvane::ChangeMaterialProperty>(), nullptr);
+  looks.Look(unit, "unknown", true);
+  EXPECT_EQ(unit.renderer->sharedMaterial(), unit.own);
+}
+
+}  // namespace
+}  // namespace effects_test

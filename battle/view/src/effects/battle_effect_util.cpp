@@ -3,6 +3,7 @@
 #include "battle_view/driver/game_unit.h"
 #include "battle_view/effects/battle_effect_factory.h"
 #include "city/gpu_animator.h"
+#include "engine/transform.h"
 #include "core/logger.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -73,3 +74,9 @@ bool BattleEffectUtil::TurnOnSuprtArmorEffect(IGameUnit& unit, bool isOn) {
   return TurnOn(unit, kSuperArmor, isOn, true);
 }
 bool BattleEffectUtil::TurnOnStoneEffect(IGameUnit& unit, bool isOn) { return TurnOn(unit, kStone, isOn, false); }
+
+void battle_view::EffectLooks::Look(IGameUnit& view, std::string_view look, bool on) {
+  if (look == "stone") BattleEffectUtil::TurnOnStoneEffect(view, on);
+  else if (look == "superArmor") BattleEffectUtil::TurnOnSuprtArmorEffect(view, on);
+  else if (look == "invisibility") BattleEffectUtil::TurnOnInvisibility(view, on);
+}

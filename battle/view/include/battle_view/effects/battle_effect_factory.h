@@ -22,6 +22,8 @@
 #include "battle_view/camera/battle_camera.h"
 #include "battle_view/driver/handover.h"
 #include "battle_view/effects/battle_effect_objects.h"
+#include "engine/transform.h"  // before the views: their refs need it whole
+#include "battle_view/units/army_unit.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -53,6 +55,14 @@ class BattleEffectUtil {
   static bool TurnOnSuprtArmorEffect(IGameUnit& unit, bool isOn);
   static bool TurnOnStoneEffect(IGameUnit& unit, bool isOn);
 };
+
+namespace battle_view {
+// The unit views' looks ("stone", "superArmor", "invisibility") as the material looks above.
+class EffectLooks final : public IUnitLooks {
+ public:
+  void Look(IGameUnit& view, std::string_view look, bool on) override;
+};
+}  // namespace battle_view
 
 // The end record the scripts read.
 struct BattleResult {
