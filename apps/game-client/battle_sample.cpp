@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "battle_headless/battle_run.h"
 #include "battle_headless/setup.h"
+#include "battle_headless/effect_recorder.h"
 #include "battle_view/driver/battle_updater.h"
+#include "battle_view/effects/battle_effect_factory.h"
+#include "platform_pool/pool.h"
 #include "battle_view/setup_battle.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -131,8 +135,18 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
     json["error"] = failure;
     std::fprintf(stderr, "game-client: %s\n", failure.c_str());
   }
-  // The driver goes before the battle it steps.
+  // The driver goes before the battle it steps; the effects go with the battle.
   if (driver) engine::DestroyNow(driver->owner());
+  if (run.effectCalls && !run.effectsLog.empty()) {
+    std::ofstream out(run.effectsLog);
+    run.effectCalls->Write(out);
+    if (!out) {
+      std::fprintf(stderr, "game-client: cannot write %s\n", run.effectsLog.string().c_str());
+      code = code ? code : 1;
+    }
+  }
+  if (auto* pool = pool::PoolManager::Get(BattleEffectFactory::POOL_NAME))
+    if (auto* effects = pool->owner().GetComponent<BattleEffectFactory>()) effects->Clear();
   run.battle.reset();
   std::printf("%s\n", json.dump().c_str());
   std::fflush(stdout);

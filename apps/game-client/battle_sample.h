@@ -25,6 +25,7 @@ struct BattleSampleArgs {
   std::optional<int32_t> skipAt;
   std::optional<int32_t> exitAt;
   bool stepped = false;
+  std::string effectsLog;  // --effects-log FILE
 };
 
 // Reads the set-up once before anything starts: false after writing the reason (file and field)

@@ -119,6 +119,7 @@ constexpr const char* kUsage =
     "  frame: --pause-at pauses there and --resume-at resumes after the time the ticks up to F\n"
     "  would take; --skip-at skips to the end, --exit-at leaves the battle (no result); --speed N\n"
     "  (1 to 10) is the play speed; --clock stepped steps the world and the battle by 1/fps a frame\n"
+    "  --effects-log FILE writes the effect factory's port calls (battle-cli's --effects record form)\n"
     "  with no sleeps (default real);\n"
     "  exit 0, 1 on a battle error, 2 on bad arguments or a bad set-up (file and field named)\n";
 
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
       args.sample = argv[++i];
       if (args.sample != "effects" && args.sample != "kingdom" && !IsSampleName(args.sample))
         return Usage("--sample expects pages, effects or kingdom");
+    } else if (a == "--effects-log" && i + 1 < argc) {
+      args.battle.effectsLog = argv[++i];
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
@@ -215,7 +218,8 @@ int main(int argc, char** argv) {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
-               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample") {
+               a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample" ||
+               a == "--effects-log") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
@@ -264,6 +268,8 @@ int main(int argc, char** argv) {
   } else if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
              args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt) {
     return Usage("--seed, --speed, --clock and the --*-at options need --battle");
+  } else if (!args.battle.effectsLog.empty()) {
+    return Usage("--effects-log needs --battle");
   }
   std::vector<inputfile::Entry> inputEntries;
   if (!args.inputFile.empty()) {
@@ -348,6 +354,7 @@ int main(int argc, char** argv) {
   battleRun.seed = args.battle.seed;
   battleRun.speed = args.battle.speed;
   battleRun.stepped = args.battle.stepped;
+  battleRun.effectsLog = args.battle.effectsLog;
   Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(args.haveBattle ? &battleRun : nullptr);
   Updater::Instance();
   int exitCode = 0;

@@ -336,6 +336,14 @@ Vector4 Material::GetVector(int32_t id, Vector4 def) const {
   const std::string* n = FindId(id);
   return n ? GetVector(*n, def) : def;
 }
+bool Material::CopyPropertyFrom(const Material& src, int32_t id) {
+  const std::string* n = src.FindId(id);
+  const Value* v = n ? src.Get(*n) : nullptr;
+  if (!v) return false;
+  Set(std::string(*n), *v);
+  return true;
+}
+
 bool Material::SetFloat(int32_t id, float value) {
   const std::string* n = FindId(id);
   if (n) Set(std::string(*n), value);

@@ -6,6 +6,7 @@
 #include "engine/event_system.h"
 #include "engine/event_trigger.h"
 #include "engine/input_module.h"
+#include "engine/line_renderer.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/rect_transform.h"
@@ -53,6 +54,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<MeshRenderer>();
   registry.Add<ParticleSystem>();
   registry.Add<TrailRenderer>();
+  registry.Add<LineRenderer>();
   registry.Add<Collider>();
   registry.Add<BoxCollider>();
   registry.Add<SphereCollider>();

@@ -1,6 +1,7 @@
 #include "fx/fx_types.h"
 
 #include "engine/type_registry.h"
+#include "fx/change_material_property.h"
 #include "fx/effect_manager.h"
 #include "fx/effect_parts.h"
 #include "fx/tween_base.h"
@@ -13,4 +14,5 @@ void RegisterFxTypes(engine::TypeRegistry& registry) {
   registry.Add<Tolvane::TranformContraint>();
   registry.Add<Tolvane::RandomEmitter>();
   registry.Add<Tolvane::MaterialObject>();
+  registry.Add<Tolvane::ChangeMaterialProperty>();
 }

@@ -318,6 +318,8 @@ void BindBattleSample(BindingTable& t) {
       .Function("seed", [] { return NeedRun().seed ? Value(static_cast<int64_t>(*NeedRun().seed)) : Value(); })
       .Function("speed", [] { return NeedRun().speed; })
       .Function("stepped", [] { return NeedRun().stepped; })
+      // --effects-log: a file for the effect factory's port calls, or "".
+      .Function("effectsLog", [] { return NeedRun().effectsLog.generic_string(); })
       // The battle built: the program steers its driver and reads its outcome.
       .Function("Started", [](Ptr<battle_view::SetupBattle> b) { NeedRun().battle = std::move(b); })
       .Function("Notice", [](std::string name) { NeedRun().notices.push_back(std::move(name)); })
@@ -597,7 +599,11 @@ void BindUnitViews(BindingTable& t) {
 
 }  // namespace
 
+// The effect factory, looks and camera (battle_effect_bindings.cpp).
+void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain);
+
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
+  RegisterBattleEffectBindings(domain);
   BindingTable t(domain);
   BindDriver(t);
   BindUnitViews(t);

@@ -171,6 +171,8 @@ class Material final : public Asset {
   bool SetFloat(int32_t id, float value);
   bool SetColor(int32_t id, Color value);
   bool SetVector(int32_t id, Vector4 value);
+  // Takes `src`'s property of that id, of whatever kind (a texture too); false when src has none.
+  bool CopyPropertyFrom(const Material& src, int32_t id);
 
   bool enableInstancing = false;
 

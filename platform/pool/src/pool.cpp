@@ -68,6 +68,9 @@ engine::Ref<engine::SceneObject> SpawnPool::Make(TemplatePool& p) {
   std::snprintf(number, sizeof number, "%03d", static_cast<int>(p.made));
   made->SetName(p.settings.name + number);
   made->SetActive(false);
+  auto& mark = made->AddComponent<PoolInstance>();
+  mark.pool_ = this;
+  mark.template_ = &p;
   return made;
 }
 
@@ -75,21 +78,28 @@ engine::Transform* SpawnPool::Spawn(std::string_view name, engine::Transform* pa
   ENGINE_MAIN_THREAD();
   TemplatePool* p = Find(name);
   if (!p) return nullptr;
-  Prune(p->despawned);
-  Prune(p->spawned);
   engine::Ref<engine::SceneObject> obj;
-  if (!p->despawned.empty()) {
-    obj = p->despawned.front();
-    p->despawned.erase(p->despawned.begin());
-  } else {
+  // The longest waiting first; instances destroyed meanwhile are dropped on the way.
+  while (p->head < p->despawned.size() && !obj) obj = p->despawned[p->head++];
+  if (p->head * 2 >= p->despawned.size()) {
+    // Taken ones are dropped in one go once they are half the list.
+    p->despawned.erase(p->despawned.begin(), p->despawned.begin() + static_cast<std::ptrdiff_t>(p->head));
+    p->head = 0;
+  }
+  if (!obj) {
+    Prune(p->spawned);
     if (p->settings.limitInstances && static_cast<int32_t>(p->spawned.size()) >= p->settings.limitAmount) return nullptr;
     obj = Make(*p);
     if (!obj) return nullptr;
   }
   obj->transform().SetParent(parent ? parent : &group(), false);
   obj->SetActive(true);
+  if (auto* mark = obj->GetComponent<PoolInstance>()) {
+    mark->slot_ = p->spawned.size();
+    mark->out_ = true;
+  }
   p->spawned.push_back(obj);
-  Log("spawn " + p->settings.name);
+  if (keepLog) Log("spawn " + p->settings.name);
   return &obj->transform();
 }
 
@@ -101,21 +111,36 @@ void SpawnPool::Log(std::string line) {
 bool SpawnPool::Despawn(engine::Transform* instance) {
   ENGINE_MAIN_THREAD();
   if (!instance) return false;
-  for (auto& [name, p] : templates_) {
-    auto it = std::find_if(p.spawned.begin(), p.spawned.end(),
-                           [&](const engine::Ref<engine::SceneObject>& r) { return r && &r->transform() == instance; });
-    if (it == p.spawned.end()) continue;
-    engine::Ref<engine::SceneObject> obj = *it;
-    p.spawned.erase(it);
-    obj->SetActive(false);
-    obj->transform().SetParent(&group(), false);
-    Prune(p.despawned);
-    if (p.settings.cullDespawned && static_cast<int32_t>(p.despawned.size()) >= p.settings.cullAbove) engine::Destroy(*obj);
-    else p.despawned.push_back(obj);
-    Log("despawn " + name);
-    return true;
+  PoolInstance* mark = instance->owner().GetComponent<PoolInstance>();
+  if (!mark || mark->pool_ != this || !mark->out_) return false;
+  auto* tp = static_cast<TemplatePool*>(mark->template_);
+  std::vector<engine::Ref<engine::SceneObject>>& out = tp->spawned;
+  const size_t slot = mark->slot_;
+  if (slot >= out.size() || out[slot].get() != &instance->owner()) return false;
+  engine::Ref<engine::SceneObject> obj = out[slot];
+  // The last one takes the slot: no search, no shifting.
+  if (slot + 1 != out.size()) {
+    out[slot] = out.back();
+    if (out[slot])
+      if (auto* moved = out[slot]->GetComponent<PoolInstance>()) moved->slot_ = slot;
   }
-  return false;
+  out.pop_back();
+  mark->out_ = false;
+  obj->SetActive(false);
+  obj->transform().SetParent(&group(), false);
+  const std::string& name = tp->settings.name;
+  const auto waiting = [tp] { return static_cast<int32_t>(tp->despawned.size() - tp->head); };
+  if (tp->settings.cullDespawned && waiting() >= tp->settings.cullAbove) {
+    tp->despawned.erase(tp->despawned.begin(), tp->despawned.begin() + static_cast<std::ptrdiff_t>(tp->head));
+    tp->head = 0;
+    Prune(tp->despawned);
+    if (waiting() >= tp->settings.cullAbove) engine::Destroy(*obj);
+    else tp->despawned.push_back(obj);
+  } else {
+    tp->despawned.push_back(obj);
+  }
+  if (keepLog) Log("despawn " + name);
+  return true;
 }
 
 void SpawnPool::DespawnAll() {
@@ -143,7 +168,8 @@ int32_t SpawnPool::spawnedCount(std::string_view name) const {
 int32_t SpawnPool::despawnedCount(std::string_view name) const {
   const TemplatePool* p = Find(name);
   if (!p) return 0;
-  return static_cast<int32_t>(std::count_if(p->despawned.begin(), p->despawned.end(), [](auto& r) { return bool(r); }));
+  return static_cast<int32_t>(std::count_if(p->despawned.begin() + static_cast<std::ptrdiff_t>(p->head),
+                                            p->despawned.end(), [](auto& r) { return bool(r); }));
 }
 
 void SpawnPool::OnDestroyed() {
@@ -194,6 +220,7 @@ void PoolManager::ResetClassState() { pools_.clear(); }
 
 void RegisterPoolTypes(engine::TypeRegistry& registry) {
   registry.Add<SpawnPool>();
+  registry.Add<PoolInstance>();
 }
 
 }  // namespace pool

@@ -14,6 +14,10 @@
 #include "battle_headless/skill_source.h"
 #include "battle_headless/tree_runtime.h"
 
+namespace battle_headless {
+class CallLog;
+}
+
 namespace battle_view {
 
 // Where a program keeps its sample battle set-ups (the scripts' sample reads it through a
@@ -39,6 +43,10 @@ struct BattleSampleRun {
   std::vector<std::string> notices;
   bool resultShown = false;
   std::string refused;
+  // --effects-log: where the effect factory's port calls go (empty: nowhere), and the log the
+  // scripts' factory keeps.
+  std::filesystem::path effectsLog;
+  std::shared_ptr<battle_headless::CallLog> effectCalls;
 };
 
 class SetupBattle {

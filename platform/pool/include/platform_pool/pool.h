@@ -32,6 +32,24 @@ struct TemplatePoolSettings {
   int32_t limitAmount = 100;
 };
 
+class SpawnPool;
+
+// Marks an instance with its template pool and its slot in that pool's spawned list, so that
+// giving it back takes no search.
+class PoolInstance final : public engine::Component {
+  ENGINE_COMPONENT(PoolInstance, "pool.PoolInstance", engine::Component)
+
+ public:
+  PoolInstance() = default;
+
+ private:
+  friend class SpawnPool;
+  const SpawnPool* pool_ = nullptr;
+  void* template_ = nullptr;
+  size_t slot_ = 0;
+  bool out_ = false;
+};
+
 class SpawnPool final : public engine::Component {
   ENGINE_COMPONENT(SpawnPool, "pool.SpawnPool", engine::Component)
 
@@ -58,6 +76,8 @@ class SpawnPool final : public engine::Component {
   // kMaxLogLines, the older half dropped when full, so a pool used for hours stays small.
   const std::vector<std::string>& log() const { return log_; }
   static constexpr size_t kMaxLogLines = 1024;
+  // Off: nothing is added to the log (pools that spawn every frame).
+  bool keepLog = true;
 
  protected:
   void OnDestroyed() override;
@@ -67,6 +87,7 @@ class SpawnPool final : public engine::Component {
   struct TemplatePool {
     TemplatePoolSettings settings;
     std::vector<engine::Ref<engine::SceneObject>> spawned, despawned;
+    size_t head = 0;  // despawned[head...] wait; the oldest is taken first
     int32_t made = 0;
   };
   TemplatePool* Find(std::string_view name);

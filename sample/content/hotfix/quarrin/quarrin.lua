@@ -327,6 +327,9 @@ end
 function BattleNoticeMediator:HandleNotification(note)
   local name = Mevric.Patterns.Notification.Name(note)
   Log("[BattleFacade] " .. name)
+  if name == "BattleOver" and BattleSample.camera then
+    Log("[BattleCamera] at " .. BattleCameraController.cameraPose(BattleSample.camera))
+  end
   Quarrin.BattleSample.Notice(name)
 end
 
@@ -391,6 +394,19 @@ function BattleSample.Fight()
   end
   -- Heroes cast by themselves: nobody taps the rage buttons here.
   BattleUpdater.set_isManualBattle(false)
+  -- The battle scene's camera rig, then the effects, whose shakes move that camera.
+  local cam = BattleCameraController.CreateSampleRig()
+  BattleSample.camera = cam
+  BattleCameraController.set_beginDragAction(cam, function()
+    Log("[BattleCamera] drag from " .. BattleCameraController.cameraPose(cam))
+  end)
+  BattleCameraController.set_endDragAction(cam, function()
+    Log("[BattleCamera] drag to " .. BattleCameraController.cameraPose(cam))
+  end)
+  local effects = BattleEffectFactory.Create()
+  BattleEffectFactory.Attach(effects, Quarrin.SetupBattle.manager(battle))
+  if B.effectsLog() ~= "" then BattleEffectFactory.StartLog(effects, Quarrin.SetupBattle.manager(battle)) end
+  BattleSample.effects = effects
   local driver = BattleUpdater.Create()
   local D = BattleUpdater
   D.HookUp(driver, Quarrin.SetupBattle.manager(battle))
@@ -401,6 +417,8 @@ function BattleSample.Fight()
   if B.stepped() then D.UseManualPump(driver, true) end
   if B.speed() > 1 then D.SetPlaySpeed(driver, B.speed()) end
   B.Started(battle)
+  -- The camera lifts back to the top while the battle runs.
+  BattleCameraController.BeginBattle(cam)
   Log("[MainRoot] Battle " .. B.setup() .. " begins, seed " .. Quarrin.SetupBattle.seed(battle))
 end
 
