@@ -1,5 +1,6 @@
 #include "client_game/root.h"
 
+#include "city/gpu_animator.h"
 
 #include "core/game_event_manager.h"
 #include "core/helper_scene.h"
@@ -346,6 +347,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::RegisterStringsTypes(registry);
   Tolvane::RegisterTextAdaptionTypes(registry);
   RegisterTimeDownTypes(registry);
+  // The baked animators soldier and city models carry in their templates.
+  RegisterCityTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

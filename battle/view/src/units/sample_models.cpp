@@ -22,7 +22,7 @@ const char* const kSampleSoldierStates = R"({"states":[
   {"name":"flownup","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":194,"dataIndex":0},
   {"name":"flownend","time":0.6,"frameCount":19,"M":64,"N":32,"rowOffset":210,"dataIndex":0}]})";
 
-engine::SceneObject& MakeSampleSoldier(const std::string& name) {
+engine::SceneObject& MakeSampleSoldier(const std::string& name, const char* states) {
   engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
   auto& root = engine::SceneObject::Create(name);
   auto& model = engine::SceneObject::Create("Model");
@@ -33,9 +33,9 @@ engine::SceneObject& MakeSampleSoldier(const std::string& name) {
   auto& r = model.AddComponent<engine::MeshRenderer>();
   r.SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), "soldier"));
   auto& a = model.AddComponent<GpuAnimator>();
-  auto states = engine::TextAsset::FromText(kSampleSoldierStates);
-  states->SetName(name);
-  a.SetConfig(states);
+  auto config = engine::TextAsset::FromText(states);
+  config->SetName(name);
+  a.SetConfig(config);
   a.AddAnimation("soldier", engine::Texture2D::Create("soldier_anim", 64, 229));
   a.render = &r;
   model.SetActive(true);
@@ -46,6 +46,17 @@ engine::SceneObject& MakeSampleSoldier(const std::string& name) {
     if (std::string(child) == "DeadEffect") c.SetActive(false);
   }
   return root;
+}
+
+void PrepareBakedModel(engine::SceneObject& model) {
+  engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
+  for (auto* r : model.GetComponentsBelow<engine::MeshRenderer>())
+    if (!r->sharedMaterial()) r->SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), model.name()));
+  for (auto* a : model.GetComponentsBelow<GpuAnimator>()) {
+    // A template's renderer reference may be left out: the animator's own object's renderer.
+    if (!a->render) a->render = a->owner().GetComponent<engine::MeshRenderer>();
+    a->Init();
+  }
 }
 
 }  // namespace battle_view
