@@ -17,14 +17,27 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 
 void Transform::Changed() {
   if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
-  // Every descendant's world placement moves with this one.
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
+  // Every descendant's world placement moves with this one. Placing an object happens every
+  // frame for every follower, so the walk keeps its pending list on the stack while it fits.
+  constexpr size_t kInline = 64;
+  Transform* inlineStack[kInline];
+  size_t n = 0;
+  std::vector<Transform*> more;
+  inlineStack[n++] = this;
+  while (n > 0 || !more.empty()) {
+    Transform* t;
+    if (!more.empty()) {
+      t = more.back();
+      more.pop_back();
+    } else {
+      t = inlineStack[--n];
+    }
     t->dirty_ = true;
     t->changed = true;
-    for (Transform* c : t->children_) stack.push_back(c);
+    for (Transform* c : t->children_) {
+      if (n < kInline) inlineStack[n++] = c;
+      else more.push_back(c);
+    }
   }
   LocalChanged();
 }
