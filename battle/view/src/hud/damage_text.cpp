@@ -85,13 +85,13 @@ void FloatImage::Place() {
   if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
 }
 
-void FloatImage::OnLateStep() {
+void RisingImage::OnLateStep() {
   if (holdUntil_ >= 0) {
-    Place();  // a holding image still follows its unit
+    Place();  // a holding image still follows
     if (Now() >= holdUntil_ - 1e-6) {
       holdUntil_ = -1;
-      speed = kSpeed;
-      if (pools) pools->Return(*this);
+      speed = FloatImage::kSpeed;
+      GoBack();
     }
     return;
   }
@@ -100,8 +100,12 @@ void FloatImage::OnLateStep() {
   if (offset > maxOffset) {
     isComplete = true;
     speed = 0;
-    holdUntil_ = Now() + kHoldSeconds;
+    holdUntil_ = Now() + holdSeconds();
   }
+}
+
+void FloatImage::GoBack() {
+  if (pools) pools->Return(*this);
 }
 
 void LeaderBuffText::Follow() {
@@ -147,23 +151,8 @@ void LeaderFloatImage::Place() {
   if (bar) transform().SetPosition(bar->transform().position() + engine::Vector3(0, offset, 0));
 }
 
-void LeaderFloatImage::OnLateStep() {
-  if (holdUntil_ >= 0) {
-    Place();
-    if (Now() >= holdUntil_ - 1e-6) {
-      holdUntil_ = -1;
-      speed = FloatImage::kSpeed;
-      if (pools) pools->Return(*this);
-    }
-    return;
-  }
-  offset += speed;
-  Place();
-  if (offset > maxOffset) {
-    isComplete = true;
-    speed = 0;
-    holdUntil_ = Now() + kHoldSeconds;
-  }
+void LeaderFloatImage::GoBack() {
+  if (pools) pools->Return(*this);
 }
 
 // ---- pools ----

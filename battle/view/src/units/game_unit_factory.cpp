@@ -48,31 +48,42 @@ UnitModelKey GameUnitFactory::KeyOf(const battle_headless::UnitTypeDef& type) co
   return key;
 }
 
+namespace battle_view {
+
+bool ReadUnitLooks(std::string_view text, const std::string& name, UnitLooks& out, std::string& error) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = name + ": expected a JSON object";
+    return false;
+  }
+  auto l = doc.find("looks");
+  if (l == doc.end() || !l->is_object()) {
+    error = name + ": looks: expected an object of unit type names";
+    return false;
+  }
+  UnitLooks read;
+  for (auto it = l->begin(); it != l->end(); ++it) {
+    const auto& v = it.value();
+    const bool ok = v.is_number_unsigned() ? v.get<uint64_t>() >= 1 && v.get<uint64_t>() <= INT32_MAX
+                                           : v.is_number_integer() && v.get<int64_t>() >= 1 && v.get<int64_t>() <= INT32_MAX;
+    if (!ok) {
+      error = name + ": looks." + it.key() + ": expected an army prototype id";
+      return false;
+    }
+    read[it.key()] = static_cast<int32_t>(v.get<int64_t>());
+  }
+  out = std::move(read);
+  return true;
+}
+
+}  // namespace battle_view
+
 bool GameUnitFactory::ReadLooks(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // no look file: the set-up's own proIDs only
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = path + ": expected a JSON object";
-    return false;
-  }
-  auto l = doc.find("looks");
-  if (l == doc.end() || !l->is_object()) {
-    error = path + ": looks: expected an object of unit type names";
-    return false;
-  }
-  std::map<std::string, int32_t, std::less<>> read;
-  for (auto it = l->begin(); it != l->end(); ++it) {
-    if (!it.value().is_number_integer() || it.value().get<int64_t>() <= 0 || it.value().get<int64_t>() > INT32_MAX) {
-      error = path + ": looks." + it.key() + ": expected an army prototype id";
-      return false;
-    }
-    read[it.key()] = static_cast<int32_t>(it.value().get<int64_t>());
-  }
-  looks = std::move(read);
-  return true;
+  return battle_view::ReadUnitLooks(text.str(), path, looks, error);
 }
 
 engine::SceneObject* GameUnitFactory::ProtoModel(int32_t proID, bool instance) {

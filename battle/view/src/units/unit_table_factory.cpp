@@ -35,11 +35,10 @@ bool LoadCurrent(TreeAgent& agent, std::string_view tree, int32_t row, const cha
   return false;
 }
 
-// The columns the army and army-instance rows share, with their prototype.
-template <class Row>
-void FillArmy(Unit& u, const Row& c, const Pellon::TDArmyPro& p) {
+// What every soldier row sets, turrets included (the turret fill sets only these).
+template <class Row, class Pro>
+void FillCommon(Unit& u, const Row& c, const Pro& p) {
   u.unitType = static_cast<UnitType>(p.unitType());
-  u.armyType = static_cast<ArmyType>(p.armyType());
   u.configID = c.id();
   u.proID = p.id();
   u.quality = p.quality();
@@ -50,19 +49,26 @@ void FillArmy(Unit& u, const Row& c, const Pellon::TDArmyPro& p) {
   u.SetDefense(c.defense());
   u.hp = c.hp();
   u.attackRange = F(c.attackRange());
-  u.speed = F(c.speed());
   u.haveCorpse = p.corpse() == 1;
   u.rect = Rect(Fix::Zero, Fix::Zero, F(p.width()), F(p.height()));
-  u.attribute->canKnockback = p.canKnockback() == 1;
-  u.attribute->canKnockfly = p.canKnockfly() == 1;
   u.attribute->baseHp = c.hp();
-  u.attribute->baseSpd = F(c.speed());
   u.attribute->baseDefense = I(c.defense());
   u.attribute->baseAttack = I(c.attack());
+  u.battleLevel = I(c.battleLevel());
+}
+
+// The columns the army and army-instance rows share, with their prototype.
+template <class Row>
+void FillArmy(Unit& u, const Row& c, const Pellon::TDArmyPro& p) {
+  FillCommon(u, c, p);
+  u.armyType = static_cast<ArmyType>(p.armyType());
+  u.speed = F(c.speed());
+  u.attribute->canKnockback = p.canKnockback() == 1;
+  u.attribute->canKnockfly = p.canKnockfly() == 1;
+  u.attribute->baseSpd = F(c.speed());
   u.radius = F(p.avoidRadii());
   u.unitSpace = F(p.distance());
   u.phyleType = p.phyle();
-  u.battleLevel = I(c.battleLevel());
   if (p.aiType() == static_cast<int32_t>(AIType::AirForce)) {
     u.attribute->airHeight = I(p.flyHeight());
     u.attribute->airTime = I(p.takeOffTime());
@@ -141,23 +147,7 @@ bool GameUnitFactory::SetSiegeArmyInstUnitConfig(Unit& unit, const Pellon::TDArm
 
 bool GameUnitFactory::SetSiegeArmyUnitConfig(Unit& u, const Pellon::TDTurretArmy& c, const Pellon::TDTurretArmyPro& p) {
   const bool tree = LoadCurrent(u, p.stationAI(), p.id(), "TDTurretArmyPro");
-  u.unitType = static_cast<UnitType>(p.unitType());
-  u.configID = c.id();
-  u.proID = p.id();
-  u.quality = p.quality();
-  u.attackSpeed = F(c.attackSpeed());
-  u.dodge = c.dodge();
-  u.critical = c.critical();
-  u.SetAttack(c.attack());
-  u.SetDefense(c.defense());
-  u.hp = c.hp();
-  u.attackRange = F(c.attackRange());
-  u.haveCorpse = p.corpse() == 1;
-  u.rect = Rect(Fix::Zero, Fix::Zero, F(p.width()), F(p.height()));
-  u.attribute->baseHp = c.hp();
-  u.attribute->baseDefense = I(c.defense());
-  u.attribute->baseAttack = I(c.attack());
-  u.battleLevel = I(c.battleLevel());
+  FillCommon(u, c, p);
   return tree;
 }
 

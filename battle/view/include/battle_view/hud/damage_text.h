@@ -92,9 +92,36 @@ class LeaderBuffText final : public DamageText {
   void GoBack();
 };
 
+// A rising image: placed at the end of every frame, it rises `speed` a frame until past
+// `maxOffset`, then holds in place (still following) before it goes back to its pool.
+class RisingImage : public engine::Component {
+  ENGINE_COMPONENT(RisingImage, "RisingImage", engine::Component)
+
+ public:
+  RisingImage() = default;
+  engine::Ref<engine::Image> image;
+  std::string spriteName;
+  float offset = 0;
+  float maxOffset = 0;
+  float speed = 0.12f;
+  bool isComplete = false;
+  DamageTexts* pools = nullptr;
+
+  virtual void Place() {}
+
+ protected:
+  void OnLateStep() override;
+  virtual float holdSeconds() const { return 1; }
+  virtual void GoBack() {}
+
+ private:
+  friend class DamageTexts;
+  double holdUntil_ = -1;
+};
+
 // A small image over a unit (the critical mark, the miss mark, buff icons).
-class FloatImage : public engine::Component {
-  ENGINE_COMPONENT(FloatImage, "FloatImage", engine::Component)
+class FloatImage final : public RisingImage {
+  ENGINE_COMPONENT(FloatImage, "FloatImage", RisingImage)
 
  public:
   static constexpr const char* CRITICAL = "com_baoji";
@@ -103,51 +130,28 @@ class FloatImage : public engine::Component {
   static constexpr float kHoldSeconds = 1;
 
   FloatImage() = default;
-  engine::Ref<engine::Image> image;
-  std::string spriteName;
   IGameUnit* unit = nullptr;
-  float offset = 0;
-  float maxOffset = 0;
-  float speed = kSpeed;
-  bool isComplete = false;
-  DamageTexts* pools = nullptr;
-
-  void Place();
+  void Place() override;
 
  protected:
-  void OnLateStep() override;
-
- private:
-  friend class DamageTexts;
-  double holdUntil_ = -1;
+  void GoBack() override;
 };
 
 // An image over a squad's group bar: it rises from the bar's world position by 1 and holds 2 s.
-class LeaderFloatImage final : public engine::Component {
-  ENGINE_COMPONENT(LeaderFloatImage, "LeaderFloatImage", engine::Component)
+class LeaderFloatImage final : public RisingImage {
+  ENGINE_COMPONENT(LeaderFloatImage, "LeaderFloatImage", RisingImage)
 
  public:
   static constexpr float kMaxOffset = 1;
   static constexpr float kHoldSeconds = 2;
   LeaderFloatImage() = default;
-  engine::Ref<engine::Image> image;
-  std::string spriteName;
   Quarrin::Actor* leader = nullptr;
   engine::Ref<HpBar> hpBar;
-  float offset = 0;
-  float maxOffset = kMaxOffset;
-  float speed = FloatImage::kSpeed;
-  bool isComplete = false;
-  DamageTexts* pools = nullptr;
-
-  void Place();
+  void Place() override;
 
  protected:
-  void OnLateStep() override;
-
- private:
-  friend class DamageTexts;
-  double holdUntil_ = -1;
+  float holdSeconds() const override { return kHoldSeconds; }
+  void GoBack() override;
 };
 
 // One battle's floating texts and images: the pools, the roots they draw under, the two

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle_config/skill_config.h"
@@ -36,6 +37,14 @@ namespace battle_headless {
 class TreeLibrary;
 class TreeRuntime;
 }  // namespace battle_headless
+
+namespace battle_view {
+// Set-up unit type names to army prototype ids.
+using UnitLooks = std::map<std::string, int32_t, std::less<>>;
+// A look file's text ({"looks": {"spearman": 2001001}}): false, `out` untouched and one line in
+// `error` naming `name` and the field, unless it is an object of ids from 1 to 2^31 - 1.
+bool ReadUnitLooks(std::string_view text, const std::string& name, UnitLooks& out, std::string& error);
+}  // namespace battle_view
 
 // What a view's model is found by: its army prototype row when it has one (the first model
 // name for army rows, the second for army-instance rows), else its set-up unit type.
@@ -79,7 +88,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   engine::SceneObject* ProtoModel(int32_t proID, bool instance);
   // Set-up unit types to army prototype rows, read from the look file beside the set-up
   // ({"looks": {"spearman": 2001001}}); types without one keep modelSource.
-  std::map<std::string, int32_t, std::less<>> looks;
+  battle_view::UnitLooks looks;
   // Reads the look file; false (with the reason in `error`) when it is malformed. A missing
   // file is no look file.
   bool ReadLooks(const std::string& path, std::string& error);
