@@ -151,8 +151,20 @@ battle_headless::UnitMaker GameUnitFactory::Maker() {
   };
 }
 
+engine::SceneObject* GameUnitFactory::BarTemplate(const char* path, BarAsset& held) {
+  // Loaded once per factory from the package (bundle name = path); none without a package.
+  if (!held.tried && Tolvane::ResourceManager::IsInitialized()) {
+    held.tried = true;
+    held.asset = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(path, path, engine::AssetKind::Template);
+    // The factory holds the template itself, as the model loads do.
+    if (held.asset) Tolvane::ResourceManager::UnloadSyncLoadedBundle(path);
+  }
+  return held.asset ? held.asset->root() : nullptr;
+}
+
 void GameUnitFactory::Dress(ArmyUnit& view, const UnitModelKey& key) {
   engine::SceneObject& follow = uiFollowObj();
+  if (!unitHpPrefab) unitHpPrefab = BarTemplate(UNIT_HPBAR_PATH, m_UnitHpAsset);
   view.damageTexts = &m_Texts;
   view.hpBarTemplate = unitHpPrefab;
   engine::SceneObject* model = ModelFor(key);
@@ -209,6 +221,7 @@ void GameUnitFactory::Load(SummonLoadData& data) {
     Quarrin::Actor none(nullptr);  // the camp is all the stage rule reads; the squad is the battle thread's
     none.camp = data.units.front()->GetCamp();
     none.id = data.squadId;
+    if (!armyHpPrefab) armyHpPrefab = BarTemplate(ARMY_HPBAR_PATH, m_ArmyHpAsset);
     if (auto* bar = ArmyHpBar::CreateSummonHpBar(none, views, data.snapshot, defIsEnemy, false,
                                                  {armyHpPrefab.get(), &uiFollowObj().transform()})) {
       bar->m_MainCamera = deployCamera;
@@ -227,6 +240,8 @@ void GameUnitFactory::DoLoads() {
 }
 
 void GameUnitFactory::OnDestroyed() {
+  m_UnitHpAsset = {};
+  m_ArmyHpAsset = {};
   m_Texts.Clear();
   if (auto* f = m_Follow.get()) engine::Destroy(*f);
   m_Follow = nullptr;

@@ -18,6 +18,7 @@
 #include "battle_view/hud/hp_bar.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/resources.h"
 
 class ArmyUnit;
 class BattleUpdater;
@@ -188,6 +189,11 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   void Dress(ArmyUnit& view, const UnitModelKey& key);
   void Load(SummonLoadData& data);
   engine::SceneObject* ModelFor(const UnitModelKey& key);
+  struct BarAsset {
+    std::shared_ptr<engine::TemplateAsset> asset;
+    bool tried = false;
+  };
+  engine::SceneObject* BarTemplate(const char* path, BarAsset& held);
   UnitModelKey KeyOf(const battle_headless::UnitTypeDef& type) const;
   Quarrin::TreeWorkspace& Workspace();
   const Quarrin::ISkillTable* Skills();
@@ -208,7 +214,8 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   std::set<int32_t> m_PreloadedMonsters, m_PreloadedPlayers;  // summon preloads done
   std::set<int32_t> m_MissingModels;  // prototypes whose model was reported missing
   Pellon::TableSet* m_Tables = nullptr;
-  Quarrin::UnitList m_Kept;  // the tables of the thread that made the factory
+  Quarrin::UnitList m_Kept;
+  BarAsset m_UnitHpAsset, m_ArmyHpAsset;  // the bar templates, held while the factory lives  // the tables of the thread that made the factory
   // Battle thread.
   SummonLoadData m_Summoned;
   struct SummonSquad {
