@@ -150,11 +150,11 @@ struct Texts : HudWorld {
   void Show(int i) {
     texts.ShowDamage(*targets[static_cast<size_t>(i % 100)], {1000 + i, DamageText::TextType::Normal, {}, nullptr});
   }
-  // Tops the live numbers up to 500 (outside the timed part).
-  void TopUp() {
+  // Tops the live numbers up to `live` (outside the timed part).
+  void TopUp(int live = 500) {
     const int freeNow = static_cast<int>(texts.freeTexts());
     const int liveNow = static_cast<int>(texts.madeTexts()) - freeNow;
-    for (int i = liveNow; i < 500; ++i) Show(i);
+    for (int i = liveNow; i < live; ++i) Show(i);
   }
 };
 
@@ -192,5 +192,22 @@ void BM_TextsWarmFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TextsWarmFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 GC_BENCH_RATIO(BM_TextsBurstFrame, BM_TextsWarmFrame, "<=", 1.5);
+
+// The same 800 numbers as the burst frame ends with, all shown before the frame: what the burst
+// itself costs beyond moving the numbers it adds.
+void BM_TextsWarmFrame800(benchmark::State& state) {
+  Texts t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.TopUp(800);
+    state.ResumeTiming();
+    t.world->Step(1.0f / 30);
+    state.PauseTiming();
+    for (int f = 0; f < 40; ++f) t.world->Step(1.0f / 30);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TextsWarmFrame800)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+GC_BENCH_RATIO(BM_TextsBurstFrame, BM_TextsWarmFrame800, "<=", 1.5);
 
 }  // namespace

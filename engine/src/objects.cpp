@@ -149,31 +149,37 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
 }
 
 void World::Impl::ActivateSubtree(SceneObject& root) {
-  std::vector<SceneObject*> objs;
+  WalkLease lease(*this);
+  std::vector<SceneObject*>& objs = lease.b->objs;
+  std::vector<Component*>& comps = lease.b->comps;
   PreOrder(root, objs, true);
   for (SceneObject* o : objs) o->activeInTree_ = true;
   for (SceneObject* o : objs) {
     if (!o->alive() || !o->activeInTree_) continue;
-    std::vector<Component*> comps = o->components_;
+    comps.assign(o->components_.begin(), o->components_.end());  // hooks may add or remove components
     for (Component* c : comps)
       if (c->alive() && &c->owner() == o && o->activeInTree_) ActivateComponent(*c);
   }
 }
 
 void World::Impl::DeactivateSubtree(SceneObject& root) {
-  std::vector<SceneObject*> objs;
+  WalkLease lease(*this);
+  std::vector<SceneObject*>& objs = lease.b->objs;
+  std::vector<Component*>& comps = lease.b->comps;
   PreOrder(root, objs, true);
   for (SceneObject* o : objs) o->activeInTree_ = false;
   for (SceneObject* o : objs) {
-    std::vector<Component*> comps = o->components_;
+    comps.assign(o->components_.begin(), o->components_.end());
     for (Component* c : comps)
       if (c->alive()) DeactivateComponent(*c);
   }
-  for (SceneObject* o : objs)
-    for (Component* c : std::vector<Component*>(o->components_)) {
+  for (SceneObject* o : objs) {
+    comps.assign(o->components_.begin(), o->components_.end());
+    for (Component* c : comps) {
       KillRoutines(*c);
       CancelTimedCalls(*c);
     }
+  }
 }
 
 void World::Impl::MarkDeadSlot(EngineObject& o) {

@@ -1,6 +1,7 @@
 #pragma once
 // World internals shared by the engine's sources.
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -209,6 +210,32 @@ struct World::Impl {
   void DeactivateComponent(Component& c);
   void QueueStart(Component& c);
   void ActivateSubtree(SceneObject& root);
+  // Buffers the subtree walks reuse, so showing and hiding an object allocates nothing once
+  // warm; a hook that starts another walk takes the next pair (a deque keeps the held ones put).
+  struct WalkBuffers {
+    std::vector<SceneObject*> objs;
+    std::vector<Component*> comps;
+  };
+  std::deque<WalkBuffers> walkBuffers;
+  size_t walkDepth = 0;
+  class WalkLease {
+   public:
+    explicit WalkLease(Impl& im) : im_(im) {
+      if (im_.walkDepth == im_.walkBuffers.size()) im_.walkBuffers.emplace_back();
+      b = &im_.walkBuffers[im_.walkDepth++];
+    }
+    ~WalkLease() {
+      b->objs.clear();
+      b->comps.clear();
+      --im_.walkDepth;
+    }
+    WalkLease(const WalkLease&) = delete;
+    WalkLease& operator=(const WalkLease&) = delete;
+    WalkBuffers* b;
+
+   private:
+    Impl& im_;
+  };
   void DeactivateSubtree(SceneObject& root);
   void DestroyObjectNow(SceneObject& o);
   void DestroyComponentNow(Component& c);

@@ -5,7 +5,10 @@
 
 #include "battle_view/units/army_unit.h"
 #include "battle_view/units/game_unit_factory.h"
+#include "battle_sim/battle/actor.h"
 #include "driver_fixture.h"
+#include "tables/table_set.h"
+#include "tables/table_testing.h"
 #include "units_fixture.h"
 
 namespace {
@@ -96,6 +99,73 @@ TEST_F(BattleViews, SoldiersWalkFightAndShowTheirBars) {
   EXPECT_TRUE(barShown);
   EXPECT_NE(first->obj()->transform().position(), start);
   (void)u;
+}
+
+// Summons from the army tables: the row of the summon's level, one view per position, one load
+// with a model for each and a squad bar for more than one; no row of that level ends the battle.
+TEST_F(BattleViews, SummonsFromTheArmyTablesBuildTheirSquadAndLoadOnce) {
+  Pellon::ScopedTableSet tables;
+  ASSERT_TRUE(Pellon::LoadOneRowTable("ArmyPro", {{"Id", "2001"}, {"UnitAI", "unit/melee"}, {"Ai", "squad/fighter"},
+                                                  {"AiType", "1"}, {"Phyle", "2"}, {"AbName", "nomodel"}, {"MoveAudioId", "0"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Army", {{"Id", "1203"}, {"Prototype", "2001"}, {"Level", "3"}, {"Hp", "50"},
+                                               {"Skill1", "0"}, {"Skill2", "0"}, {"Skill3", "0"}, {"Skill4", "0"},
+                                               {"Skill5", "0"}, {"Skill6", "0"}}));
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> values;
+    size_t positions;
+    bool built;
+    size_t bars;
+  } cases[] = {
+      {{{static_cast<int32_t>(Quarrin::SkillValueType::SummonLevel), 3}}, 3, true, 1},
+      {{{static_cast<int32_t>(Quarrin::SkillValueType::SummonLevel), 3}}, 1, true, 0},
+      {{}, 2, false, 0},  // level 1: no army row of that level
+  };
+  for (const auto& c : cases) {
+    auto& f = engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+    auto cams = units_test::MakeCameras(false, {});
+    f.deployCamera = cams.world;
+    f.uiCamera = cams.ui;
+    f.UseTrees((kSamples / "trees").string());
+    int models = 0;
+    f.modelSource = [&models](const battle_headless::UnitTypeDef&) { return nullptr; };
+    Quarrin::SummonData data;
+    data.summonID = 2001;
+    data.valueTypes = c.values;
+    for (size_t i = 0; i < c.positions; ++i) data.postions.emplace_back(Quarrin::Fix::FromInt(static_cast<int32_t>(i)), Quarrin::Fix::Zero);
+    if (!c.built) {
+      try {
+        f.SummonArmy(data);
+        ADD_FAILURE() << "summoned without a row";
+      } catch (const Quarrin::BattleError& e) {
+        EXPECT_STREQ(e.what(), "召唤 原型2001 等级1 的士兵无法找到配置");
+      }
+      engine::DestroyNow(f.owner());
+      continue;
+    }
+    f.SummonArmy(data);
+    ASSERT_TRUE(data.actor);
+    EXPECT_EQ(data.level, 3);
+    EXPECT_EQ(data.id, 1203);
+    EXPECT_EQ(data.actor->id, 1203);
+    ASSERT_EQ(data.actor->units.size(), c.positions);
+    for (const auto& u : data.actor->units) {
+      EXPECT_NE(dynamic_cast<ArmyUnit*>(u.get()), nullptr);
+      EXPECT_EQ(u->hp, 50);
+      EXPECT_EQ(u->configID, 1203);
+    }
+    f.BetweenTicks();
+    EXPECT_EQ(f.pendingLoads(), 1u);
+    f.DoLoads();
+    EXPECT_EQ(f.loadsDone(), 1);
+    EXPECT_EQ(f.squadBars().size(), c.bars);
+    (void)models;
+    engine::DestroyNow(f.owner());
+  }
+  // The prototype names a model bundle that is not there: one line however many views.
+  int lines = 0;
+  for (const auto& t : console().Texts(engine::Channel::Error))
+    if (t.find("TDArmyPro 2001: no model") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 2);  // once per factory
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "battle_sim/battle/actor.h"
@@ -35,6 +36,21 @@ class HudTest : public engine::testing::WorldFixture {
     bar.ShowPlayerHp();
     return bar;
   }
+  // Pools drawing through two fixed orthographic cameras, their prepared texts made.
+  DamageTexts& MakeTexts() {
+    cams_ = MakeCameras(true, {});
+    texts_ = std::make_unique<DamageTexts>();
+    texts_->m_MainCamera = cams_.world;
+    texts_->m_UICamera = cams_.ui;
+    texts_->Cache();
+    return *texts_;
+  }
+  void TearDown() override {
+    texts_.reset();
+    engine::testing::WorldFixture::TearDown();
+  }
+  units_test::Cameras cams_;
+  std::unique_ptr<DamageTexts> texts_;
 };
 
 TEST_F(HudTest, BarsSitWhereTheirAnchorIsSeenThroughBothCameras) {
@@ -153,11 +169,7 @@ class FakeTarget final : public Quarrin::Unit, public IGameUnit {
 };
 
 TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
-  auto cams = MakeCameras(true, {});
-  DamageTexts texts;
-  texts.m_MainCamera = cams.world;
-  texts.m_UICamera = cams.ui;
-  texts.Cache();
+  DamageTexts& texts = MakeTexts();
   EXPECT_EQ(texts.freeTexts(), 50u);
   FakeTarget defender;
   defender.camp = Quarrin::Camp::Defender;
@@ -199,11 +211,7 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
 }
 
 TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
-  auto cams = MakeCameras(true, {});
-  DamageTexts texts;
-  texts.m_MainCamera = cams.world;
-  texts.m_UICamera = cams.ui;
-  texts.Cache();
+  DamageTexts& texts = MakeTexts();
   FakeTarget target;
   for (int32_t v : {0, 7, 999, 1000, 12345, -1, -1234, 1234567, -999999, INT32_MAX, INT32_MIN}) {
     for (auto type : {DamageText::TextType::Normal, DamageText::TextType::Heal}) {
@@ -222,11 +230,7 @@ TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
 }
 
 TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMade) {
-  auto cams = MakeCameras(true, {});
-  DamageTexts texts;
-  texts.m_MainCamera = cams.world;
-  texts.m_UICamera = cams.ui;
-  texts.Cache();
+  DamageTexts& texts = MakeTexts();
   FakeTarget target, striker;
   Quarrin::Actor troop(nullptr), heroes(nullptr);
   heroes.isHero = true;
@@ -281,3 +285,177 @@ TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMa
 }
 
 }  // namespace
+
+namespace {
+
+// A bar template as the content ships it: the named elements, bound through its UIBind.
+engine::SceneObject& MakeBarTemplate(std::initializer_list<const char*> images, std::initializer_list<const char*> texts) {
+  auto& go = engine::SceneObject::CreateWithRect("bartemplate");
+  auto& bind = go.AddComponent<UIBind>();
+  for (const char* n : images) {
+    auto& img = engine::SceneObject::CreateWithRect(n);
+    img.transform().SetParent(&go.transform(), false);
+    bind.bindVariables.push_back({n, &img, &img.AddComponent<engine::Image>(), 0});
+  }
+  for (const char* n : texts) {
+    auto& t = engine::SceneObject::CreateWithRect(n);
+    t.transform().SetParent(&go.transform(), false);
+    auto& label = t.AddComponent<engine::Text>();
+    label.text = "template";
+    bind.bindVariables.push_back({n, &t, &label, 0});
+  }
+  go.SetActive(false);
+  return go;
+}
+
+bool Shown(engine::SceneObject& bar, const char* element) {
+  auto* t = bar.transform().FindDescendant(element);
+  return t && t->owner().active();
+}
+
+}  // namespace
+
+TEST_F(HudTest, GroupBarMakersColourByTheirRuleAndKeepTheTemplatesLevelWithoutRows) {
+  auto& tmpl = MakeBarTemplate({"img_hpBlue", "img_hpRed", "img_LvBg"}, {"txt_Lv"});
+  auto& canvas = engine::SceneObject::CreateWithRect("follow");
+  const BarPlace at{&tmpl, &canvas.transform()};
+  FakeTarget a, b;
+  const std::vector<IGameUnit*> units{&a, &b};
+  enum Kind { Stage, Siege, Arena };
+  struct Case {
+    Kind kind;
+    int32_t camp;
+    bool flag1, flag2;  // stage: defIsEnemy, isPvP; siege: defIsEnemy; arena: isRobot, isEnemy
+    bool red, shown;
+  } cases[] = {
+      {Stage, 1, false, false, true, true},  {Stage, 0, true, false, false, true},
+      {Siege, 1, true, false, true, true},   {Siege, 1, false, false, false, true},
+      {Siege, 0, false, false, true, true},  {Arena, 0, false, false, true, true},
+      {Arena, 0, false, true, false, false}, {Arena, 1, true, true, true, false},
+      {Arena, 1, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    ArmyHpBar* bar = c.kind == Stage   ? ArmyHpBar::CreateRpgGroupHpBar(1203, units, c.camp, c.flag1, c.flag2, at)
+                     : c.kind == Siege ? ArmyHpBar::CreateSiegeGroupHpBar(1203, units, c.camp, c.flag1, at)
+                                       : ArmyHpBar::CreatePvpGroupHpBar(1203, units, c.camp, c.flag1, c.flag2, at);
+    ASSERT_NE(bar, nullptr);
+    const std::string where = std::to_string(c.kind) + "/" + std::to_string(c.camp);
+    EXPECT_EQ(&bar->transform().parent()->owner(), &canvas) << where;
+    EXPECT_EQ(Shown(bar->owner(), "img_hpRed"), c.red) << where;
+    EXPECT_EQ(Shown(bar->owner(), "img_hpBlue"), !c.red) << where;
+    EXPECT_EQ(bar->isShow(), c.shown) << where;
+    EXPECT_EQ(bar->maxHp(), 2 * a.hp) << where;
+    ASSERT_NE(bar->levelLabel(), nullptr);
+    EXPECT_EQ(bar->levelLabel()->text, "template") << where;  // no table rows: as the template has it
+  }
+  EXPECT_EQ(ArmyHpBar::CreateSiegeGroupHpBar(1203, {}, 1, true, at), nullptr);  // no units, no bar
+}
+
+TEST_F(HudTest, HeroBarsShowTheirJobLevelAndRage) {
+  auto& tmpl = MakeBarTemplate({"img_Icon", "img_PlayerHp", "img_MonsterHp", "img_rage", "img_LevelBg1", "img_LevelBg2"},
+                               {"txt_level"});
+  auto cams = MakeCameras(true, {});
+  auto& hero = engine::SceneObject::Create("hero");
+  hero.transform().SetPosition({2, 0, 1});
+  battle_view::UnitViewState state;
+  auto* bar = HeroHpBar::Create(800, &hero.transform(), &state, {&tmpl, nullptr});
+  ASSERT_NE(bar, nullptr);
+  bar->m_MainCamera = cams.world;
+  bar->m_UICamera = cams.ui;
+  EXPECT_EQ(bar->maxHp(), 800);
+  EXPECT_EQ(bar->rage()->fillAmount(), 0.0f);
+  bar->ShowMonsterHp();
+  EXPECT_TRUE(Shown(bar->owner(), "img_MonsterHp"));
+  EXPECT_FALSE(Shown(bar->owner(), "img_PlayerHp"));
+  EXPECT_TRUE(Shown(bar->owner(), "img_LevelBg2"));
+  EXPECT_FALSE(Shown(bar->owner(), "img_LevelBg1"));
+  bar->SetHeroInstConfig(3, 50, 12, 4.5f);
+  EXPECT_EQ(bar->iconSprite(), "job3");
+  EXPECT_EQ(bar->level()->text, "12");
+  EXPECT_FLOAT_EQ(bar->offset(), 4.5f);
+  EXPECT_FLOAT_EQ(bar->rage()->fillAmount(), 0.5f);
+  bar->SetShow(true);
+  Step();
+  EXPECT_NEAR(bar->transform().position().y, 4.5f, 1e-4);
+  state.rage = 75;
+  bar->RageChange();
+  EXPECT_FLOAT_EQ(bar->rage()->fillAmount(), 0.75f);
+  state.rage = 1e9f;
+  bar->RageChange();
+  EXPECT_FLOAT_EQ(bar->rage()->fillAmount(), 1.0f);  // a gauge, never past full
+  for (auto [level, text] : {std::pair{3.0f, "3"}, std::pair{2.5f, "2.5"}, std::pair{0.0f, "0"}}) {
+    bar->SetHeroConfig(1, 0, level, 3);
+    EXPECT_EQ(bar->level()->text, text);
+  }
+  bar->SetHp(400);
+  bar->ShowPlayerHp();
+  Step(50);
+  EXPECT_EQ(bar->fillImage()->fillAmount(), 0.5f);
+}
+
+TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
+  DamageTexts& texts = MakeTexts();
+  auto& barObj = engine::SceneObject::CreateWithRect("squadbar");
+  auto& bar = barObj.AddComponent<HpBar>();
+  bar.transform().SetLocalPosition({10, 20, 0});
+  Quarrin::Actor squad(nullptr), barless(nullptr);
+  squad.hpBar = &bar;
+  texts.ShowLeaderBuff(barless, {0, DamageText::TextType::Buff, "Rally", nullptr});
+  EXPECT_EQ(texts.freeTexts(), 50u);  // no bar, nothing shown
+  texts.ShowLeaderBuff(squad, {0, DamageText::TextType::Buff, "Rally", nullptr});
+  EXPECT_EQ(texts.freeTexts(), 49u);
+  auto leaders = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<LeaderBuffText>();
+  ASSERT_EQ(leaders.size(), 1u);
+  LeaderBuffText& lt = *leaders[0];
+  DamageText* borrowed = lt.damageText.get();
+  ASSERT_NE(borrowed, nullptr);
+  EXPECT_FALSE(borrowed->enabled());
+  EXPECT_EQ(lt.label->text, "Rally");
+  EXPECT_NEAR(lt.transform().localPosition().y, 22, 1e-4);  // 2 above the bar
+  Step();
+  EXPECT_NEAR(lt.transform().localPosition().y, 24, 1e-4);
+  EXPECT_NEAR(lt.transform().localPosition().x, 10, 1e-4);
+  int frames = 1;
+  while (!lt.isComplete && frames < 100) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 41);  // past 82 at 2 a frame
+  Step(59);
+  EXPECT_TRUE(lt.owner().active());  // a buff holds 2 s
+  Step(2);
+  EXPECT_FALSE(lt.owner().active());
+  EXPECT_FALSE(lt.enabled());
+  EXPECT_EQ(texts.freeTexts(), 50u);
+
+  // Its text, used again for a number, moves by the number's behaviour only, in the number's style.
+  FakeTarget target;
+  target.camp = Quarrin::Camp::Defender;
+  for (int i = 0; i < 50; ++i) texts.ShowDamage(target, {i, DamageText::TextType::Normal, {}, nullptr});
+  EXPECT_EQ(borrowed->unit, &target);
+  EXPECT_FALSE(lt.enabled());
+  EXPECT_FLOAT_EQ(borrowed->label->transform().localScale().x, 0.8f);
+  EXPECT_EQ(borrowed->label->color, engine::Color(1, 1, 1, 1));
+  const float y = borrowed->transform().position().y;
+  Step();
+  EXPECT_NEAR(borrowed->transform().position().y, y + DamageText::DAMAGE_SPEED, 1e-4);
+
+  // Leader images: each starts at the bar and rises 1, then holds 2 s.
+  bar.transform().SetPosition({4, 6, 0});
+  for (int round = 0; round < 2; ++round) {
+    texts.ShowLeaderImage(squad, "buff_icon", true);
+    auto imgs = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<LeaderFloatImage>();
+    ASSERT_EQ(imgs.size(), 1u);  // the second reuses the first
+    LeaderFloatImage& img = *imgs[0];
+    EXPECT_NEAR(img.transform().position().y, 6, 1e-4) << round;
+    int rise = 0;
+    while (!img.isComplete && rise < 100) {
+      Step();
+      ++rise;
+    }
+    EXPECT_EQ(rise, 9) << round;  // past 1 at 0.12 a frame
+    Step(62);
+    EXPECT_FALSE(img.owner().active()) << round;
+    EXPECT_EQ(texts.freeLeaderImages(), 1u);
+  }
+}

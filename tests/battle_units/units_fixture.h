@@ -5,11 +5,10 @@
 #include <string>
 
 #include "battle_view/units/army_unit.h"
+#include "battle_view/units/sample_models.h"
 #include "city/gpu_animator.h"
 #include "engine/camera.h"
-#include "engine/render.h"
 #include "engine/scene_object.h"
-#include "engine/texture.h"
 #include "engine/transform.h"
 
 namespace units_test {
@@ -24,29 +23,10 @@ inline constexpr const char* kSoldierStates = R"({"states":[
   {"name":"flownup","time":0.5,"frameCount":10,"transition":"idle"},
   {"name":"flownend","time":0.6,"frameCount":12}]})";
 
-// A model: root "soldier_1001" with the animator's object "Model" and the named nodes.
+// A model: root "soldier_1001" with the animator's object "Model" and the named nodes, built
+// as the sample content builds its soldiers, with the short state list above.
 inline engine::SceneObject& MakeSoldier(const std::string& name = "soldier_1001") {
-  engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
-  auto& root = engine::SceneObject::Create(name);
-  auto& model = engine::SceneObject::Create("Model");
-  model.transform().SetParent(&root.transform(), false);
-  model.SetActive(false);
-  auto& r = model.AddComponent<engine::MeshRenderer>();
-  r.SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), "soldier"));
-  auto& a = model.AddComponent<GpuAnimator>();
-  auto text = engine::TextAsset::FromText(kSoldierStates);
-  text->SetName(name);
-  a.SetConfig(text);
-  a.AddAnimation("all", engine::Texture2D::Create("soldier_tex", 4, 4));
-  a.render = &r;
-  model.SetActive(true);
-  a.Init();
-  for (const char* child : {"WeaponNode", "CenterNode", "DeadEffect", "Shadow"}) {
-    auto& c = engine::SceneObject::Create(child);
-    c.transform().SetParent(&root.transform(), false);
-    if (std::string(child) == "DeadEffect") c.SetActive(false);
-  }
-  return root;
+  return battle_view::MakeSampleSoldier(name, kSoldierStates);
 }
 
 // Two cameras: the battle camera and the UI camera, either one of the same kind placed apart.

@@ -8,6 +8,7 @@
 #include "core/current.h"
 #include "fixture.h"
 #include "fx/audio.h"
+#include "tables/table_testing.h"
 
 namespace bridge_test {
 namespace {
@@ -103,6 +104,54 @@ TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
       {"ArmyUnit.obj(5)", "ArmyUnit expected"},
       {"HpBar.SetHp(nil, 3)", "the bar is null"},
       {"GameUnitFactory.set_isShowEffect(GameUnitFactory.Create(), 'yes')", "bad argument #2 to 'GameUnitFactory.set_isShowEffect'"},
+  };
+  for (const auto& c : cases) {
+    script::CallResult r = Run(c.statement);
+    EXPECT_EQ(r.status, script::CallStatus::ScriptError) << c.statement;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  }
+}
+
+// Units made from table rows by the scripts: the fills in raw fixed point, the row's skills,
+// and the rows the factory cannot find named.
+TEST_F(UnitViewsSurfaceTest, ScriptsMakeUnitsFromTableRows) {
+  ASSERT_TRUE(Pellon::LoadOneRowTable("ArmyPro", {{"Id", "2001"}, {"UnitAI", "unit/melee"}, {"Ai", "squad/fighter"},
+                                                  {"AiType", "1"}, {"Width", "0.8"}, {"Height", "1.5"},
+                                                  {"AvoidRadii", "0.4"}, {"Distance", "1"}, {"Phyle", "2"}, {"MoveAudioId", "0"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Army", {{"Id", "1203"}, {"Prototype", "2001"}, {"Attack", "8"},
+                                               {"Defense", "3"}, {"Hp", "120"}, {"AttackSpeed", "1.25"},
+                                               {"AttackRange", "1.5"}, {"Speed", "3"}, {"BattleLevel", "2"},
+                                               {"Skill1", "1001"}, {"Skill2", "0"}, {"Skill3", "0"}, {"Skill4", "0"},
+                                               {"Skill5", "0"}, {"Skill6", "0"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("ArmyInst", {{"Id", "5001"}, {"Prototype", "2001"}, {"Hp", "300"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Skill", {{"Id", "1001"}, {"Behavior", ""}, {"SubBehavior", ""}}));
+  ASSERT_TRUE(Run(R"lua(
+function T_Make(trees)
+  local f = GameUnitFactory.Create()
+  GameUnitFactory.UseTrees(f, trees)
+  local u = GameUnitFactory.CreateArmyUnit(f, 1203)
+  GameUnitFactory.LoadArmyUnitSkill(f, u, 1203, false)
+  local i = GameUnitFactory.CreateArmyInstUnit(f, 5001)
+  local R = Quarrin.Unit.raw
+  return table.concat({Quarrin.Unit.configID(u), Quarrin.Unit.proID(u), Quarrin.Unit.hp(u), R(u, "attackSpeed"),
+    R(u, "attackRange"), R(u, "speed"), R(u, "radius"), R(u, "battleLevel"), R(u, "attack"),
+    Quarrin.Unit.skillCount(u), Quarrin.Unit.configID(i), Quarrin.Unit.hp(i), GameUnitFactory.viewCount(f)}, " ")
+end
+)lua").ok());
+  const std::string made =
+      Str(Eval("T_Make('" + kSamples + "/trees')"));
+  // 1.25, 1.5, 3, 0.4 (truncated), 2 and 8 in raw fixed point; one skill; both units are views.
+  EXPECT_EQ(made, "1203 2001 120 5120 6144 12288 1638 8192 32768 1 5001 300 2") << made;
+
+  struct Case {
+    const char* statement;
+    const char* message;
+  } cases[] = {
+      {"GameUnitFactory.CreateArmyUnit(GameUnitFactory.Create(), 99)", "TDArmy 99: no such row or prototype"},
+      {"GameUnitFactory.CreateArmyInstUnit(GameUnitFactory.Create(), 98)", "TDArmyInst 98: no such row"},
+      {"GameUnitFactory.LoadArmyUnitSkill(GameUnitFactory.Create(), 5, 1203, false)", "Quarrin.Unit expected"},
+      {"Quarrin.Unit.raw(GameUnitFactory.CreateArmyUnit(GameUnitFactory.Create(), 1203), 'luck')",
+       "no fixed-point stat \"luck\""},
   };
   for (const auto& c : cases) {
     script::CallResult r = Run(c.statement);

@@ -1,5 +1,6 @@
 #include "client_game/root.h"
 
+#include "city/gpu_animator.h"
 
 #include "core/game_event_manager.h"
 #include "core/helper_scene.h"
@@ -348,6 +349,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::RegisterTextAdaptionTypes(registry);
   RegisterTimeDownTypes(registry);
   RegisterInputTypes(registry);
+  // The baked animators soldier and city models carry in their templates.
+  RegisterCityTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -20,6 +20,7 @@
 #include "battle_view/units/game_unit_factory.h"
 #include "battle_view/units/sample_models.h"
 #include "city/gpu_animator.h"
+#include "tables/td_army.h"
 #include "client_script/bindings.h"
 #include "core/current.h"
 #include "client_script/type_names.h"
@@ -63,6 +64,18 @@ using Quarrin::BattleManager;
 using Quarrin::Statistics;
 template <class T> using Ptr = std::shared_ptr<T>;
 
+
+// Seed nil: the set-up's own.
+std::optional<int32_t> OptionalSeed(const Value& seed) {
+  if (seed.Is<int64_t>()) {
+    if (seed.As<int64_t>() < INT32_MIN || seed.As<int64_t>() > INT32_MAX)
+      throw script::BindingError("bad argument #2 (seed out of the 32-bit range)");
+    return static_cast<int32_t>(seed.As<int64_t>());
+  }
+  if (seed.Is<int32_t>()) return seed.As<int32_t>();
+  if (!seed.IsNone()) throw script::BindingError("bad argument #2 (a seed or nil expected)");
+  return std::nullopt;
+}
 
 Value UnitValue(Quarrin::Unit* u) { return u ? Value::Payload(std::make_shared<Quarrin::Unit*>(u)) : Value(); }
 
@@ -256,16 +269,7 @@ void BindSetupBattle(BindingTable& t) {
           },
           // Seed nil: the set-up's own; the debugger goes to the simulation's trees.
           [](std::string file, Value seed, Ptr<TreeDebugger> debugger) {
-            std::optional<int32_t> s;
-            if (seed.Is<int64_t>()) {
-              if (seed.As<int64_t>() < INT32_MIN || seed.As<int64_t>() > INT32_MAX)
-                throw script::BindingError("bad argument #2 (seed out of the 32-bit range)");
-              s = static_cast<int32_t>(seed.As<int64_t>());
-            } else if (seed.Is<int32_t>()) {
-              s = seed.As<int32_t>();
-            } else if (!seed.IsNone()) {
-              throw script::BindingError("bad argument #2 (a seed or nil expected)");
-            }
+            const std::optional<int32_t> s = OptionalSeed(seed);
             try {
               return std::make_shared<battle_view::SetupBattle>(file, s, debugger ? &SharedTreeDebugger() : nullptr);
             } catch (const battle_headless::SetupFileError& e) {
@@ -405,6 +409,30 @@ void BindScriptedLayer(BindingTable& t) {
         auto p = u.PayloadShared<Quarrin::Unit*>();
         if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
         return (*p)->hp;
+      })
+      .Function("proID", [](Value u) {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        return (*p)->proID;
+      })
+      .Function("skillCount", [](Value u) {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        return static_cast<int64_t>((*p)->ownedSkills.size());
+      })
+      // A fixed-point stat's raw value ("attackSpeed", "speed", "attackRange", "radius",
+      // "unitSpace", "battleLevel", "attack", "defense").
+      .Function("raw", [](Value u, std::string field) -> int64_t {
+        auto p = u.PayloadShared<Quarrin::Unit*>();
+        if (!p || !*p) throw script::BindingError("bad argument #1 (Quarrin.Unit expected)");
+        const Quarrin::Unit& unit = **p;
+        const std::pair<const char*, Quarrin::Fix> fields[] = {
+            {"attackSpeed", unit.attackSpeed}, {"speed", unit.speed},           {"attackRange", unit.attackRange},
+            {"radius", unit.radius},           {"unitSpace", unit.unitSpace},   {"battleLevel", unit.battleLevel},
+            {"attack", unit.attack},           {"defense", unit.defense}};
+        for (const auto& [name, value] : fields)
+          if (field == name) return value.RawValue();
+        throw script::BindingError("bad argument #2 (no fixed-point stat \"" + field + "\")");
       });
 
   t.Class("Quarrin.Statistics")
@@ -498,6 +526,22 @@ void BindScriptedLayer(BindingTable& t) {
   }
 }
 
+// A set-up battle whose troops are the factory's views. A look file beside the set-up
+// ("melee_5v5.looks.json") gives unit types army prototype rows to find their models by.
+std::shared_ptr<battle_view::SetupBattle> WithViews(const std::string& path, std::optional<int32_t> seed,
+                                                 GameUnitFactory* f, Quarrin::IDebuger* d) {
+  GameUnitFactory& factory = NeedObject(f, "the factory");
+  std::string looks = path;
+  if (looks.size() > 5 && looks.compare(looks.size() - 5, 5, ".json") == 0) looks.resize(looks.size() - 5);
+  std::string error;
+  if (!factory.ReadLooks(looks + ".looks.json", error)) throw script::BindingError(error);
+  try {
+    return std::make_shared<battle_view::SetupBattle>(path, seed, d, factory.Maker());
+  } catch (const battle_headless::SetupFileError& e) {
+    throw script::BindingError(e.what());
+  }
+}
+
 // A unit view handed to the scripts (as every unit crosses: the unit's payload).
 ArmyUnit& NeedView(const Value& v) {
   auto p = v.PayloadShared<Quarrin::Unit*>();
@@ -571,7 +615,56 @@ void BindUnitViews(BindingTable& t) {
                   const auto& v = NeedObject(f, "the factory").views();
                   return i >= 0 && static_cast<size_t>(i) < v.size() ? UnitValue(v[static_cast<size_t>(i)]) : Value();
                 })
-      .Function("loadsDone", [](GameUnitFactory* f) { return NeedObject(f, "the factory").loadsDone(); });
+      .Function("loadsDone", [](GameUnitFactory* f) { return NeedObject(f, "the factory").loadsDone(); })
+      // Every unit type's model a copy of the package's template; false when it does not load.
+      .Function("UseModelTemplate",
+                [](GameUnitFactory* f, std::string bundle, std::string asset) {
+                  return NeedObject(f, "the factory").UseModelTemplate(bundle, asset);
+                })
+      // Units from the army tables, in the factory's own workspace over a tree folder.
+      .Function("UseTrees", [](GameUnitFactory* f, std::string folder) { NeedObject(f, "the factory").UseTrees(folder); })
+      .Function("CreateArmyUnit",
+                [](GameUnitFactory* f, int32_t armyId) {
+                  GameUnitFactory& factory = NeedObject(f, "the factory");
+                  auto army = Pellon::TDArmyTable::HasData(armyId) ? Pellon::TDArmyTable::GetData(armyId) : nullptr;
+                  auto pro = army && Pellon::TDArmyProTable::HasData(army->prototype())
+                                 ? Pellon::TDArmyProTable::GetData(army->prototype())
+                                 : nullptr;
+                  if (!pro) throw script::BindingError("TDArmy " + std::to_string(armyId) + ": no such row or prototype");
+                  return UnitValue(factory.Keep(factory.CreateArmyUnit(*army, *pro)));
+                })
+      .Function("CreateArmyInstUnit",
+                [](GameUnitFactory* f, int32_t instId) {
+                  GameUnitFactory& factory = NeedObject(f, "the factory");
+                  auto inst = Pellon::TDArmyInstTable::HasData(instId) ? Pellon::TDArmyInstTable::GetData(instId) : nullptr;
+                  auto pro = inst && Pellon::TDArmyProTable::HasData(inst->prototype()) ? inst->GetTDArmyPro() : nullptr;
+                  if (!pro) throw script::BindingError("TDArmyInst " + std::to_string(instId) + ": no such row or prototype");
+                  return UnitValue(factory.Keep(factory.CreateArmyInstUnit(*inst, *pro)));
+                })
+      // The army row's six skills (or, with a star, the prototype's star row), with summon preloads.
+      .Function("LoadArmyUnitSkill",
+                [](GameUnitFactory* f, Value u, int32_t armyId, bool preload) {
+                  auto p = u.PayloadShared<Quarrin::Unit*>();
+                  if (!p || !*p) throw script::BindingError("bad argument #2 (Quarrin.Unit expected)");
+                  auto army = Pellon::TDArmyTable::HasData(armyId) ? Pellon::TDArmyTable::GetData(armyId) : nullptr;
+                  if (!army) throw script::BindingError("TDArmy " + std::to_string(armyId) + ": no such row");
+                  NeedObject(f, "the factory").LoadArmyUnitSkill(*p, *army, preload, false);
+                })
+      .Function("LoadUnitSkill",
+                [](GameUnitFactory* f, Value u, ValueList list, bool preload) {
+                  auto p = u.PayloadShared<Quarrin::Unit*>();
+                  if (!p || !*p) throw script::BindingError("bad argument #2 (Quarrin.Unit expected)");
+                  std::vector<int32_t> skills;
+                  for (const Value& v : list) {
+                    if (v.Is<int64_t>() && v.As<int64_t>() >= INT32_MIN && v.As<int64_t>() <= INT32_MAX)
+                      skills.push_back(static_cast<int32_t>(v.As<int64_t>()));
+                    else if (v.Is<int32_t>())
+                      skills.push_back(v.As<int32_t>());
+                    else
+                      throw script::BindingError("bad argument #3 (a list of skill ids expected)");
+                  }
+                  NeedObject(f, "the factory").LoadUnitSkill(*p, skills, preload, false);
+                });
   t.Class("ArmyUnit")
       .Function("obj", [](Value v) { return NeedView(v).obj(); })
       .Function("animator", [](Value v) { return NeedView(v).animator(); })
@@ -592,9 +685,12 @@ void BindUnitViews(BindingTable& t) {
       .Function("WIN", [] { return std::string(BattleAnimationName::WIN); });
   // A set-up battle whose troops are the factory's views.
   t.Class("Quarrin.SetupBattle")
-      .Function("NewWithViews", [](std::string path, int32_t seed, GameUnitFactory* f) {
-        return std::make_shared<battle_view::SetupBattle>(path, seed, nullptr, NeedObject(f, "the factory").Maker());
-      });
+      .Overloads(
+          "NewWithViews",
+          [](std::string path, int32_t seed, GameUnitFactory* f) { return WithViews(path, seed, f, nullptr); },
+          [](std::string path, Value seed, GameUnitFactory* f, Ptr<TreeDebugger> debugger) {
+            return WithViews(path, OptionalSeed(seed), f, debugger ? &SharedTreeDebugger() : nullptr);
+          });
 }
 
 }  // namespace

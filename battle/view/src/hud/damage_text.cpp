@@ -3,11 +3,13 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_view/driver/game_unit.h"
+#include "battle_view/hud/hp_bar.h"
 #include "core/helper_format.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#include "ui/ui_bind.h"
 
 namespace {
 
@@ -83,13 +85,13 @@ void FloatImage::Place() {
   if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
 }
 
-void FloatImage::OnLateStep() {
+void RisingImage::OnLateStep() {
   if (holdUntil_ >= 0) {
-    Place();  // a holding image still follows its unit
+    Place();  // a holding image still follows
     if (Now() >= holdUntil_ - 1e-6) {
       holdUntil_ = -1;
-      speed = kSpeed;
-      if (pools) pools->Return(*this);
+      speed = FloatImage::kSpeed;
+      GoBack();
     }
     return;
   }
@@ -98,8 +100,59 @@ void FloatImage::OnLateStep() {
   if (offset > maxOffset) {
     isComplete = true;
     speed = 0;
-    holdUntil_ = Now() + kHoldSeconds;
+    holdUntil_ = Now() + holdSeconds();
   }
+}
+
+void FloatImage::GoBack() {
+  if (pools) pools->Return(*this);
+}
+
+void LeaderBuffText::Follow() {
+  auto* bar = hpBar.get();
+  if (!bar) return;
+  transform().SetLocalPosition(bar->transform().localPosition() + engine::Vector3(0, offset, 0));
+}
+
+void LeaderBuffText::GoBack() {
+  holdUntil_ = -1;
+  owner().SetActive(false);
+  SetEnabled(false);
+  if (auto* t = damageText.get())
+    if (pools) pools->Return(*t);
+  damageText = nullptr;
+  leader = nullptr;
+}
+
+void LeaderBuffText::OnLateStep() {
+  if (holdUntil_ >= 0) {
+    if (Now() >= holdUntil_ - 1e-6) {
+      speed = kSpeed;
+      GoBack();
+    }
+    return;
+  }
+  if (isComplete) return;
+  offset += speed;
+  Follow();
+  if (offset > maxOffset) {
+    isComplete = true;
+    if (lastType == TextType::Buff) {
+      speed = 0;
+      holdUntil_ = Now() + kHoldSeconds;
+    } else {
+      GoBack();
+    }
+  }
+}
+
+void LeaderFloatImage::Place() {
+  auto* bar = hpBar.get();
+  if (bar) transform().SetPosition(bar->transform().position() + engine::Vector3(0, offset, 0));
+}
+
+void LeaderFloatImage::GoBack() {
+  if (pools) pools->Return(*this);
 }
 
 // ---- pools ----
@@ -129,6 +182,7 @@ void DamageTexts::Cache(engine::Transform* parent) {
 void DamageTexts::Clear() {
   m_FreeTexts.clear();
   m_FreeImages.clear();
+  m_FreeLeaderImages.clear();
   for (auto& r : m_Roots) {
     if (auto* o = r.get()) engine::Destroy(*o);
     r = nullptr;
@@ -160,12 +214,28 @@ DamageText& DamageTexts::MakeText() {
   return text;
 }
 
-DamageText& DamageTexts::TakeText() {
-  while (!m_FreeTexts.empty()) {
-    DamageText* t = m_FreeTexts.front();
-    m_FreeTexts.pop_front();
-    if (engine::Ref<DamageText>(t)) return *t;
+template <class W>
+W* DamageTexts::TakeFree(std::deque<W*>& free) {
+  while (!free.empty()) {
+    W* w = free.front();
+    free.pop_front();
+    if (engine::Ref<W>(w)) return w;
   }
+  return nullptr;
+}
+
+template <class W>
+W& DamageTexts::NewImage(const char* name) {
+  auto& go = engine::SceneObject::CreateWithRect(name);
+  if (auto* root = Root(DamageText::TextType::Buff)) go.transform().SetParent(root, false);
+  auto& w = go.AddComponent<W>();
+  w.image = &go.AddComponent<engine::Image>();
+  w.pools = this;
+  return w;
+}
+
+DamageText& DamageTexts::TakeText() {
+  if (DamageText* t = TakeFree(m_FreeTexts)) return *t;
   return MakeText();
 }
 
@@ -181,6 +251,13 @@ void DamageTexts::Return(FloatImage& image) {
   m_FreeImages.push_back(&image);
 }
 
+void DamageTexts::Return(LeaderFloatImage& image) {
+  image.owner().SetActive(false);
+  image.leader = nullptr;
+  image.hpBar = nullptr;
+  m_FreeLeaderImages.push_back(&image);
+}
+
 void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   using T = DamageText::TextType;
   if (!unit.obj()) return;
@@ -190,6 +267,8 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
     if (!info.attackerIsHero) return;
   }
   DamageText& t = TakeText();
+  // A text last borrowed by a squad's buff text is driven by this behaviour alone.
+  if (auto* leaderText = t.owner().GetComponent<LeaderBuffText>()) leaderText->SetEnabled(false);
   t.unit = &unit;
   auto* label = t.label.get();
   if (info.textType == T::Heal) SetAmount(label->text, info.num, true);
@@ -241,19 +320,8 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
 
 void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move) {
   if (!unit.obj()) return;
-  FloatImage* img = nullptr;
-  while (!m_FreeImages.empty() && !img) {
-    img = m_FreeImages.front();
-    m_FreeImages.pop_front();
-    if (!engine::Ref<FloatImage>(img)) img = nullptr;
-  }
-  if (!img) {
-    auto& go = engine::SceneObject::CreateWithRect("FloatImage");
-    if (auto* root = Root(DamageText::TextType::Buff)) go.transform().SetParent(root, false);
-    img = &go.AddComponent<FloatImage>();
-    img->image = &go.AddComponent<engine::Image>();
-    img->pools = this;
-  }
+  FloatImage* img = TakeFree(m_FreeImages);
+  if (!img) img = &NewImage<FloatImage>("FloatImage");
   img->spriteName = std::string(sprite);
   img->unit = &unit;
   img->offset = unit.Height();
@@ -270,12 +338,74 @@ void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move)
   img->Place();
 }
 
-void FloatTextObject::Load(Quarrin::IEffectObjectFactory* factory) {
-  if (m_Pools && unit) m_Pools->ShowDamage(*unit, {0, DamageText::TextType::Buff, msg, nullptr});
+void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
+  auto* bar = dynamic_cast<HpBar*>(leader.hpBar);
+  if (!bar) return;
+  DamageText& borrowed = TakeText();
+  borrowed.SetEnabled(false);
+  borrowed.unit = nullptr;
+  auto* lt = borrowed.owner().GetComponent<LeaderBuffText>();
+  if (!lt) lt = &borrowed.owner().AddComponent<LeaderBuffText>();
+  lt->damageText = &borrowed;
+  lt->hpBar = bar;
+  lt->leader = &leader;
+  lt->label = borrowed.label;
+  lt->pools = this;
+  auto* label = borrowed.label.get();
+  if (label) {
+    label->text = info.buffDesc;
+    label->fontSize = 16;
+    label->fontStyle = engine::FontStyle::Normal;
+    label->color = kBuffColor;
+    label->transform().SetLocalScale({1, 1, 1});
+  }
+  lt->fontName = kTextFont;
+  // The borrowed text now carries the buff style; its next own use restyles it whole.
+  borrowed.lastType = DamageText::TextType::NONE;
+  if (auto* root = Root(DamageText::TextType::Buff)) borrowed.transform().SetParent(root, false);
+  lt->speed = LeaderBuffText::kSpeed;
+  lt->offset = LeaderBuffText::kStart;
+  lt->maxOffset = LeaderBuffText::kMaxOffset;
+  lt->lastType = info.textType;
+  lt->isComplete = false;
+  lt->holdUntil_ = -1;
+  lt->SetEnabled(true);
+  borrowed.owner().SetActive(true);
+  lt->Follow();
+}
+
+void DamageTexts::ShowLeaderImage(Quarrin::Actor& leader, std::string_view sprite, bool move) {
+  auto* bar = dynamic_cast<HpBar*>(leader.hpBar);
+  if (!bar) return;
+  LeaderFloatImage* img = TakeFree(m_FreeLeaderImages);
+  if (!img) {
+    img = &NewImage<LeaderFloatImage>("LeaderFloatImage");
+    Pellon::EngineUtils::SetLayer(&img->owner(), "UI");
+  }
+  img->spriteName = std::string(sprite);
+  img->leader = &leader;
+  img->hpBar = bar;
+  img->offset = 0;
+  img->maxOffset = LeaderFloatImage::kMaxOffset;
+  img->isComplete = false;
+  img->speed = FloatImage::kSpeed;
+  img->holdUntil_ = -1;
+  if (!move) {
+    img->isComplete = true;
+    img->speed = 0;
+    img->holdUntil_ = Now() + LeaderFloatImage::kHoldSeconds;
+  }
+  img->owner().SetActive(true);
+  img->Place();
+}
+
+void FloatEffectObject::Load(Quarrin::IEffectObjectFactory* factory) {
+  if (m_Pools && unit) Show(*m_Pools, *unit);
   if (factory) factory->DespawnEffect(this);
 }
 
-void FloatImageObject::Load(Quarrin::IEffectObjectFactory* factory) {
-  if (m_Pools && unit) m_Pools->ShowImage(*unit, msg, true);
-  if (factory) factory->DespawnEffect(this);
+void FloatTextObject::Show(DamageTexts& pools, IGameUnit& unit) {
+  pools.ShowDamage(unit, {0, DamageText::TextType::Buff, msg, nullptr});
 }
+
+void FloatImageObject::Show(DamageTexts& pools, IGameUnit& unit) { pools.ShowImage(unit, msg, true); }

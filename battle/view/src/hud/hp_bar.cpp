@@ -6,7 +6,9 @@
 #include "battle_sim/battle/unit.h"
 #include "battle_view/driver/game_unit.h"
 #include "engine/scene_object.h"
+#include "battle_view/units/army_unit.h"
 #include "engine/world.h"
+#include "tables/td_army.h"
 #include "ui/ui_bind.h"
 #include "ui/ui_root.h"
 
@@ -43,11 +45,35 @@ void HpBar::TakeCameras() {
 namespace {
 // Through the bar's UIBind; a copy of a template whose bind lists were not carried over finds
 // the element by name below the bar.
-engine::Image* FindImage(engine::SceneObject& bar, const char* name) {
+template <class T>
+T* FindElement(engine::SceneObject& bar, const char* name) {
   if (auto* bind = bar.GetComponent<UIBind>())
-    if (auto* img = bind->Find<engine::Image>(name)) return img;
+    if (auto* c = bind->Find<T>(name)) return c;
   auto* t = bar.transform().FindDescendant(name);
-  return t ? t->owner().GetComponent<engine::Image>() : nullptr;
+  return t ? t->owner().GetComponent<T>() : nullptr;
+}
+engine::Image* FindImage(engine::SceneObject& bar, const char* name) { return FindElement<engine::Image>(bar, name); }
+
+void SetElementActive(engine::SceneObject& bar, const char* name, bool on) {
+  if (auto* t = bar.transform().FindDescendant(name)) t->owner().SetActive(on);
+}
+
+// A copy of the template (or a bare widget) under the parent, keeping its local placement.
+engine::SceneObject& NewBarObject(const BarPlace& at, const char* name) {
+  engine::SceneObject* go = nullptr;
+  if (at.prefab) go = engine::Instantiate(*at.prefab, at.parent, false).get();
+  if (!go) {
+    go = &engine::SceneObject::CreateWithRect(name);
+    if (at.parent) go->transform().SetParent(at.parent, false);
+  }
+  go->SetActive(true);
+  return *go;
+}
+
+// The sprite on an image through the sprite lists on it; the name is kept either way.
+void SetSpriteByName(engine::Image* img, const std::string& name) {
+  if (!img) return;
+  if (auto* sprites = img->owner().GetComponent<UISpritesData>()) sprites->SetSprite(img, name);
 }
 }  // namespace
 
@@ -135,15 +161,55 @@ void HpBar::OnLateStep() {
 
 ArmyHpBar* ArmyHpBar::CreateSummonHpBar(Quarrin::Actor& actor, const std::vector<IGameUnit*>& units,
                                         std::shared_ptr<battle_view::SquadSnapshot> snapshot, bool defIsEnemy,
-                                        bool isPvP) {
+                                        bool isPvP, const BarPlace& at) {
   (void)defIsEnemy;  // the stage rule colours by camp alone
-  auto& go = engine::SceneObject::CreateWithRect("ArmyHpBar");
-  auto& bar = go.AddComponent<ArmyHpBar>();
-  bar.TakeCameras();
+  auto& bar = Create(at);
   bar.SetUnits(units);
-  bar.InitRpgColor(isPvP, static_cast<int32_t>(actor.camp));
-  bar.SetShow(true);
+  bar.InitComponent(false);
+  bar.InitRpgColor(isPvP, static_cast<int32_t>(actor.camp), actor.id);
   bar.Bind(std::move(snapshot));
+  return &bar;
+}
+
+ArmyHpBar& ArmyHpBar::Create(const BarPlace& at) {
+  return NewBarObject(at, "ArmyHpBar").AddComponent<ArmyHpBar>();
+}
+
+void ArmyHpBar::InitComponent(bool isNeedHide) {
+  TakeCameras();
+  m_LevelLabel = FindElement<engine::Text>(owner(), "txt_Lv");
+  SetShow(!isNeedHide);
+}
+
+ArmyHpBar* ArmyHpBar::CreateRpgGroupHpBar(int32_t id, const std::vector<IGameUnit*>& units, int32_t camp,
+                                          bool defIsEnemy, bool isPvP, const BarPlace& at) {
+  (void)defIsEnemy;  // the stage rule colours by camp alone
+  auto& bar = Create(at);
+  bar.SetUnits(units);
+  bar.InitComponent(false);
+  bar.InitRpgColor(isPvP, camp, id);
+  return &bar;
+}
+
+ArmyHpBar* ArmyHpBar::CreateSiegeGroupHpBar(int32_t armyId, const std::vector<IGameUnit*>& units, int32_t camp,
+                                            bool defIsEnemy, const BarPlace& at) {
+  if (units.empty()) return nullptr;
+  auto& bar = Create(at);
+  bar.SetUnits(units);
+  bar.InitComponent(false);
+  bar.InitSiegeColor(defIsEnemy, camp);
+  // The army row's level and its prototype's quality; without both the template's stay.
+  if (auto army = Pellon::TDArmyTable::GetData(armyId))
+    if (auto pro = Pellon::TDArmyProTable::GetData(army->prototype())) bar.ShowLevel(army->level(), pro->quality());
+  return &bar;
+}
+
+ArmyHpBar* ArmyHpBar::CreatePvpGroupHpBar(int32_t id, const std::vector<IGameUnit*>& units, int32_t camp,
+                                          bool isRobot, bool isEnemy, const BarPlace& at) {
+  auto& bar = Create(at);
+  bar.SetUnits(units);
+  bar.InitComponent(isEnemy);
+  bar.InitPvpColor(isRobot, isEnemy, camp, id);
   return &bar;
 }
 
@@ -157,11 +223,61 @@ void ArmyHpBar::SetUnits(std::vector<IGameUnit*> units) {
   m_LastHp = m_MaxHp;
 }
 
-void ArmyHpBar::InitRpgColor(bool isPvP, int32_t camp) {
+void ArmyHpBar::InitRpgColor(bool isPvP, int32_t camp, int32_t id) {
   FindFills("img_hpBlue", "img_hpRed");
   if (isPvP) return;
-  if (camp == 1) ShowMonsterHp();
+  if (camp == 1) {
+    ShowMonsterHp();
+    if (id) ShowMonsterLevel(id);
+  } else {
+    ShowPlayerHp();
+    if (id) ShowPlayerLevel(id, 1);
+  }
+}
+
+void ArmyHpBar::InitSiegeColor(bool defIsEnemy, int32_t camp) {
+  FindFills("img_hpBlue", "img_hpRed");
+  const bool enemy = defIsEnemy ? camp == 1 : camp == 0;
+  if (enemy) ShowMonsterHp();
   else ShowPlayerHp();
+}
+
+void ArmyHpBar::InitPvpColor(bool isRobot, bool isEnemy, int32_t camp, int32_t id) {
+  FindFills("img_hpBlue", "img_hpRed");
+  const bool red = camp == 0 ? !isEnemy : isEnemy;
+  if (red) ShowMonsterHp();
+  else ShowPlayerHp();
+  if (camp == 0) ShowPlayerLevel(id, 1);
+  else if (isRobot) ShowMonsterLevel(id);
+  else ShowPvpEnemyLevel(id);
+}
+
+void ArmyHpBar::ShowLevel(int32_t level, int32_t quality) {
+  if (auto* label = m_LevelLabel.get()) label->text = std::to_string(level);
+  m_LevelSprite = "army_quality" + std::to_string(quality);
+  SetSpriteByName(FindImage(owner(), "img_LvBg"), m_LevelSprite);
+}
+
+void ArmyHpBar::ShowPlayerLevel(int32_t id, int32_t playertype) {
+  if (playertype == 2) {
+    ShowMonsterLevel(id);
+  } else if (playertype == 1) {
+    ShowPvpEnemyLevel(id);
+  }
+}
+
+void ArmyHpBar::ShowMonsterLevel(int32_t id) {
+  if (!Pellon::TDArmyInstTable::HasData(id)) return;
+  if (auto inst = Pellon::TDArmyInstTable::GetData(id)) ShowLevel(inst->level(), inst->quality());
+}
+
+void ArmyHpBar::ShowPvpEnemyLevel(int32_t id) {
+  if (!Pellon::TDArmyTable::HasData(id)) return;
+  auto army = Pellon::TDArmyTable::GetData(id);
+  if (!army) return;
+  auto pro = Pellon::TDArmyProTable::HasData(army->prototype()) ? Pellon::TDArmyProTable::GetData(army->prototype())
+                                                                  : nullptr;
+  if (pro) ShowLevel(army->level(), pro->quality());
 }
 
 void ArmyHpBar::Bind(std::shared_ptr<battle_view::SquadSnapshot> snapshot) {
@@ -205,4 +321,78 @@ void ArmyHpBar::UpdatePos() {
   const float y = s.isAir.load(std::memory_order_relaxed) ? s.meanHeight.load(std::memory_order_relaxed) + hpbarY : hpbarY;
   PlaceAt({s.centreX.load(std::memory_order_relaxed), y, s.centreZ.load(std::memory_order_relaxed)});
   EaseFill();
+}
+
+// ---- HeroHpBar ----
+
+HeroHpBar* HeroHpBar::Create(int32_t maxHp, engine::Transform* target, const battle_view::UnitViewState* hero,
+                             const BarPlace& at) {
+  auto& bar = NewBarObject(at, "HeroHpBar").AddComponent<HeroHpBar>();
+  bar.Init(maxHp, target);
+  bar.heroUnit = hero;
+  return &bar;
+}
+
+void HeroHpBar::Init(int32_t maxHp, engine::Transform* t) {
+  TakeCameras();
+  m_MaxHp = m_Hp = maxHp;
+  target = t;
+  m_Icon = FindImage(owner(), "img_Icon");
+  playerHp = FindImage(owner(), "img_PlayerHp");
+  monsterHp = FindImage(owner(), "img_MonsterHp");
+  m_Level = FindElement<engine::Text>(owner(), "txt_level");
+  m_Rage = FindImage(owner(), "img_rage");
+  m_HpImg = playerHp;
+  SetRage(0);
+  UpdatePos();
+}
+
+void HeroHpBar::ShowPlayerHp() {
+  if (auto* p = playerHp.get()) p->owner().SetActive(true);
+  if (auto* m = monsterHp.get()) m->owner().SetActive(false);
+  m_HpImg = playerHp;
+  SetElementActive(owner(), "img_LevelBg1", true);
+  SetElementActive(owner(), "img_LevelBg2", false);
+}
+
+void HeroHpBar::ShowMonsterHp() {
+  if (auto* m = monsterHp.get()) m->owner().SetActive(true);
+  if (auto* p = playerHp.get()) p->owner().SetActive(false);
+  m_HpImg = monsterHp;
+  SetElementActive(owner(), "img_LevelBg1", false);
+  SetElementActive(owner(), "img_LevelBg2", true);
+}
+
+void HeroHpBar::SetRage(float fill) {
+  if (auto* r = m_Rage.get()) r->SetFillAmount(std::isfinite(fill) ? std::clamp(fill, 0.0f, 1.0f) : 0.0f);
+}
+
+void HeroHpBar::SetHeroConfig(int32_t type, int32_t basePower, float level, float height) {
+  m_IconSprite = "job" + std::to_string(type);
+  SetSpriteByName(m_Icon.get(), m_IconSprite);
+  m_HpImg = playerHp;
+  if (auto* l = m_Level.get()) {
+    // The default text form of a number: no trailing zeros ("3", "2.5").
+    std::string s = std::to_string(level);
+    if (s.find('.') != std::string::npos) {
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    l->text = s;
+  }
+  SetOffset(height);
+  SetRage(static_cast<float>(basePower) / 100.0f);
+}
+
+void HeroHpBar::SetHeroInstConfig(int32_t type, int32_t basePower, int32_t level, float height) {
+  m_IconSprite = "job" + std::to_string(type);
+  SetSpriteByName(m_Icon.get(), m_IconSprite);
+  m_HpImg = monsterHp;
+  if (auto* l = m_Level.get()) l->text = std::to_string(level);
+  SetOffset(height);
+  SetRage(static_cast<float>(basePower) / 100.0f);
+}
+
+void HeroHpBar::RageChange() {
+  if (heroUnit) SetRage(heroUnit->rage.load(std::memory_order_relaxed) / 100.0f);
 }

@@ -3,9 +3,26 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/units/army_unit.h"
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "battle_headless/tree_runtime.h"
+#include "battle_view/units/sample_models.h"
+#include "city/gpu_animator.h"
+#include "engine/console.h"
+#include "engine/format.h"
+#include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "resources/resource_manager.h"
+#include "tables/table_set.h"
+#include "tables/td_army.h"
 #include "ui/ui_root.h"
+
+GameUnitFactory::GameUnitFactory() : m_Tables(Pellon::TableSet::Current()) {}
 
 GameUnitFactory::~GameUnitFactory() = default;
 
@@ -25,6 +42,96 @@ engine::SceneObject& GameUnitFactory::uiFollowObj() {
   return follow;
 }
 
+UnitModelKey GameUnitFactory::KeyOf(const battle_headless::UnitTypeDef& type) const {
+  UnitModelKey key{&type, type.proID, false};
+  if (auto it = looks.find(type.name); it != looks.end()) key.proID = it->second;
+  return key;
+}
+
+namespace battle_view {
+
+bool ReadUnitLooks(std::string_view text, const std::string& name, UnitLooks& out, std::string& error) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = name + ": expected a JSON object";
+    return false;
+  }
+  auto l = doc.find("looks");
+  if (l == doc.end() || !l->is_object()) {
+    error = name + ": looks: expected an object of unit type names";
+    return false;
+  }
+  UnitLooks read;
+  for (auto it = l->begin(); it != l->end(); ++it) {
+    const auto& v = it.value();
+    const bool ok = v.is_number_unsigned() ? v.get<uint64_t>() >= 1 && v.get<uint64_t>() <= INT32_MAX
+                                           : v.is_number_integer() && v.get<int64_t>() >= 1 && v.get<int64_t>() <= INT32_MAX;
+    if (!ok) {
+      error = name + ": looks." + it.key() + ": expected an army prototype id";
+      return false;
+    }
+    read[it.key()] = static_cast<int32_t>(v.get<int64_t>());
+  }
+  out = std::move(read);
+  return true;
+}
+
+}  // namespace battle_view
+
+bool GameUnitFactory::ReadLooks(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // no look file: the set-up's own proIDs only
+  std::stringstream text;
+  text << in.rdbuf();
+  return battle_view::ReadUnitLooks(text.str(), path, looks, error);
+}
+
+engine::SceneObject* GameUnitFactory::ProtoModel(int32_t proID, bool instance) {
+  auto missing = [&](const std::string& why) -> engine::SceneObject* {
+    if (m_MissingModels.insert(proID).second) engine::Console::Current().Write(engine::Channel::Error, why);
+    return nullptr;
+  };
+  if (proID <= 0 || !Pellon::TDArmyProTable::HasData(proID)) return nullptr;
+  auto pro = Pellon::TDArmyProTable::GetData(proID);
+  const std::string bundle = engine::Format(kCharacterBundle, std::string(pro->abName()));
+  const std::string name(instance ? pro->prefab2() : pro->prefab1());
+  auto tmpl = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(bundle, name, engine::AssetKind::Template);
+  Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
+  engine::SceneObject* root = tmpl ? tmpl->root() : nullptr;
+  if (!root) return missing(engine::Format("TDArmyPro {0}: no model \"{1}\" in {2}; its views stay without one", proID, name, bundle));
+  auto copy = engine::Instantiate(*root);
+  engine::SceneObject* model = copy.get();
+  if (!model) return missing(engine::Format("TDArmyPro {0}: model \"{1}\" did not copy", proID, name));
+  const float s = pro->scale() > 0 && std::isfinite(pro->scale()) ? pro->scale() : 1.0f;
+  model->transform().SetLocalScale({s, s, s});
+  model->SetActive(true);
+  battle_view::PrepareBakedModel(*model);
+  return model;
+}
+
+engine::SceneObject* GameUnitFactory::ModelFor(const UnitModelKey& key) {
+  if (key.proID > 0)
+    if (auto* m = ProtoModel(key.proID, key.instance)) return m;
+  return modelSource && key.type ? modelSource(*key.type) : nullptr;
+}
+
+bool GameUnitFactory::UseModelTemplate(const std::string& bundle, const std::string& asset) {
+  auto tmpl = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(bundle, asset, engine::AssetKind::Template);
+  Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
+  if (!tmpl || !tmpl->root()) return false;
+  modelSource = [tmpl](const battle_headless::UnitTypeDef& type) -> engine::SceneObject* {
+    engine::SceneObject* root = tmpl->root();
+    if (!root) return nullptr;
+    engine::SceneObject* model = engine::Instantiate(*root).get();
+    if (!model) return nullptr;
+    model->SetName("soldier_" + type.name);
+    model->SetActive(true);
+    battle_view::PrepareBakedModel(*model);
+    return model;
+  };
+  return true;
+}
+
 battle_headless::UnitMaker GameUnitFactory::Maker() {
   return [this](Quarrin::TreeWorkspace* ws, const battle_headless::UnitTypeDef& type, bool airTroop,
                 bool summoned) -> Quarrin::UnitPtr {
@@ -34,21 +141,33 @@ battle_headless::UnitMaker GameUnitFactory::Maker() {
       // Battle thread: handed over with the rest of this tick's summons.
       view->SetUpdater(m_Updater);
       m_Summoned.units.push_back(view.get());
-      m_Summoned.types.push_back(&type);
+      m_Summoned.models.push_back(KeyOf(type));
       if (m_Updater) m_Updater->addUnits.Enqueue(view.get());
     } else {
       m_Views.push_back(view.get());
-      m_ViewTypes.push_back(&type);
+      m_ViewModels.push_back(KeyOf(type));
     }
     return view;
   };
 }
 
-void GameUnitFactory::Dress(ArmyUnit& view, const battle_headless::UnitTypeDef* type) {
+engine::SceneObject* GameUnitFactory::BarTemplate(const char* path, BarAsset& held) {
+  // Loaded once per factory from the package (bundle name = path); none without a package.
+  if (!held.tried && Tolvane::ResourceManager::IsInitialized()) {
+    held.tried = true;
+    held.asset = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(path, path, engine::AssetKind::Template);
+    // The factory holds the template itself, as the model loads do.
+    if (held.asset) Tolvane::ResourceManager::UnloadSyncLoadedBundle(path);
+  }
+  return held.asset ? held.asset->root() : nullptr;
+}
+
+void GameUnitFactory::Dress(ArmyUnit& view, const UnitModelKey& key) {
   engine::SceneObject& follow = uiFollowObj();
+  if (!unitHpPrefab) unitHpPrefab = BarTemplate(UNIT_HPBAR_PATH, m_UnitHpAsset);
   view.damageTexts = &m_Texts;
   view.hpBarTemplate = unitHpPrefab;
-  engine::SceneObject* model = modelSource && type ? modelSource(*type) : nullptr;
+  engine::SceneObject* model = ModelFor(key);
   if (model) {
     const auto& s = view.viewState();
     model->transform().SetPosition({s.x.load(std::memory_order_relaxed), s.height.load(std::memory_order_relaxed),
@@ -69,7 +188,7 @@ void GameUnitFactory::Attach(BattleUpdater& updater) {
     ArmyUnit& v = *m_Views[i];
     v.SetUpdater(&updater);
     v.PublishState();
-    Dress(v, m_ViewTypes[i]);
+    Dress(v, m_ViewModels[i]);
     updater.addUnits.Enqueue(&v);
   }
 }
@@ -95,14 +214,16 @@ void GameUnitFactory::BetweenTicks() {
 void GameUnitFactory::Load(SummonLoadData& data) {
   std::vector<IGameUnit*> views;
   for (size_t i = 0; i < data.units.size(); ++i) {
-    Dress(*data.units[i], i < data.types.size() ? data.types[i] : nullptr);
+    Dress(*data.units[i], i < data.models.size() ? data.models[i] : UnitModelKey{});
     views.push_back(data.units[i]);
   }
   if (data.units.size() > 1 && data.snapshot) {
     Quarrin::Actor none(nullptr);  // the camp is all the stage rule reads; the squad is the battle thread's
     none.camp = data.units.front()->GetCamp();
-    if (auto* bar = ArmyHpBar::CreateSummonHpBar(none, views, data.snapshot, defIsEnemy, false)) {
-      bar->transform().SetParent(&uiFollowObj().transform(), false);
+    none.id = data.squadId;
+    if (!armyHpPrefab) armyHpPrefab = BarTemplate(ARMY_HPBAR_PATH, m_ArmyHpAsset);
+    if (auto* bar = ArmyHpBar::CreateSummonHpBar(none, views, data.snapshot, defIsEnemy, false,
+                                                 {armyHpPrefab.get(), &uiFollowObj().transform()})) {
       bar->m_MainCamera = deployCamera;
       bar->m_UICamera = uiCamera;
       m_SquadBars.emplace_back(bar);
@@ -119,6 +240,8 @@ void GameUnitFactory::DoLoads() {
 }
 
 void GameUnitFactory::OnDestroyed() {
+  m_UnitHpAsset = {};
+  m_ArmyHpAsset = {};
   m_Texts.Clear();
   if (auto* f = m_Follow.get()) engine::Destroy(*f);
   m_Follow = nullptr;

@@ -14,6 +14,9 @@ const char* const kSampleSoldierStates = R"({"states":[
   {"name":"idle","time":1.0,"frameCount":30,"loop":true,"M":64,"N":32,"rowOffset":0,"dataIndex":0},
   {"name":"run","time":0.8,"frameCount":25,"loop":true,"M":64,"N":32,"rowOffset":30,"dataIndex":0},
   {"name":"attack","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":55,"dataIndex":0},
+  {"name":"shoot","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":55,"dataIndex":0},
+  {"name":"cast","time":0.8,"frameCount":25,"transition":"idle","M":64,"N":32,"rowOffset":30,"dataIndex":0},
+  {"name":"throw","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":55,"dataIndex":0},
   {"name":"hit","time":0.3,"frameCount":10,"transition":"idle","M":64,"N":32,"rowOffset":71,"dataIndex":0},
   {"name":"die","time":1.2,"frameCount":38,"M":64,"N":32,"rowOffset":81,"dataIndex":0},
   {"name":"win","time":1.5,"frameCount":47,"loop":true,"M":64,"N":32,"rowOffset":119,"dataIndex":0},
@@ -22,7 +25,7 @@ const char* const kSampleSoldierStates = R"({"states":[
   {"name":"flownup","time":0.5,"frameCount":16,"transition":"idle","M":64,"N":32,"rowOffset":194,"dataIndex":0},
   {"name":"flownend","time":0.6,"frameCount":19,"M":64,"N":32,"rowOffset":210,"dataIndex":0}]})";
 
-engine::SceneObject& MakeSampleSoldier(const std::string& name) {
+engine::SceneObject& MakeSampleSoldier(const std::string& name, const char* states) {
   engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
   auto& root = engine::SceneObject::Create(name);
   auto& model = engine::SceneObject::Create("Model");
@@ -33,9 +36,9 @@ engine::SceneObject& MakeSampleSoldier(const std::string& name) {
   auto& r = model.AddComponent<engine::MeshRenderer>();
   r.SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), "soldier"));
   auto& a = model.AddComponent<GpuAnimator>();
-  auto states = engine::TextAsset::FromText(kSampleSoldierStates);
-  states->SetName(name);
-  a.SetConfig(states);
+  auto config = engine::TextAsset::FromText(states);
+  config->SetName(name);
+  a.SetConfig(config);
   a.AddAnimation("soldier", engine::Texture2D::Create("soldier_anim", 64, 229));
   a.render = &r;
   model.SetActive(true);
@@ -46,6 +49,17 @@ engine::SceneObject& MakeSampleSoldier(const std::string& name) {
     if (std::string(child) == "DeadEffect") c.SetActive(false);
   }
   return root;
+}
+
+void PrepareBakedModel(engine::SceneObject& model) {
+  engine::Shaders::Add(std::string(GpuAnimator::kGrayShader));
+  for (auto* r : model.GetComponentsBelow<engine::MeshRenderer>())
+    if (!r->sharedMaterial()) r->SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Pellon/GpuAnimation"), model.name()));
+  for (auto* a : model.GetComponentsBelow<GpuAnimator>()) {
+    // A template's renderer reference may be left out: the animator's own object's renderer.
+    if (!a->render) a->render = a->owner().GetComponent<engine::MeshRenderer>();
+    a->Init();
+  }
 }
 
 }  // namespace battle_view

@@ -382,11 +382,22 @@ end
 function BattleSample.Fight()
   local B = Quarrin.BattleSample
   if not Mevric.Patterns.Facade.HasCore(BattleFacade.KEY) then BattleFacade.new():Init(BattleFacade.KEY) end
-  local ok, battle = pcall(Quarrin.SetupBattle.New, B.setup(), B.seed(), TreeDebugger.New())
+  -- The troops are views: the package's soldier model (the built-in one when it is missing),
+  -- HP bars and damage numbers. Views never change the battle.
+  local factory = GameUnitFactory.Create()
+  local models = "characters/soldier"
+  if not GameUnitFactory.UseModelTemplate(factory, models, "soldier") then
+    GameUnitFactory.UseSampleModels(factory)
+    models = "the built-in soldier"
+  end
+  GameUnitFactory.set_isShowEffect(factory, true)
+  local ok, battle = pcall(Quarrin.SetupBattle.NewWithViews, B.setup(), B.seed(), factory, TreeDebugger.New())
   if not ok then
     B.Refuse(tostring(battle))
     return
   end
+  BattleSample.factory = factory
+  Log("[MainRoot] " .. GameUnitFactory.viewCount(factory) .. " soldier views, their models from " .. models)
   VelmoBattleSoundManager.Initialize()
   local sound = VelmoBattleSoundManager.Instance()
   for name, id in pairs(BattleSample.SOUNDS) do
@@ -414,6 +425,7 @@ function BattleSample.Fight()
   D.NewActionUnits(driver)
   D.SetTickCap(driver, Quarrin.SetupBattle.tickCap(battle))
   D.set_timeUpdateHandler(driver, BattleSample.OnTimeUpdate)
+  GameUnitFactory.Attach(factory, driver)
   if B.stepped() then D.UseManualPump(driver, true) end
   if B.speed() > 1 then D.SetPlaySpeed(driver, B.speed()) end
   B.Started(battle)

@@ -18,10 +18,12 @@
 #include "engine/ui_graphics.h"
 
 namespace Quarrin {
+class Actor;
 class Unit;
-}
+}  // namespace Quarrin
 class IGameUnit;
 class DamageTexts;
+class HpBar;
 
 class DamageText : public engine::Component {
   ENGINE_COMPONENT(DamageText, "DamageText", engine::Component)
@@ -60,6 +62,57 @@ class DamageText : public engine::Component {
 
  protected:
   void OnLateStep() override;
+  double holdUntil_ = -1;
+
+ private:
+  friend class DamageTexts;
+};
+
+// A buff text over a squad's group bar: it borrows a pooled text (whose own behaviour is off
+// meanwhile) and rises in UI units from the bar's local position.
+class LeaderBuffText final : public DamageText {
+  ENGINE_COMPONENT(LeaderBuffText, "LeaderBuffText", DamageText)
+
+ public:
+  static constexpr float kSpeed = 2;
+  static constexpr float kStart = 2;
+  static constexpr float kMaxOffset = 82;
+  static constexpr float kHoldSeconds = 2;
+  LeaderBuffText() = default;
+  Quarrin::Actor* leader = nullptr;
+  engine::Ref<HpBar> hpBar;
+  engine::Ref<DamageText> damageText;  // the borrowed text
+
+ protected:
+  void OnLateStep() override;
+
+ private:
+  friend class DamageTexts;
+  void Follow();
+  void GoBack();
+};
+
+// A rising image: placed at the end of every frame, it rises `speed` a frame until past
+// `maxOffset`, then holds in place (still following) before it goes back to its pool.
+class RisingImage : public engine::Component {
+  ENGINE_COMPONENT(RisingImage, "RisingImage", engine::Component)
+
+ public:
+  RisingImage() = default;
+  engine::Ref<engine::Image> image;
+  std::string spriteName;
+  float offset = 0;
+  float maxOffset = 0;
+  float speed = 0.12f;
+  bool isComplete = false;
+  DamageTexts* pools = nullptr;
+
+  virtual void Place() {}
+
+ protected:
+  void OnLateStep() override;
+  virtual float holdSeconds() const { return 1; }
+  virtual void GoBack() {}
 
  private:
   friend class DamageTexts;
@@ -67,8 +120,8 @@ class DamageText : public engine::Component {
 };
 
 // A small image over a unit (the critical mark, the miss mark, buff icons).
-class FloatImage : public engine::Component {
-  ENGINE_COMPONENT(FloatImage, "FloatImage", engine::Component)
+class FloatImage final : public RisingImage {
+  ENGINE_COMPONENT(FloatImage, "FloatImage", RisingImage)
 
  public:
   static constexpr const char* CRITICAL = "com_baoji";
@@ -77,23 +130,28 @@ class FloatImage : public engine::Component {
   static constexpr float kHoldSeconds = 1;
 
   FloatImage() = default;
-  engine::Ref<engine::Image> image;
-  std::string spriteName;
   IGameUnit* unit = nullptr;
-  float offset = 0;
-  float maxOffset = 0;
-  float speed = kSpeed;
-  bool isComplete = false;
-  DamageTexts* pools = nullptr;
-
-  void Place();
+  void Place() override;
 
  protected:
-  void OnLateStep() override;
+  void GoBack() override;
+};
 
- private:
-  friend class DamageTexts;
-  double holdUntil_ = -1;
+// An image over a squad's group bar: it rises from the bar's world position by 1 and holds 2 s.
+class LeaderFloatImage final : public RisingImage {
+  ENGINE_COMPONENT(LeaderFloatImage, "LeaderFloatImage", RisingImage)
+
+ public:
+  static constexpr float kMaxOffset = 1;
+  static constexpr float kHoldSeconds = 2;
+  LeaderFloatImage() = default;
+  Quarrin::Actor* leader = nullptr;
+  engine::Ref<HpBar> hpBar;
+  void Place() override;
+
+ protected:
+  float holdSeconds() const override { return kHoldSeconds; }
+  void GoBack() override;
 };
 
 // One battle's floating texts and images: the pools, the roots they draw under, the two
@@ -125,6 +183,9 @@ class DamageTexts {
 
   void ShowDamage(IGameUnit& unit, const DamageText::HurtInfo& info);
   void ShowImage(IGameUnit& unit, std::string_view sprite, bool move);
+  // Over the squad's group bar (the leader's `hpBar`); nothing without one.
+  void ShowLeaderBuff(Quarrin::Actor& leader, const DamageText::HurtInfo& info);
+  void ShowLeaderImage(Quarrin::Actor& leader, std::string_view sprite, bool move);
 
   // Every text now floating, with the view it floats over.
   template <class F>
@@ -137,10 +198,12 @@ class DamageTexts {
   size_t freeTexts() const { return m_FreeTexts.size(); }
   size_t madeTexts() const { return m_MadeTexts; }
   size_t freeImages() const { return m_FreeImages.size(); }
+  size_t freeLeaderImages() const { return m_FreeLeaderImages.size(); }
 
   // Back to the pools (the widgets call these when they complete).
   void Return(DamageText& text);
   void Return(FloatImage& image);
+  void Return(LeaderFloatImage& image);
   // The world point seen where `anchor` is seen by the battle camera.
   bool Project(const engine::Vector3& anchor, engine::Vector3& out) const;
 
@@ -149,19 +212,24 @@ class DamageTexts {
   DamageText& TakeText();
   DamageText& MakeText();
   engine::Transform* Root(DamageText::TextType type) const;
+  // The first free widget still alive, or null.
+  template <class W>
+  static W* TakeFree(std::deque<W*>& free);
+  template <class W>
+  W& NewImage(const char* name);
 
   engine::Ref<engine::SceneObject> m_Roots[4];  // damage, critical, heal, buff (later draw over)
   std::deque<DamageText*> m_FreeTexts;
   std::deque<FloatImage*> m_FreeImages;
+  std::deque<LeaderFloatImage*> m_FreeLeaderImages;
   size_t m_MadeTexts = 0;
 };
 
 // Effect objects through which the simulation floats a free text or image over a unit; each
 // request makes a new one, which shows itself on Load and asks for its own despawn at once.
-class FloatTextObject final : public Quarrin::IEffectObject {
+class FloatEffectObject : public Quarrin::IEffectObject {
  public:
-  static constexpr int32_t FLOAT_TEXT = 9;
-  explicit FloatTextObject(DamageTexts* pools) : m_Pools(pools) {}
+  explicit FloatEffectObject(DamageTexts* pools) : m_Pools(pools) {}
   IGameUnit* unit = nullptr;
   std::string msg;
   void SetEffect(Quarrin::BattleEffect*) override {}
@@ -173,29 +241,29 @@ class FloatTextObject final : public Quarrin::IEffectObject {
   bool needUpdate() const override { return false; }
   Quarrin::Fix totalTime() const override { return m_Total; }
   void totalTime(Quarrin::Fix value) override { m_Total = value; }
+
+ protected:
+  virtual void Show(DamageTexts& pools, IGameUnit& unit) = 0;
 
  private:
   DamageTexts* m_Pools;
   Quarrin::Fix m_Total;
 };
 
-class FloatImageObject final : public Quarrin::IEffectObject {
+class FloatTextObject final : public FloatEffectObject {
+ public:
+  static constexpr int32_t FLOAT_TEXT = 9;
+  using FloatEffectObject::FloatEffectObject;
+
+ protected:
+  void Show(DamageTexts& pools, IGameUnit& unit) override;
+};
+
+class FloatImageObject final : public FloatEffectObject {
  public:
   static constexpr int32_t FLOAT_IMAGE = 10;
-  explicit FloatImageObject(DamageTexts* pools) : m_Pools(pools) {}
-  IGameUnit* unit = nullptr;
-  std::string msg;
-  void SetEffect(Quarrin::BattleEffect*) override {}
-  void SetPath(int32_t) override {}
-  void Load(Quarrin::IEffectObjectFactory* factory) override;
-  void Unload() override {}
-  void Over(bool) override {}
-  void Update(float) override {}
-  bool needUpdate() const override { return false; }
-  Quarrin::Fix totalTime() const override { return m_Total; }
-  void totalTime(Quarrin::Fix value) override { m_Total = value; }
+  using FloatEffectObject::FloatEffectObject;
 
- private:
-  DamageTexts* m_Pools;
-  Quarrin::Fix m_Total;
+ protected:
+  void Show(DamageTexts& pools, IGameUnit& unit) override;
 };

@@ -4,43 +4,157 @@
 // views on the main thread, at most what was queued when the frame began.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "battle_config/skill_config.h"
 #include "battle_headless/unit_factory.h"
 #include "battle_view/driver/handover.h"
 #include "battle_view/hud/damage_text.h"
 #include "battle_view/hud/hp_bar.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/resources.h"
 
 class ArmyUnit;
 class BattleUpdater;
 
+namespace Pellon {
+class TableSet;
+class TDArmy;
+class TDArmyPro;
+class TDArmyInst;
+class TDHero;
+class TDHeroPro;
+class TDHeroInst;
+class TDTurretArmyPro;
+class TDTurretArmy;
+}  // namespace Pellon
+namespace battle_headless {
+class TreeLibrary;
+class TreeRuntime;
+}  // namespace battle_headless
+
+namespace battle_view {
+// Set-up unit type names to army prototype ids.
+using UnitLooks = std::map<std::string, int32_t, std::less<>>;
+// A look file's text ({"looks": {"spearman": 2001001}}): false, `out` untouched and one line in
+// `error` naming `name` and the field, unless it is an object of ids from 1 to 2^31 - 1.
+bool ReadUnitLooks(std::string_view text, const std::string& name, UnitLooks& out, std::string& error);
+}  // namespace battle_view
+
+// What a view's model is found by: its army prototype row when it has one (the first model
+// name for army rows, the second for army-instance rows), else its set-up unit type.
+struct UnitModelKey {
+  const battle_headless::UnitTypeDef* type = nullptr;
+  int32_t proID = 0;
+  bool instance = false;
+};
+
 // The views of one summon made in one tick, handed to the main thread for their models.
 struct SummonLoadData {
   std::vector<ArmyUnit*> units;
-  std::vector<const battle_headless::UnitTypeDef*> types;  // each unit's type (the set-up's)
+  std::vector<UnitModelKey> models;  // each unit's
   std::shared_ptr<battle_view::SquadSnapshot> snapshot;  // the squad bar's, when more than one
+  int32_t effect = 0;  // played at each unit when its model shows (0: none)
+  int32_t squadId = 0;  // the squad's army id (its bar's level)
 };
 
-class GameUnitFactory : public engine::Component {
+class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, public Pellon::IBuffPreloader {
   ENGINE_COMPONENT(GameUnitFactory, "GameUnitFactory", engine::Component)
 
  public:
   static constexpr const char* UNIT_HPBAR_PATH = "assets/ui/panelui/battle/hpbar.prefab";
+  static constexpr const char* HERO_HPBAR_PATH = "assets/ui/panelui/battle/herohpbar.prefab";
   static constexpr const char* ARMY_HPBAR_PATH = "assets/ui/panelui/battle/armyhpbar.prefab";
   static constexpr const char* BATTLE_FOLLOW_PATH = "assets/ui/panelui/battle/battlefollow.prefab";
+  static constexpr const char* kCharacterBundle = "characters/{0}";
 
-  GameUnitFactory() = default;
+  GameUnitFactory();
   ~GameUnitFactory() override;
 
   // A model for a unit type (null: the view stays without one). Main thread.
   using ModelSource = std::function<engine::SceneObject*(const battle_headless::UnitTypeDef& type)>;
   ModelSource modelSource;
+  // Every unit type's model a copy of one template (a soldier of the sample package); false,
+  // modelSource unchanged, when the template does not load.
+  bool UseModelTemplate(const std::string& bundle, const std::string& asset);
+  // The model of an army prototype row: the template named by its model column from
+  // "characters/{abName}", scaled by the row's scale; null (logged once per prototype) when the
+  // row or the template is missing. A view with a prototype row tries this first.
+  engine::SceneObject* ProtoModel(int32_t proID, bool instance);
+  // Set-up unit types to army prototype rows, read from the look file beside the set-up
+  // ({"looks": {"spearman": 2001001}}); types without one keep modelSource.
+  battle_view::UnitLooks looks;
+  // Reads the look file; false (with the reason in `error`) when it is malformed. A missing
+  // file is no look file.
+  bool ReadLooks(const std::string& path, std::string& error);
+
+  // ---- units from table rows (main thread before the battle; summons on the battle thread) ----
+  // The workspace units, squads and skills are made in: the battle's, or the factory's own
+  // over a tree folder (UseTrees).
+  Quarrin::TreeWorkspace* workspace = nullptr;
+  void UseTrees(const std::string& folder);
+  // Skill rows (null: the skill tables as loaded when first needed).
+  std::shared_ptr<const Quarrin::ISkillTable> skillTable;
+  // Development by army prototype per side, and barracks by race per side.
+  std::map<int32_t, Quarrin::ArmyDevelopData> atkArmyDevelops, defArmyDevelops;
+
+  // A flying soldier stays a bare unit (no flyer view yet); anything else is an ArmyUnit view,
+  // kept for Attach like the set-up's.
+  Quarrin::UnitPtr CreateUnitByAiType(int32_t aiType);
+  Quarrin::UnitPtr CreateArmyUnit(const Pellon::TDArmy& config, const Pellon::TDArmyPro& proConfig);
+  Quarrin::UnitPtr CreateArmyInstUnit(const Pellon::TDArmyInst& config, const Pellon::TDArmyPro& proConfig);
+  // Holds a unit made for the scripts until the factory goes (they keep only its address).
+  Quarrin::Unit* Keep(Quarrin::UnitPtr unit) {
+    m_Kept.push_back(unit);
+    return unit.get();
+  }
+  // The fills: stats from the row in fixed point and the prototype's tree loaded and current
+  // (false, logged, when it does not load; the stats are set either way).
+  static bool SetArmyUnitConfig(Quarrin::Unit& unit, const Pellon::TDArmy& c, const Pellon::TDArmyPro& p);
+  static bool SetArmyInstUnitConfig(Quarrin::Unit& unit, const Pellon::TDArmyInst& c, const Pellon::TDArmyPro& p);
+  static bool SetSiegeArmyUnitConfig(Quarrin::Unit& unit, const Pellon::TDArmy& c, const Pellon::TDArmyPro& p);
+  static bool SetSiegeArmyInstUnitConfig(Quarrin::Unit& unit, const Pellon::TDArmyInst& c,
+                                         const Pellon::TDArmyPro& p);
+  static bool SetSiegeArmyUnitConfig(Quarrin::Unit& unit, const Pellon::TDTurretArmy& c,
+                                     const Pellon::TDTurretArmyPro& p);
+  static bool SetHeroUnitConfig(Quarrin::HeroUnit& unit, const Pellon::TDHero& c, const Pellon::TDHeroPro& p);
+  static bool SetHeroInstUnitConfig(Quarrin::HeroUnit& unit, const Pellon::TDHeroInst& c,
+                                    const Pellon::TDHeroPro& p);
+
+  // Skills: each non-zero id's row, a new skill of this workspace, SkillInit. A missing row is
+  // skipped after the table's line.
+  void LoadUnitSkill(Quarrin::Unit* unit, const std::vector<int32_t>& skills, bool preLoadSummonAssets,
+                     bool isPreLoadSummon);
+  void LoadArmyUnitSkill(Quarrin::Unit* unit, int32_t star, int32_t proID, bool preLoadSummonAssets,
+                         bool isPreLoadSummon);
+  void LoadArmyUnitSkill(Quarrin::Unit* unit, const Pellon::TDArmy& config, bool preLoadSummonAssets,
+                         bool isPreLoadSummon);
+  void LoadInstArmyUnitSkill(Quarrin::Unit* unit, const Pellon::TDArmyInst& config, bool preLoadSummonAssets,
+                             bool isPreLoadSummon);
+  void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
+                 Quarrin::Unit* performer, bool preLoadSummonAssets, bool isPreLoadSummon);
+  // Summon preloading: the summoned army's skills built (not attached) and its trees loaded.
+  // Each army is preloaded once per factory, so summons that name each other end.
+  void PreLoadMonsterSummonSkill(Quarrin::Unit* performer, int32_t summonID) override;
+  void PreLoadPlayerSummonSkill(const Pellon::BuffConfig& buff, Quarrin::Unit* performer, int32_t summonID) override;
+  void PreLoadPlayerSummonSkill(const Quarrin::Skill& skill, Quarrin::Unit* performer, int32_t summonID);
+  void LoadBuffTree(const std::string& behavior) override;
+
+  // Battle thread: a summon from the army tables (the battle's army factory when it was built
+  // from rows). A missing army row logs and ends the battle (BattleError), as headless.
+  void SummonArmy(Quarrin::SummonData& data) override;
+  // The level and star of a summon (fills data.level and data.star).
+  void GetSummonLevelAndStar(Quarrin::SummonData& data) const;
   // Templates and the cameras the bars and texts project with (tests and the client set them).
   engine::Ref<engine::SceneObject> unitHpPrefab;
+  engine::Ref<engine::SceneObject> armyHpPrefab;
+  engine::Ref<engine::SceneObject> heroHpPrefab;
   engine::Ref<engine::Camera> deployCamera;
   engine::Ref<engine::Camera> uiCamera;
   // The follow canvas bars and texts live under; made on first read.
@@ -72,14 +186,36 @@ class GameUnitFactory : public engine::Component {
   void OnDestroyed() override;
 
  private:
-  void Dress(ArmyUnit& view, const battle_headless::UnitTypeDef* type);
+  void Dress(ArmyUnit& view, const UnitModelKey& key);
   void Load(SummonLoadData& data);
+  engine::SceneObject* ModelFor(const UnitModelKey& key);
+  struct BarAsset {
+    std::shared_ptr<engine::TemplateAsset> asset;
+    bool tried = false;
+  };
+  engine::SceneObject* BarTemplate(const char* path, BarAsset& held);
+  UnitModelKey KeyOf(const battle_headless::UnitTypeDef& type) const;
+  Quarrin::TreeWorkspace& Workspace();
+  const Quarrin::ISkillTable* Skills();
+  void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
+                 Quarrin::Unit* performer, bool preLoadSummonAssets, bool isPreLoadSummon, std::set<int32_t>& chain);
+  void PreLoadSummonAsset(const Pellon::TDArmyPro& proConfig);
+  void PreLoadPlayerSummon(const Quarrin::ValueTypeMap& values, Quarrin::Unit* performer, int32_t summonID);
+  Quarrin::UnitPtr MakeSummoned(const Quarrin::SummonData& data, const Pellon::TDArmyPro& pro,
+                                const Pellon::TDArmy* army, const Pellon::TDArmyInst* inst, size_t i);
 
   engine::Ref<engine::SceneObject> m_Follow;
   DamageTexts m_Texts;
   BattleUpdater* m_Updater = nullptr;
   std::vector<ArmyUnit*> m_Views;  // the set-up's, main thread
-  std::vector<const battle_headless::UnitTypeDef*> m_ViewTypes;
+  std::vector<UnitModelKey> m_ViewModels;
+  std::shared_ptr<battle_headless::TreeLibrary> m_TreeLibrary;
+  std::unique_ptr<battle_headless::TreeRuntime> m_OwnWorkspace;
+  std::set<int32_t> m_PreloadedMonsters, m_PreloadedPlayers;  // summon preloads done
+  std::set<int32_t> m_MissingModels;  // prototypes whose model was reported missing
+  Pellon::TableSet* m_Tables = nullptr;
+  Quarrin::UnitList m_Kept;
+  BarAsset m_UnitHpAsset, m_ArmyHpAsset;  // the bar templates, held while the factory lives  // the tables of the thread that made the factory
   // Battle thread.
   SummonLoadData m_Summoned;
   struct SummonSquad {

@@ -11,7 +11,12 @@ namespace battle_view {
 
 // The state list the built-in soldier bakes (one state per battle animation name).
 extern const char* const kSampleSoldierStates;
-// A new soldier model named `name`, its animator registered with the current manager.
-engine::SceneObject& MakeSampleSoldier(const std::string& name);
+// A new soldier model named `name` baking `states` (a state list as the animator reads it),
+// its animator registered with the current manager.
+engine::SceneObject& MakeSampleSoldier(const std::string& name, const char* states = kSampleSoldierStates);
+
+// Readies a copied model with baked animation: renderers without a material get the baked
+// animation's, the grey shader is known, and every animator registers with the current manager.
+void PrepareBakedModel(engine::SceneObject& model);
 
 }  // namespace battle_view
