@@ -1,5 +1,7 @@
 #include "offline_effects.h"
 
+#include "offline_startup.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -95,9 +97,7 @@ int RunOfflineEffects(const char* content, const char* package, bool stepped) {
   Pellon::ScopedTableSet tables;
   Pellon::TDEffectTable::ParseText(Read(std::string(content) + "/config/effect/effect.txt"));
   Pellon::TDBindPosTable::ParseText(Read(std::string(content) + "/config/bindpos/bindpos.txt"));
-  Tolvane::ResourceManager::SetPackagePath(package);
-  Tolvane::ResourceManager::Initialize();
-  if (!Tolvane::ResourceManager::IsInitialized()) {
+  if (!MountBuiltinPackage(package)) {
     std::fprintf(stderr, "game-client: the sample package %s could not be mounted\n", package);
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "offline_sample.h"
 
+#include "offline_startup.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -136,8 +138,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
     Tolvane::RegisterResourcesTypes(types);
     RegisterGameTypes(types);
     GameEventManager::CreateInstance();
-    Tolvane::ResourceManager::SetPackagePath(args.package.string());
-    Tolvane::ResourceManager::Initialize();
+    MountBuiltinPackage(args.package.string());
     Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
 
     std::shared_ptr<Tolvane::Script::AppDomain> domain;

@@ -83,7 +83,7 @@ void NetworkManager::InitManager() {
     GameEventManager::RegisterEvent(id, handler);
   };
   reg(E::EngineSetLoginString, &HandleSetLoginString);
-#define GC_REGISTER(Handler, Message, Event, Opcode, CompressedOpcode) reg(E::Event, &Handler);
+#define GC_REGISTER(Handler, Message, Event, Id, Opcode, CompressedOpcode) reg(E::Event, &Handler);
   GC_SERVER_OBJECT_MESSAGES(GC_REGISTER)
 #undef GC_REGISTER
   reg(E::EngineServerCustom, &HandleServerCustom);
@@ -424,7 +424,7 @@ void NetworkManager::HandleSetLoginString(GameEventTypes, const engine::ValueLis
 }
 
 // One server-object message: unpacked, then handed to the object layer.
-#define GC_OBJECT_HANDLER(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_OBJECT_HANDLER(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   void NetworkManager::Handler(GameEventTypes, const engine::ValueList& args) { \
     const auto* m = MessageOf<qv::Message>(args, #Handler);                     \
     if (!m) return;                                                             \

@@ -69,7 +69,7 @@ struct ObjectRow {
 };
 
 constexpr ObjectRow kObjectRows[] = {
-#define GC_OBJECT_ROWS(Handler, Message, Event, Opcode, CompressedOpcode)                           \
+#define GC_OBJECT_ROWS(Handler, Message, Event, Id, Opcode, CompressedOpcode)                           \
   {int{object_opcodes::Opcode}, Row<qv::Message>(qv::Opcodes{}, E::Event)},                        \
       {int{object_opcodes::CompressedOpcode}, Row<qv::Message>(qv::Opcodes{}, E::Event)},
     GC_SERVER_OBJECT_MESSAGES(GC_OBJECT_ROWS)

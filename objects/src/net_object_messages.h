@@ -22,7 +22,7 @@ class NetObjectMessageHandler final : public INetObjectMessageHandler {
   void SetEntities(IObjectEntities* entities) { entities_ = entities; }
   IObjectEntities* Entities() const { return entities_; }
 
-#define GC_HANDLER_OVERRIDE(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_HANDLER_OVERRIDE(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   void Handler(const QVEngineProtocol::Message& msg) override;
   GC_SERVER_OBJECT_MESSAGES(GC_HANDLER_OVERRIDE)
 #undef GC_HANDLER_OVERRIDE

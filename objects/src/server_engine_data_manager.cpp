@@ -51,6 +51,15 @@ void ServerEngineDataManager::BindEntityType(int32_t configId, EntityClass entit
   Ensure().entityTypeMap.try_emplace(configId, entityClass);
 }
 
+void ServerEngineDataManager::BindEntityTypeName(int32_t configId, std::string_view typeName) {
+  if (typeName.empty()) return;
+  State& state = Ensure();
+  if (state.entityTypeMap.count(configId)) return;
+  auto name = state.typeNames.find(typeName);
+  if (name == state.typeNames.end()) name = state.typeNames.emplace(typeName).first;
+  state.entityTypeMap.emplace(configId, EntityClass{*name});
+}
+
 EntityClass ServerEngineDataManager::GetEntityTypeByConfigID(int32_t configId) {
   const State* state = Find();
   if (!state) return {};

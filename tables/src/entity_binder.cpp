@@ -1,20 +1,18 @@
 #include "tables/entity_binder.h"
 
-#include "engine/world.h"
+#include "tables/table_services.h"
 
 namespace Pellon {
-namespace {
-EntityBinder::Binder& Current() {
-  static EntityBinder::Binder b;
-  return b;
-}
-}  // namespace
-ENGINE_RESET_HOOK(&EntityBinder::Reset);
 
-void EntityBinder::Install(Binder binder) { Current() = std::move(binder); }
-void EntityBinder::Bind(int32_t configId, EntityClass cls) {
-  if (Current()) Current()(configId, cls);
+void EntityBinder::Install(Binder binder) {
+  // Plugging in needs an owner; unplugging where there is none has nothing to do.
+  if (binder) TableServices::Ensure().entityBinder = std::move(binder);
+  else if (TableServices* services = TableServices::Find()) services->entityBinder = nullptr;
 }
-void EntityBinder::Reset() { Current() = nullptr; }
+
+void EntityBinder::Bind(int32_t configId, EntityClass cls) {
+  TableServices* services = TableServices::Find();
+  if (services && services->entityBinder) services->entityBinder(configId, cls);
+}
 
 }  // namespace Pellon

@@ -5,22 +5,16 @@
 #include "core/helper_parse.h"
 #include "engine/random.h"
 #include "engine/world.h"
+#include "tables/table_services.h"
 
 namespace Pellon {
 namespace {
-
-TableRandom::Source& CurrentSource() {
-  static TableRandom::Source s;
-  return s;
-}
-void ResetRandom() { CurrentSource() = nullptr; }
 
 [[noreturn]] void Fail(std::string_view text, const char* what, std::string_view column) {
   throw CellFormatError("'" + std::string(text) + "' is not " + what, std::string(column));
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&ResetRandom);
 
 int32_t StrictInt32(std::string_view text, std::string_view column) {
   int32_t v = 0;
@@ -40,12 +34,17 @@ float StrictFloat(std::string_view text, std::string_view column) {
   return v;
 }
 
-void TableRandom::Install(Source source) { CurrentSource() = std::move(source); }
+void TableRandom::Install(Source source) {
+  // Plugging in needs an owner; unplugging where there is none has nothing to do.
+  if (source) TableServices::Ensure().random = std::move(source);
+  else if (TableServices* services = TableServices::Find()) services->random = nullptr;
+}
 
 int32_t TableRandom::Index(int32_t n) {
   if (n <= 0) return 0;
   int32_t i = 0;
-  if (CurrentSource()) i = CurrentSource()(n);
+  TableServices* services = TableServices::Find();
+  if (services && services->random) i = services->random(n);
   else if (auto* world = engine::World::TryCurrent()) i = world->random().Int(0, n);
   // A source that answers out of range picks the first entry rather than reading past the end.
   return i >= 0 && i < n ? i : 0;

@@ -3,19 +3,11 @@
 #include "core/helper_parse.h"
 #include "engine/random.h"
 #include "engine/world.h"
+#include "tables/table_services.h"
 
 namespace Pellon {
 
 namespace {
-
-MainPlayerProps::Reader& CurrentReader() {
-  static MainPlayerProps::Reader reader;
-  return reader;
-}
-
-struct MainPlayerPropsReset {
-  static void Reset() { CurrentReader() = nullptr; }
-};
 
 template <class Row, class Pred>
 std::vector<std::shared_ptr<const Row>> Select(const std::vector<std::shared_ptr<const Row>>& rows, Pred pred) {
@@ -33,14 +25,17 @@ std::optional<TDRoleLevelUpTable::RowPtr> CurrentLevelRow() {
 }
 
 }  // namespace
-ENGINE_RESET_HOOK(&MainPlayerPropsReset::Reset);
 
-void MainPlayerProps::Install(Reader reader) { CurrentReader() = std::move(reader); }
+void MainPlayerProps::Install(Reader reader) {
+  // Plugging in needs an owner; unplugging where there is none has nothing to do.
+  if (reader) TableServices::Ensure().mainPlayer = std::move(reader);
+  else if (TableServices* services = TableServices::Find()) services->mainPlayer = nullptr;
+}
 
 std::optional<int32_t> MainPlayerProps::GetInt(std::string_view name, int32_t defaultValue) {
-  const auto& reader = CurrentReader();
-  if (!reader) return std::nullopt;
-  return reader(name, defaultValue);
+  TableServices* services = TableServices::Find();
+  if (!services || !services->mainPlayer) return std::nullopt;
+  return services->mainPlayer(name, defaultValue);
 }
 
 int32_t TDRole::GetBubbleId() const {

@@ -8,18 +8,9 @@
 #include "engine/world.h"
 #include "tables/table_helper.h"
 #include "tables/cell_text.h"
+#include "tables/table_services.h"
 
 namespace Pellon {
-namespace {
-
-std::map<std::string, TDUniversallyTable*, std::less<>>& Registry() {
-  static std::map<std::string, TDUniversallyTable*, std::less<>> r;
-  return r;
-}
-
-}  // namespace
-ENGINE_RESET_HOOK(&TDUniversallyTable::ClearRegisterTableClassDict);
-
 // One load's cells and rows. A cell is 16 bytes: an int or float in a, a text's stored address
 // in a and b, a vector's floats in a, b and c. A row keeps only the cells its line has, so a
 // wide header over short lines costs no more than the lines.
@@ -143,19 +134,27 @@ int32_t TDUniversallySchemeHeader::GetFieldTypeIndex(std::string_view fieldName)
 
 TDUniversallyTable::TDUniversallyTable(std::string tableName) : m_SchemeHeader(std::make_shared<TDUniversallySchemeHeader>()) {
   m_SchemeHeader->tableName = tableName;
-  Registry().try_emplace(std::move(tableName), this);
+  // Without a context or world (a tool reading one file) the table is simply not listed.
+  if (TableServices* services = TableServices::TryEnsure()) services->universally.try_emplace(std::move(tableName), this);
 }
 
 TDUniversallyTable::~TDUniversallyTable() {
-  auto it = Registry().find(m_SchemeHeader->tableName);
-  if (it != Registry().end() && it->second == this) Registry().erase(it);
+  TableServices* services = TableServices::Find();
+  if (!services) return;
+  auto& registry = services->universally;
+  auto it = registry.find(m_SchemeHeader->tableName);
+  if (it != registry.end() && it->second == this) registry.erase(it);
 }
 
-void TDUniversallyTable::ClearRegisterTableClassDict() { Registry().clear(); }
+void TDUniversallyTable::ClearRegisterTableClassDict() {
+  if (TableServices* services = TableServices::Find()) services->universally.clear();
+}
 
 TDUniversallyTable* TDUniversallyTable::Find(std::string_view tableName) {
-  auto it = Registry().find(tableName);
-  return it == Registry().end() ? nullptr : it->second;
+  TableServices* services = TableServices::Find();
+  if (!services) return nullptr;
+  auto it = services->universally.find(tableName);
+  return it == services->universally.end() ? nullptr : it->second;
 }
 
 bool TDUniversallyTable::BuildFieldTypeIndex(const std::vector<std::string_view>& names) {

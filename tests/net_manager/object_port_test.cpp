@@ -11,7 +11,7 @@ namespace {
 // Records the operations called, named as the list names them.
 class RecordingObjects final : public INetObjectMessageHandler {
  public:
-#define GC_RECORD(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_RECORD(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   void Handler(const qv::Message&) override { calls.push_back(#Handler); }
   GC_SERVER_OBJECT_MESSAGES(GC_RECORD)
 #undef GC_RECORD
@@ -27,7 +27,7 @@ struct Kind {
 
 std::vector<Kind> ListedKinds() {
   return {
-#define GC_KIND(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_KIND(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   {#Handler, GameEventTypes::Event, engine::Value::Payload(std::make_shared<qv::Message>())},
       GC_SERVER_OBJECT_MESSAGES(GC_KIND)
 #undef GC_KIND

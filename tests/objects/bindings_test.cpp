@@ -31,6 +31,17 @@ TEST_F(BindingsTest, TheFirstEntityClassBoundToAConfigIdWins) {
   EXPECT_EQ(ServerEngineDataManager::GetEntityTypeByConfigID(0), EntityClasses::PlayerEntity);
   EXPECT_FALSE(ServerEngineDataManager::GetEntityTypeByConfigID(5002));
 
+  // A class named at run time keeps its name after the caller's text is gone, and binds once.
+  {
+    std::string name = "Scripted.Kind";
+    ServerEngineDataManager::BindEntityTypeName(5002, name);
+    name.assign(name.size(), 'x');
+    ServerEngineDataManager::BindEntityTypeName(5002, "Other.Kind");
+    ServerEngineDataManager::BindEntityTypeName(5003, "");
+  }
+  EXPECT_EQ(ServerEngineDataManager::GetEntityTypeByConfigID(5002).typeName, "Scripted.Kind");
+  EXPECT_FALSE(ServerEngineDataManager::GetEntityTypeByConfigID(5003));
+
   struct Case {
     int32_t type;
     EntityClass cls;

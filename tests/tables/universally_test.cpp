@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "tables/entity_binder.h"
+#include "tables/table_services.h"
+#include "tables/td_lord.h"
 #include "tables/td_universally.h"
 
 namespace Pellon {
@@ -111,6 +114,37 @@ TEST_F(UniversallyTest, RegistryKeepsTheFirstInstanceOfAName) {
   EXPECT_EQ(TDUniversallyTable::Find("Other"), nullptr);
   TDUniversallyTable::ClearRegisterTableClassDict();
   EXPECT_EQ(TDUniversallyTable::Find("Reg"), nullptr);
+}
+
+// Each client's table services keep their own names, binder, reader and random source: a scope
+// hides the world's while it lasts and leaves them as they were.
+TEST_F(UniversallyTest, TableServicesOfAScopeStayApartFromTheWorlds) {
+  TDUniversallyTable outer("Reg");
+  MainPlayerProps::Install([](std::string_view, int32_t) -> std::optional<int32_t> { return 1; });
+  TableRandom::Install([](int32_t) { return 1; });
+  std::vector<int32_t> bound;
+  EntityBinder::Install([&bound](int32_t id, EntityClass) { bound.push_back(id); });
+  {
+    TableServices own;
+    Tolvane::CurrentScope<TableServices> scope(own);
+    EXPECT_EQ(TDUniversallyTable::Find("Reg"), nullptr);
+    EXPECT_EQ(MainPlayerProps::GetInt("Level", 0), std::nullopt);
+    TableRandom::Install([](int32_t) { return 2; });
+    EXPECT_EQ(TableRandom::Index(3), 2);
+    EntityBinder::Bind(7, EntityClass::NpcEntity);
+    TDUniversallyTable inner("Reg");
+    EXPECT_EQ(TDUniversallyTable::Find("Reg"), &inner);
+    EXPECT_EQ(own.universally.size(), 1u);
+  }
+  // The scope's own source went with it.
+  EXPECT_TRUE(bound.empty()) << "the scope had no binder";
+  EXPECT_EQ(TDUniversallyTable::Find("Reg"), &outer);
+  EXPECT_EQ(MainPlayerProps::GetInt("Level", 0), 1);
+  EXPECT_EQ(TableRandom::Index(3), 1);
+  EntityBinder::Bind(7, EntityClass::NpcEntity);
+  EXPECT_EQ(bound, std::vector<int32_t>{7});
+  MainPlayerProps::Install(nullptr);
+  EXPECT_EQ(MainPlayerProps::GetInt("Level", 0), std::nullopt);
 }
 
 TEST_F(UniversallyTest, HostileTextGivesADefinedResult) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "tables/table_services.h"
 #include "tables/table_set.h"
 
 namespace tables_fuzz {
@@ -24,6 +25,8 @@ inline void QuietWorld() {
     // The tables of the run, installed for good (static storage: nothing for a leak check).
     static Pellon::TableSet tables;
     static Tolvane::CurrentScope<Pellon::TableSet> tablesScope(tables);
+    static Pellon::TableServices services;
+    static Tolvane::CurrentScope<Pellon::TableServices> servicesScope(services);
     return w;
   }();
   (void)world;

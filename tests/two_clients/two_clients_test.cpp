@@ -1,8 +1,8 @@
 // Two clients in one process, each with its own game context on its own thread: each connects
 // to one local game server, logs in as its own account, chooses its role (creating one when it
 // has none) and enters its scene. Their event buses, sessions, server clocks, single-instance
-// managers, config tables, server-object services, resource and start-up settings and logs stay
-// apart.
+// managers, config tables and their ports, server-object services, resource and start-up
+// settings and logs stay apart.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,10 @@
 #include "resources/web_request.h"
 #include "tables/table_config.h"
 #include "tables/table_testing.h"
+#include "tables/table_services.h"
 #include "tables/td_hero.h"
+#include "tables/td_lord.h"
+#include "tables/td_universally.h"
 
 namespace {
 
@@ -81,6 +85,10 @@ struct Outcome {
   int32_t heroQuality = 0;  // hero 1's quality as its own tables read it after the login
   bool ownResources = false;
   bool ownStartup = false;
+  bool ownTableServices = false;
+  // What its tables' main-player reader answered after the login (each installs its own).
+  std::optional<int32_t> lordLevel;
+  bool ownSchemaLessTable = false;  // the schema-less table of its name is its own
   // The settings it gave its resource and start-up managers, read back after the login.
   std::string channel, locale, bundleLocale;
 };
@@ -99,6 +107,9 @@ void RunClient(const std::string& account, int32_t quality, int port, std::barri
   out.ownObjects = ObjectServices::Get() == &context.objects();
   out.ownResources = Tolvane::Current<Tolvane::ResourceServices>::Get() == &context.resources();
   out.ownStartup = Tolvane::Current<Tolvane::StartupServices>::Get() == &context.startup();
+  out.ownTableServices = Tolvane::Current<Pellon::TableServices>::Get() == &context.tableServices();
+  Pellon::MainPlayerProps::Install([quality](std::string_view, int32_t) -> std::optional<int32_t> { return quality; });
+  Pellon::TDUniversallyTable misc("Misc");
   Pellon::LoadOneRowTable("Hero", {{"Id", "1"}, {"Quality", std::to_string(quality)}});
   Tolvane::AppConfigManager::ChannelCode() = "channel-" + account;
   Tolvane::WebRequestUtil::Locale() = "locale-" + account;
@@ -142,6 +153,8 @@ void RunClient(const std::string& account, int32_t quality, int port, std::barri
   out.channel = Tolvane::AppConfigManager::ChannelCode();
   out.locale = Tolvane::WebRequestUtil::Locale().value_or("");
   out.bundleLocale = Tolvane::ResourceManager::Locale();
+  out.lordLevel = Pellon::MainPlayerProps::GetInt("Level", 0);
+  out.ownSchemaLessTable = Pellon::TDUniversallyTable::Find("Misc") == &misc;
   out.timeHandlers = NetworkManager::HandlerCount(static_cast<int32_t>(SERVER_CUSTOM_MESSAGE_ENUM::SERVER_CUSTOMMSG_SEND_SERVER_TIME));
   NetworkManager::Disconnect();
   // Neither tears down while the other still steps.
@@ -188,6 +201,9 @@ TEST(TwoClients, EachLogsInAndEntersItsOwnSceneApart) {
     EXPECT_TRUE(o.ownObjects);
     EXPECT_TRUE(o.ownResources);
     EXPECT_TRUE(o.ownStartup);
+    EXPECT_TRUE(o.ownTableServices);
+    EXPECT_EQ(o.lordLevel, c.quality);
+    EXPECT_TRUE(o.ownSchemaLessTable);
     // Its own settings: the other client's, given while both ran, did not replace them.
     EXPECT_EQ(o.channel, std::string("channel-") + c.account);
     EXPECT_EQ(o.locale, std::string("locale-") + c.account);

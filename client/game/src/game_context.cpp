@@ -15,6 +15,7 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
       serverClockScope_(serverClock_),
       resourcesScope_(resources_),
       tablesScope_(tables_),
+      tableServicesScope_(tableServices_),
       objectsScope_(objects_),
       entitiesScope_(entities_),
       pagesScope_(pages_),

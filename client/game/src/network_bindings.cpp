@@ -2,8 +2,6 @@
 // messages, the server clock, the server objects they read during login, the fields of the
 // server messages they handle themselves.
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "network_bindings.h"
@@ -34,15 +32,6 @@ const qv::PlayerInfo& PlayerAt(const Ptr<qv::LoginSuccessMsg>& m, int32_t i) {
     throw script::BindingError("player " + std::to_string(i) + " outside the " + std::to_string(players.size()) +
                                " listed");
   return players[i];
-}
-
-// Entity class names bound from scripts outlive the call (the binding keeps a view). Type names
-// are facts of the process, kept for its life; two clients may bind at once.
-std::string_view InternedTypeName(const std::string& name) {
-  static std::mutex lock;
-  static std::set<std::string> names;
-  std::lock_guard guard(lock);
-  return *names.insert(name).first;
 }
 
 void BindNetworkManager(BindingTable& t) {
@@ -97,7 +86,7 @@ void BindServerObjects(BindingTable& t) {
   t.Function("ServerEngineDataManager.CreateInstance", [] { return ServerEngineDataManager::CreateInstance(); });
   // What a config table does while it loads: the entity class (its full type name) of a config id.
   t.Function("ServerEngineDataManager.BindEntityType", [](int32_t configId, std::string typeName) {
-    ServerEngineDataManager::BindEntityType(configId, EntityClass{InternedTypeName(typeName)});
+    ServerEngineDataManager::BindEntityTypeName(configId, typeName);
   });
   // The animator parameter the movement modes switch; until this has run entities run unseen.
   t.Function("ControllerParameterName.Initialize", [] { ControllerParameterName::Initialize(); });

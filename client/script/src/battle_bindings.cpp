@@ -22,7 +22,9 @@
 #include "city/gpu_animator.h"
 #include "tables/td_army.h"
 #include "client_script/bindings.h"
+#include "client_script/script_services.h"
 #include "core/current.h"
+#include "core/world_owned.h"
 #include "client_script/type_names.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(BattleUpdater)
@@ -122,11 +124,8 @@ void Field(ClassBinding& c, const std::string& name, V B::*field, const char* wh
   c.Function("set_" + name, [field, what](Ptr<R> r, V v) { static_cast<B&>(NeedObject(r, what)).*field = std::move(v); });
 }
 
-// The battle's debug port for set-up records: it keeps no state, so one serves every battle.
-TreeDebugger& SharedTreeDebugger() {
-  static TreeDebugger debugger;
-  return debugger;
-}
+// The battle's debug port for set-up records: one per client, in its script services.
+TreeDebugger& ClientTreeDebugger() { return Tolvane::CurrentOrWorld<Tolvane::Script::ScriptServices>().treeDebugger; }
 
 // The sound-player port of an engine object: the driver or the sound player.
 Quarrin::ISoundPlayer* SoundPortOf(engine::EngineObject* o) {
@@ -271,7 +270,7 @@ void BindSetupBattle(BindingTable& t) {
           [](std::string file, Value seed, Ptr<TreeDebugger> debugger) {
             const std::optional<int32_t> s = OptionalSeed(seed);
             try {
-              return std::make_shared<battle_view::SetupBattle>(file, s, debugger ? &SharedTreeDebugger() : nullptr);
+              return std::make_shared<battle_view::SetupBattle>(file, s, debugger ? &ClientTreeDebugger() : nullptr);
             } catch (const battle_headless::SetupFileError& e) {
               throw script::BindingError(e.what());
             }
@@ -473,7 +472,7 @@ void BindScriptedLayer(BindingTable& t) {
     Field<BattleInfo>(c, "maxCrystalPlunder", &BattleInfo::maxCrystalPlunder, r);
     Field<BattleInfo>(c, "maxDragonCrystalPlunder", &BattleInfo::maxDragonCrystalPlunder, r);
     c.Function("set_debuger",
-               [](Ptr<BattleInfo> b, Ptr<TreeDebugger> d) { NeedObject(b, "the record").debuger = d ? &SharedTreeDebugger() : nullptr; })
+               [](Ptr<BattleInfo> b, Ptr<TreeDebugger> d) { NeedObject(b, "the record").debuger = d ? &ClientTreeDebugger() : nullptr; })
         .Function("heroCount", [](Ptr<BattleInfo> b) { return static_cast<int32_t>(NeedObject(b, "the record").heros.size()); })
         .Function("AddHero", [](Ptr<BattleInfo> b, Ptr<HeroData> h) { NeedObject(b, "the record").heros.push_back(NeedObject(h, "the hero")); })
         .Function("armyGroupCount",

@@ -2,7 +2,10 @@
 // Ids of the game events on the bus. 1 to 38 are connection and server-message events raised
 // by the network layer, 40 to 42 restart and scene events, 43 to 90 game-level events.
 // Three names are kept as the scripts know them: Inavlid, EngineSetViewPropery, PlotComplate.
+#include <cstddef>
 #include <cstdint>
+
+#include "core/server_object_messages.h"
 
 enum class GameEventTypes : int32_t {
   Inavlid = 0,
@@ -10,38 +13,20 @@ enum class GameEventTypes : int32_t {
   DisconnectedFromServer = 2,
   ConnectServerFailed = 3,
   EngineLoginSuccess = 4,
-  EngineDeclarePropertyTable = 5,
-  EngineDeclareRecordTable = 6,
-  EngineEnterScene = 7,
-  EngineLeaveScene = 8,
-  EngineAddSceneObject = 9,
-  EngineRemoveSceneObject = 10,
-  EngineSetSceneProperty = 11,
-  EngineSetObjectProperty = 12,
-  EngineCreateView = 13,
-  EngineDeleteView = 14,
-  EngineSetViewPropery = 15,
-  EngineViewAdd = 16,
-  EngineViewRemove = 17,
-  EngineViewChange = 18,
-  EngineRecordAddRow = 19,
-  EngineRecordRemoveRow = 20,
-  EngineRecordSetValue = 21,
-  EngineRecordClear = 22,
+  // The server-object messages' events (5 to 22, 27 to 29 and 36), numbered in their list.
+#define GC_EVENT_ID(Handler, Message, Event, Id, Opcode, CompressedOpcode) Event = Id,
+  GC_SERVER_OBJECT_MESSAGES(GC_EVENT_ID)
+#undef GC_EVENT_ID
   EngineServerCustom = 23,
   EngineRelocate = 24,
   EngineMove = 25,
   EngineMultiMove = 26,
-  EngineSetMultiObjectProp = 27,
-  EngineAddMultiSceneObject = 28,
-  EngineRemoveMultiSceneObject = 29,
   EngineServerErrorCode = 30,
   EngineIdle = 31,
   EngineLoginQueue = 32,
   EngineSetLoginString = 33,
   EngineRandomName = 34,
   EngineSyncPlayerDataEnd = 35,
-  EngineSyncVisualDataEnd = 36,
   EngineCreateRoleACK = 37,
   EngineChooseRoleACK = 38,
   GameRestart = 40,
@@ -96,3 +81,15 @@ enum class GameEventTypes : int32_t {
   OnMainHudButtonRegister = 89,
   OnTimeHitZeroOClock = 90,
 };
+
+// The list's ids rise from line to line, so none is given twice.
+static_assert([] {
+  constexpr int32_t ids[] = {
+#define GC_EVENT_ID(Handler, Message, Event, Id, Opcode, CompressedOpcode) Id,
+      GC_SERVER_OBJECT_MESSAGES(GC_EVENT_ID)
+#undef GC_EVENT_ID
+  };
+  for (size_t i = 1; i < sizeof(ids) / sizeof(ids[0]); ++i)
+    if (ids[i] <= ids[i - 1]) return false;
+  return true;
+}());

@@ -76,7 +76,7 @@ class IClientMessageSink {
 class INetObjectMessageHandler {
  public:
   virtual ~INetObjectMessageHandler() = default;
-#define GC_PORT_OPERATION(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_PORT_OPERATION(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   virtual void Handler(const QVEngineProtocol::Message& msg) = 0;
   GC_SERVER_OBJECT_MESSAGES(GC_PORT_OPERATION)
 #undef GC_PORT_OPERATION
@@ -215,7 +215,7 @@ class NetworkManager : public ManagerTemplate<NetworkManager> {
   static void HandleSyncPlayerDataEnd(GameEventTypes eventType, const engine::ValueList& args);
   static void HandleTimeChk(GameEventTypes eventType, const engine::ValueList& args);
   // One per server-object message: unpacked, then handed to the object layer.
-#define GC_EVENT_HANDLER(Handler, Message, Event, Opcode, CompressedOpcode) \
+#define GC_EVENT_HANDLER(Handler, Message, Event, Id, Opcode, CompressedOpcode) \
   static void Handler(GameEventTypes eventType, const engine::ValueList& args);
   GC_SERVER_OBJECT_MESSAGES(GC_EVENT_HANDLER)
 #undef GC_EVENT_HANDLER

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -86,6 +87,8 @@ class ServerEngineDataManager : public ManagerTemplate<ServerEngineDataManager> 
  public:
   // A config id already bound keeps its class, whatever table binds it again.
   static void BindEntityType(int32_t configId, EntityClass entityClass);
+  // The same for a class named at run time (by the scripts): the name is kept with the bindings.
+  static void BindEntityTypeName(int32_t configId, std::string_view typeName);
   // The first class bound for the config id, or an empty class.
   static EntityClass GetEntityTypeByConfigID(int32_t configId);
   // The entity class of a building-NPC row by its "Type": 2 trap, 1 god stone, any other
@@ -105,6 +108,8 @@ class ServerEngineDataManager : public ManagerTemplate<ServerEngineDataManager> 
   // The bindings of one client (held by its ObjectServices).
   struct State {
     std::unordered_map<int32_t, EntityClass> entityTypeMap;
+    // The names of classes bound at run time, which entityTypeMap's classes view.
+    std::set<std::string, std::less<>> typeNames;
     std::unordered_map<int32_t, std::shared_ptr<DefaultPropertyReader>> propReaders;
     std::unordered_map<std::type_index, std::shared_ptr<DefaultPropertyReader>> type2Reader;
     std::unordered_map<std::string, std::unordered_map<int32_t, std::shared_ptr<const RecordRows>>, NetNameHash,

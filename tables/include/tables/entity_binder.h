@@ -22,10 +22,9 @@ class EntityBinder {
  public:
   using Binder = std::function<void(int32_t configId, EntityClass cls)>;
   EntityBinder() = delete;
-  // Replaces the binder (null: bindings are dropped).
+  // Replaces the binder of this thread's TableServices (null: bindings are dropped).
   static void Install(Binder binder);
   static void Bind(int32_t configId, EntityClass cls);
-  static void Reset();
 };
 
 }  // namespace Pellon

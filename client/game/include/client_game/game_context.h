@@ -18,6 +18,7 @@
 #include "core/current.h"
 #include "entities/entity_services.h"
 #include "objects/object_services.h"
+#include "tables/table_services.h"
 #include "tables/table_set.h"
 #include "ui/pages.h"
 #include "core/game_event_manager.h"
@@ -49,6 +50,7 @@ class GameContext {
   ServerClock& serverClock() { return serverClock_; }
   Tolvane::ResourceServices& resources() { return resources_; }
   Pellon::TableSet& tables() { return tables_; }
+  Pellon::TableServices& tableServices() { return tableServices_; }
   ObjectServices& objects() { return objects_; }
   EntityServices& entities() { return entities_; }
   Tolvane::StartupServices& startup() { return startup_; }
@@ -81,6 +83,9 @@ class GameContext {
   // shared with battles through their configuration.
   Pellon::TableSet tables_;
   Tolvane::CurrentScope<Pellon::TableSet> tablesScope_;
+  // The tables' ports (entity binder, main-player reader), random source and schema-less tables.
+  Pellon::TableServices tableServices_;
+  Tolvane::CurrentScope<Pellon::TableServices> tableServicesScope_;
   // The replicated server objects; their message handler is the session's object port unless
   // the collaborators name another.
   ObjectServices objects_;

@@ -16,50 +16,26 @@
 #include <vector>
 
 #include "platform_script/types.h"
-#include "resources/update_manager.h"
+#include "resources/forwarding_update_listener.h"
 
 namespace Tolvane::Script {
 
 class AppDomain;
 
-class ScriptUpdateListener final : public IUpdateListener,
+class ScriptUpdateListener final : public ForwardingUpdateListener,
                                    public std::enable_shared_from_this<ScriptUpdateListener> {
  public:
   ScriptUpdateListener(const std::shared_ptr<AppDomain>& domain, script::ScriptObject callbacks);
 
   const script::ScriptObject& callbacks() const { return callbacks_; }
 
-  void OnCheckPatches() override;
-  void OnCheckPatchesError(const std::string& error) override;
-  void OnUpdateLocalResVersion(int32_t version) override;
-  void OnUpdateMaxResVersion(int32_t version) override;
   std::function<bool()> OnShouldStartDownload(int64_t packageBytes, int64_t patchBytes) override;
-  void OnPkgStartUpdate() override;
-  void OnPkgCompleteUpdate() override;
-  void OnNoPatch() override;
-  void OnPatchReceiveData(const std::string& patch, int64_t size) override;
-  void OnPatchDownloadStart(const std::string& patch, const std::string& url) override;
-  void OnPatchDownloadFromBreakPoint(const std::string& patch, int64_t startBytes) override;
-  void OnPatchDownloadProgress(const std::string& patch, int64_t curBytes, int64_t totalBytes,
-                               int64_t speed) override;
-  void OnPatchDownloadError(const std::string& patch, bool notifyUser, UpdateError error,
-                            const std::string& errorDesc) override;
-  void OnPatchDownloadFinish(const std::string& patch, int64_t size) override;
-  void OnPatchCrcInvalid(const std::string& patch, uint32_t crc) override;
-  void OnPatchCrcFinish(const std::string& patch) override;
   void OnPatchUpdateSuccess(const std::vector<ResPkgPtr>& pathes) override;
-  void OnUpdateStop() override;
-
-  void OnNodePkgDownloadStart(const std::string& pkg) override;
-  void OnNodePkgDownloadProgress(const std::string& pkg, int64_t curBytes, int64_t totalBytes, int64_t speed) override;
-  void OnNodePkgDownloadError(const std::string& pkg, SegmentedDownloader::ErrorType type, int64_t code,
-                              const std::string& error) override;
-  void OnNodePkgDownloadFinish(const std::string& pkg, int64_t size) override;
 
  private:
   // Calls the table's function of that name; false when there is none or it failed. `out`, when
   // given, receives its first result.
-  bool Tell(std::string_view name, std::vector<engine::Value> args, engine::Value* out = nullptr);
+  bool Forward(std::string_view name, std::vector<engine::Value> args, engine::Value* out = nullptr) override;
 
   std::weak_ptr<AppDomain> domain_;
   script::ScriptObject callbacks_;
