@@ -92,7 +92,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|effects [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -106,6 +106,9 @@ constexpr const char* kUsage =
     "  --offline --sample pages: opens, stacks and closes the sample pages from the built-in\n"
     "  package with no peers (the back key closes them; --input FILE drives it), logging each\n"
     "  page hook and each touch; exit 0 once every page has closed, 1 otherwise\n"
+    "  --offline --sample chat: a chat page whose rich texts show icons and an underlined link;\n"
+    "  a touch that ends on a rich text clicks it, typed letters and Return send a line through\n"
+    "  the blocked-word filter, the back key closes the page; the scripts log what happens\n"
     "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && !IsSampleName(args.sample)) return Usage("--sample expects pages or effects");
+      if (args.sample != "effects" && !IsSampleName(args.sample)) return Usage("--sample expects pages, chat or effects");
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;

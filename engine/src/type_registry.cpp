@@ -8,6 +8,7 @@
 #include "engine/rect_transform.h"
 #include "engine/render.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_controls.h"
 #include "engine/ui_graphics.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -74,6 +75,9 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Button>();
   registry.Add<ToggleGroup>();
   registry.Add<Toggle>();
+  registry.Add<Slider>();
+  registry.Add<Dropdown>();
+  registry.Add<LayoutElement>();
 }
 
 namespace {

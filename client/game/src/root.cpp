@@ -40,8 +40,11 @@
 #include "objects/net_object.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
+#include "ui/rich_text.h"
+#include "ui/sprite_animation.h"
 #include "ui/strings.h"
 #include "ui/text_adaption.h"
+#include "ui/text_decorations.h"
 #include "ui/time_down.h"
 #include "ui/ui_root.h"
 #include "world/map_data.h"
@@ -346,6 +349,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::RegisterStringsTypes(registry);
   Tolvane::RegisterTextAdaptionTypes(registry);
   RegisterTimeDownTypes(registry);
+  Tolvane::RegisterRichTextTypes(registry);
+  RegisterTextDecorationTypes(registry);
+  RegisterSpriteAnimationTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -6,6 +6,7 @@
 #include "core/delegate.h"
 #include "engine/component.h"
 #include "engine/value.h"
+#include "ui/rich_text.h"
 
 namespace engine {
 class SceneObject;
@@ -52,15 +53,6 @@ class ScrollerControllerMultiPrefab : public engine::Component {
   using GetPrefabIdx = Tolvane::Delegate<int32_t(int32_t)>;
 };
 
-namespace Tolvane {
-class RichText : public engine::Component {
-  ENGINE_COMPONENT(RichText, "Tolvane.RichText", engine::Component)
-
- public:
-  // Fills an inline icon: (icon name, icon type, the spawned icon object).
-  using LoadIconDelegate = Tolvane::Delegate<void(const std::string&, const std::string&, engine::SceneObject*)>;
-};
-}  // namespace Tolvane
 
 // Types that the script bridge names in registered delegate signatures; the UI framework
 // fills them in.
