@@ -93,7 +93,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|effects|kingdom [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -107,6 +107,9 @@ constexpr const char* kUsage =
     "  --offline --sample pages: opens, stacks and closes the sample pages from the built-in\n"
     "  package with no peers (the back key closes them; --input FILE drives it), logging each\n"
     "  page hook and each touch; exit 0 once every page has closed, 1 otherwise\n"
+    "  --offline --sample chat: a chat page whose rich texts show icons and an underlined link;\n"
+    "  a touch that ends on a rich text clicks it, typed letters and Return send a line through\n"
+    "  the blocked-word filter, the back key closes the page; the scripts log what happens\n"
     "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
@@ -175,7 +178,7 @@ int main(int argc, char** argv) {
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
       if (args.sample != "effects" && args.sample != "kingdom" && !IsSampleName(args.sample))
-        return Usage("--sample expects pages, effects or kingdom");
+        return Usage("--sample expects pages, chat, effects or kingdom");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--battle" && i + 1 < argc) {

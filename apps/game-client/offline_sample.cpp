@@ -23,16 +23,83 @@
 #include "engine/texture.h"
 #include "engine/world.h"
 #include "resources/resource_manager.h"
+#include "platform_pool/pool.h"
 #include "ui/pages.h"
+#include "ui/rich_text.h"
 #include "ui/ui_bind.h"
 #include "ui/ui_root.h"
 
 namespace {
 
 constexpr uint64_t kMaxFrames = 3000;
-const std::string kScriptBundle = "hotfix/pagesample";
-const std::string kScriptAsset = "pagesample";
 const std::string kAtlasBundle = "ui/pagesatlas";
+
+// What differs between the samples: their scripts and the class whose Start the runner calls.
+struct SampleScripts {
+  std::string bundle, asset, entry;
+};
+SampleScripts ScriptsOf(const std::string& name) {
+  if (name == "chat") return {"hotfix/chatsample", "chatsample", "ChatSample"};
+  return {"hotfix/pagesample", "pagesample", "PagesSample"};
+}
+
+// The icon templates of the chat sample's rich texts: plain UI images in a pool the scripts
+// hand to each rich text.
+engine::SceneObject& MakeIconPool() {
+  auto& root = engine::SceneObject::Create("ChatIconPool");
+  auto& p = root.AddComponent<pool::SpawnPool>();
+  for (const char* name : {"FaceImage", "coin", "gem"}) {
+    auto& original = engine::SceneObject::CreateWithRect(name);
+    original.SetLayer(5);
+    original.AddComponent<engine::Image>();
+    original.transform().SetParent(&root.transform(), false);
+    original.SetActive(false);
+    pool::TemplatePoolSettings settings;
+    settings.original = engine::Ref<engine::SceneObject>(&original);
+    p.CreateTemplatePool(settings);
+  }
+  return root;
+}
+
+// Until the input module routes clicks, the sample does it: a touch that ends on a rich text
+// clicks it through its click hook. Letters typed build a line that Return hands to the
+// scripts.
+class ChatInput {
+ public:
+  void Frame(engine::World& world, Tolvane::Script::AppDomain& domain) {
+    for (const engine::Touch& t : world.input().touches())
+      if (t.phase == engine::TouchPhase::Ended) Click(world, t.position);
+    for (int k = static_cast<int>(engine::KeyCode::A); k <= static_cast<int>(engine::KeyCode::Z); ++k)
+      if (world.input().GetKeyDown(static_cast<engine::KeyCode>(k)))
+        line_ += static_cast<char>('a' + (k - static_cast<int>(engine::KeyCode::A)));
+    if (world.input().GetKeyDown(engine::KeyCode::Space)) line_ += ' ';
+    if (world.input().GetKeyDown(engine::KeyCode::Return)) {
+      const engine::Value args[] = {engine::Value(line_)};
+      Tolvane::Logger::Log("[game-client] frame " + std::to_string(world.frameCount()) + ": typed \"" + line_ + "\"");
+      line_.clear();
+      auto r = domain.InvokeStatic("ChatSample", "Submit", args);
+      if (!r.ok()) Tolvane::Logger::LogError("[game-client] ChatSample.Submit failed: " + r.error);
+    }
+  }
+
+ private:
+  static void Click(engine::World& world, engine::Vector2 position) {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) return;
+    const auto hits = events->PickAll(position);
+    if (hits.empty() || !hits.front().object) return;
+    // As a click handler is found: on the top object or the nearest above it (an icon's
+    // image hands its click to the rich text it sits in).
+    const engine::RaycastResult& top = hits.front();
+    auto* rich = top.object->GetComponentAbove<Tolvane::RichText>();
+    if (!rich) return;
+    Tolvane::Logger::Log(engine::Format("[game-client] frame {0}: click at ({1}, {2}) on {3}",
+                                        static_cast<int64_t>(world.frameCount()), static_cast<int64_t>(position.x),
+                                        static_cast<int64_t>(position.y), top.object->name()));
+    rich->OnPointerClick(position, top.module ? top.module->eventCamera() : nullptr);
+  }
+  std::string line_;
+};
 
 // What a touch that began this frame lands on: the top UI object and its page's canvas, and
 // whether that page still has its blocker up (it is loading or opening).
@@ -69,7 +136,7 @@ bool NoPageLeft() {
 
 // The UI root, the atlas and the scripts; false (logged) when one is missing. The entry is
 // called once the scene is active (the root is then the current one).
-bool SetUp(std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
+bool SetUp(const SampleScripts& scripts, std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
   using Tolvane::Script::ResourceSource;
   engine::SceneObject::Create("EventSystem").AddComponent<engine::EventSystem>();
   auto uiTemplate = std::dynamic_pointer_cast<engine::TemplateAsset>(
@@ -95,13 +162,13 @@ bool SetUp(std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
   domain = Tolvane::Script::AppDomain::Create();
   Mevric::Extend::MevricAppDomain::appdomain() = domain;
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(
-      ResourceSource::Current().LoadAsset(kScriptBundle, kScriptAsset, engine::AssetKind::Text));
-  ResourceSource::Current().UnloadSyncLoadedBundle(kScriptBundle);
+      ResourceSource::Current().LoadAsset(scripts.bundle, scripts.asset, engine::AssetKind::Text));
+  ResourceSource::Current().UnloadSyncLoadedBundle(scripts.bundle);
   if (!text) {
-    Tolvane::Logger::LogError("[game-client] Can't load the sample scripts " + kScriptAsset + " of " + kScriptBundle);
+    Tolvane::Logger::LogError("[game-client] Can't load the sample scripts " + scripts.asset + " of " + scripts.bundle);
     return false;
   }
-  if (!domain->LoadAssembly(text->text(), kScriptAsset)) return false;
+  if (!domain->LoadAssembly(text->text(), scripts.asset)) return false;
   Root::RegisterAdaptor(*domain);
   Root::RegisterDelegates(domain->delegateManager());
   Root::RegisterBindings(domain);
@@ -110,7 +177,7 @@ bool SetUp(std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
 
 }  // namespace
 
-bool IsSampleName(const std::string& name) { return name == "pages"; }
+bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat"; }
 
 int RunOfflineSample(OfflineSampleArgs args) {
   const int fps = args.fps > 0 ? args.fps : 30;
@@ -141,11 +208,16 @@ int RunOfflineSample(OfflineSampleArgs args) {
     MountBuiltinPackage(args.package.string());
     Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
 
+    const SampleScripts scripts = ScriptsOf(args.name);
+    const bool chat = args.name == "chat";
     std::shared_ptr<Tolvane::Script::AppDomain> domain;
     bool ready = false, setUpRan = false;
-    world.scenes().Register(0, "pages", engine::SceneDesc::FromBuilder([&] {
+    engine::SceneObject* iconPool = nullptr;
+    ChatInput chatInput;
+    world.scenes().Register(0, args.name, engine::SceneDesc::FromBuilder([&] {
       setUpRan = true;
-      ready = SetUp(domain);
+      ready = SetUp(scripts, domain);
+      if (ready && chat) iconPool = &MakeIconPool();
     }));
     world.Boot();
     const float dt = 1.0f / static_cast<float>(fps);
@@ -161,9 +233,18 @@ int RunOfflineSample(OfflineSampleArgs args) {
       if (ready && !started) {
         started = true;
         if (UIRoot* root = UIRoot::S()) root->Log();
-        if (!domain->InvokeStatic("PagesSample", "Start").ok()) ready = false;
+        const engine::Value start[] = {engine::Value(engine::Ref<engine::EngineObject>(iconPool))};
+        auto r = chat ? domain->InvokeStatic(scripts.entry, "Start", start) : domain->InvokeStatic(scripts.entry, "Start");
+        if (!r.ok()) {
+          Tolvane::Logger::LogError("[game-client] " + scripts.entry + ".Start failed: " + r.error);
+          ready = false;
+        }
       }
-      LogTouches(world);
+      if (chat) {
+        if (ready) chatInput.Frame(world, *domain);
+      } else {
+        LogTouches(world);
+      }
       opened = opened || !Pellon::UI::UIPage::allPages().empty();
       done = opened && frame >= lastInput && NoPageLeft();
       if (!args.stepped && args.fps != 0) {

@@ -9,7 +9,7 @@
 #include "platform_inputfile/input_file.h"
 
 struct OfflineSampleArgs {
-  std::string name;                   // "pages"
+  std::string name;                   // "pages" or "chat"
   std::filesystem::path package;      // the built-in package (main.pkg)
   std::filesystem::path resources;    // the built-in resources
   std::filesystem::path dataDir;

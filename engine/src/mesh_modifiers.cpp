@@ -8,7 +8,9 @@ void ApplyShadowStep(std::vector<UiVertex>& verts, size_t start, size_t end, Rgb
                      bool useGraphicAlpha) {
   end = std::min(end, verts.size());
   if (start >= end) return;
-  verts.reserve(verts.size() + (end - start));
+  // Grown geometrically: a list that several ranges extend in turn is not copied each time.
+  if (const size_t need = verts.size() + (end - start); verts.capacity() < need)
+    verts.reserve(std::max(need, 2 * verts.capacity()));
   for (size_t i = start; i < end; ++i) {
     verts.push_back(verts[i]);  // reserved above, so verts[i] stays valid
     UiVertex& v = verts[i];

@@ -179,6 +179,7 @@ struct Line {
   size_t start = 0, end = 0;  // items [start, end)
   float width = 0;
   float height = 0;
+  float tall = 0;  // the tallest item: the baseline lies this far below the top
 };
 
 }  // namespace
@@ -279,6 +280,7 @@ bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSetti
       tall = std::max(tall, items[k].size);
     }
     l.width = w - trailing;
+    l.tall = tall;
     l.height = LineHeight(l.start == l.end || tall == 0 ? baseSize : tall, spacing);
     preferredWidth_ = std::max(preferredWidth_, l.width);
     preferredHeight_ += l.height;
@@ -315,8 +317,10 @@ bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSetti
       const Item& it = items[k];
       chars_[k] = {{cx, top}, it.adv};
       const float right = cx + (it.kind == Kind::Tag || it.kind == Kind::Newline ? 0 : it.adv);
-      const float bottom = top - it.em;
-      const float upper = it.kind == Kind::Glyph || it.kind == Kind::Quad ? top : bottom;
+      // Glyphs and quads stand on the line's baseline (under its tallest item); hidden tags
+      // are zero-area quads there, so a range's bottoms stay level across mark-up.
+      const float bottom = top - (l.tall > 0 ? l.tall : it.em);
+      const float upper = it.kind == Kind::Glyph || it.kind == Kind::Quad ? bottom + it.em : bottom;
       verts_.push_back({{cx, upper}, it.color, {0, 0}});
       verts_.push_back({{right, upper}, it.color, {1, 0}});
       verts_.push_back({{right, bottom}, it.color, {1, 1}});

@@ -12,6 +12,7 @@
 #include "engine/rect_transform.h"
 #include "engine/render.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_controls.h"
 #include "engine/ui_graphics.h"
 #include "engine/ui_layout.h"
 #include "engine/ui_scroll.h"
@@ -95,6 +96,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<GridLayoutGroup>();
   registry.Add<ContentSizeFitter>();
   registry.Add<Scrollbar>();
+  registry.Add<Slider>();
+  registry.Add<Dropdown>();
 }
 
 namespace {

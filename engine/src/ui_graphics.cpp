@@ -188,7 +188,9 @@ void Text::Describe(TypeBuilder<Text>& t) {
       .Field("fontStyle", &Text::fontStyle)
       .Field("lineSpacing", &Text::lineSpacing)
       .Field("alignment", &Text::alignment)
-      .Field("supportRichText", &Text::supportRichText);
+      .Field("supportRichText", &Text::supportRichText)
+      .Field("horizontalOverflow", &Text::horizontalOverflow)
+      .Field("verticalOverflow", &Text::verticalOverflow);
 }
 
 // ---- selectables ----

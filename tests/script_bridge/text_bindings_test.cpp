@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "engine/scene_object.h"
+#include "engine/ui_controls.h"
+#include "platform_pool/pool.h"
+#include "ui/rich_text.h"
 #include "ui/shielded_word_data.h"
+#include "ui/text_adaption.h"
+#include "ui/text_decorations.h"
+#include "ui/time_down.h"
 #include "ui/strings.h"
 
 namespace bridge_test {
@@ -39,6 +46,133 @@ TEST_F(TextBindingsTest, ScriptsStarBlockedWordsAndReadStrings) {
   EXPECT_EQ(Eval("Tolvane.Strings.Get('ok')").value.ToString(), "OK");
   EXPECT_EQ(Eval("Tolvane.Strings.Get('nope')").value.ToString(), "nope");
   EXPECT_FALSE(Eval("ShieldedWordData.Replace()").ok()) << "a missing argument is a script error";
+}
+
+}  // namespace
+}  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+class TextWidgetBindingsTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    MakeDomain(R"lua(
+class("WidgetsT")
+WidgetsT.log = {}
+local function log(s) WidgetsT.log[#WidgetsT.log + 1] = s end
+function WidgetsT.Chat(go)
+  local rt = Tolvane.RichText.On(go)
+  Tolvane.RichText.set_loadDelegate(rt, function(name, type, icon) log("icon " .. name .. " " .. type) end)
+  Tolvane.RichText.set_clickHandler(rt, function(name, args) log("click " .. tostring(name) .. " " .. tostring(args)) end)
+  Tolvane.RichText.set_onClickedDelegate(rt, function() log("elsewhere") end)
+  Tolvane.RichText.set_text(rt, "hi <icon name=gold type=coin event=open/> there")
+  return Tolvane.RichText.iconCount(rt)
+end
+function WidgetsT.Click(go, x, y)
+  Tolvane.RichText.ClickAtLocal(Tolvane.RichText.On(go), x, y)
+end
+function WidgetsT.Countdowns(label2, des, slider, num)
+  TimeDownLabel2.set_TimeFormatFunc(label2, function(ms) return "T" .. (ms // 1000) end)
+  TimeDownBase.set_OnEnd(label2, function() log("end") end)
+  TimeDownLabel2.SetCD(label2, 2000, "{0}!", 0)
+  TimeDownDesLabel.SetCD(des, "Left ", 61000, 0, false)
+  TimeDownSlider.SetCD(slider, 1000, 0, 1)
+  NumDownLabel.SetCD(num, 100, 50, "F0", 0)
+  return TimeDownBase.IsStop(label2)
+end
+function WidgetsT.Bar(bar, a, b)
+  ToolBar.SetClickAction(bar, function(i) log("tab " .. i) end)
+  ToolBar.SetToolBar(bar, {a, b}, 5, false)
+  ToolBar.set_SelectedIndex(bar, 1)
+  return ToolBar.SelectedIndex(bar)
+end
+)lua");
+  }
+  std::vector<std::string> Log() {
+    std::vector<std::string> out;
+    auto r = Eval("table.concat(WidgetsT.log, '|')");
+    std::string all = r.value.ToString();
+    size_t p = 0;
+    while (!all.empty()) {
+      const size_t q = all.find('|', p);
+      out.push_back(all.substr(p, q == std::string::npos ? std::string::npos : q - p));
+      if (q == std::string::npos) break;
+      p = q + 1;
+    }
+    return out;
+  }
+  engine::Value Obj(engine::EngineObject& o) { return engine::Value(engine::Ref<engine::EngineObject>(&o)); }
+};
+
+TEST_F(TextWidgetBindingsTest, ScriptsDriveRichTextClicksAndIconLoads) {
+  auto& poolObj = engine::SceneObject::Create("Pool");
+  auto& pool = poolObj.AddComponent<pool::SpawnPool>();
+  auto& coin = engine::SceneObject::CreateWithRect("coin");
+  coin.AddComponent<engine::Image>();
+  pool::TemplatePoolSettings s;
+  s.original = engine::Ref<engine::SceneObject>(&coin);
+  ASSERT_TRUE(pool.CreateTemplatePool(s));
+  auto& go = engine::SceneObject::CreateWithRect("Chat");
+  go.AddComponent<Tolvane::TextAdaption>();
+  auto& rt = go.AddComponent<Tolvane::RichText>();
+  rt.verticalOverflow = engine::VerticalWrapMode::Overflow;
+  rt.iconPool = engine::Ref<pool::SpawnPool>(&pool);
+  const engine::Value args[] = {Obj(go)};
+  auto r = domain->domain().InvokeStatic("WidgetsT", "Chat", args);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.ToString(), "1");
+  Step(2);
+  const engine::Rect icon = rt.iconEvents().at(0).rect;
+  const engine::Value hit[] = {Obj(go), engine::Value(icon.x), engine::Value(icon.y)};
+  ASSERT_TRUE(domain->domain().InvokeStatic("WidgetsT", "Click", hit).ok());
+  const engine::Value miss[] = {Obj(go), engine::Value(-1e4f), engine::Value(-1e4f)};
+  ASSERT_TRUE(domain->domain().InvokeStatic("WidgetsT", "Click", miss).ok());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"icon gold coin", "click open nil", "elsewhere"}));
+  EXPECT_FALSE(Eval("Tolvane.RichText.set_clickHandler(nil, nil)").ok()) << "a null rich text is a script error";
+}
+
+TEST_F(TextWidgetBindingsTest, ScriptsStartCountdownsAndTheToolBar) {
+  auto& a = engine::SceneObject::CreateWithRect("L2");
+  auto& aText = a.AddComponent<engine::Text>();
+  auto& label2 = a.AddComponent<TimeDownLabel2>();
+  auto& b = engine::SceneObject::CreateWithRect("Des");
+  auto& bText = b.AddComponent<engine::Text>();
+  auto& des = b.AddComponent<TimeDownDesLabel>();
+  auto& c = engine::SceneObject::CreateWithRect("Slider");
+  auto& slider = c.AddComponent<engine::Slider>();
+  auto& bar = c.AddComponent<TimeDownSlider>();
+  auto& d = engine::SceneObject::CreateWithRect("Num");
+  auto& dText = d.AddComponent<engine::Text>();
+  auto& num = d.AddComponent<NumDownLabel>();
+  const engine::Value args[] = {Obj(label2), Obj(des), Obj(bar), Obj(num)};
+  auto r = domain->domain().InvokeStatic("WidgetsT", "Countdowns", args);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.ToString(), "False");
+  EXPECT_EQ(aText.text, "T2!");
+  EXPECT_EQ(bText.text, "Left 00:01:01");
+  EXPECT_FLOAT_EQ(slider.value(), 0);
+  EXPECT_EQ(dText.text, "100");
+  Step(40, 0.1f);
+  EXPECT_EQ(aText.text, "T0!");
+  EXPECT_FLOAT_EQ(slider.value(), 1);
+  EXPECT_EQ(dText.text, "0");
+  EXPECT_EQ(Log(), std::vector<std::string>{"end"});
+
+  auto& tb = engine::SceneObject::CreateWithRect("Bar").AddComponent<ToolBar>();
+  auto& b0 = engine::SceneObject::CreateWithRect("B0");
+  b0.AddComponent<engine::Image>();
+  auto& btn0 = b0.AddComponent<engine::Button>();
+  auto& b1 = engine::SceneObject::CreateWithRect("B1");
+  b1.AddComponent<engine::Image>();
+  auto& btn1 = b1.AddComponent<engine::Button>();
+  const engine::Value barArgs[] = {Obj(tb), Obj(btn0), Obj(btn1)};
+  r = domain->domain().InvokeStatic("WidgetsT", "Bar", barArgs);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.ToString(), "1");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"end", "tab 0", "tab 1"}));
+  EXPECT_FALSE(Eval("NumDownLabel.SetCD(nil, 1, 2, 'F0', 0)").ok());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene_object.h"
+#include "engine/ui_controls.h"
 #include "engine_testing/testing.h"
 
 namespace Tolvane {
@@ -42,6 +43,38 @@ TEST_F(StringsTest, TextReplaceAppliesOnceAndRemovesItself) {
   Step(1);
   EXPECT_EQ(o.GetComponent<TextReplace>(), nullptr);
   EXPECT_EQ(text.text, "Hello");
+}
+
+}  // namespace
+}  // namespace Tolvane
+
+namespace Tolvane {
+namespace {
+
+TEST_F(StringsTest, TextHelperFillsItsDropDownAndLabel) {
+  Strings::Instance().UpdateData({"A", "B", "title"}, {"Apple", "Banana", "Fruit"});
+  auto& o = engine::SceneObject::CreateWithRect("Helper");
+  auto& caption = engine::SceneObject::CreateWithRect("Caption").AddComponent<engine::Text>();
+  auto& drop = engine::SceneObject::CreateWithRect("Drop").AddComponent<engine::Dropdown>();
+  drop.captionText = engine::Ref<engine::Text>(&caption);
+  drop.AddOptions({"stale"});
+  auto& label = engine::SceneObject::CreateWithRect("Label").AddComponent<engine::Text>();
+  auto& helper = o.AddComponent<TextHelper>();
+  helper.dropDown = engine::Ref<engine::Dropdown>(&drop);
+  helper.dropDownKeys = {"A", "B"};
+  helper.text = engine::Ref<engine::Text>(&label);
+  helper.textKey = "title";
+  helper.Apply();
+  ASSERT_EQ(drop.options.size(), 2u);
+  EXPECT_EQ(drop.options[0].text, "Apple");
+  EXPECT_EQ(drop.options[1].text, "Banana");
+  EXPECT_EQ(caption.text, "Apple");
+  EXPECT_EQ(label.text, "Fruit");
+  // No keys: the list is left as it is.
+  helper.dropDownKeys.clear();
+  drop.AddOptions({"x"});
+  helper.Apply();
+  EXPECT_EQ(drop.options.size(), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui_controls.h"
+#include "engine/ui_layout.h"
+
 #include "engine/rect_transform.h"
 #include "engine/text_generator.h"
 #include "engine/ui_graphics.h"
@@ -97,6 +100,28 @@ TEST_F(TextAdaptionTest, SizesItsBoxAndTheBackground) {
   const engine::Vector2 grown = bg.GetComponent<engine::RectTransform>()->rect().size();
   EXPECT_FLOAT_EQ(grown.x, 50 + 202 - 100.0f);
   EXPECT_FLOAT_EQ(grown.y, 40 + 5 * 23 - 100.0f);
+}
+
+TEST_F(TextAdaptionTest, BoxesWithALayoutElementAreSizedThroughIt) {
+  auto& bubble = engine::SceneObject::CreateWithRect("Bubble");
+  auto& le = bubble.AddComponent<engine::LayoutElement>();
+  le.preferredWidthValue = 120;
+  le.preferredHeightValue = 60;
+  auto& o = engine::SceneObject::CreateWithRect("Text");
+  o.AddComponent<engine::Text>().fontSize = 20;
+  auto& self = o.AddComponent<engine::LayoutElement>();
+  self.preferredWidthValue = 100;
+  self.preferredHeightValue = 100;
+  auto& adaption = o.AddComponent<TextAdaption>();
+  adaption.bgImage = engine::Ref<engine::SceneObject>(&bubble);
+  const engine::Vector2 rectBefore = bubble.GetComponent<engine::RectTransform>()->rect().size();
+  adaption.OnStart("a b\ncd");
+  // Base sizes come from the layout elements; the rects are left to the layout.
+  EXPECT_FLOAT_EQ(self.preferredWidthValue, 32);
+  EXPECT_FLOAT_EQ(self.preferredHeightValue, 46);
+  EXPECT_FLOAT_EQ(le.preferredWidthValue, 120 + 32 - 100.0f);
+  EXPECT_FLOAT_EQ(le.preferredHeightValue, 60 + 46 - 100.0f);
+  EXPECT_EQ(bubble.GetComponent<engine::RectTransform>()->rect().size(), rectBefore);
 }
 
 }  // namespace

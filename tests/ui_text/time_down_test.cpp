@@ -4,6 +4,8 @@
 
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_controls.h"
 #include "engine_testing/testing.h"
 
 namespace {
@@ -88,6 +90,66 @@ TEST_F(TimeDownTest, NumbersAndBars) {
   anchorBar.SetCD(1000, 0.25f, 1);
   EXPECT_FLOAT_EQ(sliced.rectTransform()->anchorMax().x, 0.25f);
   EXPECT_FLOAT_EQ(sliced.fillAmount(), 1);
+}
+
+TEST_F(TimeDownTest, ScriptFormatsNamesAndSliders) {
+  auto& o = engine::SceneObject::CreateWithRect("Cd2");
+  auto& text = o.AddComponent<engine::Text>();
+  auto& label = o.AddComponent<TimeDownLabel2>();
+  label.SetCD(3723000, "", 0);
+  EXPECT_EQ(text.text, "01:02:03");  // the core's format without a function
+  label.TimeFormatFunc = [](int64_t ms) { return std::to_string(ms / 1000) + "s"; };
+  label.SetCD(5000, "left {0}", 0);
+  EXPECT_EQ(text.text, "left 5s");
+
+  auto& d = engine::SceneObject::CreateWithRect("Des");
+  auto& dText = d.AddComponent<engine::Text>();
+  auto& des = d.AddComponent<TimeDownDesLabel>();
+  des.SetCD("Ends in ", 3723000, 0, false);
+  EXPECT_EQ(dText.text, "Ends in 01:02:03");
+  des.SetCD("Ends", 90000000, 0, true);  // 25 h: the day form
+  EXPECT_EQ(dText.text.rfind("Ends ", 0), 0u);
+  EXPECT_NE(dText.text, "Ends 25:00:00");
+  // Longer than 32-bit milliseconds: the hour form shows its most, never a negative time.
+  des.SetCD("T", int64_t{1} << 40, 0, false);
+  EXPECT_EQ(dText.text.find('-'), std::string::npos) << dText.text;
+
+  auto& s = engine::SceneObject::CreateWithRect("Slider");
+  auto& slider = s.AddComponent<engine::Slider>();
+  auto& bar = s.AddComponent<TimeDownSlider>();
+  int ends = 0;
+  bar.OnEnd = [&] { ++ends; };
+  bar.SetCD(2000, 1, 0);
+  EXPECT_FLOAT_EQ(slider.value(), 1);
+  Step(30, 0.1f);
+  EXPECT_FLOAT_EQ(slider.value(), 0);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(TimeDownTest, StatusLabelAlternatesEveryFourSeconds) {
+  auto& o = engine::SceneObject::CreateWithRect("Status");
+  auto& text = o.AddComponent<engine::Text>();
+  auto& st = engine::SceneObject::CreateWithRect("StatusWords").AddComponent<engine::Text>();
+  auto& group = o.AddComponent<engine::CanvasGroup>();
+  auto& label = o.AddComponent<TimeDownStatusLabel>();
+  EXPECT_TRUE(console().Has(engine::Channel::Error, "txt_status is null"));
+  label.status = engine::Ref<engine::Text>(&st);
+  label.SetCD(&group, "Castle", "Upgrading", 8500, 0);
+  // 8 whole seconds remain: a multiple of 4 flips to the status view and fades in.
+  EXPECT_TRUE(label.isStatus);
+  EXPECT_EQ(st.text, "Upgrading");
+  EXPECT_EQ(text.text, "00:00:08");
+  EXPECT_FLOAT_EQ(group.alpha, 0);
+  std::vector<bool> views{label.isStatus};
+  for (int i = 0; i < 100; ++i) {
+    Step(1, 0.1f);
+    if (label.isStatus != views.back()) views.push_back(label.isStatus);
+  }
+  EXPECT_GT(group.alpha, 0.99f);
+  // Flips at 4, at 0.8 s left (0 whole seconds) and at the end (0 again).
+  EXPECT_EQ(views, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(st.text, "Castle");
+  EXPECT_EQ(text.text, "");
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ void ApplyOutline(std::vector<engine::UiVertex>& verts, size_t first, size_t las
   const size_t n = last - first;
   const engine::Rgba8 c = engine::Rgba8::FromColor(t.c);
   const int signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-  verts.reserve(verts.size() + 5 * n);
+  if (const size_t need = verts.size() + 5 * n; verts.capacity() < need) verts.reserve(std::max(need, 2 * verts.capacity()));
   for (const auto& s : signs) {
     for (size_t k = first; k < last; ++k) {
       engine::UiVertex v = verts[k];

@@ -58,9 +58,29 @@ void TextReplace::OnAwake() {
   engine::Destroy(*this);
 }
 
+void TextHelper::Apply() {
+  if (engine::Dropdown* d = dropDown.get(); d && !dropDownKeys.empty()) {
+    d->ClearOptions();
+    std::vector<std::string> texts;
+    texts.reserve(dropDownKeys.size());
+    for (const std::string& key : dropDownKeys) texts.push_back(Strings::Instance().Get(key));
+    d->AddOptions(texts);
+    if (engine::Text* caption = d->captionText.get()) caption->text = texts.front();
+  }
+  if (engine::Text* t = text.get(); t && !textKey.empty()) t->text = Strings::Instance().Get(textKey);
+}
+
+void TextHelper::Describe(engine::TypeBuilder<TextHelper>& t) {
+  t.Field("text", &TextHelper::text)
+      .Field("textKey", &TextHelper::textKey)
+      .Field("dropDown", &TextHelper::dropDown)
+      .Field("dropDownKeys", &TextHelper::dropDownKeys);
+}
+
 void RegisterStringsTypes(engine::TypeRegistry& registry) {
   registry.Add<Strings>();
   registry.Add<TextReplace>();
+  registry.Add<TextHelper>();
 }
 
 }  // namespace Tolvane

@@ -6,6 +6,8 @@
 #include "engine/rect_transform.h"
 #include "engine/text_generator.h"
 #include "engine/transform.h"
+#include "engine/ui_controls.h"
+#include "engine/ui_layout.h"
 #include "engine/ui_graphics.h"
 #include "ui/rich_text_markup.h"
 
@@ -167,7 +169,9 @@ AdaptionResult MeasureText(std::u32string_view value, int32_t fontSize, float ma
 
 void TextAdaption::Init() {
   auto sizeOf = [](engine::SceneObject* o) {
-    auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+    if (!o) return engine::Vector2{};
+    if (auto* le = o->GetComponent<engine::LayoutElement>()) return engine::Vector2{le->preferredWidthValue, le->preferredHeightValue};
+    auto* rt = o->GetComponent<engine::RectTransform>();
     return rt ? rt->rect().size() : engine::Vector2{};
   };
   // A box set after creation (by a script) is measured when first seen, not taken as 0 × 0.
@@ -187,8 +191,15 @@ std::string TextAdaption::OnStart(const std::string& value) {
   text = engine::EncodeUtf8(r.text);
   totalWidth = r.totalWidth;
   totalHeight = r.totalHeight;
+  // A box with a layout element is sized through it (its layout group places it); else its rect.
   auto setSize = [](engine::SceneObject* o, engine::Vector2 size) {
-    auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+    if (!o) return;
+    if (auto* le = o->GetComponent<engine::LayoutElement>()) {
+      le->preferredWidthValue = size.x;
+      le->preferredHeightValue = size.y;
+      return;
+    }
+    auto* rt = o->GetComponent<engine::RectTransform>();
     if (!rt) return;
     rt->SetSizeOnAxis(engine::RectAxis::Horizontal, size.x);
     rt->SetSizeOnAxis(engine::RectAxis::Vertical, size.y);

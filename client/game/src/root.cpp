@@ -41,9 +41,12 @@
 #include "objects/net_object.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
+#include "ui/rich_text.h"
+#include "ui/sprite_animation.h"
 #include "ui/strings.h"
 #include "ui/text_adaption.h"
 #include "ui/input.h"
+#include "ui/text_decorations.h"
 #include "ui/time_down.h"
 #include "ui/ui_root.h"
 #include "world/map_data.h"
@@ -351,6 +354,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterInputTypes(registry);
   // The baked animators soldier and city models carry in their templates.
   RegisterCityTypes(registry);
+  Tolvane::RegisterRichTextTypes(registry);
+  RegisterTextDecorationTypes(registry);
+  RegisterSpriteAnimationTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

@@ -26,9 +26,6 @@ struct UiVertex {
 std::u32string DecodeUtf8(std::string_view text, bool* malformed = nullptr);
 std::string EncodeUtf8(std::u32string_view text);
 
-enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
-enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
-
 struct TextGenerationSettings {
   int32_t fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;

@@ -15,6 +15,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
 #include "engine/ref.h"
+#include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/texture.h"
 #include "engine/ui_canvas.h"
@@ -171,6 +172,7 @@ class Image final : public MaskableGraphic {
 
   AssetRef<Sprite> sprite;
   AssetRef<Sprite> overrideSprite;  // shown instead of `sprite` while set
+  std::shared_ptr<Material> material;  // none: the default UI material
   Type imageType = Type::Simple;  // "type" to scripts and assets (type() is the engine type)
   bool preserveAspect = false;
   bool fillCenter = true;
@@ -211,12 +213,14 @@ class RawImage final : public MaskableGraphic {
 };
 
 enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
 // 0 upper left ... 8 lower right, row by row.
 enum class TextAnchor : int32_t {
   UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
 };
 
-class Text final : public MaskableGraphic {
+class Text : public MaskableGraphic {
   ENGINE_COMPONENT(Text, "engine.Text", MaskableGraphic)
 
  public:
@@ -229,6 +233,8 @@ class Text final : public MaskableGraphic {
   float lineSpacing = 1;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool supportRichText = true;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
 
   static void Describe(TypeBuilder<Text>& t);
 };
@@ -296,7 +302,7 @@ class ToggleGroup final : public Component {
   static void Describe(TypeBuilder<ToggleGroup>& t) { t.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
 };
 
-class Toggle final : public Selectable, public IPointerClickHandler, public ISubmitHandler {
+class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
   ENGINE_COMPONENT(Toggle, "engine.Toggle", Selectable)
 
  public:

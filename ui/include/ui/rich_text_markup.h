@@ -15,6 +15,8 @@
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
+#include "engine/rect_transform.h"
+#include "engine/ref.h"
 #include "engine/text_generator.h"
 
 namespace Tolvane {
@@ -117,12 +119,14 @@ struct IconInfo {
   std::optional<std::string> e;
   std::optional<std::string> args;
   bool isInRange = false;
+  engine::Ref<engine::RectTransform> trans;  // the spawned icon object, none until spawned
 };
 
 struct UnderlineInfo {
   engine::Vector2 position;
   engine::Vector2 size;
   engine::Color color;
+  engine::Ref<engine::RectTransform> trans;  // the spawned bar
 };
 
 struct RichTextEvent {

@@ -11,6 +11,7 @@
 #include "engine/ref.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
+#include "engine/ui_controls.h"
 #include "engine/ui_graphics.h"
 
 namespace Tolvane {
@@ -59,6 +60,23 @@ class TextReplace : public engine::Component {
 
  protected:
   void OnCreated() override { OnAwake(); }
+};
+
+// Puts the texts of one label and one drop-down list's options when it is created.
+class TextHelper : public engine::Component {
+  ENGINE_COMPONENT(TextHelper, "Tolvane.TextHelper", engine::Component)
+
+ public:
+  TextHelper() = default;
+  engine::Ref<engine::Text> text;
+  std::string textKey;
+  engine::Ref<engine::Dropdown> dropDown;
+  std::vector<std::string> dropDownKeys;
+  void Apply();
+  static void Describe(engine::TypeBuilder<TextHelper>& t);
+
+ protected:
+  void OnCreated() override { Apply(); }
 };
 
 void RegisterStringsTypes(engine::TypeRegistry& registry);

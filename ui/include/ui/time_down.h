@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/type_registry.h"
+#include "engine/ui_controls.h"
 #include "engine/ui_graphics.h"
 
 class TimeDownBase : public engine::Component {
@@ -94,6 +95,87 @@ class NumDownLabel : public TimeDownBase {
   // From `value` down to `stopValue` at `speedS` units per second (at once when speedS ≤ 0).
   void SetCD(float value, float speedS, const std::string& format, float stopValue);
   void SetCD(int64_t cdMs, float from, float to, const std::string& format);
+
+ protected:
+  void OnCreated() override;
+  void OnUpdateUI() override;
+};
+
+// The remaining time through the scripts' formatter (or the core's), optionally put into a
+// composite format as {0}.
+class TimeDownLabel2 : public TimeDownBase {
+  ENGINE_COMPONENT(TimeDownLabel2, "TimeDownLabel2", TimeDownBase)
+
+ public:
+  TimeDownLabel2() = default;
+  std::function<std::string(int64_t)> TimeFormatFunc;
+  engine::Ref<engine::Text> txt;
+  std::string _format;
+  bool needInterval = false;
+  void SetCD(int64_t cdMs, const std::string& format, int32_t freeTime);
+  void SetNameInterval(const std::string& name);
+  static void Describe(engine::TypeBuilder<TimeDownLabel2>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnUpdateUI() override;
+};
+
+// A name and the remaining time: "name hh:mm:ss" (days when long) or "name" + hours, minutes,
+// seconds.
+class TimeDownDesLabel : public TimeDownBase {
+  ENGINE_COMPONENT(TimeDownDesLabel, "TimeDownDesLabel", TimeDownBase)
+
+ public:
+  TimeDownDesLabel() = default;
+  engine::Ref<engine::Text> txt;
+  std::string nameWords;
+  bool showDay = false;
+  void SetCD(const std::string& name, int64_t cdMs, int32_t freeTime, bool show_day);
+  static void Describe(engine::TypeBuilder<TimeDownDesLabel>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnUpdateUI() override;
+};
+
+// Alternates every four seconds between a status view (status words and the time) and a name
+// view, fading the canvas group in at each switch.
+class TimeDownStatusLabel : public TimeDownBase {
+  ENGINE_COMPONENT(TimeDownStatusLabel, "TimeDownStatusLabel", TimeDownBase)
+
+ public:
+  static constexpr float INTERVALTIME = 4.0f;
+  TimeDownStatusLabel() = default;
+  engine::Ref<engine::Text> txt;
+  engine::Ref<engine::Text> status;
+  std::string nameWords;
+  std::string statusWords;
+  engine::Ref<engine::CanvasGroup> canvasGroup;
+  bool isStatus = false;
+  void SetCD(engine::CanvasGroup* group, const std::string& name, const std::string& statusText, int64_t cdMs,
+             int32_t freeTime);
+  void PlayFade(float delayTime);
+  static void Describe(engine::TypeBuilder<TimeDownStatusLabel>& t);
+
+ protected:
+  void OnCreated() override;
+  void OnUpdateUI() override;
+  void OnDestroyed() override;
+
+ private:
+  void CancelFade();
+  int ltDescr_ = 0;  // the running tween's id, 0 for none
+};
+
+class TimeDownSlider : public TimeDownBase {
+  ENGINE_COMPONENT(TimeDownSlider, "TimeDownSlider", TimeDownBase)
+
+ public:
+  TimeDownSlider() = default;
+  engine::Ref<engine::Slider> slider;
+  void SetCD(int64_t totalTimeMs, float from, float to);
+  static void Describe(engine::TypeBuilder<TimeDownSlider>& t);
 
  protected:
   void OnCreated() override;

@@ -10,6 +10,7 @@
 #include "engine/event_trigger.h"
 #include "engine/value.h"
 #include "platform_scroller/scroller.h"
+#include "ui/rich_text.h"
 
 namespace engine {
 class RectTransform;
@@ -150,15 +151,6 @@ class ScrollerControllerMultiPrefab : public engine::Component, public scroller:
   bool attached_ = false;
 };
 
-namespace Tolvane {
-class RichText : public engine::Component {
-  ENGINE_COMPONENT(RichText, "Tolvane.RichText", engine::Component)
-
- public:
-  // Fills an inline icon: (icon name, icon type, the spawned icon object).
-  using LoadIconDelegate = Tolvane::Delegate<void(const std::string&, const std::string&, engine::SceneObject*)>;
-};
-}  // namespace Tolvane
 
 // Types that the script bridge names in registered delegate signatures; the UI framework
 // fills them in.
