@@ -1,6 +1,7 @@
 // The config tables from Lua: a column read through a row handle against the same value read
 // from a plain Lua table; GetData from Lua against the same look-up from C++ plus one bare
-// lua_pcall; and the set-up time of every generated table binding.
+// lua_pcall; and the set-up time of every generated table binding. The column row also gives
+// the floor of any getter: one bare Lua-to-C call against the plain read.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -82,21 +83,57 @@ struct Setup {
   }
 };
 
-// Both sides in turns in the same run; counters in ns per read and their ratio.
+int ReturnThree(lua_State* L) {
+  lua_pushinteger(L, 3);
+  return 1;
+}
+
+// The least any getter call costs: a bare Lua state calling a C function that only pushes a
+// number, against the same plain-table read there (ns per loop step).
+struct CallFloor {
+  lua_State* L = luaL_newstate();
+  CallFloor() {
+    luaL_openlibs(L);
+    lua_pushcfunction(L, ReturnThree);
+    lua_setglobal(L, "three");
+    luaL_dostring(L, R"lua(
+      function Call(n) local f, t, s = three, {}, 0 for _ = 1, n do s = s + f(t) end return s end
+      function Plain(n) local t, s = {quality = 3}, 0 for _ = 1, n do s = s + t.quality end return s end
+    )lua");
+  }
+  ~CallFloor() { lua_close(L); }
+  double PerStep(const char* fn, int n) {
+    lua_getglobal(L, fn);
+    lua_pushinteger(L, n);
+    const auto t0 = Clock::now();
+    lua_pcall(L, 1, 1, 0);
+    const auto t1 = Clock::now();
+    lua_pop(L, 1);
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+  }
+};
+
+// Both sides in turns in the same run; counters in ns per read and their ratio, and the
+// floor: a bare C call against a plain-table read in a bare state.
 void BM_ColumnReadRowOverPlainTable(benchmark::State& state) {
   Setup s;
+  CallFloor floor;
   constexpr int kSteps = 100000;
-  double row = 0, plain = 0;
+  double row = 0, plain = 0, call = 0, barePlain = 0;
   int runs = 0;
   for (auto _ : state) {
     row += s.PerStep("Row", kSteps);
     plain += s.PerStep("Plain", kSteps);
+    call += floor.PerStep("Call", kSteps);
+    barePlain += floor.PerStep("Plain", kSteps);
     ++runs;
   }
   state.counters["row_ns"] = row / runs;
   state.counters["plain_ns"] = plain / runs;
   state.counters["ratio"] = plain > 0 ? row / plain : 0;
   state.counters["target_ratio"] = kColumnTarget;
+  state.counters["c_call_ns"] = call / runs;
+  state.counters["floor_ratio"] = barePlain > 0 ? call / barePlain : 0;
 }
 BENCHMARK(BM_ColumnReadRowOverPlainTable)->Unit(benchmark::kMillisecond);
 

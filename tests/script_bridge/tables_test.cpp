@@ -126,6 +126,34 @@ function TB.Copies()
   return out
 end
 
+-- Queries taking rows, number lists and in-out numbers (handed back after the result).
+function TB.Arguments()
+  local out = {}
+  local function note(v) out[#out + 1] = tostring(v) end
+  local HL = Pellon.TDHeroLevelTable
+  for _, exp in ipairs({250, 200, 99, 400}) do
+    local level, left = HL.GetTDHeroNextLevel(5, 1, exp)
+    note(level .. "/" .. left)
+  end
+  local M = Pellon.TDMysteryBoxTable
+  local box, magnification = M.GetNextMagnificationBoxId(1, 7)
+  note(box .. "x" .. magnification)
+  note(table.concat({M.GetNextMagnificationBoxId(3, 7)}, "x"))
+  local G = Pellon.TDRpgArrowGuideTable
+  local group = G.GetGroup(G.GetData(1))
+  note(#group .. "," .. tostring(rawequal(group[2], G.GetData(3))))
+  note(G.IsExits(G.GetData(1)))
+  local T = Pellon.TDTalentTable
+  local unlocked = T.GetTalentUnLockTalentList(T.GetData(101))
+  note(#unlocked .. "," .. tostring(rawequal(unlocked[1], T.GetData(102))))
+  local S = Pellon.TDScorePhaseTable
+  note(#S.GetListByPoolList({1, 2}, 5) .. "/" .. #S.GetListByPoolList({2}, 5) .. "/" .. #S.GetListByPoolList({}, 5))
+  local A = Pellon.TDArmyTrainAttrTable
+  local attrs = A.GetArrtListByType(2)
+  note(#attrs .. "," .. tostring(rawequal(attrs[1], A.GetData(31))))
+  return out
+end
+
 function TB.Universal(text)
   local U = Pellon.TDUniversallyTable
   local t = U.New("scripted")
@@ -298,6 +326,31 @@ TEST_F(TableBindingsTest, MapsNoneAnswersAndRecordsCrossAsCopiedTables) {
   EXPECT_EQ(Join(r.value), "2,501x3,502x0,501,0,0,2,true,nil,60/300/1.5/2,nil,1/2,3,true");
 }
 
+TEST_F(TableBindingsTest, QueriesTakeRowsNumberListsAndInOutNumbers) {
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file == "HeroLevel")
+      e.parseText("Id\tIdHero\tLevel\tExp\nint\tint\tint\tint\nId\tIdHero\tLevel\tExp\n"
+                  "1\t5\t1\t100\n2\t5\t2\t100\n3\t5\t3\t100\n");
+    if (e.file == "MysteryBox")
+      e.parseText("BoxId\tMagnification\nint\tint\nBoxId\tMagnification\n1\t1\n2\t3\n3\t1\n");
+    if (e.file == "RpgArrowGuide")
+      e.parseText("Id\tStageId\tGroupId\nint\tint\tint\nId\tStageId\tGroupId\n1\t12\t5\n2\t12\t3\n3\t12\t5\n"
+                  "4\t13\t5\n");
+    if (e.file == "Talent")
+      e.parseText("Id\tType\tPrecondition\nint\tint\tstring\nId\tType\tPrecondition\n101\t1\t\n"
+                  "102\t1\t101,1\n103\t1\t7,1\n");
+    if (e.file == "ScorePhase")
+      e.parseText("Id\tPoolType\tLvMin\tLvMax\nint\tint\tint\tint\nId\tPoolType\tLvMin\tLvMax\n"
+                  "1\t1\t1\t10\n2\t2\t1\t10\n3\t2\t11\t20\n");
+    if (e.file == "ArmyTrainAttr")
+      e.parseText("Id\tUseType\nint\tint\nId\tUseType\n30\t1\n31\t2\n32\t2\n");
+  }
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Arguments", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  // An in-out number comes back after the result; a box scan that reaches a gap answers 0.
+  EXPECT_EQ(Join(r.value), "3/50,3/0,1/99,3/100,2x3,0x0,2,true,false,1,true,2/1/0,2,true");
+}
+
 TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {
   const std::string text = "Id\tName\tScale\nint\tstring\tfloat\nId\tName\tScale\n1\tone\t0.5\n2\ttwo\t1.5\n";
   const Value arg[] = {Value(text)};
@@ -371,6 +424,21 @@ const WrongCall kWrongCalls[] = {
     {"Pellon.DataStreamReader.GetFieldIndex(Pellon.DataStreamReader.New(''), {1})",
      "bad argument #2 to 'Pellon.DataStreamReader.GetFieldIndex'"},
     {"Pellon.TDUniversallyTable.Count(nil)", "Pellon.TDUniversallyTable.Count: the object is null"},
+    {"Pellon.TDRpgArrowGuideTable.GetGroup(nil)",
+     "bad argument #1 to 'Pellon.TDRpgArrowGuideTable.GetGroup' (TDRpgArrowGuide expected, got nil)"},
+    {"Pellon.TDRpgArrowGuideTable.IsExits({})", "bad argument #1 to 'Pellon.TDRpgArrowGuideTable.IsExits' (TDRpgArrowGuide expected"},
+    {"Pellon.TDRpgArrowGuideTable.GetGroup(Pellon.DataStreamReader.New(''))", "(TDRpgArrowGuide expected"},
+    {"Pellon.TDTalentTable.GetTalentUnLockTalentList(101)",
+     "bad argument #1 to 'Pellon.TDTalentTable.GetTalentUnLockTalentList' (TDTalent expected, got int32"},
+    {"Pellon.TDRaceMysticTable.GetTalentUnLockTalentList(nil)", "(TDRaceMystic expected, got nil)"},
+    {"Pellon.TDHeroLevelTable.GetTDHeroNextLevel(5, 1)",
+     "'Pellon.TDHeroLevelTable.GetTDHeroNextLevel' takes 3 argument(s), got 2"},
+    {"Pellon.TDHeroLevelTable.GetTDHeroNextLevel(5, 1, 'x')",
+     "bad argument #3 to 'Pellon.TDHeroLevelTable.GetTDHeroNextLevel' (int expected"},
+    {"Pellon.TDMysteryBoxTable.GetNextMagnificationBoxId(1, 2.5)",
+     "bad argument #2 to 'Pellon.TDMysteryBoxTable.GetNextMagnificationBoxId'"},
+    {"Pellon.TDScorePhaseTable.GetListByPoolList({1, 'x'}, 1)", "bad argument #1 to 'Pellon.TDScorePhaseTable.GetListByPoolList'"},
+    {"Pellon.TDScorePhaseTable.GetListByPoolList(1, 1)", "bad argument #1 to 'Pellon.TDScorePhaseTable.GetListByPoolList'"},
 };
 
 TEST_F(TableBindingsTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
@@ -400,7 +468,10 @@ TEST_F(TableBindingsTest, TheListingNamesTheGeneratedBindings) {
         "Pellon.TDHeroTable.HasData(int) -> bool\n", "Pellon.TDHero.quality(TDHero) -> int\n",
         "Pellon.TDHero.height(TDHero) -> float\n", "Pellon.TDLanguageTable.GetData(string) -> TDLanguage\n",
         "Pellon.ConstType.Silver = 10\n", "Pellon.TableMgr.CreateInstance() -> bool\n",
-        "Pellon.DataStreamReader.ReadString(object) -> string\n"})
+        "Pellon.DataStreamReader.ReadString(object) -> string\n",
+        "Pellon.TDHeroLevelTable.GetTDHeroNextLevel(int, int, int) -> (int, int)\n",
+        "Pellon.TDRpgArrowGuideTable.IsExits(TDRpgArrowGuide) -> bool\n",
+        "Pellon.TDTalentTable.GetTalentUnLockTalentList(TDTalent) -> "})
     EXPECT_NE(list.find(line), std::string::npos) << line;
 }
 

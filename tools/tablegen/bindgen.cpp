@@ -201,8 +201,8 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
     o << "    auto r = t.Class(\"Pellon." << row << "\");\n"
       << "    static const std::string row = \"" << row << "\";\n";
     for (auto& col : t->cols)
-      o << "    BindGetter<" << row << ">(r, row, \"" << Lower(col.name) << "\", &" << row << "::" << Accessor(col.name)
-        << ");\n";
+      o << "    BindGetter<" << row << ", &" << row << "::" << Accessor(col.name) << ">(r, row, \"" << Lower(col.name)
+        << "\");\n";
     for (auto& m : t->members) o << "    r.Function(\"" << m << "\", OnRow<" << row << ">(&" << row << "::" << m << "));\n";
     o << "  }\n";
   }

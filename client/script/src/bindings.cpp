@@ -51,6 +51,7 @@ void BindingTable::Add(const std::string& name, std::vector<detail::TypedBinding
   script::BindingDef def;
   def.arity = overloads.size() == 1 ? overloads[0].arity : -1;  // -1: any count
   if (overloads.size() == 1) def.fast = overloads[0].fast;
+  if (overloads.size() == 1) def.kinds = overloads[0].kinds;
   std::vector<std::string> forms;
   for (const auto& o : overloads) forms.push_back(o.form);
   std::weak_ptr<AppDomain> weak = domain_;

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "city/rpg_ai_manager.h"
 #include "city/stage_manager.h"
+#include "city/trigger_manager.h"
 #include "core/app_config.h"
 #include "core/game_event_manager.h"
 #include "core/logger.h"
@@ -39,6 +41,9 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(Transition)
 TOLVANE_SCRIPT_ENGINE_OBJECT(UISpritesData)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::TextPrint)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::UISafeAreaManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(RpgAIManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(TriggerManager)
+TOLVANE_SCRIPT_ENGINE_OBJECT(TriggerObject)
 
 namespace Tolvane::Script {
 TOLVANE_SCRIPT_TYPE_NAME(engine::Image, "Image")
@@ -52,6 +57,9 @@ TOLVANE_SCRIPT_TYPE_NAME(Pellon::UI::UIOrder, "Pellon.UI.UIOrder")
 TOLVANE_SCRIPT_TYPE_NAME(Transition, "Transition")
 TOLVANE_SCRIPT_TYPE_NAME(UISpritesData, "UISpritesData")
 TOLVANE_SCRIPT_TYPE_NAME(Pellon::TextPrint, "Pellon.TextPrint")
+TOLVANE_SCRIPT_TYPE_NAME(RpgAIManager, "RpgAIManager")
+TOLVANE_SCRIPT_TYPE_NAME(TriggerManager, "TriggerManager")
+TOLVANE_SCRIPT_TYPE_NAME(TriggerObject, "TriggerObject")
 }  // namespace Tolvane::Script
 
 namespace Tolvane::Script {
@@ -117,6 +125,39 @@ void BindManagers(BindingTable& t) {
   t.Function("EffectManager.CreateInstance", [] { return EffectManager::CreateInstance(); });
   t.Function("EntityManager.CreateInstance", [] { return EntityManager::CreateInstance(); });
   t.Function("StageManager.CreateInstance", [] { return StageManager::CreateInstance(); });
+  t.Class("RpgAIManager")
+      .Function("CreateInstance", [] { return RpgAIManager::CreateInstance(); })
+      .Function("Instance", [] { return RpgAIManager::Instance(); })
+      .Function("rpgRuntimeType",
+                [](RpgAIManager* m) { return static_cast<int32_t>(NeedObject(m, "the manager").rpgRuntimeType()); })
+      .Function("EnterRpgHandler", [](RpgAIManager* m) { NeedObject(m, "the manager").EnterRpgHandler(); });
+  t.Class("TriggerManager")
+      .Function("CreateInstance", [] { return TriggerManager::CreateInstance(); })
+      .Function("Instance", [] { return TriggerManager::Instance(); })
+      .Function("ClearTrigger", [] { TriggerManager::ClearTrigger(); })
+      .Function("triggerObjects", [] {
+        ValueList out;
+        for (const auto& t : TriggerManager::triggerObjects())
+          if (t) out.push_back(Value(engine::Ref<engine::EngineObject>(t.get())));
+        return out;
+      })
+      .Overloads(
+          "CreateTrigger", [](TriggerManager* m) { NeedObject(m, "the manager").CreateTrigger(); },
+          [](TriggerManager* m, std::shared_ptr<Pellon::TDRpgArrowGuide> row) -> TriggerObject* {
+            if (!row) throw script::BindingError("bad argument #2 (TDRpgArrowGuide expected, got nil)");
+            return NeedObject(m, "the manager").CreateTrigger(row);
+          })
+      .Function("GetExits", [](TriggerManager* m, std::shared_ptr<Pellon::TDRpgArrowGuide> row) -> TriggerObject* {
+        if (!row) throw script::BindingError("bad argument #2 (TDRpgArrowGuide expected, got nil)");
+        return NeedObject(m, "the manager").GetExits(*row);
+      })
+      .Function("PlayMax", [](TriggerManager* m, engine::Value) { NeedObject(m, "the manager").PlayMax(); })
+      .Function("current", [](TriggerManager* m) { return NeedObject(m, "the manager").current(); });
+  t.Class("TriggerObject")
+      .Function("GetGroupId", [](TriggerObject* o) { return NeedObject(o, "the trigger").GetGroupId(); })
+      .Function("IsRun", [](TriggerObject* o) { return NeedObject(o, "the trigger").IsRun(); })
+      .Function("IsShowRun", [](TriggerObject* o) { return NeedObject(o, "the trigger").IsShowRun(); })
+      .Function("IsHideRun", [](TriggerObject* o) { return NeedObject(o, "the trigger").IsHideRun(); });
 
   t.Function("GameEventManager.RegisterEvent", [](GameEventTypes e, GameEventCallback cb) {
     GameEventManager::RegisterEvent(e, std::move(cb));
@@ -467,6 +508,7 @@ void BindSupport(BindingTable& t) {
 
 void BindEffects(BindingTable& t);
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
+void BindContainers(BindingTable& t);  // container_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -491,6 +533,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindUiFramework(t);
   BindTranslation(t);
   BindSupport(t);
+  BindContainers(t);
   RegisterTextBindings(domain);
   RegisterInputBindings(domain);
 }

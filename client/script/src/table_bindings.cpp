@@ -1,6 +1,8 @@
 // The config tables' script surface: the generated bindings of every table, the table
 // manager's load, the const slots, the schema-less table and the table-file cursor.
 #include <cctype>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,15 @@ const void* RowArgument(const engine::ValueList& args, const std::type_info& typ
     throw script::BindingError("bad argument #1 (" + rowClass + " expected, got " +
                                (args[0].IsNone() ? std::string("nil") : DescribeValue(args[0])) + ")");
   return p->ptr.get();
+}
+
+std::string ScriptClassName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  std::string out = status == 0 && name ? name.get() : type.name();
+  if (out.rfind("Pellon::", 0) == 0) out.erase(0, 8);  // rows go by their short names, as elsewhere
+  for (size_t at = out.find("::"); at != std::string::npos; at = out.find("::", at + 1)) out.replace(at, 2, ".");
+  return out;
 }
 
 int32_t IntKey(const engine::ValueList& args) {

@@ -25,9 +25,10 @@ std::string BindingMessage(const BindingEntry& b, const std::string& what) {
 }
 
 // Runs the binding. The C++ objects here live only across Lua calls that cannot raise or
-// are protected, so this frame is never unwound. Leaves one value on top: the result, or
-// the error message to raise.
-Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b) {
+// are protected, so this frame is never unwound. Leaves on top the results (`results` of
+// them: one, or each value of a Results answer), or the error message to raise.
+Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b, int& results) {
+  results = 1;
   const int n = lua_gettop(L);
   std::string err;
   engine::Value result;
@@ -56,20 +57,34 @@ Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b) {
     PushSafely(L, s, engine::Value(err));
     return Outcome::Raise;
   }
+  if (const Results* many = result.TryGet<Results>()) {
+    const int n = static_cast<int>(many->values.size());
+    if (!lua_checkstack(L, n + 1)) {
+      lua_pushliteral(L, "stack overflow");
+      return Outcome::Raise;
+    }
+    for (int i = 0; i < n; ++i)
+      if (PushSafely(L, s, many->values[static_cast<size_t>(i)]) != LUA_OK) return Outcome::Raise;
+    results = n;
+    return Outcome::Result;
+  }
   return PushSafely(L, s, result) == LUA_OK ? Outcome::Result : Outcome::Raise;
 }
 
 // The fast form: one boxed object of the form's type, read in place. Only trivially
 // destructible locals, and nothing here raises but the final push of a text.
+// Only full userdata can carry the box metatable, so that test alone tells a box. On success
+// the metatable stays under the result (only the top value is returned); a miss pops it.
 bool RunFast(lua_State* L, const State& s, const FastForm& fast) {
-  if (!fast.read || lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return false;
-  const bool boxed = lua_topointer(L, -1) == s.boxMeta;
-  lua_pop(L, 1);
-  if (!boxed) return false;
-  const engine::ValuePayload* p = static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload();
-  if (!p || !p->ptr || !p->type || (p->type != fast.type && *p->type != *fast.type)) return false;
+  if (!fast.read || lua_gettop(L) != 1 || !lua_getmetatable(L, 1)) return false;
+  const engine::ValuePayload* p = nullptr;
+  if (lua_topointer(L, -1) == s.boxMeta) p = static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload();
   FastResult r;
-  if (!fast.read(p->ptr.get(), fast.data.get(), r)) return false;
+  if (!p || !p->ptr || !p->type || (p->type != fast.type && *p->type != *fast.type) ||
+      !fast.read(p->ptr.get(), fast.data.get(), r)) {
+    lua_pop(L, 1);
+    return false;
+  }
   switch (r.kind) {
     case FastResult::Kind::Integer: lua_pushinteger(L, static_cast<lua_Integer>(r.i)); break;
     case FastResult::Kind::Number: lua_pushnumber(L, static_cast<lua_Number>(r.d)); break;
@@ -83,6 +98,14 @@ int CallBinding(lua_State* L) {
   auto* b = static_cast<const BindingEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
   State* s = b->state;
   if (b->def.fast && RunFast(L, *s, b->def.fast)) return 1;
+  if (b->def.fast.find && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
+    const lua_Integer key = lua_tointeger(L, 1);
+    if (key >= INT32_MIN && key <= INT32_MAX) {
+      const std::type_info* type = nullptr;
+      const void* object = b->def.fast.find(static_cast<int32_t>(key), type);
+      if (object && lua_checkstack(L, 3) && PushBoxOf(L, *s, object, type, lua_upvalueindex(2))) return 1;
+    }
+  }
   if (b->def.fast.lookup && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
     const lua_Integer key = lua_tointeger(L, 1);
     if (key >= INT32_MIN && key <= INT32_MAX) {
@@ -101,7 +124,8 @@ int CallBinding(lua_State* L) {
       if (handled) return status == LUA_OK ? 1 : lua_error(L);
     }
   }
-  if (RunBinding(L, *s, *b) == Outcome::Result) return 1;
+  int results = 1;
+  if (RunBinding(L, *s, *b, results) == Outcome::Result) return results;
   if (lua_type(L, -1) == LUA_TSTRING) {  // position of the script's call, as luaL_error gives
     luaL_where(L, 1);
     lua_insert(L, -2);
@@ -120,7 +144,8 @@ int RegisterTrampoline(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, job->s->nsSetRef);
   lua_pushlstring(L, job->entry->name.data(), job->entry->name.size());
   lua_pushlightuserdata(L, const_cast<BindingEntry*>(job->entry));
-  lua_pushcclosure(L, CallBinding, 1);
+  PushRecentTable(L);  // for the look-ups that answer with a box Lua holds already
+  lua_pushcclosure(L, CallBinding, 2);
   lua_pushboolean(L, 1);
   lua_call(L, 3, 0);
   return 0;

@@ -314,6 +314,32 @@ bool PushCachedBox(lua_State* L, State& s, const Value& v, int caches) {
   return false;
 }
 
+void PushRecentTable(lua_State* L) { lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey); }
+
+bool PushBoxOf(lua_State* L, State& s, const void* object, const std::type_info* type, int recentTable) {
+  if (!object || !type) return false;
+  const int slot = RecentSlot(object);
+  const RecentBox& recent = s.recentBoxes[static_cast<size_t>(slot - 1)];
+  // The box pushed last time for this slot, unless the collector took it since.
+  if (recent.object == object && recent.type == type) {
+    if (lua_rawgeti(L, recentTable, slot) == LUA_TUSERDATA) return true;
+    lua_pop(L, 1);
+  }
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);
+  if (lua_rawgetp(L, -1, object) == LUA_TUSERDATA) {
+    const engine::ValuePayload* cached = static_cast<const Value*>(lua_touserdata(L, -1))->payload();
+    if (cached && cached->ptr.get() == object && cached->type && (cached->type == type || *cached->type == *type)) {
+      lua_replace(L, -2);
+      lua_pushvalue(L, -1);
+      lua_rawseti(L, recentTable, slot);  // an array slot: no growth, cannot raise
+      s.recentBoxes[static_cast<size_t>(slot - 1)] = {object, cached->type};
+      return true;
+    }
+  }
+  lua_pop(L, 2);
+  return false;
+}
+
 void PushBoxCaches(lua_State* L) {
   lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
   lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxCacheKey);

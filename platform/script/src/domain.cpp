@@ -306,6 +306,92 @@ CallResult Domain::SetField(const ScriptObject& obj, std::string_view name, cons
   return r;
 }
 
+namespace {
+
+struct ArrayJob {
+  State* s;
+  int objRef;
+  const engine::ValueList* items;
+};
+
+int ArrayTrampoline(lua_State* L) {
+  auto* job = static_cast<ArrayJob*>(lua_touserdata(L, 1));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, job->objRef);
+  const lua_Integer old = static_cast<lua_Integer>(lua_rawlen(L, -1));
+  const lua_Integer n = static_cast<lua_Integer>(job->items->size());
+  for (lua_Integer i = 0; i < n; ++i) {
+    bool threw = false;
+    try {
+      detail::PushValue(L, *job->s, (*job->items)[static_cast<size_t>(i)], 0);
+    } catch (...) {
+      threw = true;
+    }
+    if (threw) return luaL_error(L, "out of memory while converting a value");
+    lua_rawseti(L, -2, i + 1);
+  }
+  for (lua_Integer i = old; i > n; --i) {  // from the end, so the length shrinks with it
+    lua_pushnil(L);
+    lua_rawseti(L, -2, i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+CallResult Domain::GetArray(const ScriptObject& obj) {
+  State& s = *state_;
+  const detail::RefCell* c = State::Cell(obj);
+  if (!s.L) return Closed();
+  CallResult r;
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
+    r.status = CallStatus::BadCall;
+    r.error = "not a script table of this domain";
+    return r;
+  }
+  Entry entry(s);
+  const int top = lua_gettop(s.L);
+  if (!lua_checkstack(s.L, 3)) {
+    r.status = CallStatus::ScriptError;
+    r.error = "stack overflow";
+    return r;
+  }
+  lua_rawgeti(s.L, LUA_REGISTRYINDEX, c->ref);
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(s.L, -1));
+  engine::ValueList items(static_cast<size_t>(n));
+  for (lua_Integer i = 1; i <= n && r.ok(); ++i) {
+    // Tables stay themselves (the caller may hand them back), the rest as they are.
+    const int type = lua_rawgeti(s.L, top + 1, i);
+    const auto kind = type == LUA_TTABLE ? engine::ValueKind::Payload : engine::ValueKind::None;
+    if (!detail::ReadSafely(s.L, s, -1, kind, items[static_cast<size_t>(i - 1)], r.error))
+      r.status = CallStatus::CastError;
+    lua_settop(s.L, top + 1);
+  }
+  lua_settop(s.L, top);
+  if (r.ok()) r.value = engine::Value(std::move(items));
+  return r;
+}
+
+CallResult Domain::SetArray(const ScriptObject& obj, const engine::ValueList& items) {
+  State& s = *state_;
+  const detail::RefCell* c = State::Cell(obj);
+  if (!s.L) return Closed();
+  CallResult r;
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
+    r.status = CallStatus::BadCall;
+    r.error = "not a script table of this domain";
+    return r;
+  }
+  Entry entry(s);
+  ArrayJob job{&s, c->ref, &items};
+  const int top = lua_gettop(s.L);
+  if (detail::RunProtected(s.L, ArrayTrampoline, &job, 0) != LUA_OK) {
+    r.status = CallStatus::ScriptError;
+    r.error = detail::ErrorText(s.L, -1);
+  }
+  lua_settop(s.L, top);
+  return r;
+}
+
 bool Domain::Register(std::string_view dottedName, Binding fn) {
   BindingDef def;
   def.fn = std::move(fn);

@@ -169,6 +169,11 @@ bool IsSimple(const State& s, const engine::Value& v);  // pushing it cannot rai
 // none. Cannot raise; needs two free stack slots. `caches` is kBaseRecentBoxes in the base
 // frame (the caches sit there), 0 elsewhere (they are fetched from the registry).
 bool PushCachedBox(lua_State* L, State& s, const engine::Value& v, int caches = 0);
+// Pushes the box that the compiled object of exactly that type already has in Lua; false
+// (nothing pushed) when it has none. `recentTable`: a stack index (or upvalue) holding the
+// recent-box table (PushRecentTable). Needs 3 free stack slots; cannot raise.
+bool PushBoxOf(lua_State* L, State& s, const void* object, const std::type_info* type, int recentTable);
+void PushRecentTable(lua_State* L);
 // Pushes the recent-box table and the box cache (cannot raise): the base frame's slots 2, 3.
 void PushBoxCaches(lua_State* L);
 // The script object a payload holds; null for other payloads. No type-name compare when the

@@ -461,6 +461,14 @@ class GeneratedTable {
     return nullptr;
   }
 
+  // The row of the key without a shared reference and without the miss line (null when
+  // missing): the script bridge's fast look-up, which takes the logging path on a miss.
+  static const Row* PeekData(KeyArg key) {
+    const State& s = R();
+    const int64_t at = s.Find(key);
+    return at >= 0 ? s.keyed[static_cast<size_t>(at)].get() : nullptr;
+  }
+
   static bool HasData(KeyArg key)
     requires Traits::kHasData
   {

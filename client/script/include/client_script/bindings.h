@@ -80,6 +80,7 @@ struct TypedBinding {
   std::function<engine::Value(AppDomain&, const engine::ValueList&)> call;
   std::string form;  // "(string, int) -> bool", for the listing
   script::FastForm fast;  // optional: a read of one compiled object without the generic path
+  std::vector<engine::ValueKind> kinds;  // optional: how each argument is read (see Raw)
 };
 
 template <class R, class... A>
@@ -95,7 +96,7 @@ TypedBinding MakeTyped(std::function<R(A...)> f) {
                       [f = std::move(f)](AppDomain& d, const engine::ValueList& args) {
                         return CallWith(d, f, args, std::index_sequence_for<A...>{});
                       },
-                      FormOf<R, A...>(), {}};
+                      FormOf<R, A...>(), {}, {}};
 }
 
 template <class F>
@@ -159,14 +160,22 @@ class BindingTable {
   // `form` describes them for the listing.
   BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
                     std::string form = "(...)") {
-    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), {}}});
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), {}, {}}});
     return *this;
   }
   // The same with a fast form for calls of one compiled object (fn still answers the rest
   // and raises the errors).
   BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
                     std::string form, script::FastForm fast) {
-    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), std::move(fast)}});
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), std::move(fast), {}}});
+    return *this;
+  }
+
+  // The same with the kind each argument is read as (ValueKind::Payload: a table arrives as
+  // the script object itself, never as an array copy).
+  BindingTable& Raw(const std::string& name, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form, std::vector<engine::ValueKind> kinds) {
+    Add(name, {detail::TypedBinding{-1, std::move(fn), std::move(form), {}, std::move(kinds)}});
     return *this;
   }
 
@@ -207,6 +216,11 @@ class ClassBinding {
   ClassBinding& Raw(const std::string& op, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
                     std::string form, script::FastForm fast) {
     t_.Raw(prefix_ + op, std::move(fn), std::move(form), std::move(fast));
+    return *this;
+  }
+  ClassBinding& Raw(const std::string& op, std::function<engine::Value(AppDomain&, const engine::ValueList&)> fn,
+                    std::string form, std::vector<engine::ValueKind> kinds) {
+    t_.Raw(prefix_ + op, std::move(fn), std::move(form), std::move(kinds));
     return *this;
   }
 

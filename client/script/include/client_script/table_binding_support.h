@@ -5,7 +5,7 @@
 //
 //   BindTableLookups<TDHeroTable, TDHero>(t.Class("Pellon.TDHeroTable"), "TDHero");  // GetData, dataList, count
 //   BindHasData<TDHeroTable>(c);
-//   BindGetter<TDHero>(r, row, "quality", &TDHero::quality);
+//   BindGetter<TDHero, &TDHero::quality>(r, row, "quality");
 //   c.Function("GetHeroName", &TDHeroTable::GetHeroName);           // hand-written queries
 //   r.Function("GetArmyType", OnRow<TDAutoDeploy>(&TDAutoDeploy::GetArmyType));
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <typeinfo>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "client_script/bindings.h"
 #include "engine/math/vector3.h"
 #include "engine/value.h"
+#include "tables/generated_table.h"
 
 namespace Tolvane::Script {
 
@@ -74,6 +77,55 @@ template <> struct Stored<std::string_view> {
   using type = std::string;
 };
 
+// A row a query takes (by reference or as its shared pointer) arrives as the row's own
+// payload; nil or another kind is a script error naming the row class.
+template <class Row> struct RowArg {
+  std::shared_ptr<Row> row;
+};
+// "TDRpgArrowGuide" for the listing and the errors (other namespaces dotted).
+std::string ScriptClassName(const std::type_info& type);
+
+template <class T> struct IsRowType {
+  template <class C> static std::true_type Test(const Pellon::GeneratedRow<C>*);
+  static std::false_type Test(...);
+  static constexpr bool value = decltype(Test(static_cast<const T*>(nullptr)))::value;
+};
+
+// How a query's parameter reaches it: `type` is what the script passes, `Pass` what the query
+// gets. A non-const reference to a number is an in-out parameter: the script passes its value
+// and gets what the query left in it back after the result.
+template <class A> struct Param {
+  using type = typename Stored<A>::type;
+  static constexpr bool kOut = false;
+  static type& Pass(type& v) { return v; }
+};
+template <class T>
+  requires IsRowType<T>::value
+struct Param<const T&> {
+  using type = RowArg<T>;
+  static constexpr bool kOut = false;
+  static const T& Pass(type& v) { return *v.row; }
+};
+template <class T>
+  requires IsRowType<T>::value
+struct Param<const std::shared_ptr<const T>&> {
+  using type = RowArg<T>;
+  static constexpr bool kOut = false;
+  static std::shared_ptr<const T> Pass(type& v) { return v.row; }
+};
+template <class T>
+  requires(std::is_arithmetic_v<T> && !std::is_const_v<T>)
+struct Param<T&> {
+  using type = T;
+  static constexpr bool kOut = true;
+  static T& Pass(type& v) { return v; }
+};
+
+// A query's result followed by its in-out parameters, as that many script results.
+template <class... V> struct Answer {
+  std::tuple<V...> values;
+};
+
 template <class R> struct Result {
   using type = std::remove_cv_t<std::remove_reference_t<R>>;
 };
@@ -113,6 +165,35 @@ struct Marshal<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::string> 
       return false;
     }
   }
+};
+
+template <class Row>
+struct Marshal<tablebind::RowArg<Row>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static bool From(AppDomain&, const engine::Value& v, tablebind::RowArg<Row>& out) {
+    if (v.IsNone()) throw script::BindingError(tablebind::ScriptClassName(typeid(Row)) + " expected, got nil");
+    out.row = v.PayloadShared<Row>();
+    return out.row != nullptr;
+  }
+  static engine::Value To(AppDomain&, const tablebind::RowArg<Row>& r) { return tablebind::RowValue(r.row); }
+};
+template <class Row> struct TypeName<tablebind::RowArg<Row>> {
+  static std::string Get() { return tablebind::ScriptClassName(typeid(Row)); }
+};
+
+template <class... V>
+struct Marshal<tablebind::Answer<V...>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain& d, const tablebind::Answer<V...>& a) {
+    engine::ValueList list;
+    std::apply([&](const auto&... v) { (list.push_back(Marshal<std::remove_cvref_t<decltype(v)>>::To(d, v)), ...); },
+               a.values);
+    return script::Results::Of(std::move(list));
+  }
+  static bool From(AppDomain&, const engine::Value&, tablebind::Answer<V...>&) { return false; }
+};
+template <class... V> struct TypeName<tablebind::Answer<V...>> {
+  static std::string Get() { return "(" + JoinTypeNames<V...>() + ")"; }
 };
 
 namespace tablebind {
@@ -187,11 +268,50 @@ engine::Value MapValue(AppDomain& d, const M& m) {
 
 }  // namespace tablebind
 
-// A static query with texts taken by value.
+namespace tablebind {
+
+template <class A>
+auto OutOf(typename Param<A>::type& v) {
+  if constexpr (Param<A>::kOut) return std::tuple<typename Param<A>::type>(v);
+  else return std::tuple<>();
+}
+
+template <class R, class... A> struct AnswerOf;
+template <class R, class... A>
+  requires std::is_void_v<R>
+struct AnswerOf<R, A...> {
+  using type = decltype(std::apply([](auto... v) { return Answer<decltype(v)...>{}; },
+                                   std::tuple_cat(OutOf<A>(std::declval<typename Param<A>::type&>())...)));
+};
+template <class R, class... A>
+  requires(!std::is_void_v<R>)
+struct AnswerOf<R, A...> {
+  using type = decltype(std::apply([](auto... v) { return Answer<typename Result<R>::type, decltype(v)...>{}; },
+                                   std::tuple_cat(OutOf<A>(std::declval<typename Param<A>::type&>())...)));
+};
+
+}  // namespace tablebind
+
+// A static query: texts taken by value, rows as the rows' payloads, and in-out numbers passed
+// by value and handed back as further results (`level, left = GetTDHeroNextLevel(h, 1, 250)`).
 template <class R, class... A>
 auto Static(R (*fn)(A...)) {
-  return std::function<typename tablebind::Result<R>::type(typename tablebind::Stored<A>::type...)>(
-      [fn](typename tablebind::Stored<A>::type... a) -> typename tablebind::Result<R>::type { return fn(a...); });
+  using namespace tablebind;
+  if constexpr ((Param<A>::kOut || ...)) {
+    using Ans = typename AnswerOf<R, A...>::type;
+    return std::function<Ans(typename Param<A>::type...)>([fn](typename Param<A>::type... a) -> Ans {
+      if constexpr (std::is_void_v<R>) {
+        fn(Param<A>::Pass(a)...);
+        return Ans{std::tuple_cat(OutOf<A>(a)...)};
+      } else {
+        typename Result<R>::type r(fn(Param<A>::Pass(a)...));
+        return Ans{std::tuple_cat(std::make_tuple(std::move(r)), OutOf<A>(a)...)};
+      }
+    });
+  } else {
+    return std::function<typename Result<R>::type(typename Param<A>::type...)>(
+        [fn](typename Param<A>::type... a) -> typename Result<R>::type { return fn(Param<A>::Pass(a)...); });
+  }
 }
 
 // A row operation as a function of (row, arguments...); the row may be any class the member
@@ -221,6 +341,17 @@ void BindTableLookups(ClassBinding c, const std::string& rowClass) {
     }, "(string) -> " + rowClass);
   } else if constexpr (byInt) {
     script::FastForm fast;
+    if constexpr (requires(int32_t k) { Table::PeekData(k); }) {
+      fast.find = [](int32_t key, const std::type_info*& type) noexcept -> const void* {
+        try {
+          using Found = std::remove_cv_t<std::remove_pointer_t<decltype(Table::PeekData(key))>>;
+          type = &typeid(Found);
+          return Table::PeekData(key);
+        } catch (...) {  // the ordinary path reports it
+          return nullptr;
+        }
+      };
+    }
     fast.lookup = [](int32_t key, const void*, engine::Value& out) noexcept {
       try {
         out = tablebind::RowValue(Table::GetData(key));
@@ -268,40 +399,62 @@ namespace tablebind {
 
 // A column read in place for the fast form: numbers, bools and texts (a Vector3 takes the
 // ordinary path). Texts the getter gives by value would not outlive the read, so they do too.
-template <class Row, class C, class R>
-bool FastCell(const void* object, const void* data, script::FastResult& out) noexcept {
+template <class R, class Read>
+bool FillCell(const Read& read, script::FastResult& out) noexcept {
   using V = std::remove_cv_t<std::remove_reference_t<R>>;
-  using Get = R (C::*)() const;
-  const auto& row = *static_cast<const Row*>(object);
-  const Get get = *static_cast<const Get*>(data);
   if constexpr (std::is_same_v<V, bool>) {
     out.kind = script::FastResult::Kind::Bool;
-    out.b = (row.*get)();
+    out.b = read();
   } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
     out.kind = script::FastResult::Kind::Number;
-    out.d = static_cast<double>((row.*get)());
+    out.d = static_cast<double>(read());
   } else if constexpr ((std::is_same_v<V, std::string> && std::is_reference_v<R>) || std::is_same_v<V, std::string_view>) {
     out.kind = script::FastResult::Kind::Text;
-    out.text = std::string_view((row.*get)());
+    out.text = std::string_view(read());
   } else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) {
     out.kind = script::FastResult::Kind::Integer;
-    out.i = static_cast<int32_t>((row.*get)());  // as CellValue gives it
+    out.i = static_cast<int32_t>(read());  // as CellValue gives it
   } else {
     return false;
   }
   return true;
 }
 
+template <class Row, class C, class R>
+bool FastCell(const void* object, const void* data, script::FastResult& out) noexcept {
+  using Get = R (C::*)() const;
+  const auto& row = *static_cast<const Row*>(object);
+  const Get get = *static_cast<const Get*>(data);
+  return FillCell<R>([&]() -> R { return (row.*get)(); }, out);
+}
+
+// The same with the getter known at compile time, so the read is inlined. (GCC sees a
+// constant member-function pointer called on a cast object as type punning; it is not.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstrict-aliasing"
+#endif
+template <class Row, auto Get>
+bool FastCellOf(const void* object, const void*, script::FastResult& out) noexcept {
+  const auto& row = *static_cast<const Row*>(object);
+  using R = decltype((row.*Get)());
+  return FillCell<R>([&]() -> R { return (row.*Get)(); }, out);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace tablebind
 
 template <class Row, class C, class R>
-void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R (C::*get)() const) {
+void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R (C::*get)() const,
+                bool (*read)(const void*, const void*, script::FastResult&) noexcept = nullptr) {
   static_assert(std::is_base_of_v<C, Row>);
   using V = std::remove_cv_t<std::remove_reference_t<R>>;
   using Get = R (C::*)() const;
   script::FastForm fast;
   fast.type = &typeid(Row);
-  fast.read = &tablebind::FastCell<Row, C, R>;
+  fast.read = read ? read : &tablebind::FastCell<Row, C, R>;
   fast.data = std::make_shared<const Get>(get);
   c.Raw(op, [get, &rowClass](AppDomain&, const engine::ValueList& a) {
     const auto* row = static_cast<const Row*>(tablebind::RowArgument(a, typeid(Row), rowClass));
@@ -312,6 +465,12 @@ void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R 
                                  : std::is_same_v<V, bool>                                             ? "bool"
                                                                                                        : "int"),
         std::move(fast));
+}
+
+// The generated form: the getter as a template argument.
+template <class Row, auto Get>
+void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op) {
+  BindGetter<Row>(c, rowClass, op, Get, &tablebind::FastCellOf<Row, Get>);
 }
 
 }  // namespace Tolvane::Script

@@ -111,6 +111,11 @@ class Domain {
   CallResult GetField(const ScriptObject& obj, std::string_view name,
                       engine::ValueKind expect = engine::ValueKind::None);
   CallResult SetField(const ScriptObject& obj, std::string_view name, const engine::Value& v);
+  // A table's items 1..#t as an array value (raw reads; tables among them as script
+  // objects, not copies), and their replacement in place by `items` (raw writes; the slots
+  // after the new last item are cleared).
+  CallResult GetArray(const ScriptObject& obj);
+  CallResult SetArray(const ScriptObject& obj, const engine::ValueList& items);
 
   // Bindings: a compiled callable under a dotted global name ("Tolvane.Logger.Log"); the
   // namespaces are made as needed and a binding of the same name is replaced. False (and a

@@ -121,6 +121,16 @@ struct LookupStats {
 // error with that message (scripts may catch it with pcall); any other exception too.
 using Binding = std::function<engine::Value(const engine::ValueList&)>;
 
+// A binding's answer of several values (a query's result followed by what it writes back into
+// its in-out parameters): Lua receives them as that many results. Return it as
+// `Results::Of({...})`.
+struct Results {
+  engine::ValueList values;
+  static engine::Value Of(engine::ValueList values) {
+    return engine::Value::Payload(std::make_shared<Results>(Results{std::move(values)}));
+  }
+};
+
 class BindingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -144,12 +154,17 @@ struct FastResult {
 // Or, with `lookup`, for calls of one whole number in the int32 range: `lookup` gives the
 // value to answer (a compiled object that already has its box in Lua gets the same box) and
 // true; false takes the ordinary path. It must not throw either.
+//
+// `find`, tried before `lookup`, answers such a call without making a value: it gives the
+// compiled object of the key (null to go on) and its exact type, and when that object already
+// has its box in Lua, the box is the answer. It must not throw.
 struct FastForm {
   const std::type_info* type = nullptr;
   bool (*read)(const void* object, const void* data, FastResult& out) noexcept = nullptr;
   bool (*lookup)(int32_t key, const void* data, engine::Value& out) noexcept = nullptr;
+  const void* (*find)(int32_t key, const std::type_info*& type) noexcept = nullptr;
   std::shared_ptr<const void> data;
-  explicit operator bool() const { return (type && read) || lookup; }
+  explicit operator bool() const { return (type && read) || lookup || find; }
 };
 
 struct BindingDef {
