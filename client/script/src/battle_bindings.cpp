@@ -688,7 +688,7 @@ void BindUnitViews(BindingTable& t) {
           "NewWithViews",
           [](std::string path, int32_t seed, GameUnitFactory* f) { return WithViews(path, seed, f, nullptr); },
           [](std::string path, Value seed, GameUnitFactory* f, Ptr<TreeDebugger> debugger) {
-            return WithViews(path, OptionalSeed(seed), f, debugger ? &SharedTreeDebugger() : nullptr);
+            return WithViews(path, OptionalSeed(seed), f, debugger ? &ClientTreeDebugger() : nullptr);
           });
 }
 
