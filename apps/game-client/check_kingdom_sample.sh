@@ -6,21 +6,8 @@
 # Usage: check_kingdom_sample.sh <game-client> <expected.txt> <scratch dir>
 set -uo pipefail
 client=$1 expected=$2 scratch=$3
-mkdir -p "$scratch"
 failed=0
-for run in 1 2; do
-  out="$scratch/run$run.txt"
-  "$client" --offline --sample kingdom --clock stepped --data-dir "$scratch/data" >"$out" 2>&1
-  code=$?
-  if [ "$code" != 0 ]; then
-    echo "game-client: run $run exited $code"
-    failed=1
-  fi
-  if ! diff -u "$expected" "$out"; then
-    echo "game-client: run $run's log differs from $expected"
-    failed=1
-  fi
-done
+bash "$(dirname "$0")/check_sample_log.sh" "$client" kingdom "$expected" "$scratch" || failed=1
 "$client" --sample kingdom >/dev/null 2>&1
 code=$?
 if [ "$code" != 2 ]; then

@@ -9,19 +9,7 @@ set -uo pipefail
 client=$1 input=$2 expected=$3 scratch=$4
 mkdir -p "$scratch"
 failed=0
-for run in 1 2; do
-  out="$scratch/run$run.txt"
-  "$client" --offline --sample pages --clock stepped --fps 0 --input "$input" --data-dir "$scratch/data" >"$out" 2>&1
-  code=$?
-  if [ "$code" != 0 ]; then
-    echo "game-client: run $run exited $code"
-    failed=1
-  fi
-  if ! diff -u "$expected" "$out"; then
-    echo "game-client: run $run's log differs from $expected"
-    failed=1
-  fi
-done
+bash "$(dirname "$0")/check_sample_log.sh" "$client" pages "$expected" "$scratch" --fps 0 --input "$input" || failed=1
 printf '{"format": 1, "entries": [{"frame": 0, "key": "Escape", "down": true}]}' >"$scratch/bad.json"
 "$client" --offline --sample pages --clock stepped --input "$scratch/bad.json" >/dev/null 2>"$scratch/bad.txt"
 code=$?
