@@ -19,6 +19,13 @@ CallResult Closed() {
   return r;
 }
 
+CallResult NotATable() {
+  CallResult r;
+  r.status = CallStatus::BadCall;
+  r.error = "not a script table of this domain";
+  return r;
+}
+
 CallResult NotFound(std::string what) {
   CallResult r;
   r.status = CallStatus::NotFound;
@@ -264,12 +271,7 @@ CallResult Domain::GetField(const ScriptObject& obj, std::string_view name, engi
   State& s = *state_;
   const detail::RefCell* c = State::Cell(obj);
   if (!s.L) return Closed();
-  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
-    CallResult r;
-    r.status = CallStatus::BadCall;
-    r.error = "not a script table of this domain";
-    return r;
-  }
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) return NotATable();
   Entry entry(s);
   FieldJob job{&s, c->ref, name, nullptr};
   const int top = lua_gettop(s.L);
@@ -289,12 +291,8 @@ CallResult Domain::SetField(const ScriptObject& obj, std::string_view name, cons
   State& s = *state_;
   const detail::RefCell* c = State::Cell(obj);
   if (!s.L) return Closed();
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) return NotATable();
   CallResult r;
-  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
-    r.status = CallStatus::BadCall;
-    r.error = "not a script table of this domain";
-    return r;
-  }
   Entry entry(s);
   FieldJob job{&s, c->ref, name, &v};
   const int top = lua_gettop(s.L);
@@ -342,12 +340,8 @@ CallResult Domain::GetArray(const ScriptObject& obj) {
   State& s = *state_;
   const detail::RefCell* c = State::Cell(obj);
   if (!s.L) return Closed();
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) return NotATable();
   CallResult r;
-  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
-    r.status = CallStatus::BadCall;
-    r.error = "not a script table of this domain";
-    return r;
-  }
   Entry entry(s);
   const int top = lua_gettop(s.L);
   if (!lua_checkstack(s.L, 3)) {
@@ -375,12 +369,8 @@ CallResult Domain::SetArray(const ScriptObject& obj, const engine::ValueList& it
   State& s = *state_;
   const detail::RefCell* c = State::Cell(obj);
   if (!s.L) return Closed();
+  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) return NotATable();
   CallResult r;
-  if (!c || c->domainId != s.id || c->luaType != LUA_TTABLE) {
-    r.status = CallStatus::BadCall;
-    r.error = "not a script table of this domain";
-    return r;
-  }
   Entry entry(s);
   ArrayJob job{&s, c->ref, &items};
   const int top = lua_gettop(s.L);
