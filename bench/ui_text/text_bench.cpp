@@ -19,6 +19,7 @@
 #include "ui/rich_text_markup.h"
 #include "ui/shielded_word_data.h"
 #include "ui/text_adaption.h"
+#include "ui_testing/naive_word_filter.h"
 
 namespace {
 
@@ -237,23 +238,7 @@ const Words& TheWords() {
   return w;
 }
 
-std::string NaiveReplace(const std::vector<std::string>& words, std::string_view text) {
-  std::string out;
-  bool any = false;
-  for (size_t p = 0; p < text.size();) {
-    size_t best = 0;
-    for (const auto& w : words)
-      if (!w.empty() && w.size() > best && text.substr(p, w.size()) == w) best = w.size();
-    if (best) {
-      out.push_back('*');
-      p += best;
-      any = true;
-    } else {
-      out.push_back(text[p++]);
-    }
-  }
-  return any ? out : std::string();
-}
+using Tolvane::reference::NaiveReplace;
 
 void BM_FilterAutomaton(benchmark::State& state) {
   const Words& w = TheWords();

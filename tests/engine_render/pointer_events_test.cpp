@@ -13,8 +13,11 @@
 #include "engine/ui_graphics.h"
 #include "engine/ui_layout.h"
 #include "engine_testing/testing.h"
+#include "engine_testing/ui.h"
 
 namespace {
+
+using engine::testing::UiRect;
 
 using namespace engine;
 
@@ -72,31 +75,15 @@ class PointerEventsTest : public engine::testing::WorldFixture {
     SceneObject& es = SceneObject::Create("EventSystem");
     events = &es.AddComponent<EventSystem>();
     module = &es.AddComponent<StandaloneInputModule>();
-    RectTransform& r = Ui("canvas", nullptr, {667, 375}, {1334, 750});
-    r.owner().AddComponent<Canvas>();
-    r.owner().AddComponent<GraphicRayCaster>();
-    canvas = &r.owner();
+    canvas = &engine::testing::ScreenCanvas();
   }
   void TearDown() override {
     g_log = nullptr;
     WorldFixture::TearDown();
   }
-  RectTransform& Ui(const std::string& name, SceneObject* parent, Vector2 at, Vector2 size) {
-    SceneObject& o = SceneObject::CreateWithRect(name);
-    if (parent) o.transform().SetParent(&parent->transform(), false);
-    RectTransform& r = *o.rectTransform();
-    if (parent) {
-      r.SetAnchorMin({0, 0});
-      r.SetAnchorMax({0, 0});
-      r.SetPivot({0, 0});
-    }
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(at);
-    return r;
-  }
   // A raycast target at the screen rect (at, size).
   SceneObject& Box(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size) {
-    RectTransform& r = Ui(name, &parent, at, size);
+    RectTransform& r = UiRect(name, &parent, at, size);
     r.owner().AddComponent<Image>();
     return r.owner();
   }
@@ -216,14 +203,14 @@ TEST_F(PointerEventsTest, SelectionRefusesReentryAndNavigationRepeats) {
 }
 
 TEST_F(PointerEventsTest, VerticalGroupStacksChildrenWithSpacingAndPadding) {
-  RectTransform& content = Ui("content", canvas, {0, 0}, {300, 10});
+  RectTransform& content = UiRect("content", canvas, {0, 0}, {300, 10});
   auto& group = content.owner().AddComponent<VerticalLayoutGroup>();
   group.spacing = 4;
   group.padding = {10, 10, 10, 10};
   content.owner().AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::FitMode::PreferredSize;
   std::vector<RectTransform*> rows;
   for (int i = 0; i < 3; ++i) {
-    RectTransform& row = Ui("row" + std::to_string(i), &content.owner(), {0, 0}, {50, 60});
+    RectTransform& row = UiRect("row" + std::to_string(i), &content.owner(), {0, 0}, {50, 60});
     row.owner().AddComponent<LayoutElement>().preferredHeightValue = 60;
     rows.push_back(&row);
   }
@@ -237,20 +224,20 @@ TEST_F(PointerEventsTest, VerticalGroupStacksChildrenWithSpacingAndPadding) {
     EXPECT_FLOAT_EQ(r.rect().height, 60) << i;
   }
   // Marked layouts rebuild at the canvas phase.
-  Ui("row3", &content.owner(), {0, 0}, {50, 60}).owner().AddComponent<LayoutElement>().preferredHeightValue = 60;
+  UiRect("row3", &content.owner(), {0, 0}, {50, 60}).owner().AddComponent<LayoutElement>().preferredHeightValue = 60;
   LayoutRebuilder::MarkLayoutForRebuild(content);
   Step(1);
   EXPECT_FLOAT_EQ(content.rect().height, 272);
 }
 
 TEST_F(PointerEventsTest, GridFillsRowsByColumnCount) {
-  RectTransform& content = Ui("grid", canvas, {0, 0}, {300, 300});
+  RectTransform& content = UiRect("grid", canvas, {0, 0}, {300, 300});
   auto& grid = content.owner().AddComponent<GridLayoutGroup>();
   grid.cellSize = {100, 50};
   grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid.constraintCount = 3;
   std::vector<RectTransform*> cells;
-  for (int i = 0; i < 4; ++i) cells.push_back(&Ui("c" + std::to_string(i), &content.owner(), {0, 0}, {10, 10}));
+  for (int i = 0; i < 4; ++i) cells.push_back(&UiRect("c" + std::to_string(i), &content.owner(), {0, 0}, {10, 10}));
   LayoutRebuilder::ForceRebuildLayoutImmediate(content);
   EXPECT_FLOAT_EQ(grid.preferredHeight(), 100);
   // Bottom-left pivots: x is the left edge, y the bottom edge below the top.

@@ -74,10 +74,6 @@ end
     pool::PoolManager::ResetClassState();
     BridgeFixture::TearDown();
   }
-  std::string Str(const script::CallResult& r) {
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.value.ToString();
-  }
   BattleDriverState state_;
   std::shared_ptr<Tolvane::Audio::RecordingSoundEngine> sound = std::make_shared<Tolvane::Audio::RecordingSoundEngine>();
   std::unique_ptr<Tolvane::CurrentScope<BattleDriverState>> scope_;
@@ -100,20 +96,13 @@ TEST_F(BattleEffectsSurfaceTest, TheCameraControllerTakesItsSettingsFromScripts)
 }
 
 TEST_F(BattleEffectsSurfaceTest, WrongArgumentsNameTheOperation) {
-  struct Case {
-    const char* statement;
-    const char* message;
-  } cases[] = {
+  const WrongCall cases[] = {
       {"BattleEffectFactory.Clear(nil)", "the factory is null"},
       {"BattleEffectFactory.liveCount(BattleEffectFactory.Create(), 14)", "effect type 0 to 13"},
       {"BattleEffectUtil.TurnOnStoneEffect(5, true)", "a unit view expected"},
       {"BattleCameraController.Init(BattleCameraController.Create(), nil, nil)", "is null"},
   };
-  for (const auto& c : cases) {
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError) << c.statement;
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(cases);
 }
 
 }  // namespace

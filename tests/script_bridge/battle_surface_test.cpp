@@ -175,10 +175,6 @@ end
     BridgeFixture::TearDown();
   }
 
-  std::string Str(const script::CallResult& r) {
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.value.ToString();
-  }
   std::string PinnedHash() {
     battle_view::SetupBattle b(kSamples + "/melee_5v5.json", 7);
     battle_headless::DriverOptions o;
@@ -261,11 +257,6 @@ TEST_F(BattleSurfaceTest, ABattleFromRecordsTheScriptFilled) {
   EXPECT_EQ(run({group(11, 0, 1, 3), group(21, 1, 2, 3)}), fewer);
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;
-};
-
 const WrongCall kWrongCalls[] = {
     {"BattleUpdater.SetPlaySpeed(nil, 2)", "the driver is null"},
     {"BattleUpdater.SetPlaySpeed(BattleUpdater.Create(), 'fast')", "bad argument #2 to 'BattleUpdater.SetPlaySpeed'"},
@@ -322,13 +313,9 @@ TEST_F(BattleSurfaceTest, TheRunsSampleBattleIsReadAndFilledByTheScripts) {
 }
 
 TEST_F(BattleSurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  ExpectScriptErrors(kWrongCalls, [] {
     if (auto* u = BattleUpdater::Instance()) engine::DestroyNow(u->owner());
-  }
+  });
 }
 
 }  // namespace

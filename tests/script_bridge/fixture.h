@@ -3,7 +3,9 @@
 // registrations, bindings), over a fixture assembly given as Lua text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,12 @@
 #include "tables/table_set.h"
 
 namespace bridge_test {
+
+// A statement that must fail as a script error; `message` is part of the error.
+struct WrongCall {
+  const char* statement;
+  const char* message;
+};
 
 class BridgeFixture : public engine::testing::WorldFixture {
  protected:
@@ -87,6 +95,23 @@ class BridgeFixture : public engine::testing::WorldFixture {
                                                  std::string(statements) + " end");
     if (!r.ok()) return r;
     return domain->domain().InvokeStatic(name, "Run", {});
+  }
+
+  // Runs each statement and expects a script error carrying its message; `after` runs after
+  // each one.
+  void ExpectScriptErrors(std::span<const WrongCall> calls, const std::function<void()>& after = {}) {
+    for (const auto& c : calls) {
+      SCOPED_TRACE(c.statement);
+      script::CallResult r = Run(c.statement);
+      EXPECT_EQ(r.status, script::CallStatus::ScriptError);
+      EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+      if (after) after();
+    }
+  }
+  // The value of a call that must succeed, as text.
+  std::string Str(const script::CallResult& r) {
+    EXPECT_TRUE(r.ok()) << r.error;
+    return r.value.ToString();
   }
 
   std::shared_ptr<Tolvane::Script::AppDomain> domain;

@@ -181,11 +181,6 @@ TEST_F(NetworkValuesTest, StartupStepIdsAreScriptConstants) {
   EXPECT_EQ(Join(r.value), "1000,8110,CG_end,game step,");
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;
-};
-
 const WrongCall kWrongCalls[] = {
     {"QuickList.Get(QuickList.New(), 0)", "QuickList.Get: index 0 outside the 0 items"},
     {"QuickList.Get(nil, 0)", "QuickList.Get: the object is null"},
@@ -207,12 +202,7 @@ const WrongCall kWrongCalls[] = {
 };
 
 TEST_F(NetworkValuesTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(kWrongCalls);
 }
 
 }  // namespace

@@ -246,11 +246,6 @@ TEST_F(ObjectsSurfaceTest, ALastActsBodyGivesItsActAndEntity) {
   EXPECT_EQ(r.value.ToString(), "3/61");
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;
-};
-
 const WrongCall kWrongCalls[] = {
     {"NetObject.New('x')", "bad argument #1 to 'NetObject.New'"},
     {"NetObject.ViewId(nil)", "NetObject.ViewId: the object is null"},
@@ -274,12 +269,7 @@ const WrongCall kWrongCalls[] = {
 };
 
 TEST_F(ObjectsSurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(kWrongCalls);
 }
 
 }  // namespace

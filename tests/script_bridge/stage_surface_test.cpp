@@ -257,11 +257,6 @@ TEST_F(StageSurfaceTest, ClearListTakesTheBatchOutOfTheScriptsListInPlace) {
   EXPECT_EQ(Join(r.value), "2,0,true,true,2,1true");
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;
-};
-
 const WrongCall kWrongCalls[] = {
     {"RpgAIManager.rpgRuntimeType(nil)", "RpgAIManager.rpgRuntimeType: the manager is null"},
     {"RpgAIManager.EnterRpgHandler()", "'RpgAIManager.EnterRpgHandler' takes 1 argument(s), got 0"},
@@ -284,12 +279,7 @@ const WrongCall kWrongCalls[] = {
 };
 
 TEST_F(StageSurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(kWrongCalls);
 }
 
 }  // namespace

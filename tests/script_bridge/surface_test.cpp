@@ -348,11 +348,6 @@ TEST_F(SurfaceTest, EveryBoundOperationReachesItsClass) {
   EXPECT_FALSE(console().Has(engine::Channel::Exception, "[ScriptDomain]")) << console().Dump();
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;  // part of the script error
-};
-
 const WrongCall kWrongCalls[] = {
     {"Tolvane.Voice.RecordStart(5)", "bad argument #1 to 'Tolvane.Voice.RecordStart' (string expected"},
     {"Tolvane.Voice.RecordStart()", "'Tolvane.Voice.RecordStart' takes 1 argument(s), got 0"},
@@ -385,12 +380,7 @@ const WrongCall kWrongCalls[] = {
 };
 
 TEST_F(SurfaceTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(kWrongCalls);
   // Refused before anything ran.
   EXPECT_TRUE(native::AudioEncoder::getInstance().calls.empty());
   EXPECT_EQ(world().prefs().Int(Tolvane::AppRepair::REPAIR_PREFS_KEY, 0), 0);

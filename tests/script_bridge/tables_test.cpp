@@ -399,11 +399,6 @@ TEST_F(TableBindingsTest, EveryDeclaredQueryAnswersOnEmptyTables) {
   EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
 }
 
-struct WrongCall {
-  const char* statement;
-  const char* message;  // part of the script error
-};
-
 const WrongCall kWrongCalls[] = {
     {"Pellon.TDHeroTable.GetData('x')", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected, got string"},
     {"Pellon.TDHeroTable.GetData(1.5)", "bad argument #1 to 'Pellon.TDHeroTable.GetData' (int expected"},
@@ -442,12 +437,7 @@ const WrongCall kWrongCalls[] = {
 };
 
 TEST_F(TableBindingsTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {
-  for (const auto& c : kWrongCalls) {
-    SCOPED_TRACE(c.statement);
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(kWrongCalls);
 }
 
 TEST_F(TableBindingsTest, AGetterReadsOnlyRowsOfItsOwnTable) {

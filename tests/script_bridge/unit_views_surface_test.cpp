@@ -73,10 +73,6 @@ end
     scope_.reset();
     BridgeFixture::TearDown();
   }
-  std::string Str(const script::CallResult& r) {
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.value.ToString();
-  }
   BattleDriverState state_;
   std::shared_ptr<Tolvane::Audio::RecordingSoundEngine> sound = std::make_shared<Tolvane::Audio::RecordingSoundEngine>();
   std::unique_ptr<Tolvane::CurrentScope<BattleDriverState>> scope_;
@@ -96,20 +92,13 @@ TEST_F(UnitViewsSurfaceTest, ScriptsBuildViewsAndReadTheirAnimatorsAndBars) {
 }
 
 TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
-  struct Case {
-    const char* statement;
-    const char* message;
-  } cases[] = {
+  const WrongCall cases[] = {
       {"GpuAnimator.Play(nil, 'idle', 1)", "the animator is null"},
       {"ArmyUnit.obj(5)", "ArmyUnit expected"},
       {"HpBar.SetHp(nil, 3)", "the bar is null"},
       {"GameUnitFactory.set_isShowEffect(GameUnitFactory.Create(), 'yes')", "bad argument #2 to 'GameUnitFactory.set_isShowEffect'"},
   };
-  for (const auto& c : cases) {
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError) << c.statement;
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(cases);
 }
 
 // Units made from table rows by the scripts: the fills in raw fixed point, the row's skills,
@@ -143,21 +132,14 @@ end
   // 1.25, 1.5, 3, 0.4 (truncated), 2 and 8 in raw fixed point; one skill; both units are views.
   EXPECT_EQ(made, "1203 2001 120 5120 6144 12288 1638 8192 32768 1 5001 300 2") << made;
 
-  struct Case {
-    const char* statement;
-    const char* message;
-  } cases[] = {
+  const WrongCall cases[] = {
       {"GameUnitFactory.CreateArmyUnit(GameUnitFactory.Create(), 99)", "TDArmy 99: no such row or prototype"},
       {"GameUnitFactory.CreateArmyInstUnit(GameUnitFactory.Create(), 98)", "TDArmyInst 98: no such row"},
       {"GameUnitFactory.LoadArmyUnitSkill(GameUnitFactory.Create(), 5, 1203, false)", "Quarrin.Unit expected"},
       {"Quarrin.Unit.raw(GameUnitFactory.CreateArmyUnit(GameUnitFactory.Create(), 1203), 'luck')",
        "no fixed-point stat \"luck\""},
   };
-  for (const auto& c : cases) {
-    script::CallResult r = Run(c.statement);
-    EXPECT_EQ(r.status, script::CallStatus::ScriptError) << c.statement;
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
-  }
+  ExpectScriptErrors(cases);
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include "engine/ui_canvas.h"
 #include "engine/ui_graphics.h"
 #include "engine_testing/testing.h"
+#include "engine_testing/ui.h"
 #include "platform_gestures/gestures.h"
 #include "ui/drag_movers.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
 
 namespace {
+
+using engine::testing::UiRect;
 
 using engine::PointerEventData;
 using engine::RectTransform;
@@ -35,26 +38,10 @@ class InputTest : public engine::testing::WorldFixture {
     es.AddComponent<engine::EventSystem>();
     module = &es.AddComponent<Tolvane::CustomInputModule>();
     module->onClick().AddListener([this](SceneObject* go) { log.push_back("onClick " + go->name()); });
-    RectTransform& r = Ui("canvas", nullptr, {667, 375}, {1334, 750});
-    r.owner().AddComponent<engine::Canvas>();
-    r.owner().AddComponent<engine::GraphicRayCaster>();
-    canvas = &r.owner();
-  }
-  RectTransform& Ui(const std::string& name, SceneObject* parent, Vector2 at, Vector2 size) {
-    SceneObject& o = SceneObject::CreateWithRect(name);
-    if (parent) o.transform().SetParent(&parent->transform(), false);
-    RectTransform& r = *o.rectTransform();
-    if (parent) {
-      r.SetAnchorMin({0, 0});
-      r.SetAnchorMax({0, 0});
-      r.SetPivot({0, 0});
-    }
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(at);
-    return r;
+    canvas = &engine::testing::ScreenCanvas();
   }
   SceneObject& Box(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size) {
-    RectTransform& r = Ui(name, &parent, at, size);
+    RectTransform& r = UiRect(name, &parent, at, size);
     r.owner().AddComponent<Tolvane::Empty4Raycast>();
     return r.owner();
   }
@@ -215,13 +202,13 @@ TEST_F(InputTest, ListenersForwardInTheOrderAdded) {
 class MoverTest : public InputTest {};
 
 TEST_F(MoverTest, DragMoverPansWithinTheCanvasAndDriftsLayers) {
-  RectTransform& view = Ui("view", canvas, {0, 0}, {1334, 750});
-  RectTransform& body = Ui("body", &view.owner(), {0, 0}, {2000, 1500});
+  RectTransform& view = UiRect("view", canvas, {0, 0}, {1334, 750});
+  RectTransform& body = UiRect("body", &view.owner(), {0, 0}, {2000, 1500});
   body.SetAnchorMin({0.5f, 0.5f});
   body.SetAnchorMax({0.5f, 0.5f});
   body.SetPivot({0.5f, 0.5f});
   body.SetAnchoredPosition({0, 0});
-  RectTransform& bg = Ui("bg", &view.owner(), {0, 0}, {1400, 800});
+  RectTransform& bg = UiRect("bg", &view.owner(), {0, 0}, {1400, 800});
   bg.SetAnchorMin({0.5f, 0.5f});
   bg.SetAnchorMax({0.5f, 0.5f});
   bg.SetPivot({0.5f, 0.5f});
@@ -297,7 +284,7 @@ TEST_F(MoverTest, WallSlotsDragOutAndDropThroughTheBattleFacade) {
 
   // The scripts make the icon when asked.
   auto facadeIcon = [&](UIAreaDrag2& s) {
-    if (!s.dragicon && s.isInit) s.dragicon = &Ui("icon", canvas, {0, 0}, {10, 10}).owner();
+    if (!s.dragicon && s.isInit) s.dragicon = &UiRect("icon", canvas, {0, 0}, {10, 10}).owner();
   };
   InputScript input(world());
   input.After(0).TouchDown(0, {50, 50});

@@ -13,6 +13,7 @@
 #include "engine/ui_canvas.h"
 #include "engine/ui_layout.h"
 #include "engine_testing/testing.h"
+#include "engine_testing/ui.h"
 #include "platform_pool/pool.h"
 #include "engine/ui_scroll.h"
 #include "ui/input.h"
@@ -23,6 +24,8 @@
 #include "platform_scroller/scroller.h"
 
 namespace {
+
+using engine::testing::UiRect;
 
 using engine::RectTransform;
 using engine::SceneObject;
@@ -40,25 +43,9 @@ class LoopScrollTest : public engine::testing::WorldFixture {
     SceneObject& es = SceneObject::Create("EventSystem");
     es.AddComponent<engine::EventSystem>();
     es.AddComponent<Tolvane::CustomInputModule>();
-    RectTransform& c = Ui("canvas", nullptr, {667, 375}, {1334, 750});
-    c.owner().AddComponent<engine::Canvas>();
-    c.owner().AddComponent<engine::GraphicRayCaster>();
-    canvas = &c.owner();
+    canvas = &engine::testing::ScreenCanvas();
     pool = &SceneObject::Create("cells").AddComponent<pool::SpawnPool>();
     AddTemplate("cell", kRow);
-  }
-  RectTransform& Ui(const std::string& name, SceneObject* parent, Vector2 at, Vector2 size) {
-    SceneObject& o = SceneObject::CreateWithRect(name);
-    if (parent) o.transform().SetParent(&parent->transform(), false);
-    RectTransform& r = *o.rectTransform();
-    if (parent) {
-      r.SetAnchorMin({0, 0});
-      r.SetAnchorMax({0, 0});
-      r.SetPivot({0, 0});
-    }
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(at);
-    return r;
   }
   void AddTemplate(const std::string& name, float height) {
     SceneObject& t = SceneObject::CreateWithRect(name);
@@ -72,9 +59,9 @@ class LoopScrollTest : public engine::testing::WorldFixture {
   }
   // A vertical list of `total` items in a 300 × 500 viewport at the screen's bottom left.
   LoopVerticalScrollRect& MakeList(int total, int perRow = 0) {
-    RectTransform& view = Ui("view", canvas, {0, 0}, {300, kView});
+    RectTransform& view = UiRect("view", canvas, {0, 0}, {300, kView});
     view.owner().AddComponent<Tolvane::Empty4Raycast>();
-    RectTransform& content = Ui("content", &view.owner(), {0, 0}, {0, 0});
+    RectTransform& content = UiRect("content", &view.owner(), {0, 0}, {0, 0});
     content.SetAnchorMin({0, 1});
     content.SetAnchorMax({1, 1});
     content.SetPivot({0, 1});
@@ -218,8 +205,8 @@ TEST_F(LoopScrollTest, HorizontalListsMatchAFullListToo) {
   settings.original = &t;
   ASSERT_TRUE(pool->CreateTemplatePool(settings));
   const float viewWidth = 300;
-  RectTransform& view = Ui("hview", canvas, {0, 600}, {viewWidth, 100});
-  RectTransform& content = Ui("hcontent", &view.owner(), {0, 0}, {0, 0});
+  RectTransform& view = UiRect("hview", canvas, {0, 600}, {viewWidth, 100});
+  RectTransform& content = UiRect("hcontent", &view.owner(), {0, 0}, {0, 0});
   content.SetAnchorMin({0, 0});
   content.SetAnchorMax({0, 1});
   content.SetPivot({0, 0.5f});
@@ -372,9 +359,9 @@ class LoopViewsTest : public LoopScrollTest {
   // A horizontal list of pages, 600 wide, under the pool's object.
   LoopPageScrollRect& MakePages() {
     AddPageTemplate();
-    RectTransform& view = Ui("pages", canvas, {0, 0}, {600, kView});
+    RectTransform& view = UiRect("pages", canvas, {0, 0}, {600, kView});
     view.transform().SetParent(&pool->transform(), true);
-    RectTransform& content = Ui("pagesContent", &view.owner(), {0, 0}, {0, 0});
+    RectTransform& content = UiRect("pagesContent", &view.owner(), {0, 0}, {0, 0});
     content.SetAnchorMin({0, 0});
     content.SetAnchorMax({0, 1});
     content.SetPivot({0, 0.5f});

@@ -5,34 +5,13 @@
 #include <random>
 
 #include "engine_testing/testing.h"
+#include "ui_testing/naive_word_filter.h"
 
 namespace Tolvane {
 namespace {
 
-// The rule the filter keeps, written the slow and obvious way.
-std::string NaiveReplace(const std::vector<std::string>& words, std::string_view text) {
-  std::string out;
-  bool any = false;
-  for (size_t p = 0; p < text.size();) {
-    size_t best = 0;
-    for (const auto& w : words)
-      if (!w.empty() && w.size() > best && text.substr(p, w.size()) == w) best = w.size();
-    if (best) {
-      out.push_back('*');
-      p += best;
-      any = true;
-    } else {
-      out.push_back(text[p++]);
-    }
-  }
-  return any ? out : std::string();
-}
-
-bool NaiveIsWord(const std::vector<std::string>& words, std::string_view text) {
-  for (const auto& w : words)
-    if (!w.empty() && text.find(w) != std::string_view::npos) return true;
-  return false;
-}
+using reference::NaiveIsWord;
+using reference::NaiveReplace;
 
 TEST(ShieldedWordData, StarsBlockedWords) {
   struct Case { const char* list; const char* text; bool blocked; const char* starred; };

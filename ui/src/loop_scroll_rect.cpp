@@ -605,74 +605,35 @@ float LoopHorizontalScrollRect::GetSize(RectTransform& item) {
   return size;
 }
 
+// `gap` is how far the view reaches past the content on one side: past it,
+// items are added until it is covered; short of it by more than the threshold,
+// items are dropped until it is not.
+bool LoopScrollRect::FitSide(float gap, bool atEnd) {
+  float total = 0;
+  if (gap > 0) {
+    float size;
+    do {
+      size = atEnd ? NewItemAtEnd() : NewItemAtStart();
+      total += size;
+    } while (size > 0 && gap > total);
+  } else if (-gap > threshold) {
+    float size;
+    do {
+      size = atEnd ? DeleteItemAtEnd() : DeleteItemAtStart();
+      total += size;
+    } while (size > 0 && -gap > threshold + total);
+  }
+  return total > 0;
+}
+
 bool LoopVerticalScrollRect::UpdateItems(const Bounds2& view, const Bounds2& content) {
-  bool changed = false;
-  if (view.min.y < content.min.y) {
-    float size = NewItemAtEnd(), total = size;
-    while (size > 0 && view.min.y < content.min.y - total) {
-      size = NewItemAtEnd();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  } else if (view.min.y > content.min.y + threshold) {
-    float size = DeleteItemAtEnd(), total = size;
-    while (size > 0 && view.min.y > content.min.y + threshold + total) {
-      size = DeleteItemAtEnd();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  }
-  if (view.max.y > content.max.y) {
-    float size = NewItemAtStart(), total = size;
-    while (size > 0 && view.max.y > content.max.y + total) {
-      size = NewItemAtStart();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  } else if (view.max.y < content.max.y - threshold) {
-    float size = DeleteItemAtStart(), total = size;
-    while (size > 0 && view.max.y < content.max.y - threshold - total) {
-      size = DeleteItemAtStart();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  }
-  return changed;
+  bool changed = FitSide(content.min.y - view.min.y, true);
+  return FitSide(view.max.y - content.max.y, false) || changed;
 }
 
 bool LoopHorizontalScrollRect::UpdateItems(const Bounds2& view, const Bounds2& content) {
-  bool changed = false;
-  if (view.max.x > content.max.x) {
-    float size = NewItemAtEnd(), total = size;
-    while (size > 0 && view.max.x > content.max.x + total) {
-      size = NewItemAtEnd();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  } else if (view.max.x < content.max.x - threshold) {
-    float size = DeleteItemAtEnd(), total = size;
-    while (size > 0 && view.max.x < content.max.x - threshold - total) {
-      size = DeleteItemAtEnd();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  }
-  if (view.min.x < content.min.x) {
-    float size = NewItemAtStart(), total = size;
-    while (size > 0 && view.min.x < content.min.x - total) {
-      size = NewItemAtStart();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  } else if (view.min.x > content.min.x + threshold) {
-    float size = DeleteItemAtStart(), total = size;
-    while (size > 0 && view.min.x > content.min.x + threshold + total) {
-      size = DeleteItemAtStart();
-      total += size;
-    }
-    if (total > 0) changed = true;
-  }
-  return changed;
+  bool changed = FitSide(view.max.x - content.max.x, true);
+  return FitSide(content.min.x - view.min.x, false) || changed;
 }
 
 }  // namespace Tolvane

@@ -139,6 +139,7 @@ class LoopScrollRect : public engine::Component,
   float DeleteItemAtStart();
   float NewItemAtEnd();
   float DeleteItemAtEnd();
+  bool FitSide(float gap, bool atEnd);
 
   void OnEnabled() override;
   void OnDisabled() override;

@@ -241,19 +241,20 @@ engine::Transform* BallisticObject::SpawnInstance(bool logMissing) {
   return m_Factory ? SpawnFor(*m_Factory, asset, logMissing) : nullptr;
 }
 
+engine::Transform* BallisticObject::TakeInstance() {
+  engine::Transform* inst = SpawnInstance(true);
+  if (inst) transform = inst;
+  return inst;
+}
+
 void BallisticObject::OnLoad() {
   m_NeedUpdate = true;
   time = 0;
-  if (!m_Flight.has || !m_Flight.performer) {
-    RequestDespawn();
-    return;
-  }
-  engine::Transform* inst = SpawnInstance(true);
+  engine::Transform* inst = m_Flight.has && m_Flight.performer ? TakeInstance() : nullptr;
   if (!inst) {
     RequestDespawn();
     return;
   }
-  transform = inst;
   m_totalTime = m_Flight.totalTime - kEndEarly;
   parabola = g > FLT_MIN;
   if (!parabola) {
@@ -326,16 +327,11 @@ Vector3 BezierObject::CurvePoint(float t) const {
 void BezierObject::OnLoad() {
   time = 0;
   engine::SceneObject* model = m_Flight.performer.Model();
-  if (!m_Flight.has || !m_Flight.performer || !model) {
-    RequestDespawn();
-    return;
-  }
-  engine::Transform* inst = SpawnInstance(true);
+  engine::Transform* inst = m_Flight.has && m_Flight.performer && model ? TakeInstance() : nullptr;
   if (!inst) {
     RequestDespawn();
     return;
   }
-  transform = inst;
   const Vector3 start = StartPoint(true);
   const Vector3 end = m_Flight.targetPos;
   const float d = Vector3::Distance(start, end);

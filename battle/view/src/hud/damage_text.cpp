@@ -322,20 +322,20 @@ void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move)
   if (!unit.obj()) return;
   FloatImage* img = TakeFree(m_FreeImages);
   if (!img) img = &NewImage<FloatImage>("FloatImage");
-  img->spriteName = std::string(sprite);
   img->unit = &unit;
-  img->offset = unit.Height();
-  img->maxOffset = img->offset + DamageText::kRise;
-  img->isComplete = false;
-  img->speed = FloatImage::kSpeed;
-  img->holdUntil_ = -1;
-  if (!move) {
-    img->isComplete = true;
-    img->speed = 0;
-    img->holdUntil_ = Now() + FloatImage::kHoldSeconds;
-  }
-  img->owner().SetActive(true);
-  img->Place();
+  Launch(*img, sprite, unit.Height(), unit.Height() + DamageText::kRise, move, FloatImage::kHoldSeconds);
+}
+
+void DamageTexts::Launch(RisingImage& img, std::string_view sprite, float offset, float maxOffset, bool move,
+                         double holdSeconds) {
+  img.spriteName = std::string(sprite);
+  img.offset = offset;
+  img.maxOffset = maxOffset;
+  img.isComplete = !move;
+  img.speed = move ? FloatImage::kSpeed : 0;
+  img.holdUntil_ = move ? -1 : Now() + holdSeconds;
+  img.owner().SetActive(true);
+  img.Place();
 }
 
 void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
@@ -382,21 +382,9 @@ void DamageTexts::ShowLeaderImage(Quarrin::Actor& leader, std::string_view sprit
     img = &NewImage<LeaderFloatImage>("LeaderFloatImage");
     Pellon::EngineUtils::SetLayer(&img->owner(), "UI");
   }
-  img->spriteName = std::string(sprite);
   img->leader = &leader;
   img->hpBar = bar;
-  img->offset = 0;
-  img->maxOffset = LeaderFloatImage::kMaxOffset;
-  img->isComplete = false;
-  img->speed = FloatImage::kSpeed;
-  img->holdUntil_ = -1;
-  if (!move) {
-    img->isComplete = true;
-    img->speed = 0;
-    img->holdUntil_ = Now() + LeaderFloatImage::kHoldSeconds;
-  }
-  img->owner().SetActive(true);
-  img->Place();
+  Launch(*img, sprite, 0, LeaderFloatImage::kMaxOffset, move, LeaderFloatImage::kHoldSeconds);
 }
 
 void FloatEffectObject::Load(Quarrin::IEffectObjectFactory* factory) {

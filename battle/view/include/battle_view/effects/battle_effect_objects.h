@@ -164,6 +164,8 @@ class BallisticObject : public BattleEffectObject {
   void Step(float deltaTime);
   // The instance of the effect row's template, detached; null (and the error line) when none.
   engine::Transform* SpawnInstance(bool logMissing);
+  // Spawns the flight's instance and makes it this object's transform.
+  engine::Transform* TakeInstance();
 };
 
 class BezierObject : public BallisticObject {

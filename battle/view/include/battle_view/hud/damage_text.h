@@ -215,6 +215,9 @@ class DamageTexts {
   // The first free widget still alive, or null.
   template <class W>
   static W* TakeFree(std::deque<W*>& free);
+  // Starts an image rising from `offset` to `maxOffset`, or holding at once when it does not move.
+  void Launch(RisingImage& img, std::string_view sprite, float offset, float maxOffset, bool move,
+              double holdSeconds);
   template <class W>
   W& NewImage(const char* name);
 
