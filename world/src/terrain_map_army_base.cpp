@@ -188,9 +188,10 @@ void TerrainMapArmyBaseAreaMgr::Outline(const std::vector<Base>& group, bool sel
 
 engine::LineRenderer* TerrainMapArmyBaseAreaMgr::GetLineRenderer() {
   engine::LineRenderer* line = nullptr;
-  while (!line && !m_linesPool.empty()) {
-    line = m_linesPool.front().get();
-    m_linesPool.pop_front();
+  while (!line && poolHead_ < m_linesPool.size()) line = m_linesPool[poolHead_++].get();
+  if (poolHead_ == m_linesPool.size()) {
+    m_linesPool.clear();
+    poolHead_ = 0;
   }
   if (!line) {
     engine::LineRenderer* tmpl = m_line.get();
@@ -204,6 +205,8 @@ engine::LineRenderer* TerrainMapArmyBaseAreaMgr::GetLineRenderer() {
 }
 
 void TerrainMapArmyBaseAreaMgr::DisposeAllLine() {
+  m_linesPool.erase(m_linesPool.begin(), m_linesPool.begin() + static_cast<std::ptrdiff_t>(poolHead_));
+  poolHead_ = 0;
   for (auto& l : m_linesUsing)
     if (engine::LineRenderer* line = l.get()) {
       line->owner().SetActive(false);

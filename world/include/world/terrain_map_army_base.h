@@ -4,6 +4,7 @@
 // for the own unit, red for the others). Bases of one unit that overlap merge: a side is cut
 // back where another base of the unit covers its corner, and corners get short bevels.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -53,7 +54,10 @@ class TerrainMapArmyBaseAreaMgr final : public engine::Component {
   // Rebuilds the strips now when dirty (each frame does this); true when it rebuilt.
   bool RebuildIfDirty();
   const std::vector<engine::Ref<engine::LineRenderer>>& linesUsing() const { return m_linesUsing; }
-  const std::deque<engine::Ref<engine::LineRenderer>>& linesPool() const { return m_linesPool; }
+  // The idle strips, next to be reused first.
+  std::vector<engine::Ref<engine::LineRenderer>> linesPool() const {
+    return {m_linesPool.begin() + static_cast<std::ptrdiff_t>(poolHead_), m_linesPool.end()};
+  }
   const std::vector<ArmyBaseInfo>* Bases(int32_t unitId) const;
 
   // The merged outline of one unit's bases, appended to `out` (`scratch` is working room).
@@ -75,7 +79,9 @@ class TerrainMapArmyBaseAreaMgr final : public engine::Component {
   std::vector<std::pair<int32_t, std::vector<ArmyBaseInfo>>> m_armyBaseInfoByUnitId;
   bool m_isDirty = false;
   int32_t m_selfUnitId = 0;
-  std::deque<engine::Ref<engine::LineRenderer>> m_linesPool;
+  // Taken from poolHead_ on, so that reuse keeps its storage.
+  std::vector<engine::Ref<engine::LineRenderer>> m_linesPool;
+  size_t poolHead_ = 0;
   std::vector<engine::Ref<engine::LineRenderer>> m_linesUsing;
   engine::Ref<engine::LineRenderer> m_line;
   float m_gridSize = 6;
