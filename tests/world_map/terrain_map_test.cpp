@@ -130,6 +130,19 @@ TEST_F(TerrainDataTest, SharedWrapperOverAMapAsset) {
   EXPECT_TRUE(console().Has(engine::Channel::Error, "block grid \"mapblockinfo\": blockList: 4 bytes for 3 x 2 cells"));
   EXPECT_FALSE(grid.IsAvailable(0, 3, asset));
 
+  // A terrain asset as read from its data file, its grid shorter than its size.
+  const std::string text =
+      R"({"type":"Tolvane.TerrainMapInfo","fields":{"blockInfo":{"cols":2,"rows":2,"blockList":"AWQB"},"posList":[[1,2,3]]}})";
+  std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()),
+                               reinterpret_cast<const std::byte*>(text.data()) + text.size());
+  auto loaded = std::dynamic_pointer_cast<Tolvane::TerrainMapInfo>(
+      (*world().resources().FindLoader(engine::AssetKind::Data))("terrain", std::move(bytes)));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->posList, (std::vector<Vector3>{{1, 2, 3}}));
+  std::string loadError;
+  EXPECT_FALSE(Tolvane::ValidateTerrainMapInfo(*loaded, &loadError));
+  EXPECT_EQ(loadError, "blockInfo.blockList: 3 bytes for 2 x 2 cells");
+
   Tolvane::TerrainMapInfo info;
   info.assetPath = {"a"};
   info.Reset(4, 4);
