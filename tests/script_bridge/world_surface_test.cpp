@@ -135,6 +135,50 @@ function M.Again(q, a) KingdomSmoothProducer.AddItem(q, a) end
   EXPECT_NE(twice.error.find("object 7 already queued"), std::string::npos) << twice.error;
 }
 
+TEST_F(WorldSurfaceTest, LoadRequestQueue) {
+  auto& queue = engine::SceneObject::Create("loads").AddComponent<KingdomLoadSmoothProducer>();
+  ASSERT_TRUE(domain->domain().Load(R"lua(
+class("Q")
+local D = KingdomLoadSmoothProducer.Data
+local P = KingdomLoadSmoothProducer
+Q.entities = {{name = "a"}, {name = "b"}}
+local function request(store, entity, arg)
+  local r = D.New()
+  D.set_storeId(r, store)
+  D.set_entity(r, entity)
+  D.set_arg(r, arg)
+  return r
+end
+function Q.Made(r) T.Note(D.get_storeId(r) .. " " .. D.get_entity(r).name .. " " .. tostring(D.get_arg(r))) end
+function Q.Fill(q)
+  P.set_MaxLoadingCount(q, 0)
+  P.set_MaxMilliseconds(q, 1000)
+  P.AddItem(q, request(1, Q.entities[1], "x"))
+  P.AddItem(q, request(2, Q.entities[1], 7))
+  P.AddItem(q, request(1, Q.entities[2], nil))
+  -- found again by store id and the same table, whatever handle crosses
+  P.RemoveItem(q, 2, Q.entities[1])
+  P.RemoveItem(q, 9, Q.entities[2])
+  P.set_callback(q, Q.Made)
+  return P.Count(q)
+end
+function Q.Twice(q) local r = request(5, Q.entities[1]) P.AddItem(q, r) P.AddItem(q, r) end
+function Q.BadEntity() D.set_entity(D.New(), nil) end
+)lua")
+                  .ok());
+  const Value q(static_cast<engine::EngineObject*>(&queue));
+  script::CallResult filled = domain->domain().InvokeStatic("Q", "Fill", engine::ValueList{q});
+  ASSERT_TRUE(filled.ok()) << filled.error;
+  EXPECT_EQ(filled.value.ToString(), Value(2).ToString());
+  Step();
+  EXPECT_EQ(Noted(*domain), "1 b nil,1 a x");
+  EXPECT_EQ(queue.Count(), 0u);
+  script::CallResult twice = domain->domain().InvokeStatic("Q", "Twice", engine::ValueList{q});
+  EXPECT_NE(twice.error.find("the request is already queued"), std::string::npos) << twice.error;
+  script::CallResult bad = domain->domain().InvokeStatic("Q", "BadEntity");
+  EXPECT_NE(bad.error.find("a table or an object expected as the entity"), std::string::npos) << bad.error;
+}
+
 TEST_F(WorldSurfaceTest, MarchLinesFlagsAndMigrateGrid) {
   InstallMap();
   auto tmpl = engine::TemplateAsset::Build("marks", [](engine::SceneObject& root) {

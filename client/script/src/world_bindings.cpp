@@ -18,6 +18,7 @@
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WorldMap)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::TerrainMap1::PlantLayer)
 TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomSmoothProducer)
+TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomLoadSmoothProducer)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomFlagUtil)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomMigrateGrids)
 
@@ -26,6 +27,7 @@ namespace Tolvane::Script {
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::WorldMap, "Tolvane.WorldMap")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::TerrainMap1::PlantLayer, "TerrainMap1.PlantLayer")
 TOLVANE_SCRIPT_TYPE_NAME(KingdomSmoothProducer, "KingdomSmoothProducer")
+TOLVANE_SCRIPT_TYPE_NAME(KingdomLoadSmoothProducer, "KingdomLoadSmoothProducer")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomFlagUtil, "Tolvane.KingdomFlagUtil")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomMigrateGrids, "Tolvane.KingdomMigrateGrids")
 
@@ -71,6 +73,29 @@ void Refill(AppDomain& d, const script::ScriptObject& table, engine::ValueList i
   if (!r.ok()) throw script::BindingError(r.error);
 }
 
+// A script value as a request's entity: a table or script object by its identity (each crossing
+// makes a new handle of the same table), a compiled object by its own pointer. The request keeps
+// the value alive.
+std::shared_ptr<void> EntityOf(const Value& v) {
+  if (const script::ScriptObject* o = script::AsScriptObject(v)) {
+    auto holder = std::make_shared<Value>(v);
+    return std::shared_ptr<void>(holder, const_cast<void*>(o->identity()));
+  }
+  if (const engine::ValuePayload* p = v.payload()) return p->ptr;
+  if (const engine::EngineObject* const* e = v.TryGet<engine::EngineObject*>()) {
+    if (*e) return std::shared_ptr<void>(std::make_shared<Value>(v), const_cast<engine::EngineObject*>(*e));
+  }
+  throw script::BindingError("bad argument #2 (a table or an object expected as the entity, got " +
+                             (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
+}
+
+KingdomLoadSmoothProducerData& NeedData(AppDomain& d, const engine::ValueList& a, size_t n) {
+  if (a.size() != n) throw script::BindingError("takes " + std::to_string(n) + " argument(s), got " + std::to_string(a.size()));
+  std::shared_ptr<KingdomLoadSmoothProducerData> data;
+  detail::ReadArgument(d, a[0], 0, data);
+  return NeedObject(data, "the request");
+}
+
 void ArgCount(const engine::ValueList& a, size_t n) {
   if (a.size() != n) throw script::BindingError("takes " + std::to_string(n) + " argument(s), got " + std::to_string(a.size()));
 }
@@ -80,6 +105,62 @@ void ArgCount(const engine::ValueList& a, size_t n) {
 void BindWorldMap(BindingTable& t) {
   using K = engine::ValueKind;
   // Point lists arrive as the scripts' own tables and are refilled in place.
+  // The load queue: requests the scripts make and fill, found again by (store id, entity).
+  using LoadData = KingdomLoadSmoothProducerData;
+  t.Class("KingdomLoadSmoothProducer.Data")
+      .Function("New", [] { return std::make_shared<LoadData>(); })
+      .Function("get_asset", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").asset; })
+      .Function("set_asset", [](std::shared_ptr<LoadData> r, engine::AssetPtr a) { NeedObject(r, "the request").asset = std::move(a); })
+      .Function("get_storeId", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").storeId; })
+      .Function("set_storeId", [](std::shared_ptr<LoadData> r, int32_t id) { NeedObject(r, "the request").storeId = id; })
+      .Function("get_arg", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").argValue; })
+      .Raw("set_arg", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        LoadData& r = NeedData(d, a, 2);
+        r.argValue = a[1];
+        r.arg = a[1].IsNone() ? nullptr : std::make_shared<Value>(a[1]);
+        return {};
+      }, "(KingdomLoadSmoothProducer.Data, any)", {K::Payload, K::None})
+      .Function("get_entity", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").entityValue; })
+      .Raw("set_entity", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        LoadData& r = NeedData(d, a, 2);
+        r.entity = EntityOf(a[1]);
+        r.entityValue = a[1];
+        return {};
+      }, "(KingdomLoadSmoothProducer.Data, object)", {K::Payload, K::Payload});
+
+  t.Class("KingdomLoadSmoothProducer")
+      .Function("AddItem", [](KingdomLoadSmoothProducer* q, std::shared_ptr<LoadData> r) {
+        auto& queue = NeedObject(q, "the queue");
+        if (!r) throw script::BindingError("bad argument #2 (the request is null)");
+        for (const auto& waiting : queue.Items())
+          if (waiting == r) throw script::BindingError("the request is already queued");
+        queue.AddItem(std::move(r));
+      })
+      .Raw("RemoveItem", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        if (a.size() != 3) throw script::BindingError("takes 3 argument(s), got " + std::to_string(a.size()));
+        KingdomLoadSmoothProducer* q = nullptr;
+        int32_t storeId = 0;
+        detail::ReadArgument(d, a[0], 0, q);
+        detail::ReadArgument(d, a[1], 1, storeId);
+        NeedObject(q, "the queue").RemoveItem(storeId, EntityOf(a[2]));
+        return {};
+      }, "(KingdomLoadSmoothProducer, int, object)", {K::None, K::None, K::Payload})
+      .Function("Clear", [](KingdomLoadSmoothProducer* q) { NeedObject(q, "the queue").Clear(); })
+      .Function("Count", [](KingdomLoadSmoothProducer* q) { return static_cast<int32_t>(NeedObject(q, "the queue").Count()); })
+      .Function("set_MaxMilliseconds",
+                [](KingdomLoadSmoothProducer* q, int64_t ms) { NeedObject(q, "the queue").MaxMilliseconds = ms; })
+      .Function("set_MaxLoadingCount",
+                [](KingdomLoadSmoothProducer* q, int32_t n) { NeedObject(q, "the queue").MaxLoadingCount = n; })
+      // The callback gets each produced request; nil stops production (nothing is taken out).
+      .Function("set_callback", [](KingdomLoadSmoothProducer* q, Action<Value> fn) {
+        auto& queue = NeedObject(q, "the queue");
+        if (!fn) {
+          queue.callback = nullptr;
+          return;
+        }
+        queue.callback = [fn](KingdomLoadSmoothProducer::Item r) { fn(r ? Value::Payload(std::move(r)) : Value()); };
+      });
+
   t.Class("Tolvane.KingdomArmyLineUtil")
       .Function("get_offsetY", [] { return KingdomArmyLineUtil::offsetY(); })
       .Function("set_offsetY", [](float v) { KingdomArmyLineUtil::SetOffsetY(v); })
