@@ -36,6 +36,7 @@
 #include "battle_sample.h"
 #include "offline_startup.h"
 #include "offline_kingdom.h"
+#include "offline_terrain.h"
 #include "offline_sample.h"
 #include "offline_effects.h"
 #include "battle_view/driver/battle_updater.h"
@@ -93,7 +94,8 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom|terrain [--input FILE] [--fps N]\n"
+    "                   [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -114,7 +116,11 @@ constexpr const char* kUsage =
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
     "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
-    "     and a summary.\n"
+    "     and a summary; it also draws two march lines, gathering flags of the three kinds and a\n"
+    "     relocation grid along the walk.\n"
+    "  --offline --sample terrain: a grid terrain map whose window follows a player walked by the\n"
+    "     keys A, D, W and S (--input FILE); prints each window move with the coloured and closed\n"
+    "     cells in view, and the army base outlines it draws.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -177,8 +183,8 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && args.sample != "kingdom" && !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects or kingdom");
+      if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && !IsSampleName(args.sample))
+        return Usage("--sample expects pages, chat, effects, kingdom or terrain");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--battle" && i + 1 < argc) {
@@ -229,6 +235,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (args.sample == "terrain") {
+    if (!args.offline) return Usage("--sample needs --offline");
+    if (args.haveBattle) return Usage("--sample and --battle exclude each other");
+    std::vector<inputfile::Entry> entries;
+    if (!args.inputFile.empty()) {
+      std::string why;
+      if (!inputfile::Load(args.inputFile, &entries, &why)) {
+        std::fprintf(stderr, "game-client: %s\n", why.c_str());
+        return 2;
+      }
+    }
+    return RunOfflineTerrain(std::move(entries), args.battle.stepped);
+  }
   if (args.sample == "effects" || args.sample == "kingdom") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");

@@ -1,11 +1,13 @@
 #include "offline_kingdom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/camera.h"
@@ -21,6 +23,7 @@
 #include "resources/resource_manager.h"
 #include "world/dynamic_layer.h"
 #include "world/grid_util.h"
+#include "world/kingdom_marks.h"
 #include "world/map_layers.h"
 #include "world/smooth_producer.h"
 
@@ -137,6 +140,26 @@ int RunOfflineKingdom(const char* package, bool stepped) {
     gridObj.transform().SetParent(&root.transform());
     gridObj.AddComponent<engine::MeshFilter>();
     map.layers.emplace_back(&gridObj.AddComponent<Tolvane::GridLayer>());
+
+    // Gathering flags of the three kinds, pooled under one object, and a relocation preview.
+    auto child = [&](const char* name, engine::Transform& parent) -> engine::SceneObject& {
+      auto& o = engine::SceneObject::Create(name);
+      o.transform().SetParent(&parent);
+      return o;
+    };
+    auto& flags = root.AddComponent<Tolvane::KingdomFlagUtil>();
+    flags.PoolRoot = child("flag_pool", root.transform());
+    for (auto [slot, name] : {std::pair{&flags.ICollectPrefab, "flag_mine"}, std::pair{&flags.AllyCollectPrefab, "flag_ally"},
+                              std::pair{&flags.EnemyCollectPrefab, "flag_enemy"}}) {
+      auto& t = child(name, root.transform());
+      t.SetActive(false);
+      *slot = t;
+    }
+    auto& migrateObj = child("migrate", root.transform());
+    auto& migrate = migrateObj.AddComponent<Tolvane::KingdomMigrateGrids>();
+    auto& cell = child("migrate_cell", migrateObj.transform());
+    cell.AddComponent<engine::MeshRenderer>();
+    migrate.m_Grid = cell;
   });
   engine::Ref<engine::SceneObject> root = engine::Instantiate(*tmpl->root());
   WorldMap& map = *root->GetComponent<WorldMap>();
@@ -145,6 +168,42 @@ int RunOfflineKingdom(const char* package, bool stepped) {
   auto* placed = map.GetLayer<Map::PrefabsLayer>();
   auto* instances = map.GetLayer<Map::InstanceLayer>();
   auto* grid = map.GetLayer<Tolvane::GridLayer>();
+  auto& flagUtil = *root->GetComponent<Tolvane::KingdomFlagUtil>();
+  auto& migrate = *root->transform().FindChild("migrate")->owner().GetComponent<Tolvane::KingdomMigrateGrids>();
+  std::vector<engine::SceneObject*> shownFlags;
+  int32_t lines = 0, flagsShown = 0, flagsReused = 0, migrateShows = 0;
+
+  // A march line from the camera's cell over the given corners, as the scripts draw one.
+  auto marchLine = [&](uint64_t frame, int n, engine::Int2 from, std::vector<engine::Vector3> corners) {
+    corners.insert(corners.begin(), engine::Vector3(from.x + 0.5f, 0, from.y + 0.5f));
+    const size_t cornerCount = corners.size();
+    Tolvane::KingdomArmyLineUtil::CalcPath(corners);
+    std::vector<float> shares;
+    const float length = Tolvane::KingdomArmyLineUtil::CalcPercentages(corners, shares);
+    std::fprintf(stderr, "[kingdom] frame %llu: march line %d: %zu corners, %zu points over the terrain, length %.2f, "
+                 "halfway at point %zu\n", static_cast<unsigned long long>(frame), n, cornerCount, corners.size(), length,
+                 static_cast<size_t>(std::lower_bound(shares.begin(), shares.end(), 0.5f) - shares.begin()));
+    ++lines;
+  };
+  // The relocation preview around a cell: each marker valid where its cell is free.
+  auto preview = [&](uint64_t frame, int32_t n, engine::Int2 at) {
+    migrate.owner().transform().SetPosition(GridUtil::ToCenterWPos(at, {1, 1}));
+    migrate.SetGridSize(n);
+    std::vector<bool> valid;
+    int32_t free = 0;
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < n; ++i) {
+        const bool ok = GridUtil::block()->IsAvailable(at.x - n / 2 + i, at.y - n / 2 + j);
+        valid.push_back(ok);
+        free += ok;
+      }
+    migrate.SetData(valid);
+    size_t shown = 0;
+    for (const auto& m : migrate.markers()) shown += m && m->active();
+    std::fprintf(stderr, "[kingdom] frame %llu: relocation grid %d x %d at (%d, %d): %zu markers shown, %d valid\n",
+                 static_cast<unsigned long long>(frame), n, n, at.x, at.y, shown, free);
+    ++migrateShows;
+  };
 
   // The creation queue the scripts fill with server objects; each one "costs" 3 ms of the
   // frame's 10 ms on the stepped clock.
@@ -182,6 +241,34 @@ int RunOfflineKingdom(const char* package, bool stepped) {
                    static_cast<unsigned long long>(frame), at.x - 3, at.y - 3);
       watches[1].Check(frame, plants->SpawnedKeys());
     }
+    if (frame == 20) {
+      marchLine(frame, 1, at, {{at.x + 12.5f, 0, at.y + 6.5f}, {at.x + 20.5f, 0, at.y + 20.5f}});
+      marchLine(frame, 2, at, {{at.x - 5.5f, 0, at.y + 15.5f}});
+    }
+    if (frame == 30) {
+      // One of each kind, and a kind that is none of them (logged, nothing shown).
+      for (int32_t kind : {55, 53, 54, 7}) {
+        engine::SceneObject* f = flagUtil.SpawnFlag(kind);
+        if (!f) continue;
+        f->transform().SetPosition(GridUtil::ToCenterWPos(engine::Int2(at.x + kind - 53, at.y + 2), {1, 1}));
+        f->SetActive(true);
+        shownFlags.push_back(f);
+        ++flagsShown;
+      }
+      std::fprintf(stderr, "[kingdom] frame %llu: %zu gathering flags shown, %zu made\n",
+                   static_cast<unsigned long long>(frame), shownFlags.size(), flagUtil.allFlag().size());
+    }
+    if (frame == 80 && shownFlags.size() == 3) {
+      flagUtil.UnSpawnFlag(shownFlags[1], 53);
+      engine::SceneObject* again = flagUtil.SpawnFlag(53);
+      flagsReused += again == shownFlags[1];
+      again->SetActive(true);
+      std::fprintf(stderr, "[kingdom] frame %llu: the ally flag moved: %s, %zu made\n", static_cast<unsigned long long>(frame),
+                   again == shownFlags[1] ? "reused" : "a new one", flagUtil.allFlag().size());
+    }
+    if (frame == 50) preview(frame, 3, at);
+    if (frame == 120) preview(frame, 2, at);
+    if (frame == 150) marchLine(frame, 3, at, {{at.x + 30.5f, 0, at.y - 10.5f}, {at.x + 30.5f, 0, at.y - 30.5f}});
     const int32_t builds = grid->builds();
     made.clear();
     world.Step(dt);
@@ -218,7 +305,8 @@ int RunOfflineKingdom(const char* package, bool stepped) {
   };
   ok = ok && spawned(Map::GroundLayer::kPoolName) == ground->SpawnedKeys().size() &&
        spawned(Map::PlantLayer::kPoolName) == plants->SpawnedKeys().size() &&
-       spawned(Map::PrefabsLayer::kPoolName) == placed->SpawnedKeys().size() && totalMade == 20 && queue.Count() == 0;
+       spawned(Map::PrefabsLayer::kPoolName) == placed->SpawnedKeys().size() && totalMade == 20 && queue.Count() == 0 &&
+       lines == 3 && flagsShown == 3 && flagsReused == 1 && migrateShows == 2;
   const size_t quads = grid->mesh() ? grid->mesh()->vertices.size() / 4 : 0;
   std::fprintf(stderr,
                "[kingdom] after %llu frames: %d centre changes, %d grid builds (%zu quads now); refreshes: ground %d, "
@@ -227,6 +315,8 @@ int RunOfflineKingdom(const char* package, bool stepped) {
                static_cast<unsigned long long>(frame), centreChanges, gridBuilds, quads, watches[0].refreshes,
                watches[1].refreshes, watches[2].refreshes, watches[3].refreshes, ground->SpawnedKeys().size(),
                plants->SpawnedKeys().size(), placed->SpawnedKeys().size(), instances->ActiveKeys().size(), totalMade);
+  std::fprintf(stderr, "[kingdom] drawn on the map: %d march lines, %d gathering flags (%d reused), %d relocation grids\n",
+               lines, flagsShown, flagsReused, migrateShows);
   std::printf("{\"frames\":%llu,\"centreChanges\":%d,\"ground\":%zu,\"plants\":%zu,\"objects\":%zu,\"instances\":%zu,"
               "\"made\":%zu}\n",
               static_cast<unsigned long long>(frame), centreChanges, ground->SpawnedKeys().size(),

@@ -1,6 +1,7 @@
 // Any bytes read as a map asset either give an asset the map code may use (its lists as long
 // as its sizes say, its indices in range, its outlines in pairs) or a refusal naming the
-// field. Never a crash, hang or unbounded allocation.
+// field. Never a crash, hang or unbounded allocation. The grid terrain map's asset and block
+// grids go through its own checks and every read and write of its byte grid.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "world/map_data.h"
 #include "world/map_layers.h"
 #include "world/quad_tree.h"
+#include "world/terrain_map_data.h"
 
 namespace {
 void Check(bool ok) {
@@ -36,6 +38,22 @@ void Exercise(const Tolvane::MapBlockGrid& g) {
     for (int32_t x = -1; x <= g.cols && x < 8; ++x) g.Get(x, y, v);
   g.IsAvailable(0, 0, g.cols, g.rows);
 }
+
+// The byte grid whatever its size says: reads and writes stay inside what it holds.
+void Exercise(Tolvane::TerrainMapBlockInfoVo& g) {
+  int32_t v = 0;
+  for (int32_t y = -1; y <= g.rows && y < 8; ++y)
+    for (int32_t x = -1; x <= g.cols && x < 8; ++x) {
+      g.Get(x, y, v);
+      g.Set(x, y, x * 31 + y);
+    }
+  g.Set(1, 1, g.cols, g.rows, 101);
+  g.IsAvailable(0, 0, g.cols, g.rows);
+  Tolvane::TerrainMapBlockInfoVo small;
+  small.Reset(6, 6, 100);
+  small.IsAvailable(1, 1, g);
+  small.Set(-2, -2, g);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,11 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* d = dynamic_cast<engine::DataAsset*>(asset.get());
   if (!d) return 0;
   std::string error;
+  if (auto* t = dynamic_cast<Tolvane::TerrainMapInfo*>(d)) {
+    if (!Tolvane::ValidateTerrainMapInfo(*t, &error)) Check(!error.empty());
+    Exercise(t->blockInfo);
+    return 0;
+  }
   if (!Tolvane::ValidateMapAsset(*d, &error)) {
     Check(!error.empty());
     return 0;
   }
-  if (auto* b = dynamic_cast<Tolvane::MapBlockInfoSo*>(d)) Exercise(*b);
+  if (auto* b = dynamic_cast<Tolvane::MapBlockInfoSo*>(d)) {
+    Exercise(*b);
+    auto shared = std::dynamic_pointer_cast<Tolvane::MapBlockInfoSo>(asset);
+    Tolvane::TerrainMapBlockInfoVo grid;
+    grid.Reset(8, 8, 0);
+    grid.IsAvailable(1, 1, shared);
+    grid.Set(3, 3, shared);
+  }
   if (auto* p = dynamic_cast<Tolvane::MapPlantsInfoSo*>(d)) {
     for (const auto& k : p->assets) Exercise(k);
     for (size_t i = 0; i < p->plants.size(); ++i) {

@@ -8,6 +8,8 @@
 #include "engine/scene_object.h"
 #include "engine/type_registry.h"
 #include "world/dynamic_layer.h"
+#include "world/kingdom_marks.h"
+#include "world/terrain_map.h"
 #include "world/map_layers.h"
 #include "world/smooth_producer.h"
 #include "world/world_map.h"
@@ -399,6 +401,9 @@ void RegisterWorldMapTypes(engine::TypeRegistry& registry) {
   registry.Add<SmoothFPSManager>();
   registry.Add<KingdomSmoothProducer>();
   registry.Add<KingdomLoadSmoothProducer>();
+  registry.Add<KingdomFlagUtil>();
+  registry.Add<KingdomMigrateGrids>();
+  RegisterTerrainMapTypes(registry);
 }
 
 }  // namespace Tolvane

@@ -1,25 +1,35 @@
 // The kingdom map as the scripts call it: its data, the land areas, the driver and its plant
-// layer, and the creation queue of server objects.
+// layer, the creation queue of server objects, march lines, gathering flags and the relocation
+// preview's markers; and the grid terrain map's block index.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
 #include "world/area_mesh_test.h"
 #include "world/dynamic_layer.h"
 #include "world/grid_util.h"
+#include "world/kingdom_marks.h"
 #include "world/smooth_producer.h"
+#include "world/terrain_map_data.h"
 #include "world/world_map.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WorldMap)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::TerrainMap1::PlantLayer)
 TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomSmoothProducer)
+TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomLoadSmoothProducer)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomFlagUtil)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomMigrateGrids)
 
 namespace Tolvane::Script {
 
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::WorldMap, "Tolvane.WorldMap")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::TerrainMap1::PlantLayer, "TerrainMap1.PlantLayer")
 TOLVANE_SCRIPT_TYPE_NAME(KingdomSmoothProducer, "KingdomSmoothProducer")
+TOLVANE_SCRIPT_TYPE_NAME(KingdomLoadSmoothProducer, "KingdomLoadSmoothProducer")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomFlagUtil, "Tolvane.KingdomFlagUtil")
+TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomMigrateGrids, "Tolvane.KingdomMigrateGrids")
 
 namespace {
 
@@ -33,9 +43,172 @@ KingdomSmoothProducer::Item Shared(NetObject* o) {
   return shared;
 }
 
+// A script list argument: the table itself, to be refilled in place.
+const script::ScriptObject& ListArgument(const engine::Value& v, int index) {
+  const script::ScriptObject* o = script::AsScriptObject(v);
+  if (!o || !o->IsTable())
+    throw script::BindingError("bad argument #" + std::to_string(index) + " (table expected, got " +
+                               (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
+  return *o;
+}
+
+std::vector<engine::Vector3> ReadPoints(AppDomain& d, const script::ScriptObject& table, int index) {
+  script::CallResult r = d.domain().GetArray(table);
+  const engine::ValueList* items = r.ok() ? r.value.TryGet<engine::ValueList>() : nullptr;
+  if (!items) throw script::BindingError("bad argument #" + std::to_string(index) + " (" + r.error + ")");
+  std::vector<engine::Vector3> points;
+  points.reserve(items->size());
+  for (size_t i = 0; i < items->size(); ++i) {
+    const engine::Vector3* p = (*items)[i].TryGet<engine::Vector3>();
+    if (!p)
+      throw script::BindingError("bad argument #" + std::to_string(index) + " (Vector3 expected at [" +
+                                 std::to_string(i + 1) + "], got " + DescribeValue((*items)[i]) + ")");
+    points.push_back(*p);
+  }
+  return points;
+}
+
+void Refill(AppDomain& d, const script::ScriptObject& table, engine::ValueList items) {
+  script::CallResult r = d.domain().SetArray(table, items);
+  if (!r.ok()) throw script::BindingError(r.error);
+}
+
+// A script value as a request's entity: a table or script object by its identity (each crossing
+// makes a new handle of the same table), a compiled object by its own pointer. The request keeps
+// the value alive.
+std::shared_ptr<void> EntityOf(const Value& v) {
+  if (const script::ScriptObject* o = script::AsScriptObject(v)) {
+    auto holder = std::make_shared<Value>(v);
+    return std::shared_ptr<void>(holder, const_cast<void*>(o->identity()));
+  }
+  if (const engine::ValuePayload* p = v.payload()) return p->ptr;
+  if (const engine::EngineObject* const* e = v.TryGet<engine::EngineObject*>()) {
+    if (*e) return std::shared_ptr<void>(std::make_shared<Value>(v), const_cast<engine::EngineObject*>(*e));
+  }
+  throw script::BindingError("bad argument #2 (a table or an object expected as the entity, got " +
+                             (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
+}
+
+KingdomLoadSmoothProducerData& NeedData(AppDomain& d, const engine::ValueList& a, size_t n) {
+  if (a.size() != n) throw script::BindingError("takes " + std::to_string(n) + " argument(s), got " + std::to_string(a.size()));
+  std::shared_ptr<KingdomLoadSmoothProducerData> data;
+  detail::ReadArgument(d, a[0], 0, data);
+  return NeedObject(data, "the request");
+}
+
+void ArgCount(const engine::ValueList& a, size_t n) {
+  if (a.size() != n) throw script::BindingError("takes " + std::to_string(n) + " argument(s), got " + std::to_string(a.size()));
+}
+
 }  // namespace
 
 void BindWorldMap(BindingTable& t) {
+  using K = engine::ValueKind;
+  // Point lists arrive as the scripts' own tables and are refilled in place.
+  // The load queue: requests the scripts make and fill, found again by (store id, entity).
+  using LoadData = KingdomLoadSmoothProducerData;
+  t.Class("KingdomLoadSmoothProducer.Data")
+      .Function("New", [] { return std::make_shared<LoadData>(); })
+      .Function("get_asset", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").asset; })
+      .Function("set_asset", [](std::shared_ptr<LoadData> r, engine::AssetPtr a) { NeedObject(r, "the request").asset = std::move(a); })
+      .Function("get_storeId", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").storeId; })
+      .Function("set_storeId", [](std::shared_ptr<LoadData> r, int32_t id) { NeedObject(r, "the request").storeId = id; })
+      .Function("get_arg", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").argValue; })
+      .Raw("set_arg", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        LoadData& r = NeedData(d, a, 2);
+        r.argValue = a[1];
+        r.arg = a[1].IsNone() ? nullptr : std::make_shared<Value>(a[1]);
+        return {};
+      }, "(KingdomLoadSmoothProducer.Data, any)", {K::Payload, K::None})
+      .Function("get_entity", [](std::shared_ptr<LoadData> r) { return NeedObject(r, "the request").entityValue; })
+      .Raw("set_entity", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        LoadData& r = NeedData(d, a, 2);
+        r.entity = EntityOf(a[1]);
+        r.entityValue = a[1];
+        return {};
+      }, "(KingdomLoadSmoothProducer.Data, object)", {K::Payload, K::Payload});
+
+  t.Class("KingdomLoadSmoothProducer")
+      .Function("AddItem", [](KingdomLoadSmoothProducer* q, std::shared_ptr<LoadData> r) {
+        auto& queue = NeedObject(q, "the queue");
+        if (!r) throw script::BindingError("bad argument #2 (the request is null)");
+        for (const auto& waiting : queue.Items())
+          if (waiting == r) throw script::BindingError("the request is already queued");
+        queue.AddItem(std::move(r));
+      })
+      .Raw("RemoveItem", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        if (a.size() != 3) throw script::BindingError("takes 3 argument(s), got " + std::to_string(a.size()));
+        KingdomLoadSmoothProducer* q = nullptr;
+        int32_t storeId = 0;
+        detail::ReadArgument(d, a[0], 0, q);
+        detail::ReadArgument(d, a[1], 1, storeId);
+        NeedObject(q, "the queue").RemoveItem(storeId, EntityOf(a[2]));
+        return {};
+      }, "(KingdomLoadSmoothProducer, int, object)", {K::None, K::None, K::Payload})
+      .Function("Clear", [](KingdomLoadSmoothProducer* q) { NeedObject(q, "the queue").Clear(); })
+      .Function("Count", [](KingdomLoadSmoothProducer* q) { return static_cast<int32_t>(NeedObject(q, "the queue").Count()); })
+      .Function("set_MaxMilliseconds",
+                [](KingdomLoadSmoothProducer* q, int64_t ms) { NeedObject(q, "the queue").MaxMilliseconds = ms; })
+      .Function("set_MaxLoadingCount",
+                [](KingdomLoadSmoothProducer* q, int32_t n) { NeedObject(q, "the queue").MaxLoadingCount = n; })
+      // The callback gets each produced request; nil stops production (nothing is taken out).
+      .Function("set_callback", [](KingdomLoadSmoothProducer* q, Action<Value> fn) {
+        auto& queue = NeedObject(q, "the queue");
+        if (!fn) {
+          queue.callback = nullptr;
+          return;
+        }
+        queue.callback = [fn](KingdomLoadSmoothProducer::Item r) { fn(r ? Value::Payload(std::move(r)) : Value()); };
+      });
+
+  t.Class("Tolvane.KingdomArmyLineUtil")
+      .Function("get_offsetY", [] { return KingdomArmyLineUtil::offsetY(); })
+      .Function("set_offsetY", [](float v) { KingdomArmyLineUtil::SetOffsetY(v); })
+      .Raw("CalcPath", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        ArgCount(a, 1);
+        const script::ScriptObject& table = ListArgument(a[0], 1);
+        std::vector<engine::Vector3> points = ReadPoints(d, table, 1);
+        if (points.size() < 2) return {};
+        KingdomArmyLineUtil::CalcPath(points);
+        Refill(d, table, engine::ValueList(points.begin(), points.end()));
+        return {};
+      }, "(Vector3[])", {K::Payload})
+      .Raw("CalcPercentages", [](AppDomain& d, const engine::ValueList& a) -> Value {
+        ArgCount(a, 2);
+        const script::ScriptObject& pointsTable = ListArgument(a[0], 1);
+        const script::ScriptObject& sharesTable = ListArgument(a[1], 2);
+        std::vector<float> shares;
+        const float total = KingdomArmyLineUtil::CalcPercentages(ReadPoints(d, pointsTable, 1), shares);
+        Refill(d, sharesTable, engine::ValueList(shares.begin(), shares.end()));
+        return Value(total);
+      }, "(Vector3[], float[]) -> float", {K::Payload, K::Payload});
+
+  t.Class("Tolvane.KingdomFlagUtil")
+      .Function("get_Instance", [] { return KingdomFlagUtil::Instance(); })
+      .Function("SpawnFlag", [](KingdomFlagUtil* u, int32_t type) { return NeedObject(u, "the flag util").SpawnFlag(type); })
+      .Function("UnSpawnFlag", [](KingdomFlagUtil* u, engine::SceneObject* flag, int32_t type) {
+        NeedObject(u, "the flag util").UnSpawnFlag(flag, type);
+      });
+
+  t.Class("Tolvane.KingdomMigrateGrids")
+      .Function("SetGridSize", [](KingdomMigrateGrids* g, int32_t n) { NeedObject(g, "the grid").SetGridSize(n); })
+      .Function("SetData", [](KingdomMigrateGrids* g, engine::ValueList valids) {
+        auto& grids = NeedObject(g, "the grid");
+        std::vector<bool> flags;
+        flags.reserve(valids.size());
+        for (size_t i = 0; i < valids.size(); ++i) {
+          const bool* b = valids[i].TryGet<bool>();
+          if (!b)
+            throw script::BindingError("bad argument #2 (boolean expected at [" + std::to_string(i + 1) + "], got " +
+                                       DescribeValue(valids[i]) + ")");
+          flags.push_back(*b);
+        }
+        grids.SetData(flags);
+      });
+
+  t.Class("Tolvane.TerrainMapBlockInfoVo")
+      .Function("Index", [](int32_t gx, int32_t gy, int32_t cols) { return TerrainMapBlockInfoVo::Index(gx, gy, cols); });
+
   t.Class("Tolvane.GridUtil")
       .Function("LoadKingdomData", [] { return GridUtil::LoadKingdomData(); })
       .Function("CellHeight", [](int32_t gx, int32_t gy) { return GridUtil::CellHeight(gx, gy); })

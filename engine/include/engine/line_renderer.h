@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math/color.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
@@ -18,6 +19,8 @@ class LineRenderer : public Component {
   float startWidth = 1;
   float endWidth = 1;
   bool useWorldSpace = true;
+  Color startColor = Color::white;
+  Color endColor = Color::white;
 
   int positionCount() const { return static_cast<int>(points_.size()); }
   // Grows with points at the origin or drops the last ones; a negative count is 0.
@@ -37,7 +40,9 @@ class LineRenderer : public Component {
   static void Describe(TypeBuilder<LineRenderer>& t) {
     t.Field("startWidth", &LineRenderer::startWidth)
         .Field("endWidth", &LineRenderer::endWidth)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor);
   }
 
  private:

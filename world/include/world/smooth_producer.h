@@ -15,6 +15,7 @@
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/resources.h"
+#include "engine/value.h"
 #include "objects/net_object.h"
 #include "resources/resource_manager.h"
 
@@ -141,6 +142,9 @@ struct KingdomLoadSmoothProducerData {
   int32_t storeId = 0;
   std::shared_ptr<void> arg;     // passed through
   std::shared_ptr<void> entity;  // what the request is for; equal by identity
+  // The scripts' own values behind arg and entity, when the scripts set them.
+  engine::Value argValue;
+  engine::Value entityValue;
 };
 
 // Queues requests to build something from a loaded asset, found by (store id, entity).
