@@ -436,3 +436,108 @@ TEST(AstarLibrary, HugeGridsFindWhatSmallOnesDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search as its rules state it, over one plain heap of (f, h, cell): the library's open list
+// must take cells in exactly this order, so the paths match cell for cell.
+std::vector<int32_t> ReferencePath(const std::vector<int>& blocked, int32_t columns, int32_t rows, int32_t start,
+                                   int32_t goal) {
+  constexpr int32_t kDx[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+  constexpr int32_t kDy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
+  const auto free = [&](int32_t c) { return blocked[static_cast<size_t>(c)] == 0 || c == start || c == goal; };
+  const auto heuristic = [&](int32_t c) {
+    const int32_t dx = std::abs(c % columns - goal % columns), dy = std::abs(c / columns - goal / columns);
+    return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+  };
+  const size_t n = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  std::vector<int32_t> g(n, -1), parent(n, -1);
+  std::vector<char> closed(n, 0);
+  using Entry = std::array<int32_t, 3>;  // f, h, cell
+  std::vector<Entry> open;
+  const std::greater<Entry> later;
+  g[static_cast<size_t>(start)] = 0;
+  open.push_back({heuristic(start), heuristic(start), start});
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), later);
+    const Entry top = open.back();
+    open.pop_back();
+    const int32_t cell = top[2];
+    if (closed[static_cast<size_t>(cell)] || top[0] - top[1] != g[static_cast<size_t>(cell)]) continue;
+    closed[static_cast<size_t>(cell)] = 1;
+    if (cell == goal) {
+      std::vector<int32_t> cells;
+      for (int32_t c = goal; c != -1; c = parent[static_cast<size_t>(c)]) cells.push_back(c);
+      std::reverse(cells.begin(), cells.end());
+      return cells;
+    }
+    const int32_t column = cell % columns, row = cell / columns;
+    for (int k = 0; k < 8; ++k) {
+      const int32_t nc = column + kDx[k], nr = row + kDy[k];
+      if (nc < 0 || nr < 0 || nc >= columns || nr >= rows) continue;
+      const int32_t next = nr * columns + nc;
+      if (!free(next)) continue;
+      if (k >= 4 && (!free(row * columns + nc) || !free(nr * columns + column))) continue;
+      if (closed[static_cast<size_t>(next)]) continue;
+      const int32_t cost = top[0] - top[1] + (k >= 4 ? 14 : 10);
+      int32_t& known = g[static_cast<size_t>(next)];
+      if (known != -1 && known <= cost) continue;
+      known = cost;
+      parent[static_cast<size_t>(next)] = cell;
+      open.push_back({cost + heuristic(next), heuristic(next), next});
+      std::push_heap(open.begin(), open.end(), later);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// Battle-sized fields crowded with squads (clusters of blocked cells) and long searches across
+// them: big open lists spread over many f values. Every path is the reference search's, turn for
+// turn.
+TEST(AstarLibrary, CrowdedFieldsTakeCellsInTheRuleOrder) {
+  constexpr int32_t kColumns = 170, kRows = 150;
+  const uintptr_t lib = cstarInitialize(1);
+  ASSERT_NE(lib, 0u);
+  const int32_t h = createPathFinder(lib, kColumns, kRows, 1, 0, 0);
+  ASSERT_GE(h, 0);
+  std::vector<int> blocked(static_cast<size_t>(kColumns * kRows), 0);
+  std::mt19937 rng(23);
+  for (int squad = 0; squad < 260; ++squad) {
+    const int32_t cx = static_cast<int32_t>(rng() % kColumns), cy = static_cast<int32_t>(rng() % kRows);
+    for (int unit = 0; unit < 25; ++unit) {
+      const int32_t x = cx + static_cast<int32_t>(rng() % 9) - 4, y = cy + static_cast<int32_t>(rng() % 9) - 4;
+      if (x < 0 || y < 0 || x >= kColumns || y >= kRows) continue;
+      if (blocked[static_cast<size_t>(y * kColumns + x)]++ == 0) addBlock(lib, h, x, y);
+    }
+  }
+  int found = 0, longOnes = 0;
+  for (int search = 0; search < 120; ++search) {
+    const int32_t start = static_cast<int32_t>(rng() % (kColumns * kRows));
+    const int32_t goal = static_cast<int32_t>(rng() % (kColumns * kRows));
+    const std::vector<int32_t> cells = ReferencePath(blocked, kColumns, kRows, start, goal);
+    std::vector<int32_t> expected{start % kColumns, start / kColumns};
+    for (size_t i = 1; i < cells.size(); ++i) {
+      if (i + 1 < cells.size()) {
+        const int32_t a = cells[i - 1], b = cells[i], c = cells[i + 1];
+        if (b - a == c - b && b % kColumns - a % kColumns == c % kColumns - b % kColumns) continue;
+      }
+      expected.push_back(cells[i] % kColumns);
+      expected.push_back(cells[i] / kColumns);
+    }
+    std::array<int32_t, 2000> path{};
+    int32_t count = -1;
+    const int32_t result =
+        findPath1(lib, h, start % kColumns, start / kColumns, goal % kColumns, goal / kColumns, path.data(), 2000, &count);
+    ASSERT_EQ(result, cells.empty() ? 1 : 0) << "search " << search;
+    if (cells.empty()) continue;
+    ++found;
+    if (cells.size() > 100) ++longOnes;
+    ASSERT_EQ(static_cast<size_t>(2 * count), expected.size()) << "search " << search;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), path.begin())) << "search " << search;
+  }
+  EXPECT_GT(found, 80);
+  EXPECT_GT(longOnes, 30);
+  EXPECT_EQ(cstarDestory(lib), 0);
+}

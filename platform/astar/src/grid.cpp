@@ -153,6 +153,67 @@ int BitsFor(uint64_t max) {
 
 }  // namespace
 
+template <class Key>
+void Grid::OpenList<Key>::Reserve(size_t perBucket) {
+  for (std::vector<Key>& bucket : m_ring) bucket.reserve(perBucket);
+}
+
+template <class Key>
+void Grid::OpenList<Key>::Clear(int32_t f) {
+  if (m_count != 0) {
+    for (std::vector<Key>& bucket : m_ring) bucket.clear();
+    m_outside.clear();
+    m_count = 0;
+  }
+  m_base = f;
+  m_lowest = f;
+}
+
+template <class Key>
+void Grid::OpenList<Key>::Push(Key key, int32_t f) {
+  const std::greater<Key> later;
+  ++m_count;
+  if (f < m_base || f - m_base >= kRing) {
+    m_outside.push_back(key);
+    std::push_heap(m_outside.begin(), m_outside.end(), later);
+    return;
+  }
+  if (f < m_lowest) m_lowest = f;
+  std::vector<Key>& bucket = BucketOf(f);
+  bucket.push_back(key);
+  std::push_heap(bucket.begin(), bucket.end(), later);
+}
+
+template <class Key>
+std::vector<Key>& Grid::OpenList<Key>::Least() {
+  // The ring's entries lie in [m_base, m_base + 32): the first heap from m_lowest that holds
+  // any has the least f among them.
+  const size_t inRing = m_count - m_outside.size();
+  std::vector<Key>* least = nullptr;
+  if (inRing != 0) {
+    if (m_lowest < m_base) m_lowest = m_base;
+    while (BucketOf(m_lowest).empty()) ++m_lowest;
+    least = &BucketOf(m_lowest);
+  }
+  if (!m_outside.empty() && (least == nullptr || m_outside.front() < least->front())) least = &m_outside;
+  return *least;
+}
+
+template <class Key>
+const Key& Grid::OpenList<Key>::Min() {
+  return Least().front();
+}
+
+template <class Key>
+Key Grid::OpenList<Key>::PopMin() {
+  std::vector<Key>& heap = Least();
+  std::pop_heap(heap.begin(), heap.end(), std::greater<Key>());
+  const Key key = heap.back();
+  heap.pop_back();
+  --m_count;
+  return key;
+}
+
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
@@ -161,7 +222,7 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     m_flooded.assign(n, 0);
     // Room for a search over a battle-sized grid, so that later searches do not allocate.
     const size_t room = std::min<size_t>(n, size_t{1} << 16);
-    m_open.reserve(room);
+    m_open.Reserve(room / 8);
     m_floodStack.reserve(room);
     cells.reserve(room);
     m_generation = 0;
@@ -187,7 +248,7 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
 }
 
 template <class Key>
-bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
+bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                       std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits) {
   const uint32_t gen = m_generation;
   const uint32_t openStamp = 2 * gen;
@@ -208,10 +269,9 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
            (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) |
            (static_cast<Key>(static_cast<uint32_t>(row)) << columnBits) | static_cast<Key>(static_cast<uint32_t>(column));
   };
-  // Min-heap: the lowest f first, then the lowest h, then the lowest index.
-  const std::greater<Key> later;
-  open.clear();
+  // The lowest f first, then the lowest h, then the lowest index.
   const int32_t h0 = Heuristic(start, goal);
+  open.Clear(h0);
   const int32_t goalColumn = goal % m_columns;
   const int32_t goalRow = goal / m_columns;
   {
@@ -220,7 +280,7 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
     first.g = 0;
     first.parent = kNoParent;
   }
-  open.push_back(key(h0, h0, start % m_columns, start / m_columns));
+  open.Push(key(h0, h0, start % m_columns, start / m_columns), h0);
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
@@ -236,8 +296,9 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
   // least, it is the next one taken, and a push and a pop are saved. Keys are unique, so the
   // order taken is the heap's own.
   Key pending = 0;
+  int32_t pendingF = 0;
   bool hasPending = false;
-  while (hasPending || !open.empty()) {
+  while (hasPending || !open.Empty()) {
     if (!floodDone && closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
@@ -250,23 +311,19 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
       nextCheck *= 2;
     }
     Key top;
-    if (hasPending && (open.empty() || pending < open.front())) {
+    if (hasPending && (open.Empty() || pending < open.Min())) {
       top = pending;
     } else {
-      if (hasPending) {
-        open.push_back(pending);
-        std::push_heap(open.begin(), open.end(), later);
-      }
-      std::pop_heap(open.begin(), open.end(), later);
-      top = open.back();
-      open.pop_back();
+      if (hasPending) open.Push(pending, pendingF);
+      top = open.PopMin();
     }
     hasPending = false;
     const int32_t column = static_cast<int32_t>(top & columnMask);
     const int32_t row = static_cast<int32_t>((top & cellMask) >> columnBits);
     const int32_t topCell = row * m_columns + column;
-    const int32_t topG =
-        static_cast<int32_t>(top >> fShift) - static_cast<int32_t>((top >> cellBits) & hMask);
+    const int32_t topF = static_cast<int32_t>(top >> fShift);
+    const int32_t topG = topF - static_cast<int32_t>((top >> cellBits) & hMask);
+    open.Taken(topF);
     const size_t at = static_cast<size_t>(topCell);
     Node& node = m_nodes[at];
     if (node.stamp == closedStamp || topG != node.g) continue;  // a stale entry
@@ -307,14 +364,18 @@ bool Grid::SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point
       const int32_t dy = std::abs(nr - goalRow);
       const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
       Key entry = key(g + h, h, nc, nr);
+      int32_t entryF = g + h;
       if (!hasPending) {
         pending = entry;
+        pendingF = entryF;
         hasPending = true;
         continue;
       }
-      if (entry < pending) std::swap(entry, pending);
-      open.push_back(entry);
-      std::push_heap(open.begin(), open.end(), later);
+      if (entry < pending) {
+        std::swap(entry, pending);
+        std::swap(entryF, pendingF);
+      }
+      open.Push(entry, entryF);
     }
   }
   return false;

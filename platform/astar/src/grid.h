@@ -53,8 +53,38 @@ class Grid {
   // cell as its row and column; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
   // again only with a smaller g, so a smaller f). 64 bits hold battle-sized grids; larger ones
   // take 128.
+  // The open list: one small heap per f value. A popped cell's neighbours lie at most two
+  // steps' cost (28) above its own f (the heuristic is consistent), so every open f lies within
+  // 32 of the last one taken and a ring of 32 heaps holds them apart. An entry outside that
+  // window (none can arise) goes to a plain heap beside the ring, so the order never depends
+  // on it. Keys are unique, so the order taken is that of one heap over every entry.
   template <class Key>
-  bool SearchWith(std::vector<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
+  class OpenList {
+   public:
+    static constexpr int32_t kRing = 32;
+    void Reserve(size_t perBucket);
+    void Clear(int32_t f);
+    bool Empty() const { return m_count == 0; }
+    void Push(Key key, int32_t f);
+    // The least entry; the list must not be empty.
+    const Key& Min();
+    Key PopMin();
+    // The f of the entry just taken: every later push lies at or above it.
+    void Taken(int32_t f) { m_base = f; }
+
+   private:
+    std::vector<Key>& BucketOf(int32_t f) { return m_ring[static_cast<size_t>(f) & (kRing - 1)]; }
+    // The heap holding the least entry.
+    std::vector<Key>& Least();
+    std::vector<Key> m_ring[kRing];
+    std::vector<Key> m_outside;
+    size_t m_count = 0;
+    int32_t m_base = 0;    // f of the entry last taken: no open f lies below it
+    int32_t m_lowest = 0;  // no f in the ring lies below it
+  };
+
+  template <class Key>
+  bool SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                   std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
   bool Passable(int32_t cell, int32_t start, int32_t goal) const {
@@ -94,8 +124,8 @@ class Grid {
     uint8_t parent = kNoParent;
   };
   std::vector<Node> m_nodes;
-  std::vector<uint64_t> m_open;
-  std::vector<unsigned __int128> m_wideOpen;
+  OpenList<uint64_t> m_open;
+  OpenList<unsigned __int128> m_wideOpen;
   std::vector<uint32_t> m_flooded;
   // Flood entries are a cell's row and column side by side (both below kMaxSide), read back
   // without a division.

@@ -67,22 +67,24 @@ class Agent {
   // Another agent at distSq, below rangeSq.
   void insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq);
 
-  std::vector<Neighbor> agentNeighbors_;
-  std::vector<std::pair<Fix, const Obstacle*>> obstacleNeighbors_;
-  std::vector<Line> orcaLines_;
+  // What other agents read of this one in their steps, side by side at the front.
   Vector2 position_;
-  Vector2 prefVelocity_;
   Vector2 velocity_;
-  int32_t id_ = 0;
+  Fix radius_;
+  // Its own step.
   int32_t maxNeighbors_ = 0;
+  bool blocked = false;
+  std::vector<Neighbor> agentNeighbors_;
+  Vector2 prefVelocity_;
   Fix maxSpeed_;
   Fix neighborDist_;
-  Fix radius_;
   Fix timeHorizon_;
-  Fix timeHorizonObst_;
-  bool blocked = false;
   Vector2 newVelocity_;
   Simulator* simulator_;
+  std::vector<Line> orcaLines_;
+  std::vector<std::pair<Fix, const Obstacle*>> obstacleNeighbors_;
+  int32_t id_ = 0;
+  Fix timeHorizonObst_;
 };
 
 // Called for every agent the tree walk passes within range: inline, beside the walk.

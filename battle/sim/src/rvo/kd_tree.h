@@ -45,6 +45,9 @@ class KdTree {
                              const std::function<bool(const Agent&)>& queryCallback) const;
 
   size_t nodeCount() const { return agentTree_.size(); }
+  // The agents in tree order: neighbours in space sit side by side.
+  size_t agentCount() const { return agents_.size(); }
+  Agent* agentAt(size_t i) const { return agents_[i].agent; }
   const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
 
  private:

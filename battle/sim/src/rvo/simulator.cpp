@@ -175,8 +175,12 @@ Fix Simulator::doStep() {
     if (slot) order_.push_back(slot.get());
   }
   kdTree_->buildAgentTree(order_);
-  // Every agent reads only positions and velocities, which change in the second loop.
-  for (Agent* agent : order_) {
+  // Every agent reads only positions and velocities, which change in the second loop, and
+  // writes only its own lists and new velocity: the order of this loop cannot change a result.
+  // Tree order keeps consecutive agents near each other, so their walks and neighbours share
+  // the cache.
+  for (size_t i = 0, n = kdTree_->agentCount(); i < n; ++i) {
+    Agent* agent = kdTree_->agentAt(i);
     if (agent->blocked) continue;
     agent->computeNeighbors();
     agent->computeNewVelocity();

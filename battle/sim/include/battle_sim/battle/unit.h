@@ -65,6 +65,17 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isAlive = true;
   Fix y;
   Vector2 pos;
+  // What every unit's tick reads (movement, buff timers), beside the line above: a large
+  // battle's units do not fit the cache, and each line a tick touches is a miss.
+  std::unique_ptr<UnitAttribute> attribute;
+  std::unique_ptr<IMoveAgent> mover;
+  Unit* target = nullptr;
+  Fix speed;
+  Vector2 targetPos;
+  bool moving = false;
+  std::vector<Buff*> tickTriggerBuffs;
+  std::vector<std::shared_ptr<Buff>> allBuffs;
+  std::vector<std::shared_ptr<Buff>> m_RemoveBuffs;
   Fix defense;
   Fix attack;
   Fix battleLevel = Fix::One;
@@ -75,7 +86,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   int32_t hit = 0;
   Fix adTakeCure;
   Fix level = Fix::One;
-  Fix speed;
   Fix attackSpeed;
   Fix attackRange;
   int32_t quality = 0;
@@ -94,7 +104,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   Fix unitSpace;
   bool invincible = false;
   Rect rect;
-  std::unique_ptr<UnitAttribute> attribute;
   UnitType unitType = UnitType::Small;
   ArmyType armyType = ArmyType::Fighter;
   int32_t phyleType = 0;
@@ -103,8 +112,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   IPathFinder* pf = nullptr;
   int32_t h = 0;
   BattleManager* manager = nullptr;
-  bool moving = false;
-  Vector2 targetPos;
   Vector2 dir;
   bool haveCorpse = true;
   // The grid path as x, z pairs; pathLen doubles in use. The port speaks doubles; every value
@@ -136,17 +143,14 @@ class Unit : public TreeAgent, public PlunderAmounts {
   std::unique_ptr<std::vector<Skill*>> passiveSkills;
   // Every skill added, in order of adding (null once destroyed).
   std::unique_ptr<std::vector<Skill*>> skills;
-  std::vector<std::shared_ptr<Buff>> allBuffs;
   std::vector<Buff*> attackTriggerBuffs;
   std::vector<Buff*> hitTriggerBuffs;
   std::vector<Buff*> dieTriggerBuffs;
-  std::vector<Buff*> tickTriggerBuffs;
   std::vector<Buff*> performerDieTriggerBuffs;
   std::vector<Buff*> killTargetTriggerBuffs;
   std::vector<Buff*> normalAtkTriggerBuffs;
   std::vector<Buff*> onRushHitTriggerBuffs;
   std::vector<Buff*> exitRushTriggerBuffs;
-  std::vector<std::shared_ptr<Buff>> m_RemoveBuffs;
   bool rejectAllBuff = false;
   bool receiveBuff = true;
   bool receiveDebuff = true;
@@ -157,7 +161,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isHitEffecting = false;
   std::optional<TweenDescr> tweenDescr;
   Vector2 pathPos;
-  std::unique_ptr<IMoveAgent> mover;
   Fix rushAngle;
   Fix totalRushAngle;
   Fix maxRushX;
@@ -169,7 +172,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isClear = false;
   TreeStatus m_RushSkillStatus = TreeStatus::Success;
   bool isPierce = false;
-  Unit* target = nullptr;
   Fix rage;
   Skill* normalAttack = nullptr;
   Actor* leader = nullptr;

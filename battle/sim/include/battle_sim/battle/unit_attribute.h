@@ -47,6 +47,9 @@ class UnitAttribute {
   bool isRush = false;
   bool isKnockfly = false;
   bool isKnockback = false;
+  // Read with the flags above by every unit's tick.
+  bool isTakeoff = false;
+  bool isDive = false;
   int32_t rushNum = 0;
   Vector2 knockPos;
   int32_t rushSec = 0;
@@ -68,11 +71,9 @@ class UnitAttribute {
   std::vector<UnitStatus> m_StatusList;
   Unit* unit = nullptr;
   bool kiteAI = false;
-  bool isTakeoff = false;
   Fix airHeight = Fix::FromInt(10);
   Fix airTime = Fix::FromInt(3);
   Fix airSpeed;
-  bool isDive = false;
   bool isFly = false;
   int32_t diveSpeed = 30;
 
