@@ -1,0 +1,26 @@
+#include "ui/widget_types.h"
+
+#include "engine/type_registry.h"
+
+#include "ui/badges.h"
+#include "ui/custom_graphics.h"
+#include "ui/guide_mask.h"
+#include "ui/indicator.h"
+#include "ui/layout_links.h"
+#include "ui/native_edit_box.h"
+#include "ui/small_components.h"
+#include "ui/tabs.h"
+#include "ui/tools.h"
+
+void RegisterWidgetTypes(engine::TypeRegistry& registry) {
+  RegisterTabTypes(registry);
+  RegisterCustomGraphicTypes(registry);
+  RegisterBadgeTypes(registry);
+  RegisterIndicatorTypes(registry);
+  RegisterGuideMaskTypes(registry);
+  RegisterSmallComponentTypes(registry);
+  RegisterLayoutLinkTypes(registry);
+  RegisterBlankAreaTypes(registry);
+  registry.Add<Tolvane::NativeEditBox>();
+  RegisterToolTypes(registry);
+}
