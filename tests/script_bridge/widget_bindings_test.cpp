@@ -11,6 +11,7 @@
 #include "ui/badges.h"
 #include "ui/custom_graphics.h"
 #include "ui/tabs.h"
+#include "ui/widgets.h"
 
 namespace bridge_test {
 namespace {
@@ -37,6 +38,9 @@ function TabsT.Badge(carrier)
   Assets.Scripts.utils.RedDotCreater.SetRedDotState(true, carrier, 3, Vector2.New(0.13, 0.05), 0)
   Assets.Scripts.utils.RedDotCreater.SetRedDotState(true, carrier, 3, Vector2.New(0.13, 0.05), 0)
   return Assets.Scripts.utils.RedDotCreater.ShownCount()
+end
+function TabsT.Hook()
+  ButtonClickTest.set_action(function(type, args) log("test " .. type .. " " .. args) end)
 end
 function TabsT.Gauge(go)
   local d = DrawSquald.On(go)
@@ -99,6 +103,14 @@ TEST_F(WidgetBindingsTest, ScriptsShowBadgesAndFillGauges) {
   r = domain->domain().InvokeStatic("TabsT", "Gauge", g);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.value.ToString(), "179");
+
+  // A test hook raises the action the scripts gave, with its type and arguments.
+  ASSERT_TRUE(domain->domain().InvokeStatic("TabsT", "Hook", {}).ok());
+  auto& hook = engine::SceneObject::Create("hook").AddComponent<ButtonClickTest>();
+  hook.testType = ButtonClickTest::TestType::Dialogue;
+  hook.args = "npc=7";
+  hook.DoAction();
+  EXPECT_EQ(Log(), "test 9 npc=7");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/indicator.h"
 #include "ui/native_edit_box.h"
 #include "ui/tabs.h"
+#include "ui/widgets.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::TabGroup)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::TabToggleGroup)
@@ -24,6 +25,7 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(GuideMask)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Indicator)
 TOLVANE_SCRIPT_ENGINE_OBJECT(DrawSquald)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::NativeEditBox)
+TOLVANE_SCRIPT_ENGINE_OBJECT(ButtonClickTest)
 
 namespace Tolvane::Script {
 TOLVANE_SCRIPT_TYPE_NAME(Pellon::UI::TabGroup, "Pellon.UI.TabGroup")
@@ -33,6 +35,7 @@ TOLVANE_SCRIPT_TYPE_NAME(GuideMask, "GuideMask")
 TOLVANE_SCRIPT_TYPE_NAME(Indicator, "Indicator")
 TOLVANE_SCRIPT_TYPE_NAME(DrawSquald, "DrawSquald")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::NativeEditBox, "Tolvane.NativeEditBox")
+TOLVANE_SCRIPT_TYPE_NAME(ButtonClickTest, "ButtonClickTest")
 TOLVANE_SCRIPT_TYPE_NAME(Assets::Scripts::utils::RedPosition, "Assets.Scripts.utils.RedPosition")
 TOLVANE_SCRIPT_TYPE_NAME(Assets::Scripts::utils::RedDotType, "Assets.Scripts.utils.RedDotType")
 
@@ -199,6 +202,15 @@ void RegisterWidgetBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterBadges(t);
   RegisterSpotlight(t);
   RegisterEditBox(t);
+  t.Class("ButtonClickTest")
+      .Function("On", &On<ButtonClickTest>)
+      .Function("DoAction", [](ButtonClickTest* b) { Need(b).DoAction(); })
+      // The current client's test action: function(type, args).
+      .Function("set_action", [](Action<ButtonClickTest::TestType, std::string> fn) {
+        ButtonClickTest::action() = fn ? std::function<void(ButtonClickTest::TestType, const std::string&)>(
+                                             [fn](ButtonClickTest::TestType ty, const std::string& a) { fn(ty, a); })
+                                       : nullptr;
+      });
 }
 
 }  // namespace Tolvane::Script
