@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/camera.h"
+#include "engine/math/quaternion.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -118,6 +119,48 @@ TEST_F(OverlaysTest, SegmentTestAndOctagonEdges) {
     }
   EXPECT_TRUE(found);
   EXPECT_NEAR(hit.x, 90, 1e-3f);
+}
+
+TEST_F(OverlaysTest, IndicatorSitsOnTheEdgeTowardTheTargetAndWritesTheDistanceOnce) {
+  world().app().screenWidth = 1000;
+  world().app().screenHeight = 1000;
+  auto& camObj = SceneObject::Create("cam");
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  cam.orthographic = true;
+  cam.orthographicSize = 5;
+  camObj.transform().SetPosition({0, 10, 0});
+  camObj.transform().SetRotation(engine::Quaternion::Euler(90, 0, 0));  // looking down
+  auto& panel = SceneObject::CreateWithRect("panel");
+  panel.rectTransform()->SetSizeDelta({400, 200});
+  auto& o = SceneObject::CreateWithRect("ind");
+  o.transform().SetParent(&panel.transform(), false);
+  auto& arrow = SceneObject::CreateWithRect("arrow");
+  arrow.transform().SetParent(&o.transform(), false);
+  auto& ind = o.AddComponent<Indicator>();
+  ind.worldCamera = &cam;
+  ind.arraw = arrow.rectTransform();
+  ind.txt = &o.AddComponent<engine::Text>();
+  ind.Init();
+
+  ind.targetPos = {1234.7f, 0, 0};
+  Step(1);
+  EXPECT_TRUE(o.active());
+  EXPECT_NEAR(o.rectTransform()->anchoredPosition().x, 200, 1e-3f) << "on the right edge";
+  EXPECT_NEAR(o.rectTransform()->anchoredPosition().y, 0, 1e-3f);
+  EXPECT_NEAR(arrow.transform().localRotation().eulerAngles().z, 90, 1e-3f);
+  EXPECT_EQ(ind.txt->text, "1,234里");
+  ind.targetPos = {1234.9f, 0, 0};
+  Step(1);
+  EXPECT_EQ(ind.textBuilds, 1) << "the floored distance did not change";
+
+  ind.targetPos = {1, 0, 1};
+  Step(1);
+  EXPECT_FALSE(o.active()) << "on the screen";
+  ind.targetPos = {-5, 0, 0};  // exactly on the left edge of the screen
+  ASSERT_EQ(cam.WorldToScreen(ind.targetPos).x, 0);
+  Step(1);
+  EXPECT_TRUE(o.active()) << "the edge counts as off the screen";
+  EXPECT_NEAR(o.rectTransform()->anchoredPosition().x, -200, 1e-3f);
 }
 
 TEST(GuideMaskPinwheel, StripsAndHoleTileTheCanvas) {
