@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libprotobuf-dev protobuf-compiler libasio-dev libcurl4-openssl-dev nlohmann-json3-dev
   liblua5.4-dev libminizip-dev zlib1g-dev libpng-dev libpugixml-dev libssl-dev libcpp-httplib-dev
-  libsndfile1-dev
+  libsndfile1-dev libjpeg-dev
 )
 
 missing=()

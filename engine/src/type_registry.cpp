@@ -1,4 +1,5 @@
 #include "engine/type_registry.h"
+#include "engine/ui_mesh.h"
 
 #include "engine/animation.h"
 #include "engine/audio.h"
@@ -76,6 +77,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<RectMask2D>();
   registry.Add<MaskableGraphic>();
   registry.Add<Image>();
+  registry.Add<ShadowEffect>();
+  registry.Add<OutlineEffect>();
   registry.Add<RawImage>();
   registry.Add<Text>();
   registry.Add<Selectable>();
@@ -98,6 +101,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Scrollbar>();
   registry.Add<Slider>();
   registry.Add<Dropdown>();
+  registry.Add<InputField>();
 }
 
 namespace {

@@ -59,3 +59,28 @@ void Dropdown::RefreshShownValue() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void InputField::SetText(std::string text) {
+  if (text == text_) return;
+  SetTextWithoutNotify(std::move(text));
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string text) {
+  text_ = std::move(text);
+  if (auto* t = textComponent.get()) t->text = text_;
+}
+
+void InputField::Describe(TypeBuilder<InputField>& t) {
+  t.Field("textComponent", &InputField::textComponent)
+      .Field("placeholder", &InputField::placeholder)
+      .Field("lineType", &InputField::lineType)
+      .Field("inputType", &InputField::inputType)
+      .Field("keyboardType", &InputField::keyboardType)
+      .Field("characterLimit", &InputField::characterLimit)
+      .Field("text", &InputField::text_);
+}
+
+}  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/world_owned.h"
+#include "engine/console.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_native/native.h"
@@ -59,7 +60,11 @@ void NativeEditBoxGlobalListener::FromNative_KeyboardChange(std::string height) 
   }
   double fraction = 0;
   auto [end, ec] = std::from_chars(height.data(), height.data() + height.size(), fraction);
-  if (ec != std::errc() || end != height.data() + height.size() || !std::isfinite(fraction)) return;
+  if (ec != std::errc() || end != height.data() + height.size() || !std::isfinite(fraction)) {
+    engine::Console::Current().Write(engine::Channel::Warning,
+                                     "[NativeEditBox] FromNative_KeyboardChange: not a number: \"" + height + "\"; ignored");
+    return;
+  }
   S().keyboardHeight = static_cast<float>(fraction * engine::World::Current().app().screenHeight);
 }
 

@@ -49,6 +49,7 @@
 #include "ui/text_decorations.h"
 #include "ui/time_down.h"
 #include "ui/ui_root.h"
+#include "ui/widget_types.h"
 #include "world/map_data.h"
 #include "world/world_ui.h"
 
@@ -357,6 +358,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   Tolvane::RegisterRichTextTypes(registry);
   RegisterTextDecorationTypes(registry);
   RegisterSpriteAnimationTypes(registry);
+  RegisterWidgetTypes(registry);
 }
 
 void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {

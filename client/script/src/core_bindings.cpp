@@ -516,9 +516,13 @@ void BindMath(BindingTable& t) {
   t.Function("Vector3.x", [](engine::Vector3 v) { return v.x; });
   t.Function("Vector3.y", [](engine::Vector3 v) { return v.y; });
   t.Function("Vector3.z", [](engine::Vector3 v) { return v.z; });
+  t.Function("Vector2.New", [](float x, float y) { return engine::Vector2(x, y); });
+  t.Function("Vector2.x", [](engine::Vector2 v) { return v.x; });
+  t.Function("Vector2.y", [](engine::Vector2 v) { return v.y; });
 }
 void RegisterTextBindings(const std::shared_ptr<AppDomain>& domain);  // text_bindings.cpp
 void RegisterInputBindings(const std::shared_ptr<AppDomain>& domain);  // input_bindings.cpp
+void RegisterWidgetBindings(const std::shared_ptr<AppDomain>& domain);  // widget_bindings.cpp
 
 void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
@@ -536,6 +540,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindContainers(t);
   RegisterTextBindings(domain);
   RegisterInputBindings(domain);
+  RegisterWidgetBindings(domain);
 }
 
 }  // namespace Tolvane::Script

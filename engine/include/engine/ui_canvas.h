@@ -27,6 +27,7 @@ class Canvas final : public Component {
   Ref<Camera> worldCamera;
   float planeDistance = 100;
   float scaleFactor = 1;
+  bool pixelPerfect = false;  // graphics snap their rects to whole screen pixels
   bool overrideSorting = false;  // a nested canvas sorts by its own order
   int sortingOrder = 0;
   // Extra vertex channels the canvas's meshes carry (TexCoord1 1, TexCoord2 2, TexCoord3 4,

@@ -63,4 +63,40 @@ class Dropdown final : public Selectable {
   int32_t value_ = 0;
 };
 
+// A text entry field as data: its text, the text component showing it and the placeholder,
+// and the settings a native field mirrors. Typing comes from outside (a native field or a
+// test); a changed text raises onValueChanged, the end of an edit onEndEdit.
+class InputField final : public Selectable {
+  ENGINE_COMPONENT(InputField, "engine.InputField", Selectable)
+
+ public:
+  // The platform's numbering.
+  enum class LineType : int32_t { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
+  enum class InputType : int32_t { Standard = 0, AutoCorrect = 1, Password = 2 };
+  enum class KeyboardType : int32_t {
+    Default = 0, ASCIICapable = 1, NumbersAndPunctuation = 2, URL = 3, NumberPad = 4, PhonePad = 5,
+    NamePhonePad = 6, EmailAddress = 7, NintendoNetworkAccount = 8, Social = 9, Search = 10
+  };
+  InputField() = default;
+  Ref<Text> textComponent;
+  Ref<Graphic> placeholder;
+  LineType lineType = LineType::SingleLine;
+  InputType inputType = InputType::Standard;
+  KeyboardType keyboardType = KeyboardType::Default;
+  int32_t characterLimit = 0;  // 0: none
+  Event<const std::string&> onValueChanged;
+  Event<const std::string&> onEndEdit;
+
+  const std::string& text() const { return text_; }
+  // Also shown by the text component; an unchanged text raises nothing.
+  void SetText(std::string text);
+  void SetTextWithoutNotify(std::string text);
+  bool multiLine() const { return lineType != LineType::SingleLine; }
+
+  static void Describe(TypeBuilder<InputField>& t);
+
+ private:
+  std::string text_;
+};
+
 }  // namespace engine

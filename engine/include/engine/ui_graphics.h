@@ -160,7 +160,7 @@ class MaskableGraphic : public Graphic {
   MaskableGraphic() = default;
 };
 
-class Image final : public MaskableGraphic {
+class Image : public MaskableGraphic {
   ENGINE_COMPONENT(Image, "engine.Image", MaskableGraphic)
 
  public:

@@ -9,6 +9,7 @@ struct State {
   std::mutex mutex;
   std::shared_ptr<NativeLayer> layer;
   std::vector<PlatformCall> calls;
+  int64_t lastInstance = 0;
 };
 
 State& S() {
@@ -43,6 +44,31 @@ engine::Value AndroidPlatform::CallStatic(std::string_view className, std::strin
   return layer->CallStatic(std::string(className), std::string(method), args);
 }
 
+int64_t AndroidPlatform::Construct(std::string_view className, engine::ValueList args) {
+  std::shared_ptr<NativeLayer> layer;
+  int64_t id = 0;
+  {
+    std::lock_guard lock(S().mutex);
+    id = ++S().lastInstance;
+    S().calls.push_back({std::string(className), kConstructor, args, id});
+    layer = S().layer;
+  }
+  if (layer) layer->Constructed(id, std::string(className), args);
+  return id;
+}
+
+engine::Value AndroidPlatform::Call(int64_t instance, std::string_view className, std::string_view method,
+                                    engine::ValueList args) {
+  std::shared_ptr<NativeLayer> layer;
+  {
+    std::lock_guard lock(S().mutex);
+    S().calls.push_back({std::string(className), std::string(method), args, instance});
+    layer = S().layer;
+  }
+  if (!layer) return {};
+  return layer->Call(instance, std::string(className), std::string(method), args);
+}
+
 std::vector<PlatformCall> AndroidPlatform::Calls() {
   std::lock_guard lock(S().mutex);
   return S().calls;
@@ -69,6 +95,7 @@ void AndroidPlatform::ResetClassState() {
   std::lock_guard lock(S().mutex);
   S().layer.reset();
   S().calls.clear();
+  S().lastInstance = 0;
 }
 
 bool AndroidJavaClass::CallStaticBool(std::string_view method, engine::ValueList args) const {

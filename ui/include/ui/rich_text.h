@@ -20,6 +20,7 @@
 #include "engine/ref.h"
 #include "engine/text_generator.h"
 #include "engine/type_registry.h"
+#include "engine/event_handlers.h"
 #include "engine/ui_graphics.h"
 #include "platform_pool/pool.h"
 #include "ui/rich_text_markup.h"
@@ -28,7 +29,7 @@ namespace Tolvane {
 
 class TextAdaption;
 
-class RichText : public engine::Text {
+class RichText : public engine::Text, public engine::IPointerClickHandler {
   ENGINE_COMPONENT(RichText, "Tolvane.RichText", engine::Text)
 
  public:
@@ -79,6 +80,8 @@ class RichText : public engine::Text {
   // press camera (null for an overlay canvas). The input module calls it for a click released
   // on this text; `ClickAtLocal` takes the point already in the text's local coordinates.
   void OnPointerClick(engine::Vector2 screen, const engine::Camera* pressCamera);
+  // The input module's click: the pointer's position through the camera it pressed with.
+  void OnPointerClick(engine::PointerEventData& data) override { OnPointerClick(data.position, data.pressEventCamera()); }
   void ClickAtLocal(engine::Vector2 local);
 
   static void Describe(engine::TypeBuilder<RichText>& t);

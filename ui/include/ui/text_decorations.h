@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event_handlers.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -30,7 +31,7 @@ struct UnderlineProperty {
 // One bar per laid-out line of the text on the same object, rebuilt when the text's character
 // count changes. Bars are images over one white texture the world shares, tinted with the
 // text's colour; a press dims them and the release brings back the colours they had.
-class TextUnderLine : public engine::Component {
+class TextUnderLine : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
   ENGINE_COMPONENT(TextUnderLine, "TextUnderLine", engine::Component)
 
  public:
@@ -43,6 +44,8 @@ class TextUnderLine : public engine::Component {
   // Pointer down and up on the text (the input module calls these).
   void OnPointerDown();
   void OnPointerUp();
+  void OnPointerDown(engine::PointerEventData&) override { OnPointerDown(); }
+  void OnPointerUp(engine::PointerEventData&) override { OnPointerUp(); }
 
   const std::vector<engine::Ref<engine::Image>>& lines() const { return _lines; }
   int32_t buildCount() const { return buildCount_; }

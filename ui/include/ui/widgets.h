@@ -160,7 +160,23 @@ namespace Pellon::UI {
 class Radio;
 class TabButton;
 }  // namespace Pellon::UI
-class ButtonClickTest {
+// A test hook on a button: DoAction raises the client's test action with a fixed type and
+// argument text.
+class ButtonClickTest : public engine::Component {
+  ENGINE_COMPONENT(ButtonClickTest, "ButtonClickTest", engine::Component)
+
  public:
-  enum class TestType : int32_t {};
+  enum class TestType : int32_t {
+    Plot = 0, HeroDisplay = 1, Mission = 2, KingdomGPos = 3, KingdomBossByBuild = 4, KingdomSearchPanel = 5,
+    NetworkDisconnect = 6, SwitchScene = 7, PathFind = 8, Dialogue = 9
+  };
+  ButtonClickTest() = default;
+  TestType testType = TestType::PathFind;  // "type" in assets
+  std::string args;
+  // The action every test hook of the current client raises (one per client, not per process).
+  static std::function<void(TestType, const std::string&)>& action();
+  void DoAction() {
+    if (auto& a = action()) a(testType, args);
+  }
+  static void Describe(engine::TypeBuilder<ButtonClickTest>& t);
 };

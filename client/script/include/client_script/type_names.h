@@ -18,12 +18,18 @@
 #include "objects/net_value.h"
 #include "tables/signature_types.h"
 #include "tables/td_scene.h"
+#include "ui/tabs.h"
 #include "ui/widgets.h"
 #include "world/signature_types.h"
 
 namespace engine {
 class Collider;
 }
+
+// The tab and radio widgets are scene components: they cross as handles wherever a signature
+// names them.
+TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::Radio)
+TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::TabButton)
 
 namespace Tolvane::Script {
 

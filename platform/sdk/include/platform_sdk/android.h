@@ -3,6 +3,7 @@
 // arguments. Off the device there is no native layer: every call is recorded and answers none
 // (a probe such as "hasSDKProxyManager" then reads false), unless a test installs a layer that
 // answers (FakeSdkProxy). Calls may come from any thread.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +18,11 @@ struct PlatformCall {
   std::string className;  // "com.QV.framework.SDKProxyManager"
   std::string method;     // "SendToSDKProxy"
   engine::ValueList args;
+  int64_t instance = 0;   // the object called; 0 for a static call
 };
+
+// The method name a construction is recorded under.
+inline constexpr const char* kConstructor = "<init>";
 
 // What answers the platform classes' static calls.
 class NativeLayer {
@@ -26,6 +31,12 @@ class NativeLayer {
   // None when the layer does not know the call.
   virtual engine::Value CallStatic(const std::string& className, const std::string& method,
                                    const engine::ValueList& args) = 0;
+  // An object of a platform class was made, and a call on one; the defaults know nothing.
+  virtual void Constructed(int64_t /*instance*/, const std::string& /*className*/, const engine::ValueList& /*args*/) {}
+  virtual engine::Value Call(int64_t /*instance*/, const std::string& /*className*/, const std::string& /*method*/,
+                             const engine::ValueList& /*args*/) {
+    return {};
+  }
 };
 
 class AndroidPlatform {
@@ -38,6 +49,11 @@ class AndroidPlatform {
 
   // Recorded, then answered by the installed layer (none without one).
   static engine::Value CallStatic(std::string_view className, std::string_view method, engine::ValueList args);
+
+  // Objects of platform classes: a construction gives a fresh instance number (from 1); both
+  // are recorded like static calls.
+  static int64_t Construct(std::string_view className, engine::ValueList args);
+  static engine::Value Call(int64_t instance, std::string_view className, std::string_view method, engine::ValueList args);
 
   // Every call so far, in order.
   static std::vector<PlatformCall> Calls();
@@ -67,6 +83,22 @@ class AndroidJavaClass {
 
  private:
   std::string className_;
+};
+
+// A handle on one object of a platform class, made when the handle is.
+class AndroidJavaObject {
+ public:
+  explicit AndroidJavaObject(std::string className, engine::ValueList args = {})
+      : className_(std::move(className)), instance_(AndroidPlatform::Construct(className_, std::move(args))) {}
+  const std::string& className() const { return className_; }
+  int64_t instance() const { return instance_; }
+  engine::Value Call(std::string_view method, engine::ValueList args = {}) const {
+    return AndroidPlatform::Call(instance_, className_, method, std::move(args));
+  }
+
+ private:
+  std::string className_;
+  int64_t instance_;
 };
 
 }  // namespace sdk
