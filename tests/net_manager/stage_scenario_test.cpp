@@ -45,7 +45,7 @@ class StageScenarioTest : public NetManagerFixture {
       s->funcType = funcType;
       s->id = id;
       s->pos = engine::Vector3(static_cast<float>(id), 0, 0);
-      if (lastAct) s->actFuncDataGroup.push_back({3});
+      if (lastAct) s->actFuncDataGroup.actFuncDataList.emplace_back().funcActType = 3;
       if (funcType == 2) npcStage = s;
       stages.Add(index, s);
     }
