@@ -121,6 +121,7 @@ TEST_F(StageScenarioTest, AFogSequenceTellsTheServerItsTriggersObjectId) {
   ASSERT_EQ(args.size(), 2) << "the command and exactly one item";
   EXPECT_EQ(args[1].type(), qv::QWORD);
   EXPECT_EQ(args[1].int64val(), id);
+  EXPECT_TRUE(server->Failures().empty()) << ServerLog();
 }
 
 TEST_F(StageScenarioTest, ALastActHoldsTheRemovalUntilTheScriptsReportIt) {
