@@ -13,6 +13,8 @@
 #include "engine/transform.h"
 #include "engine/type_registry.h"
 #include "engine/world.h"
+#include "city/stage_authoring.h"
+#include "city/stage_support.h"
 
 namespace {
 
@@ -451,4 +453,6 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<GpuAnimatorMultirow>();
   registry.Add<GpuAnimatorManager>();
   registry.Add<GpuAnimatorGroup>();
+  RegisterStageSupportTypes(registry);
+  Tolvane::RegisterStageAuthoringTypes(registry);
 }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "city/stage_manager.h"
 #include "core/helper_parse.h"
+#include "engine/resources.h"
+#include "engine/transform.h"
+#include "resources/resource_manager.h"
 #include "engine/format.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics.h"
@@ -27,9 +31,44 @@ void TriggerObject::InitEntity(RowPtr row) {
   if (Helper::IsConfigStringValid(m_TDData->hideNpcId()))
     m_HideNpcIdList = Helper::String2ListInt(m_TDData->hideNpcId(), ",");
   // The model carries the trigger shape; without a model name the volume has no body and never
-  // fires. (The model itself is not loaded yet: such a volume fires only through PlayerEntered.)
+  // fires.
   if (m_TDData->prefab().empty()) return;
-  owner().AddComponent<engine::RigidBody>().kinematic = true;
+  std::string name(m_TDData->prefab());
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!Tolvane::ResourceManager::IsInitialized()) {
+    FinishModelLoad();
+    return;
+  }
+  m_ModelLoad = Tolvane::ResourceManager::LoadAssetAsync(engine::Format("characters/{0}", name), name,
+                                                         engine::AssetKind::Template);
+  // Detached at once: the volume polls it, and the bundle manager still steps it to the end.
+  Tolvane::ResourceManager::UnloadAsyncLoadedBundle(m_ModelLoad.get());
+  if (m_ModelLoad && m_ModelLoad->IsAllDone()) FinishModelLoad();
+}
+
+void TriggerObject::OnStep() {
+  if (m_ModelLoad && m_ModelLoad->IsAllDone()) FinishModelLoad();
+}
+
+void TriggerObject::OnDestroyed() {
+  if (m_ModelLoad) m_ModelLoad->Unload();
+  m_ModelLoad.reset();
+}
+
+void TriggerObject::FinishModelLoad() {
+  std::shared_ptr<engine::TemplateAsset> tmpl = m_ModelLoad ? m_ModelLoad->GetAsset<engine::TemplateAsset>() : nullptr;
+  if (m_ModelLoad) m_ModelLoad->Unload();
+  m_ModelLoad.reset();
+  if (tmpl && tmpl->root() && m_TDData) {
+    m_Model = engine::Instantiate(*tmpl->root(), &transform(), false);
+    if (m_Model) {
+      engine::Transform& t = m_Model->transform();
+      t.SetLocalPosition(Helper::String2Vector3(m_TDData->triggerPos()));
+      t.SetLocalRotation(engine::Quaternion::Euler(0, m_TDData->triggerAngle(), 0));
+      t.SetLocalScale(Helper::String2Vector3(m_TDData->triggerScale()));
+    }
+  }
+  if (!owner().GetComponent<engine::RigidBody>()) owner().AddComponent<engine::RigidBody>().kinematic = true;
 }
 
 bool TriggerObject::IsHideRun() const {
@@ -79,8 +118,15 @@ void TriggerObject::GC() {
 }
 
 void TriggerObject::PlayerEntered() {
-  if (!m_EffectObjectList.empty()) return;  // an entry while its arrows show is ignored
-  if (auto* m = TriggerManager::Instance()) m->EnterTriggerObject(this);
+  auto* m = TriggerManager::Instance();
+  if (!m) return;
+  // Re-entering the volume that shows its arrows replays nothing, but it is no longer left: a
+  // lower group must not win while the player stands in this one.
+  if (!m_EffectObjectList.empty()) {
+    m->ReenterTriggerObject(this);
+    return;
+  }
+  m->EnterTriggerObject(this);
 }
 
 void TriggerObject::PlayerLeft() {
@@ -103,6 +149,8 @@ std::vector<engine::Ref<TriggerObject>> TriggerManager::triggerObjects() {
 }
 
 void TriggerManager::InitManager() {
+  m_Port.isStageCleared = [](int32_t stageId) { return StageManager::IsUnLock(stageId); };
+  m_Port.isClearance = [](int32_t npcId) { return StageManager::IsClearance(npcId); };
   GameEventManager::RegisterEvent(E::GameRestart, GameEventCallback::Bind(this, &TriggerManager::OnGameRestart));
   RegisterHandlers();
 }
@@ -218,6 +266,10 @@ void TriggerManager::EnterTriggerObject(TriggerObject* trigger) {
   TriggerObjAdd(trigger, m_EnterTriggerObjList);
   IsDeleteExit(trigger);
   PlayMax();
+}
+
+void TriggerManager::ReenterTriggerObject(TriggerObject* trigger) {
+  if (trigger) IsDeleteExit(trigger);
 }
 
 void TriggerManager::ExitTriggerObject(TriggerObject* trigger) {

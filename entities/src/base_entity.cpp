@@ -54,12 +54,6 @@ void ResetLocal(engine::Transform& t) {
 
 }  // namespace
 
-const StageActFuncData* BaseStage::GetStageActFuncData(int32_t actType) const {
-  for (const auto& a : actFuncDataGroup)
-    if (a.actType == actType) return &a;
-  return nullptr;
-}
-
 BaseEntity::~BaseEntity() = default;
 
 // ---- identity and geometry ----

@@ -26,6 +26,7 @@ bool StageObjectIndex::Add(std::string_view stageIndex, BaseStagePtr stage) {
 }
 
 BaseStagePtr StageObjectIndex::GetBaseStage(const NetObject& object) {
+  if (lookup) return lookup(object);
   NetValue v = object.GetPropertyUnsafe("StageIndex");
   const std::string* text = v.TryGet<std::string>();
   if (!text) return nullptr;

@@ -37,7 +37,7 @@ class StageViewTest : public KindsFixture {
     s->id = id;
     s->modelName = "stone";
     s->pos = engine::Vector3(static_cast<float>(id), 0, 1);
-    if (lastAct) s->actFuncDataGroup.push_back({3});
+    if (lastAct) s->actFuncDataGroup.actFuncDataList.emplace_back().funcActType = 3;
     EXPECT_TRUE(stages.Add(index, s));
     return s;
   }

@@ -12,6 +12,7 @@
 #include "engine/render.h"
 #include "entities/base_entity.h"
 #include "entities/selection_define.h"
+#include "entities/stage_behaviours.h"
 #include "entities/stage_object_index.h"
 #include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
@@ -45,7 +46,7 @@ class StageScenarioTest : public NetManagerFixture {
       s->funcType = funcType;
       s->id = id;
       s->pos = engine::Vector3(static_cast<float>(id), 0, 0);
-      if (lastAct) s->actFuncDataGroup.push_back({3});
+      if (lastAct) s->actFuncDataGroup.actFuncDataList.emplace_back().funcActType = 3;
       if (funcType == 2) npcStage = s;
       stages.Add(index, s);
     }
@@ -100,6 +101,27 @@ TEST_F(StageScenarioTest, ViewObjectsBecomeStageEntitiesOfTheirKinds) {
   Send(stage::SetShow(stage::kNpc, 0));
   ASSERT_TRUE(Pump([&] { return !EntityManager::IsExits(npc); })) << ServerLog();
   EXPECT_NE(NetObjectManager::GetView(int64_t{1})->GetViewObject(stage::kNpc), nullptr) << "the object stays in the view";
+}
+
+TEST_F(StageScenarioTest, AFogSequenceTellsTheServerItsTriggersObjectId) {
+  const int64_t id = stage::StageId(stage::kTrigger);
+  ASSERT_TRUE(Pump([&] { return EntityManager::IsExits(id); })) << ServerLog();
+  Pellon::TDTriggerTable::ParseText(Table("Id\tObjectId\tStopTime", "int\tint\tfloat", "1\t602\t0.05\n"));
+  const size_t before = server->ReceivedCount();
+  auto& fog = EntityManager::GetEntity(id)->owner().AddComponent<TriggerDenseFog>();
+  fog.id = id;
+  fog.tdTrigger = Pellon::TDTriggerTable::GetData(1);
+  fog.PlayBeginEffect();
+  std::optional<gameserver::ClientMessage> got;
+  ASSERT_TRUE(Pump([&] {
+    got = server->WaitForCustom(272, std::chrono::milliseconds(0), before);
+    return got.has_value();
+  })) << ServerLog();
+  const auto& args = dynamic_cast<const qv::ClientCustomMsg&>(*got->message).customargs().args();
+  ASSERT_EQ(args.size(), 2) << "the command and exactly one item";
+  EXPECT_EQ(args[1].type(), qv::QWORD);
+  EXPECT_EQ(args[1].int64val(), id);
+  EXPECT_TRUE(server->Failures().empty()) << ServerLog();
 }
 
 TEST_F(StageScenarioTest, ALastActHoldsTheRemovalUntilTheScriptsReportIt) {

@@ -114,7 +114,7 @@ end
 
 function OS.Act(body)
   local act = FuncActDataVO.stageActfuncData(body)
-  return StageActFuncData.actType(act) .. "/" .. BaseEntity.ID(FuncActDataVO.baseEntity(body))
+  return StageActFuncData.funcActType(act) .. "/" .. BaseEntity.ID(FuncActDataVO.baseEntity(body))
 end
 )lua";
 
@@ -239,7 +239,9 @@ TEST_F(ObjectsSurfaceTest, TheManagersStageViewAndTutorialStep) {
 TEST_F(ObjectsSurfaceTest, ALastActsBodyGivesItsActAndEntity) {
   auto& e = engine::SceneObject::Create("npc").AddComponent<PlayerEntity>();
   e.SetID(61);
-  auto body = std::make_shared<FuncActDataVO>(FuncActDataVO{StageActFuncData{3}, engine::Ref<engine::Component>(&e)});
+  StageActFuncData last;
+  last.funcActType = 3;
+  auto body = std::make_shared<FuncActDataVO>(FuncActDataVO{last, engine::Ref<engine::Component>(&e)});
   const Value args[] = {Value::Payload(body)};
   script::CallResult r = domain->domain().InvokeStatic("OS", "Act", args);
   ASSERT_TRUE(r.ok()) << r.error;

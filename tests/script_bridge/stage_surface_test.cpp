@@ -32,6 +32,31 @@ end
 function ST.RuntimeType() return RpgAIManager.rpgRuntimeType(RpgAIManager.Instance()) end
 function ST.EnterRpg() RpgAIManager.EnterRpgHandler(RpgAIManager.Instance()) end
 
+function ST.Stage()
+  local S = StageManager
+  local d = S.defalutStage()
+  local out = {DefalutStage.stageId(d), DefalutStage.sceneId(d)}
+  local boss = S.GetBaseStageData(12, 4)
+  local p = BaseStage.pos(boss)
+  out[#out + 1] = Vector3.x(p) .. "/" .. Vector3.y(p) .. "/" .. Vector3.z(p)
+  out[#out + 1] = BaseStage.funcType(S.GetBaseStageData(4))
+  out[#out + 1] = tostring(S.GetBaseStageData(99))
+  local a = S.GetActionData(12, 4, 2)
+  out[#out + 1] = ActionData.id(a) .. "," .. ActionData.condition(a) .. "," .. tostring(ActionData.isOver(a))
+  out[#out + 1] = tostring(S.GetActionData(12, 4, 3))
+  local act = BaseStage.GetStageActFuncData(boss, 1)
+  out[#out + 1] = StageActFuncData.time(act) .. "," .. StageActFuncData.actCount(act) .. "," ..
+      tostring(StageActFuncData.IsExitsActType(act, 3))
+  local mine = StageActFuncData.New()
+  StageActFuncData.AddActDataHandler(mine, 2, "hi", 0)
+  StageActFuncData.AddActDataHandler(mine, 2, "again", 1)
+  out[#out + 1] = StageActFuncData.actCount(mine)
+  local body = FuncActDataVO.New(mine, nil)
+  out[#out + 1] = StageActFuncData.actCount(FuncActDataVO.stageActfuncData(body))
+  S.LoadLevel(0)
+  return out
+end
+
 function ST.Triggers()
   local out = {}
   local function note(v) out[#out + 1] = tostring(v) end
@@ -175,6 +200,21 @@ TEST_F(StageSurfaceTest, TheRunTimeTypeFollowsTheEventAndTheStageReloadReadsTheM
   StageManager::Instance()->LoadLevel(3);
   ASSERT_TRUE(domain->domain().InvokeStatic("ST", "EnterRpg", {}).ok());
   EXPECT_EQ(StageManager::Instance()->requestedStageId(), 3);
+}
+
+TEST_F(StageSurfaceTest, ScriptsReadTheLoadedStage) {
+  StageManager::CreateInstance();
+  const std::string boss =
+      R"({"id": 4, "pos": [1, "2.5", -3], "select": 0, "orientation": 0, "rotation": "", "scale": "1",)"
+      R"( "action": [{"dialogueId": "8,0"}, {"dialogueId": "9,1"}], "selfFuncAct": [{"act": "3,hi,0"}, {"time": 2}]})";
+  std::string root = R"({"id": 12, "sceneId": 40)";
+  for (const char* k : {"recruit", "unlock", "monster", "godSpring", "fortress", "transfer", "godStone", "resourcePoint",
+                        "strongHold", "airWall", "item", "boss", "points", "summonBarrack", "trigger", "trap"})
+    root += std::string(", \"") + k + "\": " + (std::string(k) == "boss" ? "[" + boss + "]" : "null");
+  ASSERT_TRUE(StageManager::Instance()->LoadText("dict_stage_12", root + "}"));
+  script::CallResult r = domain->domain().InvokeStatic("ST", "Stage", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value), "12,40,1.0/2.5/-3.0,12,nil,9,1,true,nil,2.0,1,true,1,1");
 }
 
 TEST_F(StageSurfaceTest, ScriptsBuildFindAndClearTheVolumesOfTheMainPlayersStage) {

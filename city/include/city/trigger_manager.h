@@ -16,6 +16,9 @@
 #include "tables/td_rpg_stage.h"
 
 class TriggerManager;
+namespace Tolvane {
+class LoadAssetOperation;
+}
 
 // One volume, on its own scene object.
 class TriggerObject : public engine::Component {
@@ -46,8 +49,18 @@ class TriggerObject : public engine::Component {
   void OnContactEnd(engine::Collider& other) override;
   void PlayerEntered();
   void PlayerLeft();
+  // The model load is pending (detached from the bundle manager's callbacks and polled).
+  bool modelLoading() const { return static_cast<bool>(m_ModelLoad); }
+  engine::SceneObject* model() const { return m_Model.get(); }
+
+ protected:
+  void OnStep() override;
+  void OnDestroyed() override;
 
  private:
+  void FinishModelLoad();
+  std::shared_ptr<Tolvane::LoadAssetOperation> m_ModelLoad;
+  engine::Ref<engine::SceneObject> m_Model;
   std::vector<EffectObjectPtr> m_EffectObjectList;
   std::vector<RowPtr> m_RpgArrowGuide;
   RowPtr m_TDData;
@@ -59,8 +72,8 @@ class TriggerManager : public ManagerTemplate<TriggerManager> {
 
  public:
   // What the stage layer answers: whether a stage is cleared (no volumes are built for it)
-  // and whether an NPC's stage object is cleared or absent. Without them no stage is cleared
-  // and every NPC counts as cleared.
+  // and whether an NPC's stage object is cleared or absent. By default StageManager's
+  // IsUnLock and IsClearance answer.
   struct StagePort {
     std::function<bool(int32_t stageId)> isStageCleared;
     std::function<bool(int32_t npcId)> isClearance;
@@ -79,6 +92,8 @@ class TriggerManager : public ManagerTemplate<TriggerManager> {
 
   void EnterTriggerObject(TriggerObject* trigger);
   void ExitTriggerObject(TriggerObject* trigger);
+  // The player came back into the volume showing arrows: off the exit list, nothing replayed.
+  void ReenterTriggerObject(TriggerObject* trigger);
   void PlayMax();
   TriggerObject* GetExits(const Pellon::TDRpgArrowGuide& row) const;
   static int32_t SortHandler(const TriggerObject& left, const TriggerObject& right);

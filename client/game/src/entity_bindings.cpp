@@ -8,6 +8,7 @@
 
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
+#include "city/stage_manager.h"
 #include "entities/base_entity.h"
 #include "entities/entity_kinds.h"
 #include "entities/entity_manager.h"
@@ -36,6 +37,9 @@ TOLVANE_SCRIPT_TYPE_NAME(BaseStage, "BaseStage")
 TOLVANE_SCRIPT_TYPE_NAME(FuncActDataVO, "FuncActDataVO")
 TOLVANE_SCRIPT_TYPE_NAME(StageActFuncData, "StageActFuncData")
 TOLVANE_SCRIPT_TYPE_NAME(Pellon::TDGuide, "Pellon.TDGuide")
+TOLVANE_SCRIPT_TYPE_NAME(DefalutStage, "DefalutStage")
+TOLVANE_SCRIPT_TYPE_NAME(ActionData, "ActionData")
+TOLVANE_SCRIPT_TYPE_NAME(PathGridSize, "PathGridSize")
 }  // namespace Tolvane::Script
 
 namespace {
@@ -58,8 +62,69 @@ T& Need(T* c, const char* what) {
 
 }  // namespace
 
+namespace {
+
+StageManager& Stages() {
+  StageManager* m = StageManager::Instance();
+  if (!m) throw script::BindingError("StageManager: no instance (call StageManager.CreateInstance first)");
+  return *m;
+}
+
+std::shared_ptr<BaseStage> ForScripts(BaseStagePtr stage) { return std::const_pointer_cast<BaseStage>(std::move(stage)); }
+
+// The stage descriptions: the loader and its look-ups, and what a stage object holds.
+void BindStages(Tolvane::Script::BindingTable& t) {
+  t.Class("StageManager")
+      .Function("LoadLevel", [](int32_t stageId) { Stages().LoadLevel(stageId); })
+      .Function("defalutStage", [] { return std::make_shared<DefalutStage>(Stages().defalutStage()); })
+      .Overloads(
+          "GetBaseStageData", [](int32_t id) { return ForScripts(Stages().GetBaseStageData(id)); },
+          [](int32_t type, int32_t id) { return ForScripts(Stages().GetBaseStageData(type, id)); })
+      .Function("GetBaseStage",
+                [](std::shared_ptr<NetObject> o) { return o ? ForScripts(Stages().GetBaseStage(o.get())) : nullptr; })
+      .Function("GetActionData",
+                [](int32_t type, int32_t id, int32_t index) -> std::shared_ptr<ActionData> {
+                  const ActionData* a = Stages().GetActionData(type, id, index);
+                  return a ? std::make_shared<ActionData>(*a) : nullptr;
+                })
+      .Function("GetModel", [](int32_t type, int32_t id) { return StageManager::GetModel(type, id); })
+      .Function("IsUnLock", [](int32_t stageId) { return StageManager::IsUnLock(stageId); })
+      .Function("IsClearance", [](int32_t npcId) { return StageManager::IsClearance(npcId); })
+      .Function("GetPathGridSize", []() -> std::shared_ptr<PathGridSize> {
+        auto g = StageManager::GetPathGridSize();
+        return g ? std::make_shared<PathGridSize>(*g) : nullptr;
+      });
+  t.Class("DefalutStage")
+      .Function("stageId", [](std::shared_ptr<DefalutStage> d) { return Need(d.get(), "the stage").stageId; })
+      .Function("sceneId", [](std::shared_ptr<DefalutStage> d) { return Need(d.get(), "the stage").sceneId; });
+  t.Class("BaseStage")
+      .Function("pos", [](std::shared_ptr<BaseStage> s) { return Need(s.get(), "the stage object").pos; })
+      .Function("id", [](std::shared_ptr<BaseStage> s) { return Need(s.get(), "the stage object").id; })
+      .Function("funcType", [](std::shared_ptr<BaseStage> s) { return Need(s.get(), "the stage object").funcType; })
+      .Function("funcId", [](std::shared_ptr<BaseStage> s) { return Need(s.get(), "the stage object").funcId; })
+      .Function("modelName", [](std::shared_ptr<BaseStage> s) { return Need(s.get(), "the stage object").modelName; })
+      .Function("GetStageActFuncData",
+                [](std::shared_ptr<BaseStage> s, int32_t kind) -> std::shared_ptr<StageActFuncData> {
+                  const StageActFuncData* a = Need(s.get(), "the stage object").GetStageActFuncData(kind);
+                  return a ? std::make_shared<StageActFuncData>(*a) : nullptr;
+                });
+  t.Class("ActionData")
+      .Function("id", [](std::shared_ptr<ActionData> a) { return Need(a.get(), "the action").id; })
+      .Function("type", [](std::shared_ptr<ActionData> a) { return Need(a.get(), "the action").type; })
+      .Function("condition", [](std::shared_ptr<ActionData> a) { return Need(a.get(), "the action").condition; })
+      .Function("index", [](std::shared_ptr<ActionData> a) { return Need(a.get(), "the action").index; })
+      .Function("isOver", [](std::shared_ptr<ActionData> a) { return Need(a.get(), "the action").isOver(); });
+  t.Class("PathGridSize")
+      .Function("mapNodeWidth", [](std::shared_ptr<PathGridSize> g) { return Need(g.get(), "the grid").mapNodeWidth; })
+      .Function("mapNodeHeight", [](std::shared_ptr<PathGridSize> g) { return Need(g.get(), "the grid").mapNodeHeight; })
+      .Function("mapNodeSize", [](std::shared_ptr<PathGridSize> g) { return Need(g.get(), "the grid").mapNodeSize; });
+}
+
+}  // namespace
+
 void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
   Tolvane::Script::BindingTable t(domain);
+  BindStages(t);
   t.Class("EntityManager")
       .Function("GetEntity", [](int64_t id) { return EntityManager::GetEntity(id); })
       .Function("MainPlayerEntity", []() -> BaseEntity* { return EntityManager::MainPlayerEntity(); })
@@ -129,6 +194,11 @@ void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& d
   });
   // The body of "RpgSelfFuncActEvent".
   t.Class("FuncActDataVO")
+      .Function("New",
+                [](std::shared_ptr<StageActFuncData> act, BaseEntity* entity) {
+                  if (!act) throw script::BindingError("bad argument #1 (StageActFuncData expected, got nil)");
+                  return std::make_shared<FuncActDataVO>(FuncActDataVO{*act, engine::Ref<engine::Component>(entity)});
+                })
       .Function("stageActfuncData",
                 [](std::shared_ptr<FuncActDataVO> body) {
                   return std::make_shared<StageActFuncData>(Need(body.get(), "the body").stageActfuncData);
@@ -136,7 +206,19 @@ void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& d
       .Function("baseEntity", [](std::shared_ptr<FuncActDataVO> body) {
         return dynamic_cast<BaseEntity*>(Need(body.get(), "the body").baseEntity.get());
       });
-  t.Class("StageActFuncData").Function("actType", [](std::shared_ptr<StageActFuncData> act) {
-    return Need(act.get(), "the act").actType;
-  });
+  t.Class("StageActFuncData")
+      .Function("New", []() { return std::make_shared<StageActFuncData>(); })
+      .Function("funcActType", [](std::shared_ptr<StageActFuncData> act) { return Need(act.get(), "the act").funcActType; })
+      .Function("time", [](std::shared_ptr<StageActFuncData> act) { return Need(act.get(), "the act").time; })
+      .Function("detectRage", [](std::shared_ptr<StageActFuncData> act) { return Need(act.get(), "the act").detectRage; })
+      .Function("actCount",
+                [](std::shared_ptr<StageActFuncData> act) {
+                  return static_cast<int32_t>(Need(act.get(), "the act").actDataList.size());
+                })
+      .Function("IsExitsActType", [](std::shared_ptr<StageActFuncData> act,
+                                     int32_t funcType) { return Need(act.get(), "the act").IsExitsActType(funcType); })
+      .Function("AddActDataHandler",
+                [](std::shared_ptr<StageActFuncData> act, int32_t funcType, std::string param, int32_t timeType) {
+                  Need(act.get(), "the act").AddActDataHandler(funcType, std::move(param), timeType);
+                });
 }

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "city/rpg_ai_manager.h"
+#include "city/stage_manager.h"
+#include "client_game/scene_manager.h"
+
 GameContext::GameContext(engine::World::Options options) : GameContext(std::move(options), Collaborators{}) {}
 
 GameContext::GameContext(engine::World::Options options, Collaborators collaborators)
@@ -25,6 +29,16 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
       gameScope_(game_),
       world_(std::make_unique<engine::World>(std::move(options))) {
   if (!collaborators.objectMessages) network_.SetObjectMessageHandler(objects_.messagePort());
+  stageIndex_.lookup = [](const NetObject& object) -> BaseStagePtr {
+    StageManager* stages = StageManager::Instance();
+    return stages ? stages->GetBaseStage(&object) : nullptr;
+  };
+  stageIndex_.runtimeTypeSource = [] {
+    RpgAIManager* ai = RpgAIManager::Instance();
+    return ai ? static_cast<int32_t>(ai->rpgRuntimeType()) : 0;
+  };
+  stageIndex_.loadingSource = [] { return SceneManager::isLoading(); };
+  entities_.SetStages(&stageIndex_);
 }
 
 GameContext::~GameContext() {

@@ -38,6 +38,7 @@
 #include "fx/fx_types.h"
 #include "entities/main_player_control.h"
 #include "entities/scene_components.h"
+#include "entities/stage_behaviours.h"
 #include "objects/net_object.h"
 #include "tables/td_lord.h"
 #include "ui/pages.h"
@@ -342,6 +343,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   registry.Add<ConstantContainer>();
   RegisterUiRootTypes(registry);
   RegisterObjectsTypes(registry);
+  // The walk-around stage's behaviours the entities add by name (fog sequences, follow camera).
+  RegisterStageBehaviours(registry);
   // The stand-ins' components that scene files and the entities make by name.
   pathing::RegisterPathingTypes(registry);
   gestures::RegisterGestureTypes(registry);

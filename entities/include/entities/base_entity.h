@@ -21,6 +21,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "entities/entity_movement.h"
+#include "objects/stage_records.h"
 
 namespace engine {
 class BoxCollider;
@@ -40,40 +41,6 @@ using NetObjectPtr = std::shared_ptr<NetObject>;
 class EffectObject;
 class AnimationBlenderBehaviour;
 
-// One act group of a stage object.
-struct StageActFuncData {
-  int32_t actType = 0;  // RpgFuncActType: 1 self act, 3 last act
-};
-
-// What a stage object's index says of a refreshed object.
-struct StageIndexData {
-  int32_t funcType = 0;
-  int32_t funcID = 0;
-  int32_t isRefresh = 0;  // 1: a refreshed object
-};
-
-// One stage object's description, as far as the entities read it.
-struct BaseStage {
-  int32_t funcType = 0;
-  std::string modelName;
-  int32_t id = 0;
-  int32_t funcId = 0;
-  int32_t orientation = 0;  // yaw in degrees
-  std::vector<StageActFuncData> actFuncDataGroup;
-  const StageActFuncData* GetStageActFuncData(int32_t actType) const;
-  bool IsExits(int32_t actType) const { return GetStageActFuncData(actType) != nullptr; }
-  std::string npcName;
-  int32_t npcNameType = 0;
-  std::string die;
-  engine::Vector3 pos;
-  int32_t select = 0;
-  std::string rotation;
-  std::string scale;
-  std::string animator;
-  bool isNotEqualRatioScale = false;
-  StageIndexData stageIndexData;
-};
-using BaseStagePtr = std::shared_ptr<const BaseStage>;
 
 // What an entity asks of the walk-around stage layer, which lives above and plugs in here.
 // Without one: no stage objects, the normal run-time type, no scene loading.
@@ -88,13 +55,29 @@ class IEntityStages {
   virtual bool IsLoading() const = 0;
 };
 
-// The marker component of the self-act trigger object.
+// The self act's proximity trigger, on a child of the stage entity: the main player entering
+// its sphere announces the act group ("RpgSelfFuncActEvent") once per `time` seconds and entry.
 class SelfFuncAct final : public engine::Component {
   ENGINE_COMPONENT(SelfFuncAct, "SelfFuncAct", engine::Component)
  public:
   SelfFuncAct() = default;
   StageActFuncData stageActfuncData;
   engine::Ref<engine::Component> baseEntity;
+  void PlayerEntered();
+  void OnComplete();
+  bool running() const { return m_IsRun; }
+  bool hasVolume() const { return static_cast<bool>(m_SphereCollider); }
+
+ protected:
+  void OnCreated() override;
+  void OnStarted() override;
+  void OnDestroyed() override;
+  void OnContactBegin(engine::Collider& other) override;
+
+ private:
+  engine::Ref<engine::Component> m_SphereCollider;  // the sphere trigger volume
+  bool m_IsRun = false;
+  engine::RoutineHandle m_DelayCall;
 };
 
 // The body of "RpgSelfFuncActEvent".

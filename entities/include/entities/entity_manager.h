@@ -44,6 +44,8 @@ class ISceneSwitch {
   virtual void LoadStage(int32_t stageID) = 0;
   // The scene id of the loaded stage's default stage; 0 when no stage is loaded.
   virtual int32_t DefaultStageSceneId() const { return 0; }
+  // The current scene's row id; 0 without a scene.
+  virtual int32_t CurrentSceneId() const { return 0; }
 };
 
 

@@ -3,6 +3,7 @@
 // stage index ("stage_type_id", or "stage_type_n_id"), the run-time type and whether a scene
 // switch is loading. The stage layer fills it as it loads a stage; tests fill it directly.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,16 @@ class StageObjectIndex final : public IEntityStages {
 
   // None for an empty or malformed "StageIndex", or one that names no stored object.
   BaseStagePtr GetBaseStage(const NetObject& object) override;
-  int32_t RpgRuntimeType() const override { return runtimeType; }
-  bool IsLoading() const override { return loading; }
+  int32_t RpgRuntimeType() const override { return runtimeTypeSource ? runtimeTypeSource() : runtimeType; }
+  bool IsLoading() const override { return loadingSource ? loadingSource() : loading; }
 
   int32_t runtimeType = 0;
   bool loading = false;
+  // The stage layer's answers, in place of the stored objects and values when set: its look-up
+  // (which knows the loaded stage and the spawn points), the run-time type and the scene switch.
+  std::function<BaseStagePtr(const NetObject&)> lookup;
+  std::function<int32_t()> runtimeTypeSource;
+  std::function<bool()> loadingSource;
 
   // The parts of a stage index, or empty when it is malformed.
   static std::vector<int32_t> Parse(std::string_view stageIndex);

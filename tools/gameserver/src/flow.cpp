@@ -331,7 +331,7 @@ void Flow::EnterScene(const Role& role) {
   auto* attrs = player.mutable_objattrs();
   AddString(attrs, flow::kName, role.name);
   AddInt(attrs, flow::kLevel, 1);
-  AddInt(attrs, flow::kStageId, 0);
+  AddInt(attrs, flow::kStageId, world_.stageId);
   AddInt(attrs, flow::kFirstRoundState, 0);
   qv::SetAttrEntry* gold = attrs->Add();
   gold->set_attridx(flow::kGold);

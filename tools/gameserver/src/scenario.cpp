@@ -347,13 +347,14 @@ bool ParseWorld(const json& j, World* world, std::string* error) {
     *error = "world: expected an object";
     return false;
   }
-  if (!OnlyKeys(j, {"scene_cfg_id", "server_time_zone", "player_config_id", "max_roles", "roles", "objects",
+  if (!OnlyKeys(j, {"scene_cfg_id", "server_time_zone", "player_config_id", "stage_id", "max_roles", "roles", "objects",
                     "time_check_after_ready", "compress_from"},
                 where, error))
     return false;
   if (!Read(j, "scene_cfg_id", &world->sceneCfgId, where, error) ||
       !Read(j, "server_time_zone", &world->serverTimeZone, where, error) ||
       !Read(j, "player_config_id", &world->playerConfigId, where, error) ||
+      !Read(j, "stage_id", &world->stageId, where, error) ||
       !Read(j, "max_roles", &world->maxRoles, where, error) ||
       !Read(j, "time_check_after_ready", &world->timeCheckAfterReady, where, error) ||
       !Read(j, "compress_from", &world->compressFrom, where, error))

@@ -17,6 +17,7 @@
 #include "core/core_services.h"
 #include "core/current.h"
 #include "entities/entity_services.h"
+#include "entities/stage_object_index.h"
 #include "objects/object_services.h"
 #include "tables/table_services.h"
 #include "tables/table_set.h"
@@ -90,6 +91,9 @@ class GameContext {
   // the collaborators name another.
   ObjectServices objects_;
   Tolvane::CurrentScope<ObjectServices> objectsScope_;
+  // The walk-around stages as the entities look them up: StageManager's look-up and
+  // RpgAIManager's run-time type.
+  StageObjectIndex stageIndex_;
   // The scene entities; the scene layer and the stages plug in when they are made.
   EntityServices entities_;
   Tolvane::CurrentScope<EntityServices> entitiesScope_;

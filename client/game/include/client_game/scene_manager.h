@@ -123,6 +123,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
   void StartLevel(int32_t sceneID) override { LoadLevel(sceneID); }
   void LoadStage(int32_t stageID) override;
   int32_t DefaultStageSceneId() const override;
+  int32_t CurrentSceneId() const override { return sceneId(); }
   bool IsStageRpg() const override { return isStageRpg(); }
 
   static void Start(int32_t sceneID);

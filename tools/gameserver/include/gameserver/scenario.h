@@ -31,6 +31,7 @@ struct World {
   int32_t sceneCfgId = 100;          // 101 and above make the client load that level
   int32_t serverTimeZone = 28800;    // seconds east of UTC, sent with the login answer
   int32_t playerConfigId = 0;        // config id of the main player's object
+  int32_t stageId = 0;               // the main player's "StageId": a walk-around stage to load
   int32_t maxRoles = 3;              // role slots per account
   std::vector<RoleSeed> roles = {{0, "Ayla", 1}};  // every account starts with these
   std::vector<ObjectSeed> objects = {
