@@ -598,7 +598,8 @@ void AudioManager::OnLateStep() {
                                       layer.listenerUp);
   }
   for (auto& s : layer.active) {
-    s->Step();
+    // A released source goes this frame: no pose for it.
+    if (!s->Expired()) s->Step();
     if (s->Expired()) layer.expired.push_back(s);
   }
   if (layer.expired.empty()) return;

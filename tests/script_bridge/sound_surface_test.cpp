@@ -17,9 +17,8 @@ class SoundSurfaceTest : public BridgeFixture {
     fake->Clear();
     MakeDomain(std::string(kNotes) + R"lua(
 class("S")
-local A = Tolvane.Audio.AudioManager
-local O = Tolvane.Audio.AudioSourceObject
 function S.Play(target)
+  local A, O = Tolvane.Audio.AudioManager, Tolvane.Audio.AudioSourceObject
   A.LoadBank("main.bank")
   A.LoadEventMedia({11, 12})
   A.PostGlobalEvent(0)
@@ -35,6 +34,7 @@ function S.Play(target)
   return O.ID(voice)
 end
 function S.Refusals()
+  local A, O = Tolvane.Audio.AudioManager, Tolvane.Audio.AudioSourceObject
   local out = {}
   local cases = {
     function() O.PostEvent(S.s, 1) end,
@@ -48,7 +48,7 @@ function S.Refusals()
   end
   return table.concat(out, "|")
 end
-function S.Global(type) return A.GetGlobalAudioSource(type) == nil end
+function S.Global(type) return Tolvane.Audio.AudioManager.GetGlobalAudioSource(type) == nil end
 )lua");
   }
   std::shared_ptr<FakeSoundEngine> fake = std::make_shared<FakeSoundEngine>();

@@ -47,6 +47,7 @@ uint32_t EventId(int64_t id) {
 std::vector<uint32_t> EventIds(const engine::ValueList& a) {
   std::vector<uint32_t> ids;
   auto one = [&](const Value& v) {
+    if (const auto* i = v.TryGet<int32_t>()) return ids.push_back(EventId(*i));
     if (const auto* i = v.TryGet<int64_t>()) return ids.push_back(EventId(*i));
     if (const auto* d = v.TryGet<double>(); d && *d == static_cast<double>(static_cast<int64_t>(*d)))
       return ids.push_back(EventId(static_cast<int64_t>(*d)));
