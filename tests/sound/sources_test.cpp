@@ -136,3 +136,18 @@ TEST_F(Sources, CreatingBeforeStartUpGivesNoneWithAWarning) {
 
 }  // namespace
 }  // namespace sound_test
+
+namespace sound_test {
+namespace {
+
+TEST_F(Sources, EngineObjectIdsClearBitThirtyOneAndZeroExtend) {
+  EXPECT_EQ(AudioManager::SceneObjectHash(nullptr), INVALID_SCENEOBJECT_ID);
+  auto& made = engine::SceneObject::Create("made at run time");
+  const int32_t id = made.instanceId();
+  ASSERT_LT(id, 1);
+  EXPECT_EQ(AudioManager::SceneObjectHash(&made), uint64_t{static_cast<uint32_t>(id) & 0x7FFFFFFFu});
+  EXPECT_LT(AudioManager::SceneObjectHash(&made), uint64_t{1} << 31) << "zero-extended, never sign-extended";
+}
+
+}  // namespace
+}  // namespace sound_test
