@@ -313,7 +313,8 @@ void AudioManager::Deinitialize() {
   if (!layer || !layer->instance) return;
   AudioManager* m = layer->instance;
   m->DeinitializeEngine();
-  engine::DestroyNow(m->owner());
+  // Only the component: its object may carry others (the battle sound player's does).
+  engine::DestroyNow(*m);
 }
 
 AudioManager* AudioManager::Instance() {
@@ -569,6 +570,7 @@ void AudioManager::DeinitializeEngine() {
     g->StopAll();
     g->Reset();
     ++g->generation_;
+    layer.retiredGlobals.push_back(std::move(g));
   }
   layer.globals.clear();
   VelmoAPIExport::RemoveDefaultListener(layer.defaultListenerID);

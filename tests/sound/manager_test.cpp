@@ -117,13 +117,31 @@ TEST_F(Manager, IdsStartAtTheListenerAndKeepGrowingAcrossPoolReuseAndARestart) {
   first.Release();  // stale: must not release the new hand-out
   Step();
   EXPECT_TRUE(second);
+  AudioSourceObject* oldVoice = AudioManager::GetGlobalAudioSource(GlobalAudioSourceType::UI_VOICE);
+  AudioSourceHandle oldMusic = AudioManager::GlobalAudioSourceHandle(3);
   AudioManager::Deinitialize();
   EXPECT_TRUE(console().Has("Tolvane.AudioManager deinitialized"));
   EXPECT_EQ(fake->calls().back(), "term");
+  // A caller that kept a global source past the shut-down reaches a source without an id.
+  oldVoice->PostEvent(3);
+  EXPECT_EQ(oldVoice->ID(), INVALID_SCENEOBJECT_ID);
+  EXPECT_FALSE(oldMusic);
   Step();
   fake->Clear();
   Start();
   EXPECT_EQ(fake->calls("register").front(), "register " + Id(firstId + 2) + " Tolvane.AudioManager");
+}
+
+TEST_F(Manager, DeinitialisingRemovesTheManagerButNotTheObjectCarryingIt) {
+  UseEngineAndAddTo("Player");
+  auto* carrier = engine::SceneObject::FindByName("Player");
+  ASSERT_NE(carrier, nullptr);
+  EXPECT_TRUE(AudioManager::Initialized());
+  AudioManager::Deinitialize();
+  Step();
+  EXPECT_FALSE(AudioManager::Initialized());
+  EXPECT_EQ(carrier->GetComponent<AudioManager>(), nullptr);
+  EXPECT_TRUE(carrier->alive());
 }
 
 TEST_F(Manager, ASecondManagerDestroysItselfAndTheFirstStays) {

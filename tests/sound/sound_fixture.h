@@ -26,6 +26,11 @@ class SoundFixture : public engine::testing::WorldFixture {
     SoundLayer::Get().downloadedPackages = [this] { return packages; };
   }
   void Start() { AudioManager::Initialize(fake); }
+  // The manager on an object of the caller's, as the battle sound player carries it.
+  void UseEngineAndAddTo(const std::string& name) {
+    AudioManager::UseEngine(fake);
+    engine::SceneObject::Create(name).AddComponent<AudioManager>();
+  }
   std::string BankFolder() const { return "Audio/GeneratedSoundBanks/"; }
   std::string DataPath() { return world().app().dataPath.string(); }
 

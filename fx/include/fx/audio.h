@@ -149,6 +149,8 @@ struct SoundLayer final : engine::WorldSubsystem {
   uint64_t topSceneObjectID = 1;
   engine::Ref<engine::Transform> listenerTransform;
   std::vector<std::shared_ptr<AudioSourceObject>> globals;  // by GlobalAudioSourceType; empty while down
+  // Globals of earlier start-ups: callers may still hold them, so they live as long as the layer.
+  std::vector<std::shared_ptr<AudioSourceObject>> retiredGlobals;
   std::vector<std::shared_ptr<AudioSourceObject>> pool;    // last released on top
   std::vector<std::shared_ptr<AudioSourceObject>> active;  // in hand-out order
   std::vector<std::shared_ptr<AudioSourceObject>> expired;
