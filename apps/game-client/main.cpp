@@ -35,6 +35,7 @@
 #include "ui/pages.h"
 #include "battle_sample.h"
 #include "offline_startup.h"
+#include "fx/audio.h"
 #include "offline_kingdom.h"
 #include "offline_terrain.h"
 #include "offline_sample.h"
@@ -365,6 +366,8 @@ int main(int argc, char** argv) {
   });
 
   GameEventManager::CreateInstance();
+  // No sound device: the sound layer runs over the fake engine, which only keeps its calls.
+  Tolvane::Audio::AudioManager::UseEngine(std::make_shared<Tolvane::Audio::FakeSoundEngine>());
   // The sample battles the scripts' sample fights once in the game scene.
   battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
   Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);

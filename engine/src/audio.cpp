@@ -82,7 +82,25 @@ Audio* Find() {
 
 // ---- clips ----
 
+namespace {
+// Clips are OGG or WAV. Anything else is refused before the decoder probes it: its MPEG reader
+// writes its own complaints to standard error on malformed input.
+bool OggOrWav(std::span<const std::byte> b) {
+  auto at = [&](size_t i, const char* tag) {
+    for (size_t k = 0; tag[k]; ++k)
+      if (i + k >= b.size() || static_cast<char>(b[i + k]) != tag[k]) return false;
+    return true;
+  };
+  if (at(0, "OggS")) return true;
+  return (at(0, "RIFF") || at(0, "RF64") || at(0, "BW64")) && at(8, "WAVE");
+}
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::span<const std::byte> bytes, std::string* error) {
+  if (!OggOrWav(bytes)) {
+    Refuse(error, "[AudioClip] " + name + ": not an OGG or WAV file");
+    return nullptr;
+  }
   Memory mem{bytes};
   SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
   SF_INFO info{};

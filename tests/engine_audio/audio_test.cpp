@@ -73,6 +73,9 @@ TEST_F(AudioTest, FilesThatDoNotDecodeAreRefusedByName) {
       {},
       {std::byte{'h'}, std::byte{'i'}},
       std::vector<std::byte>(wav.begin(), wav.begin() + 20),  // a header cut short
+      {std::byte{0xFF}, std::byte{0xFB}, std::byte{0x90}, std::byte{0x00}, std::byte{0}, std::byte{0}},  // MPEG
+      {std::byte{'I'}, std::byte{'D'}, std::byte{'3'}, std::byte{3}, std::byte{0}, std::byte{0}},
+      {std::byte{'R'}, std::byte{'I'}, std::byte{'F'}, std::byte{'F'}, std::byte{0}, std::byte{0}},  // no WAVE
   };
   for (const auto& bytes : cases) {
     std::string error;

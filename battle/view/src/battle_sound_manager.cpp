@@ -1,5 +1,7 @@
 #include "battle_view/battle_sound_manager.h"
 
+#include "fx/click_sound.h"
+
 #include <stdexcept>
 
 #include "core/logger.h"
@@ -28,7 +30,8 @@ void VelmoBattleSoundManager::OnCreated() {
   s_Instance = this;
   soundEvents.clear();
   Tolvane::Audio::ClickSound::Clear();
-  if (!AudioManager::Initialized()) AudioManager::Initialize();
+  // The sound front end lives on this persistent object unless one is already live.
+  if (!AudioManager::Instance()) owner().AddComponent<AudioManager>();
   if (m_haveSources) return;
   musicSource = AudioManager::GetGlobalAudioSource(GlobalAudioSourceType::SCENE_MUSIC);
   soundSource = AudioManager::GetGlobalAudioSource(GlobalAudioSourceType::UI_VOICE);

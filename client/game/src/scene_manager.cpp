@@ -52,7 +52,9 @@ void PlaySceneMusic(const Pellon::TDScene& row) {
     source->StopAll();
     auto* player = VelmoBattleSoundManager::Instance();
     if (!player) throw std::runtime_error("the battle sound player does not exist");
-    source->PostEvent(player->GetSoundID(row.music()));
+    const uint32_t id = player->GetSoundID(row.music());
+    Tolvane::Logger::Log("[Sound] scene music " + std::string(row.music()) + " (" + std::to_string(id) + ")");
+    source->PostEvent(id);
   } catch (const std::exception& e) {
     ConsoleError(std::string("无法播放场景音乐") + e.what());
   }

@@ -507,6 +507,7 @@ void BindSupport(BindingTable& t) {
 }  // namespace
 
 void BindEffects(BindingTable& t);
+void BindSound(BindingTable& t);  // sound_bindings.cpp
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
 
@@ -528,6 +529,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   BindMath(t);
   BindEffects(t);
+  BindSound(t);
   BindWorldMap(t);
   BindLogging(t);
   BindManagers(t);

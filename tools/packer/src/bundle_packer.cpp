@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio.h"
 #include "engine/bundle_format.h"
 #include "engine/texture.h"
 #include "packer_lib/packer.h"
@@ -50,6 +51,9 @@ constexpr Kind kKinds[] = {
     {".sprite.json", engine::AssetKind::Sprite, ""},
     {".atlas.json", engine::AssetKind::SpriteList, ""},
     {".png", engine::AssetKind::Texture, ""},
+    {".ogg", engine::AssetKind::AudioClip, ""},
+    {".wav", engine::AssetKind::AudioClip, ""},
+    {".mixer.json", engine::AssetKind::AudioMixer, ""},
 };
 
 // Checks what the engine will read, so a broken source fails the build rather than the game.
@@ -59,6 +63,11 @@ bool CheckJson(const std::string& name, engine::AssetKind kind, const std::strin
     std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
     return engine::ReadPng(name, bytes, true, &image, error);
   }
+  if (kind == engine::AssetKind::AudioClip) {
+    std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+    return engine::AudioClip::FromBytes(name, bytes, error) != nullptr;
+  }
+  if (kind == engine::AssetKind::AudioMixer) return engine::AudioMixer::FromJson(name, text, error) != nullptr;
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Fail(error, name + " is not a JSON object");
   if (kind == engine::AssetKind::Template || kind == engine::AssetKind::Scene) {

@@ -123,6 +123,9 @@ local Events = {
 -- What the config tables bind while they load: the entity classes of the sample world's kinds.
 LoginFlow.ENTITY_CLASSES = {[2001001] = "NpcEntity", [2001002] = "NpcEntity", [3001001] = "NpcEntity"}
 
+-- Sound events of the sample (ids of names in the sample banks).
+LoginFlow.SOUNDS = {click = 2001, loading = 2002}
+
 -- The server list is JSON: {"servers": [{"sid": .., "name": .., "host": .., "port": ..}]}.
 function LoginFlow.ReadServer()
   local text = Helper.LoadFileFromVFS("serverlist.json")
@@ -148,6 +151,11 @@ function LoginFlow.Begin()
     ServerEngineDataManager.BindEntityType(configId, typeName)
   end
   MainHudFacade.new():Init("MainHudFacade")
+  -- The battle sound player carries the sound manager, which starts the sound engine.
+  VelmoBattleSoundManager.Initialize()
+  Tolvane.Audio.AudioManager.LoadBank("main.bank")
+  Tolvane.Audio.AudioManager.LoadBank("loading.bank")
+  Tolvane.Audio.ClickSound.set_SoundEvent(LoginFlow.SOUNDS.click)
 
   GameEventManager.RegisterEvent(Events.ConnectedToServer, LoginFlow.OnConnected)
   GameEventManager.RegisterEvent(Events.DisconnectedFromServer, LoginFlow.OnDisconnected)
@@ -170,6 +178,7 @@ function LoginFlow.Begin()
 end
 
 function LoginFlow.OnTableComplete(eventType, args)
+  Tolvane.Audio.AudioManager.UnloadBank("loading.bank")
   if RunSample.Offline() then
     -- No peers: the run's sample needs only the tables.
     Log("[MainRoot] Offline: no login")
