@@ -139,6 +139,7 @@ class TerrainMapClick final : public engine::Component {
 // and 1). The game's scene manager plugs in; unplugged, no scene is one.
 struct StageScenePort {
   std::function<bool()> isStageRpg;
+  const void* owner = nullptr;  // who plugged in, so that only it unplugs
 };
 
 class AutoGotoKingdom final : public engine::Component {
