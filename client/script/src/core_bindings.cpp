@@ -508,6 +508,7 @@ void BindSupport(BindingTable& t) {
 
 void BindEffects(BindingTable& t);
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
+void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
@@ -525,6 +526,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindMath(t);
   BindEffects(t);
   BindWorldMap(t);
+  BindMapCameras(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);
