@@ -37,6 +37,7 @@
 #include "offline_startup.h"
 #include "offline_kingdom.h"
 #include "offline_sample.h"
+#include "offline_city.h"
 #include "offline_effects.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
@@ -93,7 +94,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom|city [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -115,6 +116,10 @@ constexpr const char* kUsage =
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
     "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
     "     and a summary.\n"
+    "  --offline --sample city: the main city's camera over its ground and buildings, moved by the\n"
+    "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
+    "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
+    "     the far view's entry and exit, the building chosen and every city notification.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -177,8 +182,8 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && args.sample != "kingdom" && !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects or kingdom");
+      if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "city" && !IsSampleName(args.sample))
+        return Usage("--sample expects pages, chat, effects, kingdom or city");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--battle" && i + 1 < argc) {
@@ -229,11 +234,20 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (args.sample == "effects" || args.sample == "kingdom") {
+  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
     const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
+    if (args.sample == "city") {
+      std::vector<inputfile::Entry> entries;
+      std::string why;
+      if (!args.inputFile.empty() && !inputfile::Load(args.inputFile, &entries, &why)) {
+        std::fprintf(stderr, "game-client: %s\n", why.c_str());
+        return 2;
+      }
+      return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
+    }
     if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped);
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
