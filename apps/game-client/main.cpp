@@ -115,7 +115,8 @@ constexpr const char* kUsage =
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
     "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
-    "     and a summary.\n"
+    "     and a summary; with --input FILE the map's camera and a minimap page (key M opens it,\n"
+    "     Escape closes it) follow the file's touches instead.\n"
     "  --offline --sample city: the main city's camera over its ground and buildings, moved by the\n"
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
@@ -239,16 +240,16 @@ int main(int argc, char** argv) {
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
     const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
-    if (args.sample == "city") {
+    if (args.sample == "city" || args.sample == "kingdom") {
       std::vector<inputfile::Entry> entries;
       std::string why;
       if (!args.inputFile.empty() && !inputfile::Load(args.inputFile, &entries, &why)) {
         std::fprintf(stderr, "game-client: %s\n", why.c_str());
         return 2;
       }
+      if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped, std::move(entries));
       return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
     }
-    if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped);
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
     return Usage("--sample needs the sample package, which this build leaves out");
