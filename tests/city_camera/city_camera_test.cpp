@@ -109,11 +109,12 @@ TEST_F(CityCameraTest, AReleaseGlidesOnlyAfterALastStepAbove25SquaredPixels) {
       {"4,4 glides 1.5 s, three steps ahead", {4, 4, 0}, false, true, {152, 100, -48}},
       {"the same position twice leaves a zero step", {4, 4, 0}, true, false, {188, 100, -12}},
   };
+  int moved = 0;
+  move->OnMove = [&] { ++moved; };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     cam->transform().SetPosition({200, 100, 0});
-    int moved = 0;
-    move->OnMove = [&] { ++moved; };
+    moved = 0;
     move->BeginDrag(Centre());
     move->DoDrag(Centre() + k.step);
     if (k.repeat) move->DoDrag(Centre() + k.step);
@@ -188,11 +189,12 @@ TEST_F(CityFocusTest, AFocusMoveLandsOnTheBuildingOrItsThreePartPosition) {
     Vector3 end;
   };
   // (200, 0, 300) seen with the normal view from height 100; a two-part position is ignored.
+  int moved = 0;
+  move->OnMove = [&] { ++moved; };
   for (const Case c : {Case{"a12", {200, 100, 200}}, Case{"a5", {200, 100, 200}}, Case{"a7", {1, 2, 3}}}) {
     SCOPED_TRACE(c.collider);
     cam->transform().SetPositionAndRotation({200, 100, 0}, original->transform().rotation());
-    int moved = 0;
-    move->OnMove = [&] { ++moved; };
+    moved = 0;
     move->SetCameraState(MaincityCameraState::Choose);
     ASSERT_TRUE(move->SetSelectBuildByPos(c.collider));
     move->MoveToCenter2({200, 0, 300});
