@@ -39,6 +39,7 @@
 #include "offline_kingdom.h"
 #include "offline_terrain.h"
 #include "offline_sample.h"
+#include "offline_city.h"
 #include "offline_effects.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
@@ -95,8 +96,10 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom|terrain [--input FILE] [--fps N]\n"
-    "                   [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]
+"
+    "                   [--fps N] [--clock real|stepped]
+"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
@@ -117,11 +120,22 @@ constexpr const char* kUsage =
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
     "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
-    "     and a summary; it also draws two march lines, gathering flags of the three kinds and a\n"
-    "     relocation grid along the walk.\n"
-    "  --offline --sample terrain: a grid terrain map whose window follows a player walked by the\n"
-    "     keys A, D, W and S (--input FILE); prints each window move with the coloured and closed\n"
-    "     cells in view, and the army base outlines it draws.\n"
+    "     and a summary; it also draws two march lines, gathering flags of the three kinds and a
+"
+    "     relocation grid along the walk. With --input FILE the map's camera and a minimap page
+"
+    "     (key M opens it, Escape closes it) follow the file's touches instead of the walk.
+"
+    "  --offline --sample terrain: a grid terrain map whose window follows a player walked by the
+"
+    "     keys A, D, W and S (--input FILE); prints each window move with the coloured and closed
+"
+    "     cells in view, and the army base outlines it draws.
+"
+  --offline --sample city: the main city's camera over its ground and buildings, moved by the\n"
+    "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
+    "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
+    "     the far view's entry and exit, the building chosen and every city notification.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -184,8 +198,9 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects, kingdom or terrain");
+      if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && args.sample != "city" &&
+          !IsSampleName(args.sample))
+        return Usage("--sample expects pages, chat, effects, kingdom, terrain or city");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--battle" && i + 1 < argc) {
@@ -249,12 +264,21 @@ int main(int argc, char** argv) {
     }
     return RunOfflineTerrain(std::move(entries), args.battle.stepped);
   }
-  if (args.sample == "effects" || args.sample == "kingdom") {
+  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
     const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
-    if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped);
+    if (args.sample == "city" || args.sample == "kingdom") {
+      std::vector<inputfile::Entry> entries;
+      std::string why;
+      if (!args.inputFile.empty() && !inputfile::Load(args.inputFile, &entries, &why)) {
+        std::fprintf(stderr, "game-client: %s\n", why.c_str());
+        return 2;
+      }
+      if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped, std::move(entries));
+      return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
+    }
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
     return Usage("--sample needs the sample package, which this build leaves out");

@@ -21,7 +21,16 @@
 #include "objects/net_object.h"
 #include "platform_pool/pool.h"
 #include "resources/resource_manager.h"
+#include "core/mvc/facade.h"
+#include "core/mvc/mediator.h"
+#include "engine/input.h"
+#include "engine/physics.h"
+#include "engine/rect_transform.h"
+#include "engine/ui_canvas.h"
+#include "platform_gestures/gestures.h"
 #include "world/dynamic_layer.h"
+#include "world/kingdom_minimap.h"
+#include "world/map_camera.h"
 #include "world/grid_util.h"
 #include "world/kingdom_marks.h"
 #include "world/map_layers.h"
@@ -62,9 +71,178 @@ struct LayerWatch {
   }
 };
 
+void Say(uint64_t frame, const std::string& text) {
+  std::fprintf(stderr, "[kingdom] frame %llu: %s\n", static_cast<unsigned long long>(frame), text.c_str());
+}
+
+std::string Point(engine::Vector3 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f)", p.x, p.z);
+  return buf;
+}
+
+const char* Band(const KingdomMiniMapMovement& m) {
+  return m.isShowLeague() ? "league view" : m.isShowBuild() ? "building view" : "buffer";
+}
+
+// The map's own input and the minimap page over it, driven by the touches and keys of a file:
+// M opens the minimap page (the map's recognisers rest while it is open), Escape closes it.
+class KingdomInput {
+ public:
+  KingdomInput(engine::Camera& cam, const uint64_t& frame) : frame_(frame) {
+    auto& rig = engine::SceneObject::Create("KingdomCameraRig");
+    mover_ = &rig.AddComponent<Tolvane::CameraMovements4>();
+    mover_->m_Camera = engine::Ref<engine::Camera>(&cam);
+    mover_->m_Max = {64, 0, 64};
+    mover_->dragEndTween = true;
+    mover_->OnMoveEnd = [this] { Say(frame_, "camera move ended, target " + Point(mover_->GetCenterWorldPos())); };
+    auto& pad = engine::SceneObject::Create("MapInput");
+    mapDrag_ = &pad.AddComponent<gestures::DragRecognizer>();
+    mapPinch_ = &pad.AddComponent<gestures::PinchRecognizer>();
+    mapTap_ = &pad.AddComponent<gestures::TapRecognizer>();
+    auto& click = pad.AddComponent<Tolvane::TerrainMapClick>();
+    click.drager = engine::Ref<Tolvane::CameraMovements4>(mover_);
+    click.camera = engine::Ref<engine::Camera>(&cam);
+    click.drag = engine::Ref<gestures::DragRecognizer>(mapDrag_);
+    click.pinch = engine::Ref<gestures::PinchRecognizer>(mapPinch_);
+    click.tap = engine::Ref<gestures::TapRecognizer>(mapTap_);
+    click.OnClick = [this](engine::Vector3 w, engine::Collider* c) {
+      Say(frame_, "map tap at " + Point(w) + " on " + (c ? c->owner().name() : std::string("the ground")));
+    };
+    Watch(*mapDrag_, "map drag");
+    Watch(*mapPinch_, "map pinch");
+    BuildMinimap();
+    Open(false);
+  }
+
+  void Frame(const engine::Input& in) {
+    if (in.GetKeyDown(engine::KeyCode::M) && !open_) Open(true);
+    if (in.GetKeyDown(engine::KeyCode::Escape) && open_) Open(false);
+  }
+
+ private:
+  void Watch(gestures::GestureRecognizer& r, std::string name) {
+    r.Subscribe([this, name](const gestures::Gesture& g) {
+      if (g.state == gestures::GestureState::Ended || g.state == gestures::GestureState::Failed)
+        Say(frame_, name + (g.state == gestures::GestureState::Ended ? " ended" : " failed") + ", target " +
+                        Point(mover_->GetCenterWorldPos()) + ", distance " + std::to_string(int(mover_->m_CurDistance)));
+    });
+  }
+
+  engine::RectTransform& Rect(const char* name, engine::SceneObject* parent, engine::Vector2 at, engine::Vector2 size) {
+    auto& o = engine::SceneObject::CreateWithRect(name);
+    if (parent) o.transform().SetParent(&parent->transform(), false);
+    auto& r = *o.rectTransform();
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(at);
+    return r;
+  }
+
+  // A screen-sized page holding a 2000 x 1200 picture of the kingdom with three blocks on it.
+  void BuildMinimap() {
+    auto& canvas = Rect("MinimapPage", nullptr, {667, 375}, {1334, 750});
+    canvas.owner().AddComponent<engine::Canvas>();
+    page_ = &canvas.owner();
+    auto& mini = Rect("minimap", page_, {0, 0}, {1334, 750});
+    auto& picture = Rect("picture", &mini.owner(), {0, 0}, {2000, 1200});
+    auto& centre = Rect("centre", &picture.owner(), {0, 0}, {0, 0});
+    auto& bl = Rect("bottomLeft", &centre.owner(), {-1000, -600}, {0, 0});
+    auto& tr = Rect("topRight", &centre.owner(), {1000, 600}, {0, 0});
+    struct Block {
+      const char* name;
+      float x, y;
+    };
+    for (const Block b : {Block{"block_north", 667, 560}, Block{"block_sub_north", 667, 600}, Block{"block_west", 300, 375}}) {
+      auto& o = engine::SceneObject::Create(b.name);
+      o.transform().SetParent(&page_->transform(), true);
+      o.SetLayer(5);
+      o.transform().SetPosition({b.x, b.y, 0});
+      o.AddComponent<engine::BoxCollider>().size = {80, 60, 10};
+    }
+    minimap_ = &page_->AddComponent<KingdomMiniMapMovement>();
+    minimap_->minimap = engine::Ref<engine::RectTransform>(&mini);
+    minimap_->mapTextureRoot = engine::Ref<engine::RectTransform>(&picture);
+    minimap_->mapCenter = engine::Ref<engine::RectTransform>(&centre);
+    minimap_->bottomLeft = engine::Ref<engine::RectTransform>(&bl);
+    minimap_->topRight = engine::Ref<engine::RectTransform>(&tr);
+    minimap_->m_ZoomMulti = 0.02f;
+    minimap_->dragEndTween = true;
+    minimap_->onClick = [this](const engine::PointerEventData& e) {
+      Say(frame_, "minimap tap on " + e.pointerPress->name() + " in the " + Band(*minimap_));
+    };
+    auto& pad = engine::SceneObject::Create("MinimapInput");
+    miniDrag_ = &pad.AddComponent<gestures::DragRecognizer>();
+    miniPinch_ = &pad.AddComponent<gestures::PinchRecognizer>();
+    miniTap_ = &pad.AddComponent<gestures::TapRecognizer>();
+    auto& click = pad.AddComponent<KingdomMiniMapClick>();
+    click.movement = engine::Ref<KingdomMiniMapMovement>(minimap_);
+    click.drag = engine::Ref<gestures::DragRecognizer>(miniDrag_);
+    click.pinch = engine::Ref<gestures::PinchRecognizer>(miniPinch_);
+    click.tap = engine::Ref<gestures::TapRecognizer>(miniTap_);
+    miniDrag_->Subscribe([this](const gestures::Gesture& g) {
+      if (g.state == gestures::GestureState::Ended || g.state == gestures::GestureState::Failed) {
+        const engine::Vector2 pan = minimap_->mapTextureRoot->anchoredPosition();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "minimap drag %s, pan (%.2f, %.2f)",
+                      g.state == gestures::GestureState::Ended ? "ended" : "failed", pan.x, pan.y);
+        Say(frame_, buf);
+      }
+    });
+    // The scripts' map facade, which hears the minimap's zoom steps.
+    facade_ = std::make_shared<Mevric::Patterns::Facade>();
+    facade_->Init("KingdomMapFacade");
+    facade_->RegisterMediator("MinimapZooms", std::make_shared<ZoomNotices>(*this));
+  }
+
+  class ZoomNotices final : public Mevric::Patterns::Mediator {
+   public:
+    explicit ZoomNotices(KingdomInput& owner) : owner_(owner) { m_Notifications = {"KingdomMiniMapZoom"}; }
+    void HandleNotification(const Mevric::INotificationPtr&) override {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "KingdomMapFacade KingdomMiniMapZoom: zoom %.2f, the %s",
+                    owner_.minimap_->ZoomValue(), Band(*owner_.minimap_));
+      Say(owner_.frame_, buf);
+    }
+
+   private:
+    KingdomInput& owner_;
+  };
+
+  void Open(bool open) {
+    open_ = open;
+    for (gestures::GestureRecognizer* r : {static_cast<gestures::GestureRecognizer*>(mapDrag_),
+                                           static_cast<gestures::GestureRecognizer*>(mapPinch_),
+                                           static_cast<gestures::GestureRecognizer*>(mapTap_)})
+      r->SetEnabled(!open);
+    for (gestures::GestureRecognizer* r : {static_cast<gestures::GestureRecognizer*>(miniDrag_),
+                                           static_cast<gestures::GestureRecognizer*>(miniPinch_),
+                                           static_cast<gestures::GestureRecognizer*>(miniTap_)})
+      r->SetEnabled(open);
+    if (open) {
+      minimap_->InitMapPos();
+      Say(frame_, std::string("minimap opened at zoom ") + std::to_string(minimap_->ZoomValue()).substr(0, 4) +
+                      ", the " + Band(*minimap_));
+    } else if (started_) {
+      minimap_->SavePlayerData("sample-player");
+      Say(frame_, "minimap closed, its view saved");
+    }
+    started_ = true;
+  }
+
+  const uint64_t& frame_;
+  Tolvane::CameraMovements4* mover_ = nullptr;
+  gestures::DragRecognizer *mapDrag_ = nullptr, *miniDrag_ = nullptr;
+  gestures::PinchRecognizer *mapPinch_ = nullptr, *miniPinch_ = nullptr;
+  gestures::TapRecognizer *mapTap_ = nullptr, *miniTap_ = nullptr;
+  engine::SceneObject* page_ = nullptr;
+  KingdomMiniMapMovement* minimap_ = nullptr;
+  std::shared_ptr<Mevric::Patterns::Facade> facade_;
+  bool open_ = false, started_ = false;
+};
+
 }  // namespace
 
-int RunOfflineKingdom(const char* package, bool stepped) {
+int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::Entry> input) {
   engine::World::Options options;
   options.echoConsole = false;
   std::shared_ptr<engine::ManualClock> manual;
@@ -73,12 +251,19 @@ int RunOfflineKingdom(const char* package, bool stepped) {
     options.clock = manual;
   }
   engine::World world(options);
+  const bool driven = !input.empty();
+  uint64_t lastInput = 0;
+  for (const auto& e : input) lastInput = std::max<uint64_t>(lastInput, e.frame);
+  inputfile::Install(world.input(), std::move(input));
   world.console().AddSink([](const engine::ConsoleEntry& e) {
     if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
   });
   Tolvane::RegisterResourcesTypes(world.types());
   Tolvane::RegisterWorldMapTypes(world.types());
   pool::RegisterPoolTypes(world.types());
+  gestures::RegisterGestureTypes(world.types());
+  Tolvane::RegisterMapCameraTypes(world.types());
+  RegisterKingdomMinimapTypes(world.types());
   Tolvane::ResourceManager::SetPackagePath(package);
   Tolvane::ResourceManager::Initialize();
   if (!Tolvane::ResourceManager::IsInitialized()) {
@@ -87,6 +272,7 @@ int RunOfflineKingdom(const char* package, bool stepped) {
   }
   struct Cleanup {
     ~Cleanup() {
+      if (Mevric::Patterns::Facade::HasCore("KingdomMapFacade")) Mevric::Patterns::Facade::RemoveCore("KingdomMapFacade");
       pool::PoolManager::ResetClassState();
       Tolvane::ResourceManager::Deinitialize();
     }
@@ -224,15 +410,23 @@ int RunOfflineKingdom(const char* package, bool stepped) {
   int32_t centreChanges = 0, gridBuilds = 0;
   size_t totalMade = 0;
   bool ok = true;
-  while (next < std::size(kPath) || frame < 3) {
+  std::unique_ptr<KingdomInput> driver;
+  if (driven) {
+    map.camera->transform().SetPositionAndRotation({at.x + 0.5f, 10, at.y + 0.5f}, engine::Quaternion::Euler(90, 0, 0));
+    driver = std::make_unique<KingdomInput>(*map.camera, frame);
+  }
+  while (driven ? frame < lastInput + 60 : (next < std::size(kPath) || frame < 3)) {
     ++frame;
-    if (next < std::size(kPath)) {
+    if (driven) {
+      // Keys and touches reach the world at the start of the frame; the page follows the keys.
+    } else if (next < std::size(kPath)) {
       const engine::Int2 to = kPath[next];
       if (at.x != to.x) at.x += at.x < to.x ? 1 : -1;
       else if (at.y != to.y) at.y += at.y < to.y ? 1 : -1;
       if (at == to) ++next;
     }
-    map.camera->transform().SetPositionAndRotation({at.x + 0.5f, 10, at.y + 0.5f}, engine::Quaternion::Euler(90, 0, 0));
+    if (!driven)
+      map.camera->transform().SetPositionAndRotation({at.x + 0.5f, 10, at.y + 0.5f}, engine::Quaternion::Euler(90, 0, 0));
     if (frame == 40 || frame == 90)
       for (int64_t id = 0; id < 10; ++id) queue.AddItem(std::make_shared<::NetObject>(static_cast<int64_t>(frame) * 100 + id));
     if (frame == 70) {
@@ -272,6 +466,7 @@ int RunOfflineKingdom(const char* package, bool stepped) {
     const int32_t builds = grid->builds();
     made.clear();
     world.Step(dt);
+    if (driver) driver->Frame(world.input());
     if (!stepped) std::this_thread::sleep_for(std::chrono::duration<float>(dt));
     if (map.CenterGPos() != lastCentre) {
       lastCentre = map.CenterGPos();

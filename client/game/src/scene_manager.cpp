@@ -8,6 +8,7 @@
 #include "city/stage_manager.h"
 #include "core/game_event_manager.h"
 #include "core/logger.h"
+#include "world/map_camera.h"
 #include "core/mvc/facade.h"
 #include "engine/async_op.h"
 #include "engine/console.h"
@@ -129,9 +130,19 @@ Tolvane::ISceneLoader& SceneManager::sceneLoader() {
 
 SceneManager::State& SceneManager::S() { return Tolvane::CurrentOrWorld<GameServices>().scenes; }
 
+void SceneManager::InitManager() {
+  EntityServices::Ensure().SetSceneSwitch(this);
+  // The map scenes' automatic kingdom entry asks whether a stage is current.
+  if (auto* port = Tolvane::TryCurrentOrWorld<Tolvane::StageScenePort>()) {
+    port->isStageRpg = [this] { return isStageRpg(); };
+    port->owner = this;
+  }
+}
+
 void SceneManager::OnDestroyed() {
   ManagerTemplate<SceneManager>::OnDestroyed();
   if (EntityManager::sceneSwitch() == this) EntityServices::Ensure().SetSceneSwitch(nullptr);
+  if (auto* port = Tolvane::FindCurrentOrWorld<Tolvane::StageScenePort>(); port && port->owner == this) *port = {};
 }
 
 void SceneManager::LoadStage(int32_t stageID) {

@@ -509,6 +509,7 @@ void BindSupport(BindingTable& t) {
 void BindEffects(BindingTable& t);
 void BindSound(BindingTable& t);  // sound_bindings.cpp
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
+void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
@@ -531,6 +532,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindEffects(t);
   BindSound(t);
   BindWorldMap(t);
+  BindMapCameras(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);

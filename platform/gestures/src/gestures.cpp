@@ -269,6 +269,20 @@ void PinchRecognizer::Process(const engine::Input& input) {
   if (gesture_.pinchDelta != 0) Enter(GestureState::InProgress);
 }
 
+bool ForceFailFirstActive(bool (*kind)(const GestureRecognizer&)) {
+  auto* s = engine::World::Current().GetSubsystem<GestureSystem>();
+  if (!s) return false;
+  for (auto& r : s->recognizers) {
+    GestureRecognizer* g = r.get();
+    if (!g || (kind && !kind(*g))) continue;
+    if (g->state() == GestureState::Started || g->state() == GestureState::InProgress) {
+      g->ForceFail();
+      return true;
+    }
+  }
+  return false;
+}
+
 void RegisterGestureTypes(engine::TypeRegistry& registry) {
   registry.Add<ScreenRaycaster>();
   registry.Add<GestureRecognizer>();

@@ -115,7 +115,7 @@ class SceneManager : public ManagerTemplate<SceneManager>, public ISceneSwitch {
 
  protected:
   // Plugs the switch into the entity layer.
-  void InitManager() override { EntityServices::Ensure().SetSceneSwitch(this); }
+  void InitManager() override;
   void OnDestroyed() override;
 
  private:

@@ -164,6 +164,14 @@ class PinchRecognizer final : public GestureRecognizer {
   float startGap_ = 0;
 };
 
+// Forces the first recogniser of the world (creation order) whose gesture is under way to fail;
+// `kind` keeps only the recognisers of one kind. True when one was failed.
+bool ForceFailFirstActive(bool (*kind)(const GestureRecognizer&));
+template <class T>
+bool ForceFailFirstActive() {
+  return ForceFailFirstActive([](const GestureRecognizer& r) { return dynamic_cast<const T*>(&r) != nullptr; });
+}
+
 // The component types of this library, for making them by name.
 void RegisterGestureTypes(engine::TypeRegistry& registry);
 
