@@ -12,6 +12,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
+#include "city/animation_player.h"
 #include "engine/world.h"
 
 namespace {
@@ -451,4 +452,8 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<GpuAnimatorMultirow>();
   registry.Add<GpuAnimatorManager>();
   registry.Add<GpuAnimatorGroup>();
+  registry.Add<AnimationPlayer>();
+  registry.Add<AnimationPlay>();
+  registry.Add<AnimatorDefault>();
+  registry.Add<AnimationEventer>();
 }

@@ -510,11 +510,22 @@ bool ClipAnimation::IsPlaying(std::string_view name) const {
   return playing_ >= 0 && clips[static_cast<size_t>(playing_)] && clips[static_cast<size_t>(playing_)]->name() == name;
 }
 
+void ClipAnimation::SetNormalizedTime(float t) {
+  if (playing_ < 0) return;
+  if (AnimationClip* clip = clips[static_cast<size_t>(playing_)].get()) time_ = clip->length * t;
+}
+
+bool ClipAnimation::HasClip(std::string_view name) const {
+  for (const auto& c : clips)
+    if (c && c->name() == name) return true;
+  return false;
+}
+
 void ClipAnimation::Advance(float dt) {
   if (playing_ < 0) return;
   AnimationClip* clip = clips[static_cast<size_t>(playing_)].get();
   if (!clip) return Stop();
-  time_ += dt;
+  time_ += dt * speed;
   bool loop = wrapMode == Wrap::Loop || (wrapMode == Wrap::Default && clip->loop);
   if (!loop && wrapMode != Wrap::ClampForever && time_ >= clip->length) Stop();
 }
