@@ -515,6 +515,16 @@ void ClipAnimation::SetNormalizedTime(float t) {
   if (AnimationClip* clip = clips[static_cast<size_t>(playing_)].get()) time_ = clip->length * t;
 }
 
+float ClipAnimation::normalizedTime() const {
+  if (playing_ < 0) return 0;
+  const AnimationClip* clip = clips[static_cast<size_t>(playing_)].get();
+  return clip && clip->length > 0 ? time_ / clip->length : 0;
+}
+
+std::string ClipAnimation::defaultClipName() const {
+  return !clips.empty() && clips[0] ? clips[0]->name() : std::string();
+}
+
 bool ClipAnimation::HasClip(std::string_view name) const {
   for (const auto& c : clips)
     if (c && c->name() == name) return true;

@@ -537,6 +537,21 @@ TEST_F(KindViews, AFlyerAttacksAsAFlyerInTheAirAndFallsInTwoStages) {
   EXPECT_FALSE(model.active());
 }
 
+TEST_F(KindViews, AFlyingDeathFinishesOnTheModelAfterItsViewIsGone) {
+  auto a = Place(std::make_unique<AirForceArmyUnit>(nullptr), 100);
+  auto& model = battle_view::MakeSampleSoldier("flyer", kFlyerStates);
+  a->SetSceneObject(&model);
+  a->attribute->isFly = true;
+  a->hp = 0;
+  a->Die(nullptr);
+  a->doActions();
+  a.reset();  // the battle ends and takes the view with it
+  Step(45);
+  EXPECT_EQ(model.GetComponentBelow<GpuAnimator>(true)->currentAnimation(), "flydieend");
+  Step(100);
+  EXPECT_FALSE(model.active());
+}
+
 // ---- summons and garrisons ----
 
 TEST_F(KindViews, ASummonRisesWhenBoundAliveAndShowsAnEarlierDeathOnce) {

@@ -246,9 +246,9 @@ void AirForceArmyUnit::DieEffect(bool flying) {
     engine::Ref<engine::SceneObject> model = o;
     if (flying) {
       timers.Sink(kFallSeconds, 0);
-      timers.After(kDieEndAfter, [this, model] {
-        if (model.get()) DieEnd();
-      });
+      // The model's own work only: the view may be gone by then (the battle over).
+      engine::Ref<GpuAnimator> anim = m_Animator.get();
+      timers.After(kDieEndAfter, [model, anim] { DieEnd(model, anim); });
     } else {
       timers.Sink(kSinkSeconds, -1);
       timers.After(kSinkSeconds, [model] {
@@ -264,14 +264,12 @@ void AirForceArmyUnit::DieEffect(bool flying) {
   RunDieCallbacks();
 }
 
-void AirForceArmyUnit::DieEnd() {
-  auto* o = sceneObject.get();
+void AirForceArmyUnit::DieEnd(engine::Ref<engine::SceneObject> model, engine::Ref<GpuAnimator> anim) {
+  auto* o = model.get();
   if (!o) return;
-  m_CurAnimation = BattleAnimationName::FLY_DIEEND;
-  if (auto* a = m_Animator.get()) a->Play(BattleAnimationName::FLY_DIEEND, 1);
+  if (auto* a = anim.get()) a->Play(BattleAnimationName::FLY_DIEEND, 1);
   auto& timers = battle_view::ViewTimers::On(*o);
   timers.Sink(kSinkSeconds, -1);
-  engine::Ref<engine::SceneObject> model = o;
   timers.After(kHideAfterDieEnd, [model] {
     if (auto* m = model.get()) m->SetActive(false);
   });

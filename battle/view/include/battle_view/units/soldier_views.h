@@ -73,7 +73,7 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   engine::Transform* shadow() const { return m_Shadow.get(); }
 
  private:
-  void DieEnd();
+  static void DieEnd(engine::Ref<engine::SceneObject> model, engine::Ref<GpuAnimator> anim);
   bool Flying() const { return m_State.flying.load(std::memory_order_relaxed); }
   engine::Ref<GpuAnimator> m_Animator;
   engine::Ref<engine::Transform> m_Shadow;
