@@ -64,9 +64,15 @@ class Controls {
 
 }  // namespace
 
-bool CheckBattleSetup(const std::string& file) {
+bool CheckBattleSetup(const std::string& file, bool casts) {
   try {
-    (void)battle_headless::ReadSetup(file);
+    const battle_headless::Setup setup = battle_headless::ReadSetup(file);
+    if (casts && !battle_headless::IsManualBattleType(setup.battle.type)) {
+      // Casts by hand are recorded only in manual battles: any other could not be replayed.
+      std::fprintf(stderr, "game-client: --cast needs a battle of a manual type (Rpg, RpgSiege, RpgBoss); %s is not\n",
+                   file.c_str());
+      return false;
+    }
     return true;
   } catch (const battle_headless::SetupFileError& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "battle_headless/replay.h"
 
 namespace engine {
 class World;
@@ -26,11 +29,13 @@ struct BattleSampleArgs {
   std::optional<int32_t> exitAt;
   bool stepped = false;
   std::string effectsLog;  // --effects-log FILE
+  bool manual = false;     // --manual
+  std::vector<battle_headless::HandCast> casts;  // --cast HERO@F
 };
 
 // Reads the set-up once before anything starts: false after writing the reason (file and field)
-// to standard error.
-bool CheckBattleSetup(const std::string& file);
+// to standard error; with `casts`, also when its battle type takes no hand casts.
+bool CheckBattleSetup(const std::string& file, bool casts = false);
 
 // Steps the booted world until the scripts' battle is over (paced in real time unless stepped;
 // an online run is paced until the battle begins, the peers' replies take real time) and prints

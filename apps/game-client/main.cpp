@@ -34,6 +34,7 @@
 #include "resources/simple_sdk.h"
 #include "ui/pages.h"
 #include "battle_sample.h"
+#include "battle_headless/replay.h"
 #include "offline_startup.h"
 #include "fx/audio.h"
 #include "offline_kingdom.h"
@@ -102,6 +103,7 @@ constexpr const char* kUsage =
 "
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
+    "                   [--manual] [--cast HERO@F]...\n"
     "  the client, headless: walks the start-up against the configuration server (and the CDN\n"
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
@@ -144,6 +146,9 @@ constexpr const char* kUsage =
     "  would take; --skip-at skips to the end, --exit-at leaves the battle (no result); --speed N\n"
     "  (1 to 10) is the play speed; --clock stepped steps the world and the battle by 1/fps a frame\n"
     "  --effects-log FILE writes the effect factory's port calls (battle-cli's --effects record form)\n"
+    "  --manual: the attacker heroes' rage skills are cast by hand; --cast HERO@F (repeatable)\n"
+    "  presses the rage button of the hero with config id HERO just before logic frame F, as\n"
+    "  battle-cli does (manual battle types only: Rpg, RpgSiege, RpgBoss)\n"
     "  with no sleeps (default real);\n"
     "  exit 0, 1 on a battle error, 2 on bad arguments or a bad set-up (file and field named)\n";
 
@@ -203,6 +208,13 @@ int main(int argc, char** argv) {
         return Usage("--sample expects pages, chat, effects, kingdom, terrain or city");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
+    } else if (a == "--manual") {
+      args.battle.manual = true;
+    } else if (a == "--cast" && i + 1 < argc) {
+      auto cast = battle_headless::ParseHandCast(argv[++i]);
+      if (!cast) return Usage("--cast expects HERO@FRAME (a hero config id and a frame of 1 or more), got " +
+                              std::string(argv[i]));
+      args.battle.casts.push_back(*cast);
     } else if (a == "--battle" && i + 1 < argc) {
       args.battle.setup = argv[++i];
       args.haveBattle = true;
@@ -244,7 +256,7 @@ int main(int argc, char** argv) {
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
                a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample" ||
-               a == "--effects-log") {
+               a == "--effects-log" || a == "--cast") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
@@ -311,7 +323,9 @@ int main(int argc, char** argv) {
     if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
     if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
-    if (!CheckBattleSetup(b.setup)) return 2;
+    if (!CheckBattleSetup(b.setup, !b.casts.empty())) return 2;
+  } else if (args.battle.manual || !args.battle.casts.empty()) {
+    return Usage("--manual and --cast need --battle");
   } else if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
              args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt) {
     return Usage("--seed, --speed, --clock and the --*-at options need --battle");
@@ -404,6 +418,8 @@ int main(int argc, char** argv) {
   battleRun.speed = args.battle.speed;
   battleRun.stepped = args.battle.stepped;
   battleRun.effectsLog = args.battle.effectsLog;
+  battleRun.manual = args.battle.manual;
+  battleRun.casts = args.battle.casts;
   Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(args.haveBattle ? &battleRun : nullptr);
   Updater::Instance();
   int exitCode = 0;

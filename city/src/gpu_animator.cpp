@@ -12,6 +12,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
+#include "city/animation_player.h"
 #include "engine/world.h"
 #include "city/stage_authoring.h"
 #include "city/stage_support.h"
@@ -455,4 +456,8 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<GpuAnimatorGroup>();
   RegisterStageSupportTypes(registry);
   Tolvane::RegisterStageAuthoringTypes(registry);
+  registry.Add<AnimationPlayer>();
+  registry.Add<AnimationPlay>();
+  registry.Add<AnimatorDefault>();
+  registry.Add<AnimationEventer>();
 }

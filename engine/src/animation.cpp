@@ -510,11 +510,32 @@ bool ClipAnimation::IsPlaying(std::string_view name) const {
   return playing_ >= 0 && clips[static_cast<size_t>(playing_)] && clips[static_cast<size_t>(playing_)]->name() == name;
 }
 
+void ClipAnimation::SetNormalizedTime(float t) {
+  if (playing_ < 0) return;
+  if (AnimationClip* clip = clips[static_cast<size_t>(playing_)].get()) time_ = clip->length * t;
+}
+
+float ClipAnimation::normalizedTime() const {
+  if (playing_ < 0) return 0;
+  const AnimationClip* clip = clips[static_cast<size_t>(playing_)].get();
+  return clip && clip->length > 0 ? time_ / clip->length : 0;
+}
+
+std::string ClipAnimation::defaultClipName() const {
+  return !clips.empty() && clips[0] ? clips[0]->name() : std::string();
+}
+
+bool ClipAnimation::HasClip(std::string_view name) const {
+  for (const auto& c : clips)
+    if (c && c->name() == name) return true;
+  return false;
+}
+
 void ClipAnimation::Advance(float dt) {
   if (playing_ < 0) return;
   AnimationClip* clip = clips[static_cast<size_t>(playing_)].get();
   if (!clip) return Stop();
-  time_ += dt;
+  time_ += dt * speed;
   bool loop = wrapMode == Wrap::Loop || (wrapMode == Wrap::Default && clip->loop);
   if (!loop && wrapMode != Wrap::ClampForever && time_ >= clip->length) Stop();
 }

@@ -54,6 +54,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<Renderer>();
   registry.Add<MeshFilter>();
   registry.Add<MeshRenderer>();
+  registry.Add<SkinnedMeshRenderer>();
   registry.Add<ParticleSystem>();
   registry.Add<TrailRenderer>();
   registry.Add<LineRenderer>();

@@ -31,4 +31,33 @@ bool LoadOneRowTable(std::string_view file, std::initializer_list<TableCell> cel
   return false;
 }
 
+bool LoadTableRows(std::string_view file, const std::vector<std::vector<TableCell>>& rows) {
+  for (const auto& e : TableCatalog()) {
+    if (e.file != file) continue;
+    std::string text;
+    for (const auto& row : rows) {
+      std::initializer_list<TableCell> none{};
+      std::string one = OneRowTableText(e, none);
+      // Header lines once, then each row's own line.
+      if (text.empty()) {
+        size_t cut = 0;
+        for (int i = 0; i < 3; ++i) cut = one.find('\n', cut) + 1;
+        text = one.substr(0, cut);
+      }
+      std::string line;
+      for (const auto& c : e.columns) {
+        if (!line.empty()) line += '\t';
+        const std::string* given = nullptr;
+        for (const auto& cell : row)
+          if (cell.first == c.name) given = &cell.second;
+        line += given ? *given : c.type == "string" ? "" : "1";
+      }
+      text += line + '\n';
+    }
+    e.parseText(text);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace Pellon

@@ -35,6 +35,7 @@ class BattleViews : public driver_test::DriverFixture {
     u.HookUp(battles.back()->manager());
     u.soundManager = player;
     u.SetTickCap(battles.back()->tickCap());
+    BattleUpdater::SetIsManualBattle(false);  // heroes cast by themselves, as battle-cli's pins
     if (!threaded) u.UseManualPump(pumpClock, true);
     factory->Attach(u);
     updaters.push_back(&u);
@@ -47,7 +48,9 @@ TEST_F(BattleViews, ViewsKeepTheHeadlessHashAtBothFrameRates) {
   struct Case {
     const char* setup;
     const char* hash;
-  } cases[] = {{"melee_5v5.json", "6aba821077352159"}, {"summon_3v3.json", "1965640a914dc545"}};
+  } cases[] = {{"melee_5v5.json", "6aba821077352159"}, {"summon_3v3.json", "1965640a914dc545"},
+               {"siege.json", "d7b9a21e9a7de12c"},      {"air_3v3.json", "27cc1537f237f77b"},
+               {"manual_2v2.json", "3bd498139480031e"}};
   for (const auto& c : cases) {
     for (float fps : {30.0f, 60.0f}) {
       BattleUpdater& u = StartWithViews(c.setup);
@@ -65,9 +68,15 @@ TEST_F(BattleViews, ViewsKeepTheHeadlessHashAtBothFrameRates) {
         }
       }
       EXPECT_EQ(withModels, static_cast<int>(factory->views().size()));
+      for (const auto& o : factory->otherViews()) died += o.view->GetUnit()->isAlive ? 0 : 1;
       EXPECT_GT(died, 0) << c.setup;
       if (std::string(c.setup) == "summon_3v3.json") {
         EXPECT_GT(factory->loadsDone(), 0);
+      }
+      // Heroes, flyers, walls, turrets and stations have views of their kind too.
+      if (std::string(c.setup) != "melee_5v5.json" && std::string(c.setup) != "summon_3v3.json") {
+        EXPECT_FALSE(factory->otherViews().empty()) << c.setup;
+        for (const auto& o : factory->otherViews()) EXPECT_NE(o.view->obj(), nullptr) << c.setup;
       }
       Destroy(u);
       engine::DestroyNow(factory->owner());

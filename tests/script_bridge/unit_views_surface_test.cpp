@@ -97,8 +97,64 @@ TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
       {"ArmyUnit.obj(5)", "ArmyUnit expected"},
       {"HpBar.SetHp(nil, 3)", "the bar is null"},
       {"GameUnitFactory.set_isShowEffect(GameUnitFactory.Create(), 'yes')", "bad argument #2 to 'GameUnitFactory.set_isShowEffect'"},
+      {"HeroUnit.set_dieCall(5, nil)", "HeroUnit expected"},
+      {"WallUnit.set_hurtAction(nil, nil)", "WallUnit expected"},
+      {"TurretHpBar.AddBullet(nil, 1, 10, 2, 5)", "the bar is null"},
+      {"AnimationPlayer.isRunning(nil)", "the player is null"},
   };
   ExpectScriptErrors(cases);
+}
+
+// Heroes, walls, turrets and stations from Lua: their kinds, the heroes' callbacks and the
+// walls' damage reports over a whole battle, and an animation player that finds no clip.
+TEST_F(UnitViewsSurfaceTest, ScriptsReachTheHeroAndSiegeViewsAndTheirCallbacks) {
+  ASSERT_TRUE(Run(R"lua(
+function T_Start(path)
+  local factory = GameUnitFactory.Create()
+  GameUnitFactory.UseSampleModels(factory)
+  local battle = Quarrin.SetupBattle.NewWithViews(path, 7, factory)
+  local driver = BattleUpdater.Create()
+  BattleUpdater.HookUp(driver, Quarrin.SetupBattle.manager(battle))
+  BattleUpdater.SetTickCap(driver, Quarrin.SetupBattle.tickCap(battle))
+  BattleUpdater.UseManualPump(driver, true)
+  BattleUpdater.NewActionUnits(driver)
+  T = {battle = battle, kinds = {}, hurt = 0, hpCalls = 0, dies = 0}
+  for i = 0, GameUnitFactory.otherViewCount(factory) - 1 do
+    local v = GameUnitFactory.otherView(factory, i)
+    local kind = GameUnitFactory.ViewKind(v)
+    T.kinds[kind] = (T.kinds[kind] or 0) + 1
+    if kind == "HeroUnit" then
+      HeroUnit.set_hpChangeCall(v, function() T.hpCalls = T.hpCalls + 1 end)
+      HeroUnit.set_dieCall(v, function() T.dies = T.dies + 1 end)
+    elseif kind == "WallUnit" then
+      WallUnit.set_hurtAction(v, function(d) T.hurt = T.hurt + d end)
+    end
+  end
+  GameUnitFactory.Attach(factory, driver)
+  local missing = AnimationPlayer.PlayOn(GameUnitFactory.uiFollowObj(factory), "animations/battle/none")
+  local names = {}
+  for k, n in pairs(T.kinds) do names[#names + 1] = k .. "=" .. n end
+  table.sort(names)
+  return table.concat(names, " ") .. " " .. tostring(missing)
+end
+function T_Finish() return table.concat({T.hurt > 0 and "hurt" or "none", T.hpCalls > 0 and "hp" or "nohp", T.dies}, " ") end
+)lua").ok());
+  struct Case {
+    const char* setup;
+    const char* kinds;
+    const char* after;  // wall reports, hero callbacks, hero deaths
+  } cases[] = {{"/siege.json", "StationUnit=2 TurretUnit=2 WallUnit=1 nil", "hurt nohp 0"},
+               {"/manual_2v2.json", "HeroUnit=4 nil", "none hp 2"}};
+  for (const auto& c : cases) {
+    const std::string start = Str(Eval("T_Start('" + kSamples + c.setup + "')"));
+    EXPECT_EQ(start, c.kinds) << c.setup;
+    auto* u = BattleUpdater::Instance();
+    ASSERT_NE(u, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return u->threadFinished(); }, 40000));
+    Step(3);
+    EXPECT_EQ(Str(Eval("T_Finish()")), c.after) << c.setup;
+    engine::DestroyNow(u->owner());
+  }
 }
 
 // Units made from table rows by the scripts: the fills in raw fixed point, the row's skills,

@@ -103,4 +103,32 @@ TEST_F(PagePlayerTest, TransitionStepsRunOnce) {
   EXPECT_FALSE(t.Resume());
 }
 
+// The default clip as a transition: held on its last frame, paused and resumed by its speed,
+// complete once when it has played through.
+TEST_F(PagePlayerTest, AnimationTransitionCompletesOnceWhenItsClipHasPlayedThrough) {
+  auto& go = engine::SceneObject::Create("T");
+  go.SetActive(false);
+  auto& clips = go.AddComponent<engine::ClipAnimation>();
+  clips.clips.emplace_back(engine::AnimationClip::Make("open", 1));
+  clips.clips.emplace_back(engine::AnimationClip::Make("other", 1));
+  auto& t = go.AddComponent<AnimationTransition>();
+  go.SetActive(true);
+  int completes = 0;
+  t.onComplate = [&] { ++completes; };
+  t.Play();
+  EXPECT_EQ(t.animationName(), "open");
+  Step(15);
+  t.Pause();
+  Step(30);  // paused: half way still
+  EXPECT_EQ(completes, 0);
+  EXPECT_NEAR(clips.normalizedTime(), 0.5f, 0.05f);
+  EXPECT_TRUE(t.Resume());
+  Step(17);
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(clips.IsPlaying("open"));  // held on its last frame
+  Step(30);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(t.isPlaying);
+}
+
 }  // namespace

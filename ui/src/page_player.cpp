@@ -160,7 +160,39 @@ void Transition::OnComplate() {
   if (onComplate) onComplate();
 }
 
+void AnimationTransition::OnCreated() {
+  m_Animation = owner().GetComponent<engine::ClipAnimation>();
+  if (auto* a = m_Animation.get()) a->wrapMode = engine::ClipAnimation::Wrap::ClampForever;
+}
+
+void AnimationTransition::Play() {
+  Transition::Play();
+  auto* a = m_Animation.get();
+  if (!a) return;
+  m_AnimationName = a->defaultClipName();
+  a->speed = 1;
+  a->Play(m_AnimationName);
+}
+
+void AnimationTransition::Pause() {
+  Transition::Pause();
+  if (auto* a = m_Animation.get(); a && a->IsPlaying(m_AnimationName)) a->speed = 0;
+}
+
+bool AnimationTransition::Resume() {
+  if (!Transition::Resume()) return false;
+  if (auto* a = m_Animation.get(); a && a->IsPlaying(m_AnimationName)) a->speed = 1;
+  return true;
+}
+
+void AnimationTransition::OnStep() {
+  if (!isPlaying) return;
+  auto* a = m_Animation.get();
+  if (a && a->IsPlaying(m_AnimationName) && a->normalizedTime() >= 1) OnComplate();
+}
+
 void RegisterPagePlayerTypes(engine::TypeRegistry& registry) {
   registry.Add<UIPagePlayer>();
   registry.Add<Transition>();
+  registry.Add<AnimationTransition>();
 }

@@ -93,12 +93,23 @@ std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroo
   const UnitTypeDef* type = m_setup.FindUnitType(def.type);
   if (!type) throw m_setup.Error(def.path + ".type", "expected a name of unitTypes, got \"" + def.type + "\"");
   std::shared_ptr<U> unit;
-  if constexpr (std::is_same_v<U, Unit>) {
-    // Air troops fly with their own movement agent.
-    if (m_maker) unit = m_maker(&m_workspace, *type, airTroop, summoned);
-    if (!unit) unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
-  } else {
-    unit = std::make_shared<U>(&m_workspace);
+  UnitKind kind = airTroop ? UnitKind::AirTroop : UnitKind::Troop;
+  if constexpr (std::is_same_v<U, HeroUnit>) kind = UnitKind::Hero;
+  if constexpr (std::is_same_v<U, WallUnit>) kind = UnitKind::Wall;
+  if constexpr (std::is_same_v<U, TurretUnit>) kind = UnitKind::Turret;
+  if constexpr (std::is_same_v<U, StationUnit>) kind = UnitKind::Station;
+  if (m_maker) {
+    UnitPtr made = m_maker(&m_workspace, *type, kind, summoned);
+    if constexpr (std::is_same_v<U, Unit>) unit = std::move(made);
+    else unit = std::dynamic_pointer_cast<U>(made);
+  }
+  if (!unit) {
+    if constexpr (std::is_same_v<U, Unit>) {
+      // Air troops fly with their own movement agent.
+      unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
+    } else {
+      unit = std::make_shared<U>(&m_workspace);
+    }
   }
   if constexpr (std::is_same_v<U, HeroUnit>) {
     ConfigureHero(*unit, *type);

@@ -1,3 +1,4 @@
+#include "battle_headless/replay.h"
 #include "client_script/battle_bindings.h"
 
 #include <any>
@@ -324,7 +325,21 @@ void BindBattleSample(BindingTable& t) {
       // --effects-log: a file for the effect factory's port calls, or "".
       .Function("effectsLog", [] { return NeedRun().effectsLog.generic_string(); })
       // The battle built: the program steers its driver and reads its outcome.
-      .Function("Started", [](Ptr<battle_view::SetupBattle> b) { NeedRun().battle = std::move(b); })
+      // --manual: the player casts the heroes' rage skills.
+      .Function("manual", [] { return NeedRun().manual; })
+      .Function("Started", [](Ptr<battle_view::SetupBattle> b) {
+        battle_view::BattleSampleRun& run = NeedRun();
+        run.battle = std::move(b);
+        // The presses go in through the driver's before-tick hook, the path the rage button takes.
+        if (run.casts.empty() || !run.battle) return;
+        if (BattleUpdater* driver = BattleUpdater::Instance()) {
+          try {
+            driver->SetBeforeTick(battle_headless::HandCastRequests(run.battle->manager(), run.casts, run.battle->setup()));
+          } catch (const battle_headless::SetupFileError& e) {
+            run.refused = e.what();  // a hero id not on the field, or on it twice
+          }
+        }
+      })
       .Function("Notice", [](std::string name) { NeedRun().notices.push_back(std::move(name)); })
       .Function("ResultShown", [] { NeedRun().resultShown = true; })
       // The battle could not be built (a bad set-up): the program stops with the reason.
@@ -696,9 +711,12 @@ void BindUnitViews(BindingTable& t) {
 
 // The effect factory, looks and camera (battle_effect_bindings.cpp).
 void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain);
+// The hero, siege and flyer views, their bars and the animation players (unit_view_bindings.cpp).
+void RegisterUnitViewBindings(const std::shared_ptr<AppDomain>& domain);
 
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterBattleEffectBindings(domain);
+  RegisterUnitViewBindings(domain);
   BindingTable t(domain);
   BindDriver(t);
   BindUnitViews(t);

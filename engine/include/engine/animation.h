@@ -198,6 +198,16 @@ class ClipAnimation final : public Component {
   bool IsPlaying(std::string_view name) const;
   bool isPlaying() const { return playing_ >= 0; }
   float time() const { return time_; }
+  // Moves the playing clip to that share of its length (1: its end, seen at the next advance).
+  void SetNormalizedTime(float t);
+  // Cycles of the playing clip played so far (clamped clips go past 1); 0 when none plays.
+  float normalizedTime() const;
+  // The name of the first clip (the default one); empty without clips.
+  std::string defaultClipName() const;
+  // Whether a clip of that name is on the list.
+  bool HasClip(std::string_view name) const;
+  // The playing clip's speed (0 holds it).
+  float speed = 1;
 
   static void Describe(TypeBuilder<ClipAnimation>& t) {
     t.Field("clips", &ClipAnimation::clips).Field("wrapMode", &ClipAnimation::wrapMode);

@@ -263,4 +263,12 @@ class MeshRenderer final : public Renderer {
   std::shared_ptr<Mesh> mesh() const;
 };
 
+// Draws a mesh bent by bones; headless, only its materials matter.
+class SkinnedMeshRenderer final : public Renderer {
+  ENGINE_COMPONENT(SkinnedMeshRenderer, "engine.SkinnedMeshRenderer", Renderer)
+
+ public:
+  SkinnedMeshRenderer() = default;
+};
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tables/table_config.h"
 
@@ -19,5 +20,7 @@ std::string OneRowTableText(const TableCatalogEntry& table, std::initializer_lis
 
 // Loads that one row into the current table set; false when the catalogue has no such table.
 bool LoadOneRowTable(std::string_view file, std::initializer_list<TableCell> cells);
+// The same with several rows, in order (replacing what the table held).
+bool LoadTableRows(std::string_view file, const std::vector<std::vector<TableCell>>& rows);
 
 }  // namespace Pellon

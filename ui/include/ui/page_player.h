@@ -76,4 +76,24 @@ class Transition : public engine::Component {
   void OnComplate();
 };
 
+// A page transition that is the object's default clip, held on its last frame.
+class AnimationTransition final : public Transition {
+  ENGINE_COMPONENT(AnimationTransition, "AnimationTransition", Transition)
+
+ public:
+  AnimationTransition() = default;
+  void Play() override;
+  void Pause() override;
+  bool Resume() override;
+  const std::string& animationName() const { return m_AnimationName; }
+
+ protected:
+  void OnCreated() override;
+  void OnStep() override;
+
+ private:
+  engine::Ref<engine::ClipAnimation> m_Animation;
+  std::string m_AnimationName;
+};
+
 void RegisterPagePlayerTypes(engine::TypeRegistry& registry);

@@ -19,10 +19,14 @@
 
 namespace battle_headless {
 
-// Makes one troop unit of a unit type in the workspace: a plain or flying unit headless, a unit
-// view in the client. `summoned` for the units of a summon made during the battle.
+// The kinds of unit a set-up places.
+enum class UnitKind : uint8_t { Troop, AirTroop, Hero, Wall, Turret, Station };
+
+// Makes one unit of a unit type in the workspace: the simulation's own kind headless, a unit
+// view of that kind in the client (null: the simulation's kind). `summoned` for the units of a
+// summon made during the battle.
 using UnitMaker = std::function<Quarrin::UnitPtr(Quarrin::TreeWorkspace* workspace, const UnitTypeDef& type,
-                                                 bool airTroop, bool summoned)>;
+                                                 UnitKind kind, bool summoned)>;
 
 class UnitFactory {
  public:

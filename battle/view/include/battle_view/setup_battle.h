@@ -2,6 +2,7 @@
 // A battle built from a set-up file: the set-up reader, its trees, the skill rows of its tables
 // folder (read as battle-cli reads them) and the headless unit and army factories. Main thread;
 // the battle is stepped by a driver and cleaned up when this goes (after the driver has ended).
+#include "battle_headless/replay.h"
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,10 @@ struct BattleSampleRun {
   // scripts' factory keeps.
   std::filesystem::path effectsLog;
   std::shared_ptr<battle_headless::CallLog> effectCalls;
+  // --manual and --cast: the player casts by hand, and these presses reach the driver's
+  // before-tick hook when the battle starts.
+  bool manual = false;
+  std::vector<battle_headless::HandCast> casts;
 };
 
 class SetupBattle {

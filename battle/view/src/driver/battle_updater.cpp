@@ -105,6 +105,7 @@ void BattleUpdater::OnStarted() {
   options.maxTicks = m_tickCap;
   // Replays ignore it; a manual battle casts by itself unless the player casts by hand.
   options.manualCasting = isManualBattle();
+  options.beforeTick = m_beforeTick;
   options.log = [this](std::string_view line) { LogLine(line, line.starts_with("battle thread error:")); };
   m_loop = std::make_unique<battle_headless::BattleLoop>(*manager, std::move(options));
   notPause = true;

@@ -8,6 +8,7 @@
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/hud/hp_bar.h"
 #include "battle_view/units/battle_animation_name.h"
+#include "battle_view/units/unit_view.h"
 #include "city/gpu_animator.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -29,6 +30,8 @@ void UnitViewState::Publish(const Quarrin::Unit& u) {
     knockback.store(a->isKnockback, std::memory_order_relaxed);
     takeoff.store(a->isTakeoff, std::memory_order_relaxed);
     dive.store(a->isDive, std::memory_order_relaxed);
+    jumping.store(a->jumping, std::memory_order_relaxed);
+    flying.store(a->isFly, std::memory_order_relaxed);
     knockX.store(a->knockPos.x.ToFloat(), std::memory_order_relaxed);
     knockZ.store(a->knockPos.y.ToFloat(), std::memory_order_relaxed);
   }
@@ -38,53 +41,7 @@ void UnitViewState::Publish(const Quarrin::Unit& u) {
 
 namespace {
 
-// The model's timed death work on scaled game time: the sink, the hide and the delayed calls.
-// It lives on the model, so it goes with it.
-class UnitViewTimers final : public engine::Component {
-  ENGINE_COMPONENT(UnitViewTimers, "UnitViewTimers", engine::Component)
-
- public:
-  UnitViewTimers() = default;
-  void Sink(float seconds, float toY) {
-    sinkFrom_ = transform().localPosition().y;
-    sinkTo_ = toY;
-    sinkTime_ = seconds;
-    sinkElapsed_ = 0;
-    sinking_ = true;
-  }
-  void After(float seconds, std::function<void()> fn) { calls_.push_back({seconds, std::move(fn)}); }
-
- protected:
-  void OnStep() override {
-    const float dt = engine::World::Current().time().frameTime();
-    if (sinking_) {
-      sinkElapsed_ = std::min(sinkElapsed_ + dt, sinkTime_);
-      auto p = transform().localPosition();
-      p.y = sinkFrom_ + (sinkTo_ - sinkFrom_) * (sinkTime_ > 0 ? sinkElapsed_ / sinkTime_ : 1);
-      transform().SetLocalPosition(p);
-      if (sinkElapsed_ >= sinkTime_) sinking_ = false;
-    }
-    for (size_t i = 0; i < calls_.size();) {
-      calls_[i].left -= dt;
-      if (calls_[i].left <= 1e-6f) {
-        auto fn = std::move(calls_[i].fn);
-        calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(i));
-        fn();  // may deactivate the object; the step ends with this frame
-      } else {
-        ++i;
-      }
-    }
-  }
-
- private:
-  struct Call {
-    float left;
-    std::function<void()> fn;
-  };
-  std::vector<Call> calls_;
-  bool sinking_ = false;
-  float sinkFrom_ = 0, sinkTo_ = 0, sinkTime_ = 0, sinkElapsed_ = 0;
-};
+using UnitViewTimers = battle_view::ViewTimers;
 
 bool HeroSquad(const Quarrin::Unit* u) { return u && u->leader && u->leader->isHero; }
 

@@ -3,6 +3,9 @@
 #include "battle_sim/battle/actor.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/units/army_unit.h"
+#include "battle_view/units/hero_unit.h"
+#include "battle_view/units/siege_views.h"
+#include "battle_view/units/soldier_views.h"
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -22,7 +25,8 @@
 #include "tables/td_army.h"
 #include "ui/ui_root.h"
 
-GameUnitFactory::GameUnitFactory() : m_Tables(Pellon::TableSet::Current()) {}
+GameUnitFactory::GameUnitFactory()
+    : m_WallTotals(std::make_shared<WallDamageTotal>()), m_Tables(Pellon::TableSet::Current()) {}
 
 GameUnitFactory::~GameUnitFactory() = default;
 
@@ -133,22 +137,75 @@ bool GameUnitFactory::UseModelTemplate(const std::string& bundle, const std::str
 }
 
 battle_headless::UnitMaker GameUnitFactory::Maker() {
-  return [this](Quarrin::TreeWorkspace* ws, const battle_headless::UnitTypeDef& type, bool airTroop,
+  using Kind = battle_headless::UnitKind;
+  return [this](Quarrin::TreeWorkspace* ws, const battle_headless::UnitTypeDef& type, Kind kind,
                 bool summoned) -> Quarrin::UnitPtr {
-    if (airTroop) return nullptr;  // flyers keep their own unit kind for now
-    auto view = std::make_shared<ArmyUnit>(ws);
+    if (kind != Kind::Troop) {
+      // Summoned flyers stay bare units: a summon's load dresses soldiers only.
+      if (summoned) return nullptr;
+      Quarrin::UnitPtr made;
+      IGameUnit* view = nullptr;
+      switch (kind) {
+        case Kind::AirTroop: { auto v = std::make_shared<AirForceArmyUnit>(ws); view = v.get(); made = v; break; }
+        case Kind::Hero: { auto v = std::make_shared<HeroUnit>(ws); view = v.get(); made = v; break; }
+        case Kind::Wall: { auto v = std::make_shared<WallUnit>(ws); view = v.get(); made = v; break; }
+        case Kind::Turret: { auto v = std::make_shared<TurretUnit>(ws); view = v.get(); made = v; break; }
+        case Kind::Station: { auto v = std::make_shared<StationUnit>(ws); view = v.get(); made = v; break; }
+        case Kind::Troop: break;
+      }
+      if (view) m_OtherViews.push_back({view, KeyOf(type)});
+      return made;
+    }
+    std::shared_ptr<ArmyUnit> view;
     if (summoned) {
       // Battle thread: handed over with the rest of this tick's summons.
+      view = std::make_shared<SummonUnit>(ws);
       view->SetUpdater(m_Updater);
       m_Summoned.units.push_back(view.get());
       m_Summoned.models.push_back(KeyOf(type));
       if (m_Updater) m_Updater->addUnits.Enqueue(view.get());
     } else {
+      view = std::make_shared<ArmyUnit>(ws);
       m_Views.push_back(view.get());
       m_ViewModels.push_back(KeyOf(type));
     }
     return view;
   };
+}
+
+template <class View>
+void GameUnitFactory::DressView(View& view, const UnitModelKey& key) {
+  engine::SceneObject& follow = uiFollowObj();
+  if (!unitHpPrefab) unitHpPrefab = BarTemplate(UNIT_HPBAR_PATH, m_UnitHpAsset);
+  view.damageTexts = &m_Texts;
+  view.hpBarTemplate = unitHpPrefab;
+  if constexpr (std::is_same_v<View, HeroUnit>) {
+    if (!heroHpPrefab) heroHpPrefab = BarTemplate(HERO_HPBAR_PATH, m_HeroHpAsset);
+    view.heroBarTemplate = heroHpPrefab;
+    view.barCanvas = &follow.transform();
+  }
+  if (engine::SceneObject* model = ModelFor(key)) {
+    const auto& s = view.viewState();
+    model->transform().SetPosition({s.x.load(std::memory_order_relaxed), s.height.load(std::memory_order_relaxed),
+                                    s.z.load(std::memory_order_relaxed)});
+    view.SetSceneObject(model);
+  }
+  if (auto* bar = view.CreateHpBar(&follow.transform(), defIsEnemy)) {
+    bar->m_MainCamera = deployCamera;
+    bar->m_UICamera = uiCamera;
+  }
+}
+
+void GameUnitFactory::DressOther(IGameUnit& v, const UnitModelKey& key) {
+  if (auto* h = dynamic_cast<HeroUnit*>(&v)) return DressView(*h, key);
+  if (auto* a = dynamic_cast<AirForceArmyUnit*>(&v)) return DressView(*a, key);
+  if (auto* t = dynamic_cast<TurretUnit*>(&v)) return DressView(*t, key);
+  if (auto* st = dynamic_cast<StationUnit*>(&v)) return DressView(*st, key);
+  if (auto* w = dynamic_cast<WallUnit*>(&v)) {
+    if (!w->totals) w->totals = m_WallTotals;
+    DressView(*w, key);
+    w->ShowSetUp(w->hp);
+  }
 }
 
 engine::SceneObject* GameUnitFactory::BarTemplate(const char* path, BarAsset& held) {
@@ -190,6 +247,12 @@ void GameUnitFactory::Attach(BattleUpdater& updater) {
     v.PublishState();
     Dress(v, m_ViewModels[i]);
     updater.addUnits.Enqueue(&v);
+  }
+  for (auto& [view, key] : m_OtherViews) {
+    view->SetUpdater(&updater);
+    view->PublishState();
+    DressOther(*view, key);
+    updater.addUnits.Enqueue(view);
   }
 }
 
@@ -242,6 +305,7 @@ void GameUnitFactory::DoLoads() {
 void GameUnitFactory::OnDestroyed() {
   m_UnitHpAsset = {};
   m_ArmyHpAsset = {};
+  m_HeroHpAsset = {};
   m_Texts.Clear();
   if (auto* f = m_Follow.get()) engine::Destroy(*f);
   m_Follow = nullptr;

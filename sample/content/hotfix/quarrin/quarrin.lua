@@ -413,8 +413,8 @@ function BattleSample.Fight()
   for name, id in pairs(BattleSample.SOUNDS) do
     if VelmoBattleSoundManager.GetSoundID(sound, name) == 0 then VelmoBattleSoundManager.AddEvents(sound, name, id) end
   end
-  -- Heroes cast by themselves: nobody taps the rage buttons here.
-  BattleUpdater.set_isManualBattle(false)
+  -- Heroes cast by themselves unless the run casts by hand (--manual, --cast).
+  BattleUpdater.set_isManualBattle(B.manual())
   -- The battle scene's camera rig, then the effects, whose shakes move that camera.
   local cam = BattleCameraController.CreateSampleRig()
   BattleSample.camera = cam

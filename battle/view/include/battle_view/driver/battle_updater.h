@@ -83,6 +83,9 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
   void SetTickObserver(std::function<void(const Quarrin::BattleManager&)> observer);
   // Ticks after which a battle that has not ended fails; 0 = none.
   void SetTickCap(int64_t ticks) { m_tickCap = ticks; }
+  // Called on the battle thread just before each tick with the frame it makes (the rage
+  // buttons' presses); set before the driver starts.
+  void SetBeforeTick(std::function<void(Quarrin::BattleManager&, int32_t nextFrame)> hook) { m_beforeTick = std::move(hook); }
 
   // ---- manual pump (main thread) ----
   // Advances the stepped clock `ms` milliseconds one at a time, one loop pass each (the
@@ -198,6 +201,7 @@ class BattleUpdater : public engine::Component, public Quarrin::ISoundPlayer {
   bool m_begun = false;                 // battle thread's
   std::function<void(const Quarrin::BattleManager&)> m_tickObserver;
   int64_t m_tickCap = 0;
+  std::function<void(Quarrin::BattleManager&, int32_t)> m_beforeTick;
   battle_headless::DriveResult m_drive;
   battle_view::HandoverQueue<Command> m_commands{64};
   battle_view::HandoverQueue<std::shared_ptr<std::vector<IGameUnit*>>> m_published{16};

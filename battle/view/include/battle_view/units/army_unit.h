@@ -27,7 +27,7 @@ namespace battle_view {
 struct UnitViewState {
   std::atomic<float> x{0}, z{0}, height{0};
   std::atomic<int32_t> hp{0};
-  std::atomic<bool> moving{false}, alive{true}, knockfly{false}, knockback{false}, takeoff{false}, dive{false};
+  std::atomic<bool> moving{false}, alive{true}, knockfly{false}, knockback{false}, takeoff{false}, dive{false}, jumping{false}, flying{false};
   std::atomic<float> knockX{0}, knockZ{0};
   std::atomic<float> rage{0};
   void Publish(const Quarrin::Unit& unit);

@@ -22,6 +22,7 @@
 
 class ArmyUnit;
 class BattleUpdater;
+struct WallDamageTotal;
 
 namespace Pellon {
 class TableSet;
@@ -104,8 +105,8 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   // Development by army prototype per side, and barracks by race per side.
   std::map<int32_t, Quarrin::ArmyDevelopData> atkArmyDevelops, defArmyDevelops;
 
-  // A flying soldier stays a bare unit (no flyer view yet); anything else is an ArmyUnit view,
-  // kept for Attach like the set-up's.
+  // A flying soldier made from the rows stays a bare unit (the scripts dress flyers through
+  // the set-up's views); anything else is an ArmyUnit view, kept for Attach like the set-up's.
   Quarrin::UnitPtr CreateUnitByAiType(int32_t aiType);
   Quarrin::UnitPtr CreateArmyUnit(const Pellon::TDArmy& config, const Pellon::TDArmyPro& proConfig);
   Quarrin::UnitPtr CreateArmyInstUnit(const Pellon::TDArmyInst& config, const Pellon::TDArmyPro& proConfig);
@@ -163,14 +164,23 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   // Whether the player defends (own bars on the defenders).
   bool defIsEnemy = true;
 
-  // The unit maker for the battle's set-up (main thread) and summons (battle thread). Ground
-  // troops become ArmyUnit views; flyers stay bare units until flyer views exist.
+  // The unit maker for the battle's set-up (main thread) and summons (battle thread): ground
+  // troops become ArmyUnit views (SummonUnit for summons), and heroes, flyers, walls, turrets
+  // and garrison soldiers views of their kind; summoned flyers stay bare units.
   battle_headless::UnitMaker Maker();
   // After the battle is made and its driver created: models, bars and the driver's alive list
   // for the set-up's views; summons from then on reach the driver.
   void Attach(BattleUpdater& updater);
 
   const std::vector<ArmyUnit*>& views() const { return m_Views; }
+  // The set-up's heroes, flyers, walls, turrets and stations, in making order.
+  struct OtherView {
+    IGameUnit* view = nullptr;
+    UnitModelKey key;
+  };
+  const std::vector<OtherView>& otherViews() const { return m_OtherViews; }
+  // What the battle's walls received, summed (the scripts read and reset it).
+  const std::shared_ptr<WallDamageTotal>& wallTotals() const { return m_WallTotals; }
   size_t pendingLoads() const { return m_LoadDatas.SizeApprox(); }
   int loadsDone() const { return m_LoadsDone; }
   const std::vector<engine::Ref<ArmyHpBar>>& squadBars() const { return m_SquadBars; }
@@ -187,6 +197,11 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
 
  private:
   void Dress(ArmyUnit& view, const UnitModelKey& key);
+  template <class View>
+  void DressView(View& view, const UnitModelKey& key);
+  void DressOther(IGameUnit& view, const UnitModelKey& key);
+  std::vector<OtherView> m_OtherViews;
+  std::shared_ptr<WallDamageTotal> m_WallTotals;
   void Load(SummonLoadData& data);
   engine::SceneObject* ModelFor(const UnitModelKey& key);
   struct BarAsset {
@@ -215,7 +230,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   std::set<int32_t> m_MissingModels;  // prototypes whose model was reported missing
   Pellon::TableSet* m_Tables = nullptr;
   Quarrin::UnitList m_Kept;
-  BarAsset m_UnitHpAsset, m_ArmyHpAsset;  // the bar templates, held while the factory lives  // the tables of the thread that made the factory
+  BarAsset m_UnitHpAsset, m_ArmyHpAsset, m_HeroHpAsset;  // the bar templates, held while the factory lives  // the tables of the thread that made the factory
   // Battle thread.
   SummonLoadData m_Summoned;
   struct SummonSquad {
