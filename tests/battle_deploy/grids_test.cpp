@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "deploy_fixture.h"
 #include "engine/random.h"
@@ -73,6 +76,40 @@ TEST_F(GridsTest, TheNearestFreeAreaKeepsRowMajorOrderAmongEquals) {
   EXPECT_TRUE(area.empty());
   grid->FindNearestEmptyArea({0, 0, 13, 1}, area);
   EXPECT_TRUE(area.empty());
+}
+
+// The search by rings must pick what a stable sort of every row-major candidate by distance
+// picks, on any occupation and from origins inside and outside the grid.
+TEST_F(GridsTest, TheNearestSearchAgreesWithSortingEveryCandidate) {
+  engine::Random rnd(66);
+  for (int round = 0; round < 400; ++round) {
+    const float fill = rnd.Float(0, 0.9f);
+    for (auto& c : grid->grids) {
+      c->SetUse(rnd.Unit() < fill);
+      c->SetTempUse(false);
+    }
+    const AreaRect rect{rnd.Int(-3, 15), rnd.Int(-3, 23), rnd.Int(1, 5), rnd.Int(1, 5)};
+    struct Candidate {
+      int64_t d;
+      int row, column;
+    };
+    std::vector<Candidate> all;
+    for (int r = 0; r <= 12 - rect.rowNum; ++r)
+      for (int c = 0; c <= 20 - rect.columnNum; ++c)
+        all.push_back({int64_t{r - rect.row} * (r - rect.row) + int64_t{c - rect.column} * (c - rect.column), r, c});
+    std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+    std::string want = "empty";
+    GridList probe;
+    for (const auto& c : all)
+      if (grid->FindEmptyArea(c.row, c.column, rect.rowNum, rect.columnNum, probe)) {
+        want = Origin(&probe);
+        break;
+      }
+    GridList area;
+    grid->FindNearestEmptyArea(rect, area);
+    ASSERT_EQ(Origin(&area), want) << "round " << round << " from " << rect.row << "," << rect.column << " size "
+                                   << rect.rowNum << "x" << rect.columnNum;
+  }
 }
 
 TEST_F(GridsTest, CellsStandWhereTheirPositionsSay) {

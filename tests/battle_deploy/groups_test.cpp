@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle_view/deploy/deploy_figures.h"
+#include "battle_view/deploy/seige_army_group.h"
 #include "deploy_fixture.h"
 #include "engine/camera.h"
 #include "engine/line_renderer.h"
@@ -382,6 +383,76 @@ TEST_F(DragTest, VehiclesSwapPushAndFreeTheirPlatforms) {
   // Withdrawing frees the platform.
   v3.Withdraw();
   EXPECT_TRUE(p[2]->IsFree());
+}
+
+}  // namespace
+}  // namespace deploy_test
+
+namespace deploy_test {
+namespace {
+
+using engine::Vector3;
+
+class SiegeTest : public DeployFixture {
+ protected:
+  void SetUp() override {
+    DeployFixture::SetUp();
+    model = &engine::SceneObject::Create("soldier");
+    model->SetActive(false);
+  }
+  Pellon::ScopedTableSet tables_;
+  engine::SceneObject* model = nullptr;
+};
+
+TEST(SiegeModels, TheEnemysSideWearsTheSecondModel) {
+  struct Case {
+    bool isDefer, defIsEnemy, second;
+  } cases[] = {{false, true, false}, {true, true, true}, {false, false, true}, {true, false, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SeigeArmyGroup::UsesSecondModel(c.isDefer, c.defIsEnemy), c.second) << c.isDefer << c.defIsEnemy;
+}
+
+TEST_F(SiegeTest, DefendersStandMirroredWithoutAParentAndHeroesOnTwoByTwo) {
+  auto& enemyObj = engine::SceneObject::Create("EnemyGrids");
+  enemyObj.SetTag("EnemyGrids");
+  enemyObj.transform().SetPosition({0, 0, 30});
+  auto& enemy = enemyObj.AddComponent<RpgDeployDefenderGridGroup>();
+  enemy.gridPrefab = grid->gridPrefab;
+  enemy.Create();
+
+  SeigeArmyGroup& d = *SeigeArmyGroup::Create();
+  EXPECT_EQ(d.owner().name(), "ArmyGroup");
+  EXPECT_EQ(d.silverPlunder, Quarrin::Fix::One);
+  EXPECT_EQ(d.dragoncrystalPlunder, Quarrin::Fix::One);
+  d.InitDeferGroup();
+  EXPECT_FALSE(d.isAttakcer);
+  d.rect = {0, 0, 2, 2};
+  d.num = 2;
+  d.SetPos(1, 1);  // (2.5, 0, 32)
+  d.PlaceSoldiers(*model, {{0.5f, 0.5f}, {1, 1.5f}}, true, 1);
+  ASSERT_EQ(d.objs.size(), 2u);
+  EXPECT_EQ(d.objs[1]->transform().position(), Vector3(3.5f, 0, 32 - 2 + 4 - 1.5f));
+  EXPECT_EQ(d.objs[1]->transform().parent(), nullptr);
+  EXPECT_NEAR(d.objs[1]->transform().eulerAngles().y, 180, 1e-3);
+
+  SeigeArmyGroup& h = *SeigeArmyGroup::Create();
+  h.InitAttackerGroup();
+  h.rect = {0, 0, 3, 3};
+  h.SetPos(0, 0);
+  h.PlaceHero(*model, false, 1);
+  ASSERT_EQ(h.objs.size(), 1u);
+  EXPECT_EQ(h.objs[0]->transform().position(), Vector3(1.25f, 0, 1));
+  EXPECT_EQ(h.objs[0]->transform().parent(), &h.transform());
+
+  h.LoadArmy(5, 3, false, true, 1);  // no rows: only the name and id
+  EXPECT_EQ(h.owner().name(), "ArmyGroup army 5");
+  // At the start the models stay where they stand, on their own.
+  engine::Ref<engine::SceneObject> hero = h.objs[0];
+  h.BeginBattle();
+  Step();
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->transform().parent(), nullptr);
+  EXPECT_EQ(hero->transform().position(), Vector3(1.25f, 0, 1));
 }
 
 }  // namespace

@@ -697,8 +697,12 @@ void BindUnitViews(BindingTable& t) {
 // The effect factory, looks and camera (battle_effect_bindings.cpp).
 void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain);
 
+// The deployment grids, groups and figures (deploy_bindings.cpp).
+void RegisterDeployBindings(const std::shared_ptr<AppDomain>& domain);
+
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterBattleEffectBindings(domain);
+  RegisterDeployBindings(domain);
   BindingTable t(domain);
   BindDriver(t);
   BindUnitViews(t);

@@ -199,6 +199,7 @@ void EditorDeployGroup::Refresh() {
 
 #include "battle_view/deploy/deploy_grids.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/deploy/seige_army_group.h"
 
 void RegisterDeployTypes(engine::TypeRegistry& registry) {
   registry.Add<RpgDeployGrid>();
@@ -210,6 +211,7 @@ void RegisterDeployTypes(engine::TypeRegistry& registry) {
   registry.Add<DeployGrid>();
   registry.Add<DeployGrids>();
   registry.Add<RpgArmyGroup>();
+  registry.Add<SeigeArmyGroup>();
   registry.Add<HeroDeployIdle>();
   registry.Add<ArmyDeployIdle>();
   registry.Add<SoliderPatrol>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <limits>
 
 #include "battle_view/deploy/deploy_state.h"
@@ -228,25 +229,73 @@ std::unique_ptr<GridList> RpgDeployGridGroup::FindEmptyAreaFromCenter(int32_t ro
   return nullptr;
 }
 
+bool RpgDeployGridGroup::Fits(int32_t row, int32_t column, int32_t rowNum, int32_t columnNum) const {
+  for (int32_t r = row; r < row + rowNum; ++r)
+    for (int32_t c = column; c < column + columnNum; ++c) {
+      const RpgDeployGrid* cell = Grid(r, c);
+      if (!cell || cell->IsUse()) return false;
+    }
+  return true;
+}
+
 void RpgDeployGridGroup::FindNearestEmptyArea(const AreaRect& rect, GridList& area) {
   m_FindPath.clear();
   area.clear();
-  const int64_t lastRow = static_cast<int64_t>(totalRow) - rect.rowNum;
-  const int64_t lastColumn = static_cast<int64_t>(totalColumn) - rect.columnNum;
-  for (int64_t r = 0; r <= lastRow; ++r)
-    for (int64_t c = 0; c <= lastColumn; ++c) {
-      RpgDeployGrid* cell = Grid(static_cast<int32_t>(r), static_cast<int32_t>(c));
-      if (!cell) continue;
-      const int64_t dr = r - rect.row, dc = c - rect.column;
-      cell->distance = static_cast<float>(dr * dr + dc * dc);
-      m_FindPath.push_back(cell);
+  if (rect.rowNum < 0 || rect.columnNum < 0) return;
+  const int64_t lastRow = std::min<int64_t>(totalRow, gridsRows) - rect.rowNum;
+  const int64_t lastColumn = std::min<int64_t>(totalColumn, gridsColumns) - rect.columnNum;
+  if (lastRow < 0 || lastColumn < 0) return;
+  // The first candidate origin in (distance, row, column) order that fits: what a stable sort
+  // of the row-major candidates by distance gives, without listing or sorting them. Rows go
+  // outward from the origin's row and stop once no row can come nearer; within a row the
+  // columns go outward, the lower column first.
+  bool found = false;
+  int64_t bestD = 0, bestRow = 0, bestColumn = 0;
+  auto better = [&](int64_t d, int64_t r, int64_t c) {
+    return !found || d < bestD || (d == bestD && (r < bestRow || (r == bestRow && c < bestColumn)));
+  };
+  const int64_t r0 = std::clamp<int64_t>(rect.row, 0, lastRow);
+  const int64_t c0 = std::clamp<int64_t>(rect.column, 0, lastColumn);
+  auto sq = [](int64_t v) { return v * v; };
+  for (int64_t k = 0;; ++k) {
+    const int64_t up = r0 - k, down = r0 + k;
+    const bool upOk = up >= 0, downOk = k > 0 && down <= lastRow;
+    if (!upOk && !downOk) break;
+    if (found) {
+      int64_t nearest = INT64_MAX;
+      if (upOk) nearest = std::min(nearest, sq(up - rect.row));
+      if (downOk) nearest = std::min(nearest, sq(down - rect.row));
+      if (nearest > bestD) break;
     }
-  // Stable: equally near candidates keep row-major order.
-  std::stable_sort(m_FindPath.begin(), m_FindPath.end(), [](const engine::Ref<RpgDeployGrid>& a, const engine::Ref<RpgDeployGrid>& b) {
-    return a->distance < b->distance;
-  });
-  for (const auto& cell : m_FindPath)
-    if (FindEmptyArea(cell->row, cell->column, rect.rowNum, rect.columnNum, area)) break;
+    for (int side = 0; side < 2; ++side) {
+      const int64_t r = side == 0 ? up : down;
+      if (side == 0 ? !upOk : !downOk) continue;
+      const int64_t dr2 = sq(r - rect.row);
+      if (found && dr2 > bestD) continue;
+      for (int64_t j = 0;; ++j) {
+        const int64_t left = c0 - j, right = c0 + j;
+        const bool leftOk = left >= 0, rightOk = j > 0 && right <= lastColumn;
+        if (!leftOk && !rightOk) break;
+        bool rowDone = false;
+        int64_t nearest = INT64_MAX;
+        for (int cs = 0; cs < 2 && !rowDone; ++cs) {
+          const int64_t c = cs == 0 ? left : right;
+          if (cs == 0 ? !leftOk : !rightOk) continue;
+          const int64_t d = dr2 + sq(c - rect.column);
+          nearest = std::min(nearest, d);
+          if (better(d, r, c) && Fits(static_cast<int32_t>(r), static_cast<int32_t>(c), rect.rowNum, rect.columnNum)) {
+            found = true;
+            bestD = d;
+            bestRow = r;
+            bestColumn = c;
+            rowDone = true;  // farther columns of this row are no nearer
+          }
+        }
+        if (rowDone || (found && nearest > bestD)) break;
+      }
+    }
+  }
+  if (found) FindEmptyArea(static_cast<int32_t>(bestRow), static_cast<int32_t>(bestColumn), rect.rowNum, rect.columnNum, area);
 }
 
 void RpgDeployGridGroup::SetGridsStatus(bool use) {

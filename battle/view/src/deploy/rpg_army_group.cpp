@@ -9,6 +9,7 @@
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/driver/game_unit.h"
+#include "formation.h"
 #include "battle_sim/battle/unit.h"
 #include "city/gpu_animator.h"
 #include "core/mvc/facade.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr const char* kArrowBundle = "battle/deployarrow";
 constexpr const char* kArrowAsset = "deployarrow";
-constexpr const char* kCharacterBundle = "characters/{0}";
 
 void Log(engine::Channel ch, const std::string& line) { engine::Console::Current().Write(ch, line); }
 
@@ -49,11 +49,6 @@ float GroundDistance(Vector3 a, Vector3 b) {
 }
 
 Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-
-void SetLayerBelow(engine::SceneObject& o, int layer) {
-  o.SetLayer(layer);
-  for (engine::Transform* c : o.transform().children()) SetLayerBelow(c->owner(), layer);
-}
 
 // The registry's live groups (handles of destroyed ones read null and are skipped).
 std::vector<RpgArmyGroup*> Live(const DeployClassState& s) {
@@ -248,16 +243,7 @@ void RpgArmyGroup::DisableDrag() {
 bool RpgArmyGroup::Mirrored() const { return isEnemy || !Class().PlayerIsAttacker; }
 
 const engine::SceneObject* RpgArmyGroup::LoadTemplate(const std::string& abName, const std::string& asset) {
-  if (!Tolvane::ResourceManager::IsInitialized()) return nullptr;
-  const std::string bundle = engine::Format(kCharacterBundle, abName);
-  auto tmpl = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(bundle, asset, engine::AssetKind::Template);
-  Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
-  if (!tmpl || !tmpl->root()) {
-    Log(engine::Channel::Error, "[RpgArmyGroup] " + owner().name() + ": no model \"" + asset + "\" in " + bundle);
-    return nullptr;
-  }
-  // The template lives in asset space as long as the bundle's assets are cached.
-  return tmpl->root();
+  return deploy_detail::LoadCharacter(abName, asset, owner().name());
 }
 
 void RpgArmyGroup::LoadRowsArmy(int32_t armyId, bool enemy) {
@@ -396,31 +382,14 @@ void RpgArmyGroup::PlaceSoldiers(const engine::SceneObject& tmpl, const std::vec
   if (mirrored) base.z -= cd;
   FitCollider();
   engine::BoxCollider* box = boxCollider.get();
-  const engine::Quaternion facing = engine::Quaternion::Euler(0, mirrored ? 180.0f : 0.0f, 0);
-  engine::Transform* parent = box ? &transform() : nullptr;
-  if (static_cast<int64_t>(offsets.size()) < num) {
-    DeployClassState& s = Class();
-    const int32_t group = armyProConfig ? armyProConfig->group() : 0;
-    if (s.missingFormations.insert({group, num}).second)
-      Log(engine::Channel::Warning, "[RpgArmyGroup] formation group " + std::to_string(group) + " has " +
-                                        std::to_string(offsets.size()) + " of " + std::to_string(num) +
-                                        " positions; the rest stand at (0, 0)");
-  }
-  const float s = scale > 0 && std::isfinite(scale) ? scale : 1.0f;
-  for (int32_t i = 0; i < num; ++i) {
-    const auto off = static_cast<size_t>(i) < offsets.size() ? offsets[static_cast<size_t>(i)] : std::array<float, 2>{0, 0};
-    const Vector3 pos = mirrored ? Vector3(base.x + off[0], base.y, base.z + height - off[1])
-                                 : Vector3(base.x + off[0], base.y, base.z + off[1]);
-    engine::SceneObject* model = engine::Instantiate(tmpl, parent).get();
-    if (!model) continue;
-    model->SetActive(true);
-    model->transform().SetPositionAndRotation(pos, facing);
-    model->transform().SetLocalScale({s, s, s});
-    objs.emplace_back(model);
-    SetLayerBelow(*model, kGroundLayer);
-    if (GpuAnimator* a = model->GetComponentBelow<GpuAnimator>()) a->Init();
-    model->AddComponent<ArmyDeployIdle>();
-  }
+  deploy_detail::Formation f;
+  f.base = base;
+  f.height = height;
+  f.mirrored = mirrored;
+  f.parent = box ? &transform() : nullptr;
+  f.scale = scale;
+  f.group = armyProConfig ? armyProConfig->group() : 0;
+  deploy_detail::PlaceFormation(tmpl, offsets, num, f, objs);
 }
 
 void RpgArmyGroup::PlaceHero(const engine::SceneObject& tmpl, float scale) {
@@ -429,17 +398,9 @@ void RpgArmyGroup::PlaceHero(const engine::SceneObject& tmpl, float scale) {
   m_HalfHeight = cd * static_cast<float>(rect.rowNum) / 2;
   FitCollider();
   engine::BoxCollider* box = boxCollider.get();
-  const bool mirrored = Mirrored();
-  const engine::Quaternion facing = engine::Quaternion::Euler(0, mirrored ? 180.0f : 0.0f, 0);
-  engine::SceneObject* model = engine::Instantiate(tmpl, box ? &transform() : nullptr).get();
-  if (!model) return;
-  model->SetActive(true);
-  model->transform().SetPositionAndRotation(transform().position() + Vector3(m_HalfWidth - cw / 2, 0, m_HalfHeight - cd / 2),
-                                            facing);
-  const float s = scale > 0 && std::isfinite(scale) ? scale : 1.0f;
-  model->transform().SetLocalScale({s, s, s});
-  objs.emplace_back(model);
-  SetLayerBelow(*model, kGroundLayer);
+  engine::SceneObject* model = deploy_detail::PlaceOne(
+      tmpl, transform().position() + Vector3(m_HalfWidth - cw / 2, 0, m_HalfHeight - cd / 2), Mirrored(), box ? &transform() : nullptr, scale);
+  if (model) objs.emplace_back(model);
 }
 
 // ---- placement ----

@@ -105,6 +105,8 @@ class RpgDeployGridGroup : public engine::Component {
   virtual GridList CreateNewArea(int32_t row, int32_t column);
   virtual std::unique_ptr<GridList> FindEmptyAreaFromCenter(int32_t rowNum, int32_t columnNum);
   void FindNearestEmptyArea(const AreaRect& rect, GridList& area);
+  // The rectangle lies inside the built grid and is free (no list).
+  bool Fits(int32_t row, int32_t column, int32_t rowNum, int32_t columnNum) const;
   void SetGridsStatus(bool use);
   void Clear();
 
