@@ -127,6 +127,15 @@ TEST_F(GroupsTest, LoadersNameTheGroupAndStopWithoutRows) {
   EXPECT_EQ(h.num, 1);
   EXPECT_EQ(h.ce, 900);
   EXPECT_EQ(h.GetWordSpeed(), 0);
+  RpgArmyGroup& p = *RpgArmyGroup::Create();
+  p.LoadPVPArmy(9, 4, 1, true, false);
+  EXPECT_EQ(p.owner().name(), "RpgArmyGroup army 9");
+  EXPECT_TRUE(p.isEnemy);
+  EXPECT_FALSE(p.isRobot);
+  RpgArmyGroup& q = *RpgArmyGroup::Create();
+  q.LoadPVPHero(8, 1, 10, engine::Value(), false, true);
+  EXPECT_EQ(q.owner().name(), "RpgArmyGroup hero 8");
+  EXPECT_TRUE(q.isRobot);
 }
 
 TEST_F(GroupsTest, MarkersStandOnTheGroundOrJustAboveForAPreview) {

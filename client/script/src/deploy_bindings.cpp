@@ -247,6 +247,12 @@ void BindGroups(BindingTable& t) {
       .Function("LoadHero", [](RpgArmyGroup* g, int32_t id, int32_t level, int32_t ce, Value data, bool e) {
         A(g).LoadHero(id, level, ce, std::move(data), e);
       })
+      .Function("LoadPVPArmy", [](RpgArmyGroup* g, int32_t id, int32_t num, int32_t level, bool e, bool robot) {
+        A(g).LoadPVPArmy(id, num, level, e, robot);
+      })
+      .Function("LoadPVPHero", [](RpgArmyGroup* g, int32_t id, int32_t level, int32_t ce, Value data, bool e, bool robot) {
+        A(g).LoadPVPHero(id, level, ce, std::move(data), e, robot);
+      })
       .Function("LoadStationArmy",
                 [](RpgArmyGroup* g, int32_t id, int32_t num, int32_t level, bool e) { A(g).LoadStationArmy(id, num, level, e); })
       .Function("LoadArmy2D", [](RpgArmyGroup* g, int32_t id, int32_t num, int32_t level, bool e) { A(g).LoadArmy2D(id, num, level, e); })

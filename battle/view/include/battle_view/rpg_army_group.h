@@ -130,6 +130,8 @@ class RpgArmyGroup : public engine::Component {
   // ---- loading ----
   void LoadArmy(int32_t id, int32_t num, int32_t level, bool isEnemy);
   void LoadHero(int32_t id, int32_t level, int32_t ce, engine::Value data, bool isEnemy);
+  void LoadPVPArmy(int32_t id, int32_t num, int32_t level, bool isEnemy, bool isRobot);
+  void LoadPVPHero(int32_t id, int32_t level, int32_t ce, engine::Value data, bool isEnemy, bool isRobot);
   void LoadStationArmy(int32_t id, int32_t num, int32_t level, bool isEnemy);
   void LoadArmy2D(int32_t id, int32_t num, int32_t level, bool isEnemy);
   void LoadHero2D(int32_t id, int32_t level, int32_t ce, engine::Value data, bool isEnemy);
@@ -194,6 +196,9 @@ class RpgArmyGroup : public engine::Component {
   void Notify(const std::string& name, RpgArmyGroup* body);
   void MakeMarker(int32_t row, int32_t column, float y);
   void LoadRowsArmy(int32_t id, bool isEnemy);
+  void LoadArmyWith(int32_t id, int32_t num, int32_t level, bool instanceRows, bool secondModel);
+  void LoadHeroWith(int32_t id, int32_t level, int32_t ce, engine::Value data, bool instanceRows, bool secondModel,
+                    bool tempRectFirst);
   bool LoadRowsHero(int32_t id, bool isEnemy);
   const engine::SceneObject* LoadTemplate(const std::string& abName, const std::string& asset);
   bool Mirrored() const;

@@ -266,19 +266,30 @@ void RpgArmyGroup::LoadRowsArmy(int32_t armyId, bool enemy) {
 }
 
 void RpgArmyGroup::LoadArmy(int32_t armyId, int32_t count, int32_t level, bool enemy) {
+  isEnemy = enemy;
+  LoadArmyWith(armyId, count, level, enemy, enemy);
+}
+
+void RpgArmyGroup::LoadPVPArmy(int32_t armyId, int32_t count, int32_t level, bool enemy, bool robot) {
+  isEnemy = enemy;
+  isRobot = robot;
+  // A robot opponent's rows are instance rows; the side (mirroring, camp) still follows isEnemy.
+  LoadArmyWith(armyId, count, level, robot, robot);
+}
+
+void RpgArmyGroup::LoadArmyWith(int32_t armyId, int32_t count, int32_t level, bool instanceRows, bool secondModel) {
   id = armyId;
   num = std::max(0, count);
   m_Level = level;
-  isEnemy = enemy;
   owner().SetName(owner().name() + " army " + std::to_string(armyId));
   isHero = false;
   unitType = UnitType::Army;
-  LoadRowsArmy(armyId, enemy);
+  LoadRowsArmy(armyId, instanceRows);
   if (!armyProConfig || !Class().needLoadAsset) return;
   objs.reserve(static_cast<size_t>(num));
   units.reserve(static_cast<size_t>(num));
-  const engine::SceneObject* tmpl =
-      LoadTemplate(std::string(armyProConfig->abName()), std::string(enemy ? armyProConfig->prefab2() : armyProConfig->prefab1()));
+  const engine::SceneObject* tmpl = LoadTemplate(std::string(armyProConfig->abName()),
+                                                 std::string(secondModel ? armyProConfig->prefab2() : armyProConfig->prefab1()));
   if (!tmpl) return;
   std::vector<std::array<float, 2>> offsets;
   if (auto grid = Pellon::TDRpgArmyPositionTable::GetGroupData(armyProConfig->group(), num)) offsets = *grid;
@@ -330,30 +341,46 @@ bool RpgArmyGroup::LoadRowsHero(int32_t heroId, bool enemy) {
 }
 
 void RpgArmyGroup::LoadHero(int32_t heroId, int32_t level, int32_t power, engine::Value data, bool enemy) {
+  isEnemy = enemy;
+  LoadHeroWith(heroId, level, power, std::move(data), enemy, enemy, false);
+}
+
+void RpgArmyGroup::LoadPVPHero(int32_t heroId, int32_t level, int32_t power, engine::Value data, bool enemy, bool robot) {
+  isEnemy = enemy;
+  isRobot = robot;
+  LoadHeroWith(heroId, level, power, std::move(data), robot, enemy, true);
+}
+
+void RpgArmyGroup::LoadHeroWith(int32_t heroId, int32_t level, int32_t power, engine::Value data, bool instanceRows,
+                                bool secondModel, bool tempRectFirst) {
   id = heroId;
   ce = power;
   num = 1;
   heroVO = std::move(data);
   m_Level = level;
-  isEnemy = enemy;
   owner().SetName(owner().name() + " hero " + std::to_string(heroId));
   isHero = true;
   unitType = UnitType::Hero;
-  if (!LoadRowsHero(heroId, enemy)) return;
+  if (!LoadRowsHero(heroId, instanceRows)) return;
   rect.rowNum = heroProConfig->rpgCellRow();
   rect.columnNum = heroProConfig->rpgCellColumn();
+  if (tempRectFirst) {
+    tempRect.rowNum = rect.rowNum;
+    tempRect.columnNum = rect.columnNum;
+  }
   if (!Class().needLoadAsset) return;
   tempRect.rowNum = rect.rowNum;
   tempRect.columnNum = rect.columnNum;
   objs.reserve(1);
   units.reserve(1);
-  const engine::SceneObject* tmpl =
-      LoadTemplate(std::string(heroProConfig->abName()), std::string(enemy ? heroProConfig->prefab2() : heroProConfig->prefab1()));
+  const engine::SceneObject* tmpl = LoadTemplate(std::string(heroProConfig->abName()),
+                                                 std::string(secondModel ? heroProConfig->prefab2() : heroProConfig->prefab1()));
   if (!tmpl) {
     // The footprint and collider still follow the row.
     const float cw = m_Grids ? m_Grids->gridWidth : 2.5f, cd = m_Grids ? m_Grids->gridHeight : 2.0f;
     m_HalfWidth = cw * static_cast<float>(rect.columnNum) / 2;
     m_HalfHeight = cd * static_cast<float>(rect.rowNum) / 2;
+    FitCollider();
     return;
   }
   PlaceHero(*tmpl, heroProConfig->scale());
