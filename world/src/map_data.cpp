@@ -1,4 +1,5 @@
 #include "world/map_data.h"
+#include "world/fog_with_hole.h"
 
 #include <openssl/evp.h>
 
@@ -384,6 +385,7 @@ bool ValidateMapAsset(const engine::DataAsset& asset, std::string* error) {
 }
 
 void RegisterWorldMapTypes(engine::TypeRegistry& registry) {
+  registry.Add<FogWithHole>();
   registry.Add<MapConfigSo>();
   registry.Add<MapBlockInfoSo>();
   registry.Add<MapPlantsInfoSo>();

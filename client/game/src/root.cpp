@@ -1,5 +1,6 @@
 #include "client_game/root.h"
 
+#include "battle_view/deploy/deploy_grids.h"
 #include "city/gpu_animator.h"
 
 #include "core/game_event_manager.h"
@@ -358,6 +359,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterInputTypes(registry);
   // The baked animators soldier and city models carry in their templates.
   RegisterCityTypes(registry);
+  // Deployment grids, groups, figures and markers of the battle scenes.
+  RegisterDeployTypes(registry);
   Tolvane::RegisterRichTextTypes(registry);
   RegisterTextDecorationTypes(registry);
   RegisterSpriteAnimationTypes(registry);

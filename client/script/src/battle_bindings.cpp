@@ -714,9 +714,13 @@ void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain);
 // The hero, siege and flyer views, their bars and the animation players (unit_view_bindings.cpp).
 void RegisterUnitViewBindings(const std::shared_ptr<AppDomain>& domain);
 
+// The deployment grids, groups and figures (deploy_bindings.cpp).
+void RegisterDeployBindings(const std::shared_ptr<AppDomain>& domain);
+
 void RegisterBattleBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterBattleEffectBindings(domain);
   RegisterUnitViewBindings(domain);
+  RegisterDeployBindings(domain);
   BindingTable t(domain);
   BindDriver(t);
   BindUnitViews(t);

@@ -1,0 +1,126 @@
+#include "battle_view/deploy/seige_army_group.h"
+
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/type_registry.h"
+#include "formation.h"
+#include "tables/td_army.h"
+#include "tables/td_hero.h"
+#include "tables/td_rpg_army_position.h"
+
+using engine::Vector3;
+
+void SeigeArmyGroup::Describe(engine::TypeBuilder<SeigeArmyGroup>& t) {
+  t.Field("id", &SeigeArmyGroup::id).Field("num", &SeigeArmyGroup::num).Field("index", &SeigeArmyGroup::index);
+}
+
+SeigeArmyGroup* SeigeArmyGroup::Create() { return &engine::SceneObject::Create("ArmyGroup").AddComponent<SeigeArmyGroup>(); }
+
+void SeigeArmyGroup::InitAttackerGroup() {
+  isAttakcer = true;
+  m_Grids = RpgDeployGridGroup::PlayerInstance();
+}
+
+void SeigeArmyGroup::InitDeferGroup() {
+  isAttakcer = false;
+  m_Grids = RpgDeployGridGroup::EnemyInstance();
+}
+
+void SeigeArmyGroup::SetPos(int32_t row, int32_t column) {
+  rect.row = row;
+  rect.column = column;
+  if (RpgDeployGridGroup* g = m_Grids.get()) transform().SetPosition(g->GetPos(column, row));
+}
+
+void SeigeArmyGroup::LoadArmy(int32_t armyId, int32_t count, bool isDefer, bool defIsEnemy, int32_t playertype) {
+  id = armyId;
+  playerType = playertype;
+  num = count > 0 ? count : 0;
+  owner().SetName(owner().name() + " army " + std::to_string(armyId));
+  groupUnitType = UnitType::Army;
+  int32_t proto = 0;
+  if (playertype == 1) {
+    armyConfig = Pellon::TDArmyTable::GetData(armyId);
+    if (armyConfig) proto = armyConfig->prototype();
+  } else if (playertype == 2) {
+    armyinstConfig = Pellon::TDArmyInstTable::GetData(armyId);
+    if (armyinstConfig) proto = armyinstConfig->prototype();
+  }
+  if (proto) armyProConfig = Pellon::TDArmyProTable::GetData(proto);
+  if (!armyProConfig) return;
+  rect.rowNum = armyProConfig->rpgCellRow();
+  rect.columnNum = armyProConfig->rpgCellColumn();
+  objs.reserve(static_cast<size_t>(num));
+  units.reserve(static_cast<size_t>(num));
+  const bool enemySide = UsesSecondModel(isDefer, defIsEnemy);
+  const engine::SceneObject* tmpl = deploy_detail::LoadCharacter(
+      std::string(armyProConfig->abName()), std::string(enemySide ? armyProConfig->prefab2() : armyProConfig->prefab1()),
+      "SeigeArmyGroup");
+  if (!tmpl) return;
+  std::vector<std::array<float, 2>> offsets;
+  if (auto grid = Pellon::TDRpgArmyPositionTable::GetGroupData(armyProConfig->group(), num)) offsets = *grid;
+  PlaceSoldiers(*tmpl, offsets, isDefer, armyProConfig->scale());
+}
+
+void SeigeArmyGroup::PlaceSoldiers(const engine::SceneObject& tmpl, const std::vector<std::array<float, 2>>& offsets,
+                                   bool isDefer, float scale) {
+  const float cw = m_Grids ? m_Grids->gridWidth : 2.5f, cd = m_Grids ? m_Grids->gridHeight : 2.0f;
+  height = cd * static_cast<float>(rect.rowNum);
+  width = cw * static_cast<float>(rect.columnNum);
+  m_HalfWidth = width / 2;
+  m_HalfHeight = height / 2;
+  deploy_detail::Formation f;
+  f.base = transform().position();
+  if (isDefer) f.base.z -= cd;
+  f.height = height;
+  f.mirrored = isDefer;
+  f.parent = isDefer ? nullptr : &transform();
+  f.scale = scale;
+  f.group = armyProConfig ? armyProConfig->group() : 0;
+  deploy_detail::PlaceFormation(tmpl, offsets, num, f, objs);
+}
+
+void SeigeArmyGroup::LoadHero(int32_t heroId, bool isDefer, bool defIsEnemy, int32_t playertype) {
+  id = heroId;
+  playerType = playertype;
+  num = 1;
+  owner().SetName(owner().name() + " hero " + std::to_string(heroId));
+  groupUnitType = UnitType::Hero;
+  int32_t proto = 0;
+  if (playertype == 1) {
+    heroConfig = Pellon::TDHeroTable::GetData(heroId);
+    if (heroConfig) proto = heroConfig->prototype();
+  } else if (playertype == 2) {
+    heroinstConfig = Pellon::TDHeroInstTable::GetData(heroId);
+    if (heroinstConfig) proto = heroinstConfig->prototype();
+  }
+  if (proto) heroProConfig = Pellon::TDHeroProTable::GetData(proto);
+  if (!heroProConfig) return;
+  rect.rowNum = heroProConfig->rpgCellRow();
+  rect.columnNum = heroProConfig->rpgCellColumn();
+  objs.reserve(1);
+  units.reserve(1);
+  const bool enemySide = UsesSecondModel(isDefer, defIsEnemy);
+  const engine::SceneObject* tmpl = deploy_detail::LoadCharacter(
+      std::string(heroProConfig->abName()), std::string(enemySide ? heroProConfig->prefab2() : heroProConfig->prefab1()),
+      "SeigeArmyGroup");
+  if (tmpl) PlaceHero(*tmpl, isDefer, heroProConfig->scale());
+}
+
+void SeigeArmyGroup::PlaceHero(const engine::SceneObject& tmpl, bool isDefer, float scale) {
+  // A siege hero stands on 2 x 2 cells whatever its prototype says.
+  const float cw = m_Grids ? m_Grids->gridWidth : 2.5f, cd = m_Grids ? m_Grids->gridHeight : 2.0f;
+  m_HalfWidth = cw;
+  m_HalfHeight = cd;
+  if (engine::SceneObject* m = deploy_detail::PlaceOne(tmpl, transform().position() + Vector3(cw / 2, 0, cd / 2), isDefer,
+                                                       isDefer ? nullptr : &transform(), scale))
+    objs.emplace_back(m);
+}
+
+void SeigeArmyGroup::BeginBattle() {
+  for (auto& o : objs)
+    if (engine::SceneObject* m = o.get()) m->transform().SetParent(nullptr, true);
+  objs.clear();
+  units.clear();
+  engine::Destroy(owner());
+}

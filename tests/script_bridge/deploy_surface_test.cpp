@@ -1,0 +1,117 @@
+// The deployment grids, groups and figures driven from Lua: the scripts place groups on the
+// player grid, read their footprints back, withdraw one, and walk a patrol.
+#include <gtest/gtest.h>
+
+#include "battle_view/deploy/deploy_figures.h"
+#include "battle_view/deploy/deploy_grids.h"
+#include "battle_view/rpg_army_group.h"
+#include "core/mvc/facade.h"
+#include "engine/render.h"
+#include "engine/transform.h"
+#include "fixture.h"
+
+namespace bridge_test {
+namespace {
+
+class DeploySurfaceTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    facade_ = std::make_shared<Mevric::Patterns::Facade>();
+    facade_->Init("BattleFacade");
+    auto& gridObj = engine::SceneObject::Create("PlayerGrids");
+    gridObj.SetTag("PlayerGrids");
+    auto& grid = gridObj.AddComponent<RpgDeployGridGroup>();
+    auto& cell = engine::SceneObject::Create("Cell");
+    cell.AddComponent<RpgDeployGrid>();
+    cell.SetActive(false);
+    grid.gridPrefab = &cell;
+    MakeDomain(std::string(kNotes) + R"lua(
+class("D")
+function D.Place()
+  local grid = RpgDeployGridGroup.PlayerInstance()
+  RpgDeployGridGroup.set_totalRow(grid, 6)
+  RpgDeployGridGroup.set_totalColumn(grid, 8)
+  RpgDeployGridGroup.Create(grid)
+  RpgArmyGroup.set_PlayerIsAttacker(true)
+  local out = {}
+  for i = 1, 3 do
+    local g = RpgArmyGroup.Create()
+    RpgArmyGroup.InitPlayerGroup(g)
+    RpgArmyGroup.set_id(g, 100 + i)
+    local r = AreaRect.New()
+    AreaRect.set_rowNum(r, 2)
+    AreaRect.set_columnNum(r, 2)
+    RpgArmyGroup.set_rect(g, r)
+    local area = RpgDeployGridGroup.FindEmptyAreaFromCenter(grid, 2, 2)
+    local first = area[1]
+    RpgArmyGroup.SetPos(g, RpgDeployGrid.row(first), RpgDeployGrid.column(first))
+    RpgArmyGroup.Init(g, area)
+    local placed = RpgArmyGroup.rect(g)
+    out[#out + 1] = AreaRect.row(placed) .. "," .. AreaRect.column(placed)
+    D[i] = g
+  end
+  local test = RpgDeployGridGroup.FindEmptyArea(grid, 4, 3, 2, 2)
+  out[#out + 1] = tostring(test[1]) .. #test[2]
+  RpgArmyGroup.Withdraw(D[2])
+  out[#out + 1] = RpgArmyGroup.GetPlayerGroupNum()
+  local near = AreaRect.New()
+  AreaRect.set_row(near, 4); AreaRect.set_column(near, 3); AreaRect.set_rowNum(near, 2); AreaRect.set_columnNum(near, 2)
+  local n = RpgDeployGridGroup.FindNearestEmptyArea(grid, near)
+  out[#out + 1] = RpgDeployGrid.row(n[1]) .. "," .. RpgDeployGrid.column(n[1])
+  local p = RpgDeployGridGroup.GetPos(grid, 3, 2)
+  out[#out + 1] = Vector3.x(p) .. "," .. Vector3.z(p)
+  return table.concat(out, " ")
+end
+function D.Patrol(p)
+  SoliderPatrol.set_speed(p, 1)
+  SoliderPatrol.SetData(p, {Vector3.New(0, 0, 0), Vector3.New(0, 0, 3)})
+end
+)lua");
+  }
+  void TearDown() override {
+    domain.reset();
+    if (Mevric::Patterns::Facade::HasCore("BattleFacade")) Mevric::Patterns::Facade::RemoveCore("BattleFacade");
+    BridgeFixture::TearDown();
+  }
+  std::string Str(const script::CallResult& r) {
+    EXPECT_TRUE(r.ok()) << r.error;
+    return r.value.ToString();
+  }
+  std::shared_ptr<Mevric::Patterns::Facade> facade_;
+};
+
+TEST_F(DeploySurfaceTest, ScriptsPlaceGroupsFromTheCentreAndWithdrawOne) {
+  // 8 columns: half 4, centre 3, then 2 and 4; the front rows first.
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("D", "Place", {})), "4,3 4,1 4,5 false0 2 2,3 7.5,4.0");
+}
+
+TEST_F(DeploySurfaceTest, ScriptsWalkAPatrol) {
+  auto& o = engine::SceneObject::Create("patrol");
+  auto& p = o.AddComponent<SoliderPatrol>();
+  ASSERT_TRUE(domain->domain().InvokeStatic("D", "Patrol", engine::ValueList{engine::Value(&p)}).ok());
+  Step(2);
+  EXPECT_EQ(o.transform().localPosition().z, 2);
+}
+
+TEST_F(DeploySurfaceTest, WrongArgumentsNameTheOperation) {
+  struct Case {
+    const char* statement;
+    const char* message;
+  } cases[] = {
+      {"RpgArmyGroup.SetPos(nil, 1, 1)", "the group is null"},
+      {"RpgArmyGroup.Init(RpgArmyGroup.Create(), {5})", "entry 1 is not a RpgDeployGrid"},
+      {"RpgArmyGroup.set_unitType(RpgArmyGroup.Create(), 9)", "unit type 0 to 4"},
+      {"RpgDeployGridGroup.Create(nil)", "the grid is null"},
+      {"AreaRect.row(nil)", "the rectangle is null"},
+      {"SoliderPatrol.SetData(nil, {})", "the patrol is null"},
+  };
+  for (const auto& c : cases) {
+    script::CallResult r = Run(c.statement);
+    EXPECT_EQ(r.status, script::CallStatus::ScriptError) << c.statement;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace bridge_test
