@@ -97,10 +97,8 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]
-"
-    "                   [--fps N] [--clock real|stepped]
-"
+    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]\n"
+    "                   [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "                   [--manual] [--cast HERO@F]...\n"
@@ -122,19 +120,13 @@ constexpr const char* kUsage =
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
     "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
-    "     and a summary; it also draws two march lines, gathering flags of the three kinds and a
-"
-    "     relocation grid along the walk. With --input FILE the map's camera and a minimap page
-"
-    "     (key M opens it, Escape closes it) follow the file's touches instead of the walk.
-"
-    "  --offline --sample terrain: a grid terrain map whose window follows a player walked by the
-"
-    "     keys A, D, W and S (--input FILE); prints each window move with the coloured and closed
-"
-    "     cells in view, and the army base outlines it draws.
-"
-  --offline --sample city: the main city's camera over its ground and buildings, moved by the\n"
+    "     and a summary; it also draws two march lines, gathering flags of the three kinds and a\n"
+    "     relocation grid along the walk. With --input FILE the map's camera and a minimap page\n"
+    "     (key M opens it, Escape closes it) follow the file's touches instead of the walk.\n"
+    "  --offline --sample terrain: a grid terrain map whose window follows a player walked by the\n"
+    "     keys A, D, W and S (--input FILE); prints each window move with the coloured and closed\n"
+    "     cells in view, and the army base outlines it draws.\n"
+    "  --offline --sample city: the main city's camera over its ground and buildings, moved by the\n"
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
