@@ -15,6 +15,7 @@
 #include "engine/type_registry.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
+#include "drag_routing.h"
 #include "ui/ui_root.h"
 #include "world/world_map.h"
 
@@ -266,35 +267,7 @@ void KingdomMiniMapClick::OnPinch(const gestures::Gesture& g) {
   }
 }
 
-void KingdomMiniMapClick::OnDrag(const gestures::Gesture& g) {
-  KingdomMiniMapMovement* m = movement.get();
-  const Vector3 pos(g.position.x, g.position.y, 0);
-  switch (g.state) {
-    case gestures::GestureState::Started:
-      isDrag = !isPinch;
-      if (!isPinch && m) m->BeginDrag(pos);
-      break;
-    case gestures::GestureState::InProgress:
-      if (!isDrag || !m) return;
-      if (isPinch) {
-        m->EndDrag(pos);
-        m->StopMove();
-      } else {
-        m->DoDrag(pos);
-      }
-      break;
-    case gestures::GestureState::Ended:
-      if (!isDrag) return;
-      isDrag = false;
-      if (m) m->EndDrag();
-      break;
-    default:
-      if (!isDrag) return;
-      isDrag = false;
-      if (m) m->StopMove();
-      break;
-  }
-}
+void KingdomMiniMapClick::OnDrag(const gestures::Gesture& g) { Tolvane::RouteDrag(g, isPinch, isDrag, movement.get()); }
 
 void KingdomMiniMapClick::OnTap(const gestures::Gesture& g) {
   if (g.state == gestures::GestureState::Ended && engine::World::Current().input().touchCount() <= 1) Click(g.position);

@@ -17,6 +17,7 @@
 #include "engine/transform.h"
 #include "engine/type_registry.h"
 #include "engine/world.h"
+#include "drag_routing.h"
 
 namespace Tolvane {
 
@@ -292,35 +293,7 @@ void TerrainMapClick::OnPinch(const gestures::Gesture& g) {
   }
 }
 
-void TerrainMapClick::OnDrag(const gestures::Gesture& g) {
-  CameraMovements4* d = drager.get();
-  const Vector3 pos(g.position.x, g.position.y, 0);
-  switch (g.state) {
-    case gestures::GestureState::Started:
-      isDrag = !isPinch;
-      if (!isPinch && d) d->BeginDrag(pos);
-      break;
-    case gestures::GestureState::InProgress:
-      if (!isDrag || !d) return;
-      if (isPinch) {
-        d->EndDrag(pos);
-        d->StopMove();
-      } else {
-        d->DoDrag(pos);
-      }
-      break;
-    case gestures::GestureState::Ended:
-      if (!isDrag) return;
-      isDrag = false;
-      if (d) d->EndDrag();
-      break;
-    default:
-      if (!isDrag) return;
-      isDrag = false;
-      if (d) d->StopMove();
-      break;
-  }
-}
+void TerrainMapClick::OnDrag(const gestures::Gesture& g) { Tolvane::RouteDrag(g, isPinch, isDrag, drager.get()); }
 
 void TerrainMapClick::OnTap(const gestures::Gesture& g) {
   if (g.state != gestures::GestureState::Ended) return;

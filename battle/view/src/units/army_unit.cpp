@@ -214,29 +214,21 @@ void ArmyUnit::ShowAction() {
 }
 
 void ArmyUnit::OnStoneEffect(bool isOn) {
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "stone", isOn);
-  });
+  QueueLook("stone", isOn);
 }
 
 void ArmyUnit::OnSuprtArmorEffect(bool isOn, bool showEffect) {
   if (!showEffect) return;
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "superArmor", isOn);
-  });
+  QueueLook("superArmor", isOn);
 }
 
 void ArmyUnit::OnInvisibility(bool isOn) {
   Quarrin::Unit::OnInvisibility(isOn);
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "invisibility", isOn);
-  });
+  QueueLook("invisibility", isOn);
 }
 
 void ArmyUnit::MissAction() {
-  AddActions([this] {
-    if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
-  });
+  QueueMiss();
 }
 
 void ArmyUnit::WillPlayAnimation(std::string_view name) {

@@ -191,9 +191,7 @@ void HeroUnit::OnInvisibility(bool isOn) {
 }
 
 void HeroUnit::MissAction() {
-  AddActions([this] {
-    if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
-  });
+  QueueMiss();
 }
 
 void HeroUnit::EndJump() {

@@ -172,23 +172,17 @@ void TurretUnit::SetDir(Quarrin::Vector2 d) {
 }
 
 void TurretUnit::OnStoneEffect(bool isOn) {
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "stone", isOn);
-  });
+  QueueLook("stone", isOn);
 }
 
 void TurretUnit::OnSuprtArmorEffect(bool isOn, bool showEffect) {
   if (!showEffect) return;
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "superArmor", isOn);
-  });
+  QueueLook("superArmor", isOn);
 }
 
 void TurretUnit::OnInvisibility(bool isOn) {
   Quarrin::TurretUnit::OnInvisibility(isOn);
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "invisibility", isOn);
-  });
+  QueueLook("invisibility", isOn);
 }
 
 void TurretUnit::ChangeBullet() {

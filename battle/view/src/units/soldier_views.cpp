@@ -159,29 +159,21 @@ void AirForceArmyUnit::SetDir(Quarrin::Vector2 d) {
 }
 
 void AirForceArmyUnit::OnStoneEffect(bool isOn) {
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "stone", isOn);
-  });
+  QueueLook("stone", isOn);
 }
 
 void AirForceArmyUnit::OnSuprtArmorEffect(bool isOn, bool showEffect) {
   if (!showEffect) return;
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "superArmor", isOn);
-  });
+  QueueLook("superArmor", isOn);
 }
 
 void AirForceArmyUnit::OnInvisibility(bool isOn) {
   Quarrin::AirForceUnit::OnInvisibility(isOn);
-  AddActions([this, isOn] {
-    if (looks) looks->Look(*this, "invisibility", isOn);
-  });
+  QueueLook("invisibility", isOn);
 }
 
 void AirForceArmyUnit::MissAction() {
-  AddActions([this] {
-    if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
-  });
+  QueueMiss();
 }
 
 void AirForceArmyUnit::SceneObjectUpdate() {
@@ -403,9 +395,7 @@ void StationUnit::SetDir(Quarrin::Vector2 d) {
 }
 
 void StationUnit::MissAction() {
-  AddActions([this] {
-    if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
-  });
+  QueueMiss();
 }
 
 void StationUnit::SceneObjectUpdate() {

@@ -182,6 +182,18 @@ class UnitView : public Sim, public IGameUnit {
       Rotate();
     });
   }
+  // Battle thread: a look switched on or off on the main thread.
+  void QueueLook(const char* look, bool isOn) {
+    AddActions([this, look, isOn] {
+      if (looks) looks->Look(*this, look, isOn);
+    });
+  }
+  // Battle thread: the miss mark over the unit.
+  void QueueMiss() {
+    AddActions([this] {
+      if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
+    });
+  }
   // Battle thread: an animation request, ignored once the death is handed over.
   void QueuePlay(std::string_view name) {
     if (m_IsDie.load(std::memory_order_acquire)) return;
