@@ -7,6 +7,7 @@
 #include "world/dynamic_layer.h"
 #include "world/grid_util.h"
 #include "world/smooth_producer.h"
+#include "world/world_ui.h"
 
 namespace bridge_test {
 namespace {
@@ -130,6 +131,36 @@ function M.Again(q, a) KingdomSmoothProducer.AddItem(q, a) end
   twice = domain->domain().InvokeStatic("M", "Again", engine::ValueList{Value(static_cast<engine::EngineObject*>(&queue)), arg(a)});
   EXPECT_FALSE(twice.ok());
   EXPECT_NE(twice.error.find("object 7 already queued"), std::string::npos) << twice.error;
+}
+
+TEST_F(WorldSurfaceTest, OverlayFacadeAndBubbleBody) {
+  ASSERT_TRUE(domain->domain().Load(R"lua(
+class("W")
+function W.Make()
+  WorldUIFacade.Create()
+  local f = WorldUIFacade.Instance()
+  Mevric.Patterns.Facade.SendNotification(f, "CreateBubbleWorldUI", BubbleVO.New(9, nil, 5, 0))
+  Mevric.Patterns.Facade.SendNotification(f, "RemoveBubbleWorldUI")
+  return f
+end
+function W.Body() return BubbleVO.New(9, nil, 2.5, 1) end
+)lua")
+                  .ok());
+  script::CallResult made = domain->domain().InvokeStatic("W", "Make", {});
+  ASSERT_TRUE(made.ok()) << made.error;
+  auto facade = WorldUIFacade::Instance();
+  EXPECT_EQ(Mevric::Patterns::Facade::GetInstance("WorldUIFacade"), facade);
+  EXPECT_NE(facade->RetrieveMediator<WorldUIMediator>("WorldUIMediator"), nullptr);
+  script::CallResult body = domain->domain().InvokeStatic("W", "Body", {});
+  ASSERT_TRUE(body.ok()) << body.error;
+  auto vo = body.value.PayloadShared<BubbleVO>();
+  ASSERT_NE(vo, nullptr);
+  EXPECT_EQ(vo->bubbleId, 9);
+  EXPECT_EQ(vo->time, 2.5f);
+  EXPECT_EQ(vo->timeType, 1);
+  EXPECT_FALSE(vo->target);
+  WorldUIFacade::ClearInstance();
+  Mevric::Patterns::Facade::ResetClassState();
 }
 
 }  // namespace

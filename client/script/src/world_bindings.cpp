@@ -1,5 +1,5 @@
 // The kingdom map as the scripts call it: its data, the land areas, the driver and its plant
-// layer, and the creation queue of server objects.
+// layer, and the creation queue of server objects; the world overlays' facade and bubble body.
 #include <memory>
 #include <string>
 
@@ -10,6 +10,8 @@
 #include "world/grid_util.h"
 #include "world/smooth_producer.h"
 #include "world/world_map.h"
+#include "world/world_ui.h"
+#include "entities/base_entity.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WorldMap)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::TerrainMap1::PlantLayer)
@@ -93,6 +95,20 @@ void BindWorldMap(BindingTable& t) {
         }
         queue.callback = [fn](KingdomSmoothProducer::Item o) { fn(o ? Value::Payload(std::move(o)) : Value()); };
       });
+
+  t.Class("WorldUIFacade")
+      .Function("Create", [] { WorldUIFacade::Create(); })
+      .Function("Clear", [] { WorldUIFacade::ClearInstance(); })
+      .Function("Instance", [] { return std::static_pointer_cast<Mevric::Patterns::Facade>(WorldUIFacade::Instance()); });
+  // The body of "CreateBubbleWorldUI"; a nil target is allowed (the bubble is then not shown).
+  t.Function("BubbleVO.New", [](int32_t bubbleId, BaseEntity* target, float time, int32_t timeType) {
+    auto vo = std::make_shared<BubbleVO>();
+    vo->bubbleId = bubbleId;
+    vo->target = engine::Ref<BaseEntity>(target);
+    vo->time = time;
+    vo->timeType = timeType;
+    return Value::Payload(std::move(vo));
+  });
 }
 
 }  // namespace Tolvane::Script
