@@ -10,6 +10,7 @@
 #include "world/grid_util.h"
 #include "world/kingdom_marks.h"
 #include "world/smooth_producer.h"
+#include "world/world_ui.h"
 
 namespace bridge_test {
 namespace {
@@ -252,6 +253,36 @@ function L.BadGrid(g) Tolvane.KingdomMigrateGrids.SetData(g, {true, 3}) end
   engine::MaterialPropertyBlock b;
   grids->markers()[1]->GetComponent<engine::Renderer>()->GetPropertyBlock(b);
   EXPECT_EQ(b.GetInt(engine::ShaderIds::Of("_IsValid"), -1), 0);
+}
+
+TEST_F(WorldSurfaceTest, OverlayFacadeAndBubbleBody) {
+  ASSERT_TRUE(domain->domain().Load(R"lua(
+class("W")
+function W.Make()
+  WorldUIFacade.Create()
+  local f = WorldUIFacade.Instance()
+  Mevric.Patterns.Facade.SendNotification(f, "CreateBubbleWorldUI", BubbleVO.New(9, nil, 5, 0))
+  Mevric.Patterns.Facade.SendNotification(f, "RemoveBubbleWorldUI")
+  return f
+end
+function W.Body() return BubbleVO.New(9, nil, 2.5, 1) end
+)lua")
+                  .ok());
+  script::CallResult made = domain->domain().InvokeStatic("W", "Make", {});
+  ASSERT_TRUE(made.ok()) << made.error;
+  auto facade = WorldUIFacade::Instance();
+  EXPECT_EQ(Mevric::Patterns::Facade::GetInstance("WorldUIFacade"), facade);
+  EXPECT_NE(facade->RetrieveMediator<WorldUIMediator>("WorldUIMediator"), nullptr);
+  script::CallResult body = domain->domain().InvokeStatic("W", "Body", {});
+  ASSERT_TRUE(body.ok()) << body.error;
+  auto vo = body.value.PayloadShared<BubbleVO>();
+  ASSERT_NE(vo, nullptr);
+  EXPECT_EQ(vo->bubbleId, 9);
+  EXPECT_EQ(vo->time, 2.5f);
+  EXPECT_EQ(vo->timeType, 1);
+  EXPECT_FALSE(vo->target);
+  WorldUIFacade::ClearInstance();
+  Mevric::Patterns::Facade::ResetClassState();
 }
 
 }  // namespace

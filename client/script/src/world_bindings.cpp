@@ -1,6 +1,7 @@
 // The kingdom map as the scripts call it: its data, the land areas, the driver and its plant
 // layer, the creation queue of server objects, march lines, gathering flags and the relocation
-// preview's markers; and the grid terrain map's block index.
+// preview's markers; the grid terrain map's block index; the world overlays' facade and bubble
+// body.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "world/smooth_producer.h"
 #include "world/terrain_map_data.h"
 #include "world/world_map.h"
+#include "world/world_ui.h"
+#include "entities/base_entity.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WorldMap)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::TerrainMap1::PlantLayer)
@@ -266,6 +269,20 @@ void BindWorldMap(BindingTable& t) {
         }
         queue.callback = [fn](KingdomSmoothProducer::Item o) { fn(o ? Value::Payload(std::move(o)) : Value()); };
       });
+
+  t.Class("WorldUIFacade")
+      .Function("Create", [] { WorldUIFacade::Create(); })
+      .Function("Clear", [] { WorldUIFacade::ClearInstance(); })
+      .Function("Instance", [] { return std::static_pointer_cast<Mevric::Patterns::Facade>(WorldUIFacade::Instance()); });
+  // The body of "CreateBubbleWorldUI"; a nil target is allowed (the bubble is then not shown).
+  t.Function("BubbleVO.New", [](int32_t bubbleId, BaseEntity* target, float time, int32_t timeType) {
+    auto vo = std::make_shared<BubbleVO>();
+    vo->bubbleId = bubbleId;
+    vo->target = engine::Ref<BaseEntity>(target);
+    vo->time = time;
+    vo->timeType = timeType;
+    return Value::Payload(std::move(vo));
+  });
 }
 
 }  // namespace Tolvane::Script
