@@ -214,21 +214,29 @@ void ArmyUnit::ShowAction() {
 }
 
 void ArmyUnit::OnStoneEffect(bool isOn) {
-  QueueLook("stone", isOn);
+  AddActions([this, isOn] {
+    if (looks) looks->Look(*this, "stone", isOn);
+  });
 }
 
 void ArmyUnit::OnSuprtArmorEffect(bool isOn, bool showEffect) {
   if (!showEffect) return;
-  QueueLook("superArmor", isOn);
+  AddActions([this, isOn] {
+    if (looks) looks->Look(*this, "superArmor", isOn);
+  });
 }
 
 void ArmyUnit::OnInvisibility(bool isOn) {
   Quarrin::Unit::OnInvisibility(isOn);
-  QueueLook("invisibility", isOn);
+  AddActions([this, isOn] {
+    if (looks) looks->Look(*this, "invisibility", isOn);
+  });
 }
 
 void ArmyUnit::MissAction() {
-  QueueMiss();
+  AddActions([this] {
+    if (damageTexts) damageTexts->ShowImage(*this, "com_weimingzhong", true);
+  });
 }
 
 void ArmyUnit::WillPlayAnimation(std::string_view name) {
