@@ -48,6 +48,19 @@ function S.Refusals()
   end
   return table.concat(out, "|")
 end
+function S.Names(click)
+  local C = Tolvane.Audio.ClickSound
+  C.set_GetSoundEvent(function(name)
+    if name == "ok" then return 4001 end
+    if name == "bad" then return -3 end
+    error("no such sound " .. name)
+  end)
+  C.PlaySound(click)
+end
+function S.NoNames(click)
+  Tolvane.Audio.ClickSound.set_GetSoundEvent(nil)
+  Tolvane.Audio.ClickSound.PlaySound(click)
+end
 function S.Global(type) return Tolvane.Audio.AudioManager.GetGlobalAudioSource(type) == nil end
 )lua");
   }
@@ -88,6 +101,36 @@ TEST_F(SoundSurfaceTest, BanksMediaEventsAndSourcesFromLua) {
   EXPECT_NE(text.find("the audio source is null"), std::string::npos) << text;
   EXPECT_EQ(Eval("S.Global(7)").value, engine::Value(true));
   EXPECT_TRUE(console().Has("Value 7 is not a valid global audio source type."));
+}
+
+TEST_F(SoundSurfaceTest, ClickSoundNamesBecomeIdsThroughTheScriptsFunction) {
+  auto& click = engine::SceneObject::CreateWithRect("button").AddComponent<Tolvane::Audio::ClickSound>();
+  const engine::ValueList arg{engine::Value(static_cast<engine::EngineObject*>(&click))};
+  const std::string voice = std::to_string(AudioManager::GetGlobalAudioSource(2)->ID());
+  struct Case {
+    const char* name;  // the click sound's own event
+    const char* fn;
+    std::vector<std::string> calls;
+    const char* logged;  // part of an error line, or nullptr
+  } const cases[] = {
+      {"ok", "Names", {"post 4001 on " + voice}, nullptr},
+      {"bad", "Names", {}, "answer for \"bad\" is no event id (-3)"},
+      {"gone", "Names", {}, "GetSoundEvent failed for \"gone\""},
+      {"ok", "NoNames", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fn) + " " + c.name);
+    click.soundEvent = c.name;
+    fake->Clear();
+    console().Clear();
+    script::CallResult r = domain->domain().InvokeStatic("S", c.fn, arg);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(fake->calls(), c.calls);
+    if (c.logged) {
+      EXPECT_TRUE(console().Has(engine::Channel::Error, c.logged)) << console().Dump();
+    }
+  }
+  ExpectScriptErrors(std::vector<WrongCall>{{"Tolvane.Audio.ClickSound.set_GetSoundEvent(5)", "function expected, got"}});
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The sound layer as the scripts call it: banks, event media, global events and parameters,
-// the listener, global and following sources, and the click sound's default event.
+// the listener, global and following sources, and the click sound's default event and its
+// name-to-id function.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
+#include "core/logger.h"
 #include "engine/transform.h"
 #include "fx/audio.h"
 #include "fx/click_sound.h"
+#include "platform_script/function.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::Audio::ClickSound)
 
@@ -41,6 +45,18 @@ SourcePtr Wrap(AudioSourceHandle h) {
 uint32_t EventId(int64_t id) {
   if (id < 0 || id > 0xFFFFFFFFll) throw script::BindingError("an event id is 0 to 4294967295, got " + std::to_string(id));
   return static_cast<uint32_t>(id);
+}
+
+// An id the scripts answered: a whole number of 32 bits, else none.
+std::optional<uint32_t> AnsweredId(const Value& v) {
+  int64_t n = 0;
+  if (const auto* i = v.TryGet<int32_t>()) n = *i;
+  else if (const auto* l = v.TryGet<int64_t>()) n = *l;
+  else if (const auto* d = v.TryGet<double>(); d && *d >= 0 && *d <= 4294967295.0 && *d == static_cast<double>(static_cast<int64_t>(*d)))
+    n = static_cast<int64_t>(*d);
+  else return std::nullopt;
+  if (n < 0 || n > 0xFFFFFFFFll) return std::nullopt;
+  return static_cast<uint32_t>(n);
 }
 
 // Ids as one number or a list of numbers.
@@ -112,7 +128,30 @@ void BindSound(BindingTable& t) {
         if (!c) throw script::BindingError("the click sound is null");
         c->PlaySound();
       })
-      .Function("Clear", [] { Tolvane::Audio::ClickSound::Clear(); });
+      .Function("Clear", [] { Tolvane::Audio::ClickSound::Clear(); })
+      // How a click sound's own event name becomes an id; nil clears it. A failing function or
+      // an answer that is no 32-bit id plays nothing and logs why.
+      .Raw("set_GetSoundEvent", [](AppDomain&, const engine::ValueList& args) -> Value {
+        if (args.size() != 1) throw script::BindingError("expected 1 argument, got " + std::to_string(args.size()));
+        if (args[0].IsNone()) {
+          Tolvane::Audio::ClickSound::SetGetSoundEvent(nullptr);
+          return {};
+        }
+        auto fn = script::ScriptFunction::From(args[0]);
+        if (!fn) throw script::BindingError("bad argument #1 (function expected, got " + DescribeValue(args[0]) + ")");
+        Tolvane::Audio::ClickSound::SetGetSoundEvent([f = *fn](const std::string& name) -> uint32_t {
+          script::CallResult r = f.Call({Value(name)});
+          if (!r.ok()) {
+            Tolvane::Logger::LogError("[ClickSound] GetSoundEvent failed for \"" + name + "\": " + r.error);
+            return 0;
+          }
+          if (auto id = AnsweredId(r.value)) return *id;
+          Tolvane::Logger::LogError("[ClickSound] GetSoundEvent's answer for \"" + name + "\" is no event id (" +
+                                    r.value.ToString() + ")");
+          return 0;
+        });
+        return {};
+      }, "(function(name) -> event id, or nil)");
 }
 
 }  // namespace Tolvane::Script
