@@ -71,13 +71,7 @@ void HeroUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
 void HeroUnit::PlayAnimation(std::string_view animation) { QueuePlay(animation); }
 
 void HeroUnit::PlayAttackAnimation(std::string_view animation) {
-  if (m_IsDie.load(std::memory_order_acquire)) return;
-  const float perAttack = attackSpeed.ToFloat();
-  AddActions([this, name = std::string(animation), perAttack] {
-    m_AttackAnimation = name;
-    m_PerAttack = perAttack;
-    PlayAttack();
-  });
+  QueueAttack(animation);
 }
 
 void HeroUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,

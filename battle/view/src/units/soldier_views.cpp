@@ -77,13 +77,7 @@ void AirForceArmyUnit::PlayAnimation(std::string_view animation) {
 }
 
 void AirForceArmyUnit::PlayAttackAnimation(std::string_view animation) {
-  if (m_IsDie.load(std::memory_order_acquire)) return;
-  const float perAttack = attackSpeed.ToFloat();
-  AddActions([this, name = std::string(animation), perAttack] {
-    m_AttackAnimation = name;
-    m_PerAttack = perAttack;
-    PlayAttack();
-  });
+  QueueAttack(animation);
 }
 
 void AirForceArmyUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,

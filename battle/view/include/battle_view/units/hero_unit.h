@@ -42,7 +42,7 @@ class HeroUnit : public battle_view::UnitView<Quarrin::HeroUnit> {
   void SetProConfig(std::shared_ptr<const Pellon::TDHeroPro> row);
   BossHpBar* CreateBossHpBar();
   HpBar* hpBar() const { return m_HpBar.get(); }
-  void PlayAttack();
+  void PlayAttack() override;
   void PlayWin();
 
   // ---- simulation hooks (battle thread) ----
@@ -123,6 +123,5 @@ class HeroUnit : public battle_view::UnitView<Quarrin::HeroUnit> {
   engine::Ref<HpBar> m_HpBar;
   HeroHpBar* m_HeroBar = nullptr;  // m_HpBar as a hero bar, for its rage refresh
   engine::RoutineHandle m_AttackRoutine;
-  float m_PerAttack = 0;  // attack interval in seconds, as last handed over
   int m_DieEffectRuns = 0;
 };

@@ -32,7 +32,7 @@ class TurretUnit : public battle_view::UnitView<Quarrin::TurretUnit> {
 
   void SetSceneObject2(engine::SceneObject* model);
   void SetTurretProConfig(std::shared_ptr<const Pellon::TDTurretArmyPro> row) { turretProConfig = std::move(row); }
-  void PlayAttack();
+  void PlayAttack() override;
 
   // ---- simulation hooks (battle thread) ----
   void AddHp(int32_t value, Quarrin::Unit* performer) override;
@@ -91,7 +91,6 @@ class TurretUnit : public battle_view::UnitView<Quarrin::TurretUnit> {
   engine::Ref<engine::Transform> m_DeadEffect;
   engine::Ref<HpBar> m_HpBar;
   engine::RoutineHandle m_AttackRoutine;
-  float m_PerAttack = 0;
   bool m_Exiting = false;                    // battle thread: inside the simulation's exit
   std::atomic<bool> m_DeathQueued{false};    // battle thread: the death's presentation is queued
   int m_DieEffectRuns = 0;

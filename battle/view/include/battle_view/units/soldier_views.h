@@ -28,7 +28,7 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   explicit AirForceArmyUnit(Quarrin::TreeWorkspace* workspace);
   ~AirForceArmyUnit() override;
   void SetProConfig(std::shared_ptr<const Pellon::TDArmyPro> row) { proConfig = std::move(row); }
-  void PlayAttack();
+  void PlayAttack() override;
 
   // ---- simulation hooks (battle thread) ----
   void AddHp(int32_t value, Quarrin::Unit* performer) override;
@@ -78,7 +78,6 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   engine::Ref<GpuAnimator> m_Animator;
   engine::Ref<engine::Transform> m_Shadow;
   engine::Ref<HpBar> m_HpBar;
-  float m_PerAttack = 0;
 };
 
 class StationUnit : public battle_view::UnitView<Quarrin::StationUnit> {

@@ -182,6 +182,19 @@ class UnitView : public Sim, public IGameUnit {
       Rotate();
     });
   }
+  // Main thread: plays `m_AttackAnimation` at `m_PerAttack`; views without attacks ignore it.
+  virtual void PlayAttack() {}
+  // Battle thread: an attack animation at the attack speed of the moment, ignored once the
+  // death is handed over.
+  void QueueAttack(std::string_view animation) {
+    if (m_IsDie.load(std::memory_order_acquire)) return;
+    const float perAttack = this->attackSpeed.ToFloat();
+    AddActions([this, name = std::string(animation), perAttack] {
+      m_AttackAnimation = name;
+      m_PerAttack = perAttack;
+      PlayAttack();
+    });
+  }
   // Battle thread: a look switched on or off on the main thread.
   void QueueLook(const char* look, bool isOn) {
     AddActions([this, look, isOn] {
@@ -215,6 +228,7 @@ class UnitView : public Sim, public IGameUnit {
   BattleUpdater* m_Updater = nullptr;
   std::string m_CurAnimation;
   std::string m_AttackAnimation;
+  float m_PerAttack = 0;  // attack interval in seconds, as last handed over
   Quarrin::Vector2 m_LastDir;  // battle thread only
   engine::Vector3 m_RotateDir{0, 0, 1};
   HandoverQueue<std::function<void()>> m_Actions{64};
