@@ -24,6 +24,7 @@
 #include "resources/resource_manager.h"
 #include "tables/table_set.h"
 #include "tables/td_buildings.h"
+#include "sample_world.h"
 
 namespace {
 
@@ -97,21 +98,12 @@ int RunOfflineCity(const char* package, bool stepped, std::vector<inputfile::Ent
     options.clock = manual;
   }
   engine::World world(options);
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
-  });
-  uint64_t lastInput = 0;
-  for (const auto& e : input) lastInput = std::max<uint64_t>(lastInput, e.frame);
-  inputfile::Install(world.input(), std::move(input));
+  game_client::EchoNoticesToStderr(world);
+  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
   Tolvane::RegisterResourcesTypes(world.types());
   gestures::RegisterGestureTypes(world.types());
   RegisterMainCityCameraTypes(world.types());
-  Tolvane::ResourceManager::SetPackagePath(package);
-  Tolvane::ResourceManager::Initialize();
-  if (!Tolvane::ResourceManager::IsInitialized()) {
-    std::fprintf(stderr, "game-client: the sample package %s could not be mounted\n", package);
-    return 1;
-  }
+  if (!game_client::MountSamplePackage(package)) return 1;
   struct Cleanup {
     ~Cleanup() {
       if (Mevric::Patterns::Facade::HasCore("MainCityFacade")) Mevric::Patterns::Facade::RemoveCore("MainCityFacade");

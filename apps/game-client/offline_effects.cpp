@@ -1,6 +1,7 @@
 #include "offline_effects.h"
 
 #include "offline_startup.h"
+#include "sample_world.h"
 
 #include <chrono>
 #include <cstdio>
@@ -89,9 +90,7 @@ int RunOfflineEffects(const char* content, const char* package, bool stepped) {
   options.echoConsole = false;
   if (stepped) options.clock = std::make_shared<engine::ManualClock>();
   engine::World world(options);
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
-  });
+  game_client::EchoNoticesToStderr(world);
   Tolvane::RegisterResourcesTypes(world.types());
   RegisterFxTypes(world.types());
   Pellon::ScopedTableSet tables;

@@ -35,6 +35,7 @@
 #include "world/kingdom_marks.h"
 #include "world/map_layers.h"
 #include "world/smooth_producer.h"
+#include "sample_world.h"
 
 namespace {
 
@@ -252,24 +253,15 @@ int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::
   }
   engine::World world(options);
   const bool driven = !input.empty();
-  uint64_t lastInput = 0;
-  for (const auto& e : input) lastInput = std::max<uint64_t>(lastInput, e.frame);
-  inputfile::Install(world.input(), std::move(input));
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
-  });
+  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
+  game_client::EchoNoticesToStderr(world);
   Tolvane::RegisterResourcesTypes(world.types());
   Tolvane::RegisterWorldMapTypes(world.types());
   pool::RegisterPoolTypes(world.types());
   gestures::RegisterGestureTypes(world.types());
   Tolvane::RegisterMapCameraTypes(world.types());
   RegisterKingdomMinimapTypes(world.types());
-  Tolvane::ResourceManager::SetPackagePath(package);
-  Tolvane::ResourceManager::Initialize();
-  if (!Tolvane::ResourceManager::IsInitialized()) {
-    std::fprintf(stderr, "game-client: the sample package %s could not be mounted\n", package);
-    return 1;
-  }
+  if (!game_client::MountSamplePackage(package)) return 1;
   struct Cleanup {
     ~Cleanup() {
       if (Mevric::Patterns::Facade::HasCore("KingdomMapFacade")) Mevric::Patterns::Facade::RemoveCore("KingdomMapFacade");

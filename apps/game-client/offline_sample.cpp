@@ -1,6 +1,7 @@
 #include "offline_sample.h"
 
 #include "offline_startup.h"
+#include "sample_world.h"
 
 #include <chrono>
 #include <cstdio>
@@ -198,9 +199,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
       std::printf("%s%s\n", tag, e.text.c_str());
       std::fflush(stdout);
     });
-    uint64_t lastInput = 0;
-    for (const auto& e : args.input) lastInput = std::max<uint64_t>(lastInput, e.frame);
-    inputfile::Install(world.input(), std::move(args.input));
+    const uint64_t lastInput = game_client::InstallInput(world, std::move(args.input));
     auto& types = world.types();
     Tolvane::RegisterResourcesTypes(types);
     RegisterGameTypes(types);

@@ -17,6 +17,7 @@
 #include "engine/world.h"
 #include "world/map_data.h"
 #include "world/terrain_map.h"
+#include "sample_world.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ int RunOfflineTerrain(std::vector<inputfile::Entry> input, bool stepped) {
   options.echoConsole = false;
   if (stepped) options.clock = std::make_shared<engine::ManualClock>();
   engine::World world(options);
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
-  });
+  game_client::EchoNoticesToStderr(world);
   Tolvane::RegisterWorldMapTypes(world.types());
   inputfile::Install(world.input(), std::move(input));
 
