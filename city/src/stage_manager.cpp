@@ -466,6 +466,13 @@ bool StageManager::IsUnLock(int32_t stageId) {
   return false;
 }
 
+std::string StageManager::GetSkeletonName() {
+  NetObject* player = NetObjectManager::MainPlayer();
+  if (!player) return {};
+  auto role = Pellon::TDRoleTable::GetData(player->GetProperty<int32_t>("RoleKey", 0));
+  return role ? std::string(role->skeleton()) : std::string();
+}
+
 bool StageManager::IsClearance(int32_t npcid) {
   NetObjectPtr o = NetObjectManager::GetStageNetObject(npcid);
   if (!o) return true;

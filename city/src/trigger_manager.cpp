@@ -8,6 +8,7 @@
 #include "engine/resources.h"
 #include "engine/transform.h"
 #include "resources/resource_manager.h"
+#include "engine/console.h"
 #include "engine/format.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics.h"
@@ -16,6 +17,34 @@
 #include "tables/td_scene.h"
 
 using E = GameEventTypes;
+
+namespace {
+void Log(const std::string& line) { engine::Console::Current().Write(engine::Channel::Plain, line); }
+
+// The physics tells a collider's own object; the volume's shape sits on its model below the
+// volume's object, so the model's colliders hand their contacts up to the volume.
+class TriggerShapeRelay final : public engine::Component {
+  ENGINE_COMPONENT(TriggerShapeRelay, "TriggerShapeRelay", engine::Component)
+
+ public:
+  TriggerShapeRelay() = default;
+  engine::Ref<TriggerObject> volume;
+
+ protected:
+  void OnContactBegin(engine::Collider& other) override {
+    if (TriggerObject* v = volume.get()) v->OnContactBegin(other);
+  }
+  void OnContactEnd(engine::Collider& other) override {
+    if (TriggerObject* v = volume.get()) v->OnContactEnd(other);
+  }
+};
+
+void RelayShapes(engine::SceneObject& model, TriggerObject& volume) {
+  if (model.GetComponent<engine::Collider>() && !model.GetComponent<TriggerShapeRelay>())
+    model.AddComponent<TriggerShapeRelay>().volume = engine::Ref<TriggerObject>(&volume);
+  for (engine::Transform* child : model.transform().children()) RelayShapes(child->owner(), volume);
+}
+}  // namespace
 
 // ---- TriggerObject ----
 
@@ -66,6 +95,7 @@ void TriggerObject::FinishModelLoad() {
       t.SetLocalPosition(Helper::String2Vector3(m_TDData->triggerPos()));
       t.SetLocalRotation(engine::Quaternion::Euler(0, m_TDData->triggerAngle(), 0));
       t.SetLocalScale(Helper::String2Vector3(m_TDData->triggerScale()));
+      RelayShapes(*m_Model, *this);
     }
   }
   if (!owner().GetComponent<engine::RigidBody>()) owner().AddComponent<engine::RigidBody>().kinematic = true;
@@ -104,6 +134,8 @@ void TriggerObject::PlayArrowEffect() {
     effect->SetAngle(row->arrowAngle());
     m_EffectObjectList.push_back(std::move(effect));
   }
+  Log("[TriggerManager] arrow group " + std::to_string(GetGroupId()) + " shows " +
+      std::to_string(m_EffectObjectList.size()) + " of " + std::to_string(m_RpgArrowGuide.size()) + " arrows");
 }
 
 void TriggerObject::ClearEffect() {
@@ -209,6 +241,7 @@ void TriggerManager::CreateTrigger() {
   // A copy: the table refills its kept list on the next call.
   const std::vector<TriggerObject::RowPtr> rows = Pellon::TDRpgArrowGuideTable::GetRpgLevelDataList();
   for (const auto& row : rows) CreateTrigger(row);
+  Log("[TriggerManager] stage " + std::to_string(*stage) + ": " + std::to_string(rows.size()) + " arrow-guide volumes");
 }
 
 TriggerObject* TriggerManager::CreateTrigger(const TriggerObject::RowPtr& row) {

@@ -195,6 +195,8 @@ engine::Routine BaseEntity::LoadModelByName(bool load) {
 
 void BaseEntity::SetAvatar(engine::SceneObject& model) {
   m_AvatarModel = engine::Ref<engine::SceneObject>(&model);
+  // A model joining a tagged entity carries its tag, as the entity's colliders are the model's.
+  if (!owner().CompareTag("Untagged")) model.SetTag(std::string(owner().tag()));
   model.transform().SetParent(AvatarRoot(), false);
   ResetLocal(model.transform());
   ResetAvatarModelPRS();
@@ -324,6 +326,7 @@ void BaseEntity::OnLastFuncAct() {
   const StageActFuncData* act = m_BaseStage->GetStageActFuncData(kActLast);
   if (!act) return;
   auto body = std::make_shared<FuncActDataVO>(FuncActDataVO{*act, engine::Ref<engine::Component>(this)});
+  entities_log::Info("[BaseEntity] last act of entity " + std::to_string(m_ID) + " due");
   Mevric::Patterns::Facade::BroadcastNotification("RpgSelfFuncActEvent", engine::Value::Payload(body));
 }
 
@@ -356,6 +359,8 @@ void BaseEntity::SelectionMarkerStep() {
   if (id == 0) return;
   m_EffectObject = EffectManager::Play(id, transform());
   if (!m_EffectObject) return;
+  entities_log::Info("[BaseEntity] " + owner().name() + " selection ring: effect " + std::to_string(id) + " from " +
+                     m_EffectObject->AssetBundlePath());
   if (auto* c = m_CapsuleCollider.get()) m_EffectObject->SetScale(SelectionDefine::GetSelectionScale(c->radius));
   else if (auto* b = m_BoxCollider.get())
     m_EffectObject->SetScale(SelectionDefine::GetSelectionScale(std::max(b->size.x, b->size.z)));
@@ -370,6 +375,9 @@ void BaseEntity::GuideMarkerStep() {
 void BaseEntity::PlayGuideEffect() {
   if (m_GuidSeleEffeObj) return;
   m_GuidSeleEffeObj = EffectManager::Play(kGuideEffectId, Position() + Vector3(0, height(), 0));
+  if (m_GuidSeleEffeObj)
+    entities_log::Info("[BaseEntity] " + owner().name() + " guide marker: effect " + std::to_string(kGuideEffectId) +
+                       " from " + m_GuidSeleEffeObj->AssetBundlePath());
 }
 
 void BaseEntity::CancelGuideSelectEffect() {

@@ -61,6 +61,9 @@ void GodStoneEntity::OnSetupLayer() { SetLayer(LayerByState(GetNetObject())); }
 engine::Routine PlayerEntity::OnSetupAvatar() {
   NetObject* o = GetNetObject();
   if (!o) co_return;
+  // Tagged before the model joins the physics: the stage's volumes see the model's collider
+  // from its first contact on, and a contact is reported only when it begins.
+  if (NetObjectManager::IsMainPlayer(o)) SetTag("MainPlayer");
   // A player object that names no role at all has no looks to show (and no row to miss).
   if (!o->HasProperty("RoleKey") && !o->HasProperty("RoleIcon")) {
     entities_log::Info("[PlayerEntity] " + owner().name() + " names no role: no model");

@@ -42,6 +42,30 @@ void SendStageEvent(int64_t id) {
 
 void Log(const std::string& line) { engine::Console::Current().Write(engine::Channel::Plain, line); }
 
+// A fog sequence holds the player: his input, with a flight his follow camera too, and the HUD.
+void TakeControl(bool camera) {
+  if (PlayerEntity* p = MainPlayerEntity()) {
+    if (camera) p->ActivationCameraController(false);
+    p->ActivationController(false);
+  }
+  Hud("HideUI");
+}
+
+// The follow camera first: it must hold the camera before the player can move again.
+void GiveControlBack(bool camera) {
+  if (PlayerEntity* p = MainPlayerEntity()) {
+    if (camera) p->ActivationCameraController(true);
+    p->ActivationController(true);
+  }
+  Hud("ShowUI");
+}
+
+void CancelDelay(engine::RoutineHandle& call) {
+  if (call)
+    if (Updater* u = Updater::Instance()) u->CancelDelayCall(call);
+  call = {};
+}
+
 }  // namespace
 
 float FogFlightTime(float distance, float speed) {
@@ -85,25 +109,18 @@ void SelfFuncAct::PlayerEntered() {
 
 void SelfFuncAct::OnComplete() {
   m_IsRun = false;
-  if (m_DelayCall)
-    if (Updater* u = Updater::Instance()) u->CancelDelayCall(m_DelayCall);
-  m_DelayCall = {};
+  CancelDelay(m_DelayCall);
 }
 
 // A pending completion must not outlive the act.
-void SelfFuncAct::OnDestroyed() {
-  if (m_DelayCall)
-    if (Updater* u = Updater::Instance()) u->CancelDelayCall(m_DelayCall);
-  m_DelayCall = {};
-}
+void SelfFuncAct::OnDestroyed() { CancelDelay(m_DelayCall); }
 
 // ---- TriggerDenseFog ----
 
 void TriggerDenseFog::PlayBeginEffect() {
   if (!tdTrigger || m_Running) return;
   m_Running = true;
-  if (PlayerEntity* p = MainPlayerEntity()) p->ActivationController(false);
-  Hud("HideUI");
+  TakeControl(false);
   Log("[TriggerDenseFog] trigger " + std::to_string(tdTrigger->id()) + " clears in place for " +
       engine::Format("{0}", tdTrigger->stopTime()) + " s");
   if (TriggerComp* comp = triggerComp.get()) comp->PlayAnimator();
@@ -117,27 +134,21 @@ void TriggerDenseFog::PlayBeginEffect() {
 void TriggerDenseFog::OnOver() {
   if (!m_Running) return;
   m_Running = false;
-  if (PlayerEntity* p = MainPlayerEntity()) p->ActivationController(true);
-  Hud("ShowUI");
+  GiveControlBack(false);
   Log("[TriggerDenseFog] trigger " + std::to_string(tdTrigger ? tdTrigger->id() : 0) + " over: stage event for object " +
       std::to_string(id));
   SendStageEvent(id);
   OnCancelCoroutine();
 }
 
-void TriggerDenseFog::OnCancelCoroutine() {
-  if (m_Coroutine)
-    if (Updater* u = Updater::Instance()) u->CancelDelayCall(m_Coroutine);
-  m_Coroutine = {};
-}
+void TriggerDenseFog::OnCancelCoroutine() { CancelDelay(m_Coroutine); }
 
 // Destroyed mid-run: the player gets control and the HUD back, and the server hears nothing.
 void TriggerDenseFog::OnDestroyed() {
   OnCancelCoroutine();
   if (!m_Running) return;
   m_Running = false;
-  if (PlayerEntity* p = MainPlayerEntity()) p->ActivationController(true);
-  Hud("ShowUI");
+  GiveControlBack(false);
 }
 
 // ---- TriggerMoveDenseFog ----
@@ -145,12 +156,7 @@ void TriggerDenseFog::OnDestroyed() {
 void TriggerMoveDenseFog::PlayBeginEffect() {
   if (!tdTrigger || m_Running) return;
   m_Running = true;
-  PlayerEntity* p = MainPlayerEntity();
-  if (p) {
-    p->ActivationCameraController(false);
-    p->ActivationController(false);
-  }
-  Hud("HideUI");
+  TakeControl(true);
   engine::Camera* cam = engine::Camera::Main();
   m_CameraOldPos = cam ? cam->transform().position() : engine::Vector3{};
   const engine::Vector3 target = Helper::String2Vector3(tdTrigger->cameraPos());
@@ -208,34 +214,21 @@ void TriggerMoveDenseFog::OnOver() {
   CancelTween();
   if (!m_Running) return;
   m_Running = false;
-  // The follow camera first: it must hold the camera before the player can move again.
-  if (PlayerEntity* p = MainPlayerEntity()) {
-    p->ActivationCameraController(true);
-    p->ActivationController(true);
-  }
-  Hud("ShowUI");
+  GiveControlBack(true);
   Log("[TriggerMoveDenseFog] trigger " + std::to_string(tdTrigger->id()) + " over: stage event for object " +
       std::to_string(id));
   SendStageEvent(id);
   OnCancelCoroutine();
 }
 
-void TriggerMoveDenseFog::OnCancelCoroutine() {
-  if (m_Coroutine)
-    if (Updater* u = Updater::Instance()) u->CancelDelayCall(m_Coroutine);
-  m_Coroutine = {};
-}
+void TriggerMoveDenseFog::OnCancelCoroutine() { CancelDelay(m_Coroutine); }
 
 void TriggerMoveDenseFog::OnDestroyed() {
   OnCancelCoroutine();
   CancelTween();
   if (!m_Running) return;
   m_Running = false;
-  if (PlayerEntity* p = MainPlayerEntity()) {
-    p->ActivationCameraController(true);
-    p->ActivationController(true);
-  }
-  Hud("ShowUI");
+  GiveControlBack(true);
 }
 
 // ---- ArpgCameraController ----

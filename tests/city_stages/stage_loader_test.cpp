@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "city/stage_manager.h"
+#include "objects/net_object.h"
+#include "tables/td_lord.h"
 #include "core/game_event_manager.h"
 #include "stage_fixture.h"
 
@@ -260,6 +262,24 @@ TEST_F(StageLoadTest, TheSampleStageDressesTheStageScenariosObjects) {
   EXPECT_TRUE(M().GetBaseStage("3_2_17")->IsExits(1));
   EXPECT_TRUE(M().GetBaseStage("3_3_22")->IsExits(3));
   EXPECT_EQ(M().defalutStage().stageId, 3);
+  EXPECT_EQ(M().defalutStage().sceneId, 3) << "the sample's walk-around scene row";
+  EXPECT_EQ(M().GetBaseStage("3_15_20")->funcId, 1) << "the sample's fog trigger row";
+}
+
+TEST_F(StageLoadTest, TheSkeletonNameIsTheMainPlayersRoleRows) {
+  Pellon::TDRoleTable::ParseText("Id\tSkeleton\nint\tstring\nId\tSkeleton\n5\tknight\n");
+  NetObjectManager::Instance();
+  EXPECT_EQ(StageManager::GetSkeletonName(), "") << "no main player";
+  NetObjectManager::AddScene(0, std::make_shared<NetScene>());
+  auto me = std::make_shared<NetObject>(9);
+  NetObjectManager::AddSceneObject(0, me);
+  NetObjectManager::SetMainPlayerID(9);
+  EXPECT_EQ(StageManager::GetSkeletonName(), "") << "no RoleKey";
+  me->SetProperty("RoleKey", engine::Value(int32_t{5}));
+  EXPECT_EQ(StageManager::GetSkeletonName(), "knight");
+  me->SetProperty("RoleKey", engine::Value(int32_t{6}));
+  EXPECT_EQ(StageManager::GetSkeletonName(), "") << "no such row";
+  NetObjectManager::SetMainPlayerID(0);
 }
 
 }  // namespace

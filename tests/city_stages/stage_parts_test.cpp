@@ -12,6 +12,7 @@
 #include "engine/physics.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui_graphics.h"
 #include "fx/effect_manager.h"
 #include "stage_fixture.h"
 #include "tables/table_config.h"
@@ -72,6 +73,37 @@ TEST_F(VolumeTest, AVolumesModelLoadsDetachedFromTheBundleManagerAndStillComplet
   EXPECT_NE(g5->owner().GetComponent<engine::RigidBody>(), nullptr);
   EXPECT_NE(g5->model()->GetComponent<engine::BoxCollider>(), nullptr);
   EXPECT_EQ(ResourceManager::GetLoadingOperationCount(), 0);
+}
+
+// The physics tells the collider's own object, which is the model's: the volume hears the
+// player walk in and out of its model's shape, and nothing else that stands there.
+TEST_F(VolumeTest, ThePlayerInTheModelsShapeEntersAndLeavesTheVolume) {
+  StartPackage({TemplateBundle("characters/gate_box", "gate_box", kVolumeModel)});
+  EffectManager::CreateInstance();
+  TriggerManager::CreateInstance();
+  TriggerManager& m = *TriggerManager::Instance();
+  m.CreateTrigger();
+  TriggerObject* g5 = Volume(5);
+  ASSERT_NE(g5, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return !g5->modelLoading(); }, 60)) << console().Dump();
+  auto& crate = engine::SceneObject::Create("crate");
+  crate.AddComponent<engine::BoxCollider>();
+  crate.transform().SetPosition({1, 0, 2});
+  auto& player = engine::SceneObject::Create("player");
+  player.AddComponent<engine::BoxCollider>();
+  player.transform().SetPosition({1, 0, 2});
+  Step(2);
+  EXPECT_EQ(m.current(), nullptr) << "an untagged collider is no player";
+  player.SetTag("MainPlayer");
+  player.SetActive(false);
+  Step(1);
+  player.SetActive(true);
+  Step(2);
+  EXPECT_EQ(m.current(), g5);
+  EXPECT_EQ(g5->arrowCount(), 2u);
+  player.transform().SetPosition({40, 0, 40});
+  Step(2);
+  EXPECT_EQ(m.exitedCount(), 1u);
 }
 
 TEST_F(VolumeTest, AMissingModelGivesABodyWithoutAShape) {
@@ -171,6 +203,32 @@ TEST_F(GuideGoalTest, AnnouncesItsParentOncePerEnablingAfterATenthOfASecond) {
   lone.AddComponent<GuideGoal>();
   Step(5);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// The second way: buttons below a root named after the guide table's goals, depth first, at once.
+TEST_F(GuideGoalTest, RegisterGuideGoalAnnouncesTheGoalButtonsBelowARoot) {
+  GameEventManager::Instance();
+  for (const auto& e : Pellon::TableCatalog())
+    if (e.file == "Guide")
+      e.parseText("Id\tGoal\nint\tstring\nId\tGoal\n1\tBtnRecruit\n2\tBtnMail\n3\t\n");
+  std::vector<std::string> seen;
+  GameEventManager::RegisterEvent(GameEventTypes::AddGuideUI, [&](GameEventTypes, const engine::ValueList& args) {
+    seen.push_back(args.size() == 2 ? args[0].ToString() : "?");
+  });
+  auto make = [](const char* name, engine::SceneObject* parent, bool button) -> engine::SceneObject& {
+    auto& o = engine::SceneObject::Create(name);
+    if (parent) o.transform().SetParent(&parent->transform(), false);
+    if (button) o.AddComponent<engine::Button>();
+    return o;
+  };
+  auto& root = make("Hud", nullptr, true);
+  auto& bar = make("Bar", &root, false);
+  make("BtnMail", &bar, true);
+  make("BtnRecruit", &bar, false);  // a goal's name without a button
+  make("BtnRecruit", &root, true);
+  make("BtnShop", &root, true);     // a button that is no goal
+  GuideGoal::RegisterGuideGoal(root.transform());
+  EXPECT_EQ(seen, (std::vector<std::string>{"BtnMail", "BtnRecruit"}));
 }
 
 }  // namespace

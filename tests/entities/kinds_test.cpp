@@ -337,6 +337,21 @@ TEST_F(EntryTest, ATriggerEnteredWhileLoadingIsReportedAfterwardsOnlyWhenItsRowS
   EXPECT_EQ(Clicks(&dropped), 2u);
 }
 
+// The physics reports a contact when it begins: the main player's model is tagged before it
+// joins, so a trigger he appears in hears him at once.
+TEST_F(EntryTest, ATriggerHearsTheMainPlayerAppearingInsideIt) {
+  auto& trigger = Ready<TriggerEntity>(KindObject(1, 730, "box", {{"RpgFuncId", engine::Value(1)}}), {0, 0, 0});
+  Pellon::TDRoleTable::ParseText(Table("Id\tSkeleton", "int\tstring", "5\tcapsule\n"));
+  NetObjectManager::SetMainPlayerID(77);
+  auto& player = Ready<PlayerEntity>(KindObject(77, 0, "", {{"RoleKey", engine::Value(5)}, {"RoleIcon", engine::Value(5)}}));
+  ASSERT_NE(player.AvatarModel(), nullptr);
+  EXPECT_TRUE(player.AvatarModel()->owner().CompareTag("MainPlayer"));
+  Step(2);
+  EXPECT_TRUE(trigger.isEnterBox());
+  EXPECT_EQ(Clicks(&trigger), 1u);
+  NetObjectManager::SetMainPlayerID(0);
+}
+
 TEST_F(EntryTest, ATransferPointReportsOneEntryPerVisit) {
   auto& transfer = Ready<TransferEntity>(KindObject(3, 740, "capsule"), {0, 0, 0});
   ASSERT_NE(transfer.capsuleCollider(), nullptr);

@@ -62,6 +62,10 @@ class StageScenarioTest : public NetManagerFixture {
     GameEventManager::RegisterEvent(E::ConnectedToServer, [](GameEventTypes, const engine::ValueList&) {
       NetworkManager::SendLoginWithSessionRequest("ayla", 1, "s", "", 0);
     });
+    // The script lists one role and sends the stage once it is chosen.
+    GameEventManager::RegisterEvent(E::EngineLoginSuccess, [](GameEventTypes, const engine::ValueList&) {
+      NetworkManager::ChooseRole(stage::kMainPlayerId);
+    });
     NetworkManager::Connect("127.0.0.1", server->Port());
   }
   void TearDown() override {

@@ -4,7 +4,7 @@
 # addresses filled in ("packer site"), runs game-client against them and stops the peers when
 # the client exits.
 #   run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--expect REGEX]...
-#                          [--expect-not REGEX]... [client arguments...]
+#                          [--expect-not REGEX]... [--expect-server REGEX]... [client arguments...]
 #   run_local.sh BUILD_DIR [--ports ...] --check --data-dir DIR
 #                          (runs over a fresh DIR: the first downloads, the second downloads
 #                           nothing, the third stays and logs in to the game server)
@@ -12,8 +12,9 @@
 # standard flow. A peer that cannot start (a port in use) stops the run at once with its reason.
 # --expect REGEX (and --expect-not REGEX), repeatable: after the client exits, its output must
 # hold lines matching the --expect patterns (grep -E) in the order given, and no line matching
-# an --expect-not one; otherwise the run fails, showing the output. Such a run needs --data-dir
-# and empties it first, as --check does.
+# an --expect-not one; the game server's output, lines matching the --expect-server patterns in
+# their order (a scenario's met expectations, say); otherwise the run fails, showing the output.
+# Such a run needs --data-dir and empties it first, as --check does.
 set -euo pipefail
 build=${1:?usage: run_local.sh BUILD_DIR [--ports CONFIG,CDN,GAME] [--scenario F.json] [--check] [--expect REGEX]... [client arguments...]}
 shift
@@ -23,6 +24,7 @@ scenario=()
 check=0
 expect=()
 expect_not=()
+expect_server=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --ports) ports=${2:?--ports needs CONFIG,CDN,GAME}; shift 2 ;;
@@ -30,6 +32,7 @@ while [ $# -gt 0 ]; do
     --check) check=1; shift ;;
     --expect) expect+=("${2:?--expect needs a pattern}"); shift 2 ;;
     --expect-not) expect_not+=("${2:?--expect-not needs a pattern}"); shift 2 ;;
+    --expect-server) expect_server+=("${2:?--expect-server needs a pattern}"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -86,7 +89,7 @@ show_peers() { for n in "${names[@]}"; do sed "s/^/[$n peer] /" "$tmp/$n.out"; d
 
 if [ $check -eq 0 ]; then
   set +e
-  if [ ${#expect[@]} -eq 0 ] && [ ${#expect_not[@]} -eq 0 ]; then
+  if [ ${#expect[@]} -eq 0 ] && [ ${#expect_not[@]} -eq 0 ] && [ ${#expect_server[@]} -eq 0 ]; then
     "$client" --config-server "$config" "$@"
     exit $?
   fi
@@ -106,6 +109,12 @@ if [ $check -eq 0 ]; then
   done
   for e in "${expect_not[@]}"; do
     grep -Eq -- "$e" "$tmp/run.log" && { echo "run_local.sh: a line matches: $e"; bad=1; }
+  done
+  at=0
+  for e in "${expect_server[@]}"; do
+    n=$(tail -n +$((at + 1)) "$tmp/game.out" | grep -nE -m1 -- "$e" | cut -d: -f1)
+    if [ -z "$n" ]; then echo "run_local.sh: no game server line after line $at matches: $e"; bad=1; break; fi
+    at=$((at + n))
   done
   if [ $rc -ne 0 ] || [ $bad -ne 0 ]; then
     echo "run_local.sh: the client exited with $rc"

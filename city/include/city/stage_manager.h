@@ -96,6 +96,8 @@ class StageManager : public ManagerTemplate<StageManager> {
   // False only when the stage view holds the NPC with "State" 0.
   static bool IsClearance(int32_t npcid);
   static std::optional<PathGridSize> GetPathGridSize();
+  // The skeleton of the main player's role row (by "RoleKey"); "" without a player or a row.
+  static std::string GetSkeletonName();
   void InitNetworkMessage() {}
 
  protected:

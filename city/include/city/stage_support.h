@@ -19,6 +19,9 @@ class GuideGoal final : public engine::Component {
   ENGINE_COMPONENT(GuideGoal, "GuideGoal", engine::Component)
  public:
   GuideGoal() = default;
+  // Announces every button below the root (depth first) whose object name is one of the guide
+  // table's goals, as AddGuideUI (81) with the name and its transform.
+  static void RegisterGuideGoal(engine::Transform& root);
 
  protected:
   void OnEnabled() override;

@@ -405,6 +405,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
           impl_.SetAccount(id_, flow_.account());
           unansweredLogin_ = cm;
         }
+        impl_.Log(1, Where() + ", " + step.where + ": received the expected " + what);
         co_return true;
       }
       if (closed_ && closeReason_ == kStopped) co_return false;

@@ -110,6 +110,7 @@ LoginFlow.retryPending = false
 LoginFlow.answered = false  -- the last login sent has had its answer
 LoginFlow.gaveUp = false
 LoginFlow.SAMPLE_HERO = 1001
+LoginFlow.GUIDE_STEP = 1
 
 -- The battle sample's flow (below).
 local BattleSample = {}
@@ -121,7 +122,7 @@ local Events = {
 }
 
 -- What the config tables bind while they load: the entity classes of the sample world's kinds.
-LoginFlow.ENTITY_CLASSES = {[2001001] = "NpcEntity", [2001002] = "NpcEntity", [3001001] = "NpcEntity"}
+LoginFlow.ENTITY_CLASSES = {[2001001] = "NpcEntity", [2001002] = "NpcEntity", [3001001] = "NpcEntity", [2001] = "NpcEntity"}
 
 -- Sound events of the sample (ids of names in the sample banks).
 LoginFlow.SOUNDS = {click = 2001, loading = 2002}
@@ -144,6 +145,10 @@ function LoginFlow.Begin()
   EntityManager.CreateInstance()
   SceneManager.CreateInstance()
   StageManager.CreateInstance()
+  -- A walk-around stage's arrow guides and fog play effects; its run-time type gates its entities.
+  EffectManager.CreateInstance()
+  TriggerManager.CreateInstance()
+  RpgAIManager.CreateInstance()
   NetworkManager.CreateInstance()
   ServerTimeManager.CreateInstance()
   ControllerParameterName.Initialize()
@@ -179,6 +184,8 @@ end
 
 function LoginFlow.OnTableComplete(eventType, args)
   Tolvane.Audio.AudioManager.UnloadBank("loading.bank")
+  -- The tutorial's first step guides the player to NPC 17 of the walk-around stage.
+  EntityManager.set_tdGuideData(EntityManager.Instance(), Pellon.TDGuideTable.GetData(LoginFlow.GUIDE_STEP))
   if RunSample.Offline() then
     -- No peers: the run's sample needs only the tables.
     Log("[MainRoot] Offline: no login")
