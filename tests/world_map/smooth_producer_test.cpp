@@ -109,16 +109,22 @@ TEST_F(SmoothProducerTest, KeyedQueues) {
   older->storeId = 3;
   older->entity = entity;
   auto newer = std::make_shared<KingdomLoadSmoothProducer::Data>(*older);
+  // A newer request of the same key replaces the older one in the queue too: nothing is left
+  // that the key cannot reach, and nothing loads twice.
+  auto other = std::make_shared<KingdomLoadSmoothProducer::Data>();
+  other->storeId = 4;
+  loads.AddItem(other);
   loads.AddItem(older);
   loads.AddItem(newer);
   EXPECT_EQ(loads.Find(3, entity), newer);
-  // The key names only the newer one.
+  EXPECT_EQ(loads.Items(), (std::vector<KingdomLoadSmoothProducer::Item>{other, newer}));
+  EXPECT_THROW(loads.AddItem(newer), std::logic_error) << "the same request twice is still refused";
+  EXPECT_EQ(loads.Items(), (std::vector<KingdomLoadSmoothProducer::Item>{other, newer}));
   loads.RemoveItem(3, entity);
-  EXPECT_EQ(loads.Items(), std::vector<KingdomLoadSmoothProducer::Item>{older});
+  EXPECT_EQ(loads.Items(), std::vector<KingdomLoadSmoothProducer::Item>{other});
   EXPECT_EQ(loads.Find(3, entity), nullptr);
 
-  // Without removal the newer one comes first; producing it leaves the key empty although
-  // the older one still waits. Producing the older one later must not disturb a newer key.
+  // Produced, the newer one leaves the key empty and no older one follows it.
   loads.Clear();
   loads.AddItem(older);
   loads.AddItem(newer);
@@ -127,21 +133,10 @@ TEST_F(SmoothProducerTest, KeyedQueues) {
   loads.MaxLoadingCount = 0;
   loads.MaxMilliseconds = 0;
   Frame(loads, std::chrono::microseconds(1));
+  Frame(loads, std::chrono::microseconds(1));
   EXPECT_EQ(built, std::vector<KingdomLoadSmoothProducer::Item>{newer});
   EXPECT_EQ(loads.Find(3, entity), nullptr);
-  // An older request produced while the key names a newer one leaves the key alone: after
-  // X leaves, the set is (newer, older) and older goes first.
-  loads.Clear();
-  built.clear();
-  auto other = std::make_shared<KingdomLoadSmoothProducer::Data>();
-  other->storeId = 4;
-  loads.AddItem(other);
-  loads.AddItem(older);
-  loads.AddItem(newer);
-  EXPECT_TRUE(loads.RemoveItem(other));
-  Frame(loads, std::chrono::microseconds(1));
-  EXPECT_EQ(built, std::vector<KingdomLoadSmoothProducer::Item>{older});
-  EXPECT_EQ(loads.Find(3, entity), newer);
+  EXPECT_TRUE(loads.Items().empty());
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(WorldMapTest, LayersAreToldExactlyOnCellChanges) {
     bool changes;
     Int2 cell;
   } const moves[] = {
-      {{0.5f, 10, 0.5f}, false, {0, 0}},   // the centre starts at (0, 0)
+      {{0.5f, 10, 0.5f}, true, {0, 0}},    // the first search tells the layers, even over (0, 0)
       {{0.9f, 10, 0.1f}, false, {0, 0}},
       {{-0.5f, 10, 0.5f}, true, {-1, 0}},  // floor, not truncation
       {{-0.2f, 10, 0.7f}, false, {-1, 0}},
@@ -134,7 +134,7 @@ TEST_F(WorldMapTest, LayersAreToldExactlyOnCellChanges) {
     }
     for (auto* l : layers) EXPECT_EQ(l->told.size(), told);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"L0", "L1", "L0", "L1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"L0", "L1", "L0", "L1", "L0", "L1"}));
   EXPECT_EQ(layers[1]->centerGPos(), Int2(100, 100));
   EXPECT_EQ(map.MinGPos(), Int2(90, 90));
   // The frame step does the same.

@@ -45,10 +45,14 @@ void KingdomSmoothProducer::OnRemovedItem(const Item& item) {
 
 KingdomLoadSmoothProducer::Key KingdomLoadSmoothProducer::KeyOf(const Data& d) { return {d.storeId, d.entity.get()}; }
 
+// A newer request of the same key replaces the older one in the queue as well as in the map:
+// kept, the older one could no longer be removed and would load again later.
 void KingdomLoadSmoothProducer::AddItem(Item item) {
   if (!item) throw std::logic_error("null load request");
   SmoothProducer::AddItem(item);
-  m_Map[KeyOf(*item)] = item;
+  Item& slot = m_Map[KeyOf(*item)];
+  if (slot && slot != item) SmoothProducer::RemoveItem(slot);
+  slot = item;
 }
 
 bool KingdomLoadSmoothProducer::RemoveItem(Item item) {

@@ -59,7 +59,10 @@ bool WorldMap::Refresh() {
   floor.Intersect(ray, t);
   const engine::Vector3 hit = ray.origin + ray.direction * t;
   const engine::Int2 cell = GridUtil::ToIntGPos(hit.x, hit.z);
-  if (cell == m_CenterGPos) return false;
+  // The first search always tells the layers: a first view over cell (0, 0) would otherwise
+  // stream nothing until the camera left that cell.
+  if (m_Centred && cell == m_CenterGPos) return false;
+  m_Centred = true;
   m_CenterGPos = cell;
   m_CenterWPos = hit;
   for (auto& l : layers)

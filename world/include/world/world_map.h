@@ -83,6 +83,7 @@ class WorldMap final : public engine::Component {
 
  private:
   bool layersSet_ = false;
+  bool m_Centred = false;  // a first centre was found (CenterGPos reads (0, 0) until then)
   engine::Int2 m_CenterGPos{0, 0};
   engine::Vector3 m_CenterWPos;
 };
