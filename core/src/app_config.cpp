@@ -4,15 +4,23 @@
 
 #include "core/helper_parse.h"
 #include "core/logger.h"
+#include "core/world_owned.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
 namespace Tolvane {
 
-std::shared_ptr<AppConfig> AppConfig::instance;
-MulticastDelegate<void()> AppConfig::LocaleChanged;
+namespace {
 
-ENGINE_RESET_HOOK(&AppConfig::ResetClassState);
+// Each client has its own world, so its settings and locale live there and end with it.
+struct LoadedSettings {
+  std::shared_ptr<AppConfig> instance;
+  MulticastDelegate<void()> localeChanged;
+};
+
+LoadedSettings* FindSettings() { return FindCurrentOrWorld<LoadedSettings>(); }
+
+}  // namespace
 
 void AppConfig::Describe(engine::TypeBuilder<AppConfig>& t) {
   t.Field("DefaultLocale", &AppConfig::DefaultLocale)
@@ -48,7 +56,12 @@ void AppConfig::Describe(engine::TypeBuilder<AppConfig>& t) {
 
 void RegisterSettingsTypes(engine::TypeRegistry& registry) { registry.Add<AppConfig>(); }
 
-AppConfig* AppConfig::Instance() { return instance.get(); }
+AppConfig* AppConfig::Instance() {
+  LoadedSettings* s = FindSettings();
+  return s ? s->instance.get() : nullptr;
+}
+
+MulticastDelegate<void()>& AppConfig::LocaleChanged() { return CurrentOrWorld<LoadedSettings>().localeChanged; }
 
 std::string AppConfig::MapDeviceLanguage(std::string_view tag) {
   if (tag.starts_with("zh-")) {
@@ -67,13 +80,14 @@ bool AppConfig::Supports(std::string_view locale) const {
 }
 
 void AppConfig::ResetClassState() {
-  instance.reset();
-  LocaleChanged.Clear();
+  if (LoadedSettings* s = FindSettings()) {
+    s->instance.reset();
+    s->localeChanged.Clear();
+  }
 }
 
-
-
 void AppConfig::Initialize(std::string_view code, std::string_view deviceLanguage) {
+  std::shared_ptr<AppConfig>& instance = CurrentOrWorld<LoadedSettings>().instance;
   if (instance) return;
   auto& world = engine::World::Current();
   if (!world.types().Find(StaticType().fullName)) RegisterSettingsTypes(world.types());
@@ -96,9 +110,10 @@ void AppConfig::Initialize(std::string_view code, std::string_view deviceLanguag
 }
 
 void AppConfig::Deinitialize() {
-  if (!instance) return;
-  engine::DestroyNow(*instance);
-  instance.reset();
+  LoadedSettings* s = FindSettings();
+  if (!s || !s->instance) return;
+  engine::DestroyNow(*s->instance);
+  s->instance.reset();
 }
 
 void AppConfig::ChooseLocale(std::string_view deviceLanguage) {
@@ -121,7 +136,7 @@ bool AppConfig::SwitchToLocale(std::string_view targetLocale) {
   prefs.Put(LOCALE_PREFS_KEY, currentLocale);
   prefs.Flush();
   Logger::Log("[AppConfig] SwitchToLocale : " + currentLocale);
-  if (LocaleChanged.HasHandlers()) LocaleChanged.Invoke();
+  if (auto& changed = LocaleChanged(); changed.HasHandlers()) changed.Invoke();
   return true;
 }
 

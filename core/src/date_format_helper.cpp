@@ -3,17 +3,10 @@
 #include "core/helper_format.h"
 #include "core/language_lookup.h"
 #include "core/time_util.h"
+#include "core/world_owned.h"
 #include "engine/world.h"
 
 using Tolvane::LanguageLookup;
-
-std::string DateFormatHelper::dayFormat, DateFormatHelper::hoursFormat, DateFormatHelper::minuteFormat,
-    DateFormatHelper::secondFormat;
-std::string DateFormatHelper::yearAgoFormat, DateFormatHelper::monthAgoFormat, DateFormatHelper::dayAgoFormat,
-    DateFormatHelper::hoursAgoFormat, DateFormatHelper::minuteAgoFormat, DateFormatHelper::secondAgoFormat;
-bool DateFormatHelper::s_Loaded = false;
-
-ENGINE_RESET_HOOK(&DateFormatHelper::ResetClassState);
 
 namespace {
 
@@ -43,46 +36,50 @@ std::string Two(int64_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_s
 
 std::string Clock(const Parts& p) { return Two(p.hours) + ":" + Two(p.minutes) + ":" + Two(p.seconds); }
 
-std::string DaySuffix() { return Helper::IsChinese() ? DateFormatHelper::dayFormat : std::string("d "); }
+std::string DaySuffix() { return Helper::IsChinese() ? DateFormatHelper::GetWords().dayFormat : std::string("d "); }
 
 std::string N(int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
-void DateFormatHelper::EnsureLoaded() {
-  if (!s_Loaded) ReloadLanguage();
+namespace {
+DateFormatHelper::Words& Stored() { return Tolvane::CurrentOrWorld<DateFormatHelper::Words>(); }
+}  // namespace
+
+const DateFormatHelper::Words& DateFormatHelper::GetWords() {
+  Words& w = Stored();
+  if (!w.loaded) ReloadLanguage();
+  return w;
 }
 
 void DateFormatHelper::ReloadLanguage() {
-  dayFormat = LanguageLookup::Get("Com_Day");
-  hoursFormat = LanguageLookup::Get("Com_HoursEx");
-  minuteFormat = LanguageLookup::Get("Com_Minute");
-  secondFormat = LanguageLookup::Get("Com_Second");
-  yearAgoFormat = LanguageLookup::Get("Com_Year_Ago");
-  monthAgoFormat = LanguageLookup::Get("Com_Month_Ago");
-  dayAgoFormat = LanguageLookup::Get("Com_Day_Ago");
-  hoursAgoFormat = LanguageLookup::Get("Com_Hours_Ago");
-  minuteAgoFormat = LanguageLookup::Get("Com_Minute_Ago");
-  secondAgoFormat = LanguageLookup::Get("Com_Second_Ago");
-  s_Loaded = true;
+  Words& w = Stored();
+  w.dayFormat = LanguageLookup::Get("Com_Day");
+  w.hoursFormat = LanguageLookup::Get("Com_HoursEx");
+  w.minuteFormat = LanguageLookup::Get("Com_Minute");
+  w.secondFormat = LanguageLookup::Get("Com_Second");
+  w.yearAgoFormat = LanguageLookup::Get("Com_Year_Ago");
+  w.monthAgoFormat = LanguageLookup::Get("Com_Month_Ago");
+  w.dayAgoFormat = LanguageLookup::Get("Com_Day_Ago");
+  w.hoursAgoFormat = LanguageLookup::Get("Com_Hours_Ago");
+  w.minuteAgoFormat = LanguageLookup::Get("Com_Minute_Ago");
+  w.secondAgoFormat = LanguageLookup::Get("Com_Second_Ago");
+  w.loaded = true;
 }
 
-void DateFormatHelper::ResetClassState() {
-  for (auto* s : {&dayFormat, &hoursFormat, &minuteFormat, &secondFormat, &yearAgoFormat, &monthAgoFormat,
-                  &dayAgoFormat, &hoursAgoFormat, &minuteAgoFormat, &secondAgoFormat})
-    s->clear();
-  s_Loaded = false;
-}
+void DateFormatHelper::ResetClassState() { Stored() = Words{}; }
+
+namespace {
+const DateFormatHelper::Words& W() { return DateFormatHelper::GetWords(); }
+}  // namespace
 
 std::string DateFormatHelper::FormatTime(int64_t timestamp) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
   if (!p.dayOrMore) return Clock(p);
   return N(p.days) + DaySuffix() + Clock(p);
 }
 
 std::string DateFormatHelper::FormatDayOrTime(int64_t timestamp) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
   if (p.dayOrMore) return N(p.days) + DaySuffix();
   return Clock(p);
@@ -109,12 +106,11 @@ std::string DateFormatHelper::FormatTimeHD(int32_t ms) {
 }
 
 std::string DateFormatHelper::FormatMaxUnitDayOutOne(int64_t timestamp) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
-  if (p.dayOrMore) return N(p.days) + dayFormat;
-  if (p.secondsOfDay >= 3600) return N(p.hours) + hoursFormat;
-  if (p.secondsOfHour >= 60) return N(p.minutes) + minuteFormat;
-  return N(p.seconds) + secondFormat;
+  if (p.dayOrMore) return N(p.days) + W().dayFormat;
+  if (p.secondsOfDay >= 3600) return N(p.hours) + W().hoursFormat;
+  if (p.secondsOfHour >= 60) return N(p.minutes) + W().minuteFormat;
+  return N(p.seconds) + W().secondFormat;
 }
 
 namespace {
@@ -128,9 +124,9 @@ struct TwoUnits {
 };
 
 TwoUnits LargestTwo(const Parts& p) {
-  if (p.dayOrMore) return {p.days, DateFormatHelper::dayFormat, p.hours, DateFormatHelper::hoursFormat};
-  if (p.secondsOfDay >= 3600) return {p.hours, DateFormatHelper::hoursFormat, p.minutes, DateFormatHelper::minuteFormat};
-  return {p.minutes, DateFormatHelper::minuteFormat, p.seconds, DateFormatHelper::secondFormat};
+  if (p.dayOrMore) return {p.days, W().dayFormat, p.hours, W().hoursFormat};
+  if (p.secondsOfDay >= 3600) return {p.hours, W().hoursFormat, p.minutes, W().minuteFormat};
+  return {p.minutes, W().minuteFormat, p.seconds, W().secondFormat};
 }
 
 std::string FormatTwo(int64_t timestamp, std::string_view format) {
@@ -141,70 +137,62 @@ std::string FormatTwo(int64_t timestamp, std::string_view format) {
 }  // namespace
 
 std::string DateFormatHelper::FormatMaxUnitDayOutTwo(int64_t timestamp) {
-  EnsureLoaded();
   return FormatTwo(timestamp, "{0}{1}{2}{3}");
 }
 
 std::string DateFormatHelper::FormatColorMaxUnitDayOutTwo(int64_t timestamp) {
-  EnsureLoaded();
   return FormatTwo(timestamp, "<color=#a1ee3e>{0}</color>{1}<color=#a1ee3e>{2}</color>{3}");
 }
 
 std::string DateFormatHelper::FormatColorMaxUnitDayOutTwoEx(int64_t timestamp) {
-  EnsureLoaded();
   return FormatTwo(timestamp, "<color=#a1ee3e>{0}{1}{2}{3}</color>");
 }
 
 std::string DateFormatHelper::FormatRemainTime(int64_t timestamp) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
   std::string out;
-  if (p.dayOrMore) out = N(p.days) + dayFormat;
-  if (p.dayOrMore || p.secondsOfDay >= 3600) out += N(p.hours) + hoursFormat;
-  if (!out.empty() || p.secondsOfHour >= 60) out += N(p.minutes) + minuteFormat;
-  return out + N(p.seconds) + secondFormat;
+  if (p.dayOrMore) out = N(p.days) + W().dayFormat;
+  if (p.dayOrMore || p.secondsOfDay >= 3600) out += N(p.hours) + W().hoursFormat;
+  if (!out.empty() || p.secondsOfHour >= 60) out += N(p.minutes) + W().minuteFormat;
+  return out + N(p.seconds) + W().secondFormat;
 }
 
 std::string DateFormatHelper::FormatRemainTimeExceptSecond(int64_t timestamp) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
   std::string out;
-  if (p.dayOrMore) out = N(p.days) + dayFormat;
-  if (p.dayOrMore || p.secondsOfDay >= 3600) out += N(p.hours) + hoursFormat;
-  return out + N(p.minutes) + minuteFormat;
+  if (p.dayOrMore) out = N(p.days) + W().dayFormat;
+  if (p.dayOrMore || p.secondsOfDay >= 3600) out += N(p.hours) + W().hoursFormat;
+  return out + N(p.minutes) + W().minuteFormat;
 }
 
 std::string DateFormatHelper::FormatResPoint(int32_t second) {
-  EnsureLoaded();
   auto unit = [](int32_t n, const std::string& word) {
     return n == 1 ? word : Helper::FormatNormalAmount(n) + word;
   };
-  if (second >= 86400) return unit(second / 86400, dayFormat);
-  if (second >= 3600) return unit(second / 3600, hoursFormat);
-  if (second >= 60) return unit(second / 60, minuteFormat);
-  return Helper::FormatNormalAmount(second) + secondFormat;
+  if (second >= 86400) return unit(second / 86400, W().dayFormat);
+  if (second >= 3600) return unit(second / 3600, W().hoursFormat);
+  if (second >= 60) return unit(second / 60, W().minuteFormat);
+  return Helper::FormatNormalAmount(second) + W().secondFormat;
 }
 
 std::string DateFormatHelper::FormatDiffAgoOutOne(int64_t timestamp) {
-  EnsureLoaded();
-  if (timestamp > 31103999999) return Helper::SafeFormat(yearAgoFormat, timestamp / 31104000000);
-  if (timestamp > 2591999999) return Helper::SafeFormat(monthAgoFormat, timestamp / 2592000000);
+  if (timestamp > 31103999999) return Helper::SafeFormat(W().yearAgoFormat, timestamp / 31104000000);
+  if (timestamp > 2591999999) return Helper::SafeFormat(W().monthAgoFormat, timestamp / 2592000000);
   Parts p = Split(timestamp);
-  if (p.dayOrMore) return Helper::SafeFormat(dayAgoFormat, p.days);
-  if (p.secondsOfDay > 3599) return Helper::SafeFormat(hoursAgoFormat, p.hours);
-  if (p.secondsOfHour > 59) return Helper::SafeFormat(minuteAgoFormat, p.minutes);
-  return Helper::SafeFormat(secondAgoFormat, p.seconds);
+  if (p.dayOrMore) return Helper::SafeFormat(W().dayAgoFormat, p.days);
+  if (p.secondsOfDay > 3599) return Helper::SafeFormat(W().hoursAgoFormat, p.hours);
+  if (p.secondsOfHour > 59) return Helper::SafeFormat(W().minuteAgoFormat, p.minutes);
+  return Helper::SafeFormat(W().secondAgoFormat, p.seconds);
 }
 
 std::string DateFormatHelper::FormatDiffAgoOutOne(int64_t timestamp, std::string_view colorFormat) {
-  EnsureLoaded();
   Parts p = Split(timestamp);
   const std::string* format;
   int64_t n;
-  if (p.dayOrMore) { format = &dayAgoFormat; n = p.days; }
-  else if (p.secondsOfDay > 3599) { format = &hoursAgoFormat; n = p.hours; }
-  else if (p.secondsOfHour > 59) { format = &minuteAgoFormat; n = p.minutes; }
-  else { format = &secondAgoFormat; n = p.seconds; }
+  if (p.dayOrMore) { format = &W().dayAgoFormat; n = p.days; }
+  else if (p.secondsOfDay > 3599) { format = &W().hoursAgoFormat; n = p.hours; }
+  else if (p.secondsOfHour > 59) { format = &W().minuteAgoFormat; n = p.minutes; }
+  else { format = &W().secondAgoFormat; n = p.seconds; }
   if (colorFormat.empty()) return Helper::SafeFormat(*format, n);
   // The colour wraps the whole text; the class-wide format itself stays as loaded.
   return Helper::SafeFormat("[" + std::string(colorFormat) + "]" + *format + "[-]", n);

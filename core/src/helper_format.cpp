@@ -7,15 +7,13 @@
 #include "core/language_lookup.h"
 #include "core/logger.h"
 #include "core/utf16.h"
+#include "core/world_owned.h"
 #include "engine/console.h"
 #include "engine/world.h"
 
 namespace Helper {
 
-std::string Unit_Wan;
-std::string Unit_Yi;
-
-ENGINE_RESET_HOOK(&ResetFormatState);
+AmountUnitWords& AmountUnits() { return Tolvane::CurrentOrWorld<AmountUnitWords>(); }
 
 namespace {
 
@@ -115,8 +113,9 @@ std::string SafeFormatWithStringArray(std::string_view format, std::string_view 
 bool IsChinese() { return CurrentLocale() == Tolvane::AppConfig::ALL_SUPPORTED_LOCALES[0]; }
 
 void OnLanguageComplete() {
-  Unit_Wan = Tolvane::LanguageLookup::Get("Unit_Wan");
-  Unit_Yi = Tolvane::LanguageLookup::Get("Unit_Yi");
+  AmountUnitWords& units = AmountUnits();
+  units.wan = Tolvane::LanguageLookup::Get("Unit_Wan");
+  units.yi = Tolvane::LanguageLookup::Get("Unit_Yi");
 }
 
 std::string FormatAmount(int64_t count) { return IsChinese() ? ChineseFormatAmount(count) : EnglishFormatAmount(count); }
@@ -124,8 +123,8 @@ std::string FormatAmount(int64_t count) { return IsChinese() ? ChineseFormatAmou
 std::string ChineseFormatAmount(int64_t count) {
   if (count < 10000) return N0(count);
   const double c = static_cast<double>(count);
-  if (count < 100000000) return AmountNumber(c * 0.0001) + Unit_Wan;
-  return AmountNumber(c * 0.00000001) + Unit_Yi;
+  if (count < 100000000) return AmountNumber(c * 0.0001) + AmountUnits().wan;
+  return AmountNumber(c * 0.00000001) + AmountUnits().yi;
 }
 
 std::string EnglishFormatAmount(int64_t count) {
@@ -138,7 +137,7 @@ std::string EnglishFormatAmount(int64_t count) {
 
 std::string FormatNormalAmount(int64_t count) {
   if (count <= 99999999999) return N0(count);
-  return IsChinese() ? "999.9" + Unit_Yi : std::string("99.9B");
+  return IsChinese() ? "999.9" + AmountUnits().yi : std::string("99.9B");
 }
 
 double CutDecimalWithN(double d, int32_t n) {
@@ -294,10 +293,7 @@ float SafeFraction(int64_t current, int64_t total) {
   return static_cast<float>(current) / static_cast<float>(total);
 }
 
-void ResetFormatState() {
-  Unit_Wan.clear();
-  Unit_Yi.clear();
-}
+void ResetFormatState() { AmountUnits() = {}; }
 
 }  // namespace Helper
 

@@ -1,6 +1,7 @@
 #include "core/helper_scene.h"
 
 #include "core/logger.h"
+#include "core/world_owned.h"
 #include "engine/input.h"
 #include "engine/math/quaternion.h"
 #include "engine/particles.h"
@@ -8,7 +9,12 @@
 #include "engine/world.h"
 
 namespace Helper {
+
 namespace {
+
+struct UiHits {
+  std::vector<engine::RaycastResult> results;
+};
 
 template <class Fn>
 void ForEachBelow(engine::Transform& node, Fn&& fn) {
@@ -41,7 +47,7 @@ struct ResultsScope {
   ResultsScope() = default;
   ResultsScope(const ResultsScope&) = delete;
   ResultsScope& operator=(const ResultsScope&) = delete;
-  ~ResultsScope() { raycastResults.clear(); }
+  ~ResultsScope() { RaycastResults().clear(); }
 };
 
 bool Ignored(int32_t layer, int32_t mask) {
@@ -49,6 +55,8 @@ bool Ignored(int32_t layer, int32_t mask) {
 }
 
 }  // namespace
+
+std::vector<engine::RaycastResult>& RaycastResults() { return Tolvane::CurrentOrWorld<UiHits>().results; }
 
 void SetLocalPosition(engine::Transform& tran, float x, float y, float z) { tran.SetLocalPosition({x, y, z}); }
 void SetLocalPosition(engine::Transform& tran, engine::Vector3 vec3) { tran.SetLocalPosition(vec3); }
@@ -166,8 +174,8 @@ bool IsOnGui() {
   ResultsScope clear;
   engine::PointerEventData pointer;
   pointer.position = PointerPosition();
-  es->PickAll(pointer, raycastResults);
-  for (const auto& hit : raycastResults)
+  es->PickAll(pointer, RaycastResults());
+  for (const auto& hit : RaycastResults())
     if (hit.object) return true;
   return false;
 }
@@ -180,12 +188,10 @@ engine::SceneObject* GetPointerOverSceneObject(const engine::PointerEventData* e
   engine::PointerEventData pointer;
   if (eventData) pointer = *eventData;
   else pointer.position = PointerPosition();
-  es->PickAll(pointer, raycastResults);
-  for (const auto& hit : raycastResults)
+  es->PickAll(pointer, RaycastResults());
+  for (const auto& hit : RaycastResults())
     if (engine::SceneObject* o = hit.object.get(); o && o != ignoreGo) return o;
   return nullptr;
 }
-
-ENGINE_RESET_HOOK([] { raycastResults.clear(); });
 
 }  // namespace Helper

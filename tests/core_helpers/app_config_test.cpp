@@ -144,7 +144,7 @@ TEST_F(AppConfigTest, SwitchToLocale) {
   AppConfig::Initialize("appconfig", "zh-CN");
   AppConfig* c = AppConfig::Instance();
   int raised = 0;
-  AppConfig::LocaleChanged += [&] { ++raised; };
+  AppConfig::LocaleChanged() += [&] { ++raised; };
 
   EXPECT_FALSE(c->SwitchToLocale("de"));  // not supported
   EXPECT_FALSE(c->SwitchToLocale("cn"));  // already current

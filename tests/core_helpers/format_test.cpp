@@ -26,8 +26,8 @@ TEST_F(FormatTest, SafeFormatNeverFails) {
 }
 
 TEST_F(FormatTest, AmountsInBothLocaleRules) {
-  Helper::Unit_Wan = "W";
-  Helper::Unit_Yi = "Y";
+  Helper::AmountUnits().wan = "W";
+  Helper::AmountUnits().yi = "Y";
   struct Case { int64_t count; const char* chinese; const char* english; };
   const Case cases[] = {
       {9999, "9,999", "9,999"},         {-50000, "-50,000", "-50,000"}, {10000, "1W", "10K"},

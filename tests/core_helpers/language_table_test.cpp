@@ -33,12 +33,12 @@ TEST_F(LanguageTableTest, GetNeverFails) {
 }
 
 TEST_F(LanguageTableTest, RowsRefreshTheUnitWords) {
-  EXPECT_EQ(Helper::Unit_Wan, "");
+  EXPECT_EQ(Helper::AmountUnits().wan, "");
   TDLanguageTable::AddRow("Unit_Wan", "W");
-  EXPECT_EQ(Helper::Unit_Wan, "W");
-  EXPECT_EQ(Helper::Unit_Yi, "Unit_Yi");  // not yet loaded: the key, as the table answers
+  EXPECT_EQ(Helper::AmountUnits().wan, "W");
+  EXPECT_EQ(Helper::AmountUnits().yi, "Unit_Yi");  // not yet loaded: the key, as the table answers
   TDLanguageTable::AddRow("Unit_Yi", "Y");
-  EXPECT_EQ(Helper::Unit_Yi, "Y");
+  EXPECT_EQ(Helper::AmountUnits().yi, "Y");
 }
 
 TEST_F(LanguageTableTest, WithoutProviderCoreAnswersLikeAnEmptyTable) {

@@ -375,7 +375,7 @@ TEST_F(PointerTest, IsOnGui) {
   back->rectTransform()->SetAnchoredPosition({500, 300});
   EXPECT_FALSE(events->PointerOverUi(0));
   EXPECT_TRUE(Helper::IsOnGui());
-  EXPECT_TRUE(Helper::raycastResults.empty());
+  EXPECT_TRUE(Helper::RaycastResults().empty());
 
   engine::DestroyNow(events->owner());
   EXPECT_FALSE(Helper::IsOnGui());
@@ -403,7 +403,7 @@ TEST_F(PointerTest, GetPointerOverSceneObject) {
   for (const Case& c : cases) {
     engine::PointerEventData e = at(c.position);
     EXPECT_EQ(Helper::GetPointerOverSceneObject(&e, c.ignore), c.expect) << c.position.x;
-    EXPECT_TRUE(Helper::raycastResults.empty());
+    EXPECT_TRUE(Helper::RaycastResults().empty());
   }
 
   // Without event data: at the first finger, else at the mouse.

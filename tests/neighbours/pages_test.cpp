@@ -196,7 +196,7 @@ TEST_F(PagesTest, UiRootAndTheEditBoxListener) {
   EXPECT_EQ(listener->name(), "NativeEditBoxGlobalListener_1000");
   EXPECT_EQ(Tolvane::NativeEditBox::SetupGlobalListener(), listener);
   EXPECT_EQ(Tolvane::NativeEditBox::KeyboardHeight(), 0.0f);
-  Tolvane::NativeEditBox::keyboardHeightProvider = [] { return 400.0f; };
+  Tolvane::NativeEditBox::KeyboardHeightProvider() = [] { return 400.0f; };
   EXPECT_EQ(Tolvane::NativeEditBox::KeyboardHeight(), 400.0f);
 }
 

@@ -75,8 +75,8 @@ TEST_F(LanguageTest, LookupsFormattingAndUnitWords) {
   EXPECT_EQ(TDLanguageTable::GetFormat("Two", {engine::Value(1)}), "{0}-{1}");
   EXPECT_EQ(console().Count(Channel::Error) + console().Count(Channel::Exception), 1);
   EXPECT_EQ(TDLanguageTable::GetFormat("Key {0}", {engine::Value(3)}), "Key 3");
-  EXPECT_EQ(Helper::Unit_Wan, "Wan");
-  EXPECT_EQ(Helper::Unit_Yi, "Yi");
+  EXPECT_EQ(Helper::AmountUnits().wan, "Wan");
+  EXPECT_EQ(Helper::AmountUnits().yi, "Yi");
 }
 
 // A blank between words only for the locale code "en" itself, read at every call.

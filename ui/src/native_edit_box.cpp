@@ -12,6 +12,25 @@
 namespace Tolvane {
 
 namespace {
+struct KeyboardHeightSource {
+  std::function<float()> provider;
+};
+}  // namespace
+
+std::function<float()>& NativeEditBox::KeyboardHeightProvider() {
+  return CurrentOrWorld<KeyboardHeightSource>().provider;
+}
+
+float NativeEditBox::KeyboardHeight() {
+  auto* source = FindCurrentOrWorld<KeyboardHeightSource>();
+  return source && source->provider ? source->provider() : 0.0f;
+}
+
+void NativeEditBox::ResetClassState() {
+  if (auto* source = FindCurrentOrWorld<KeyboardHeightSource>()) source->provider = nullptr;
+}
+
+namespace {
 // The next number that makes an edit box's object name unique, per client.
 struct EditBoxIds {
   int32_t uniqueId = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/world_owned.h"
 #include "engine/console.h"
 #include "engine/particles.h"
 #include "engine/format.h"
@@ -10,18 +11,15 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "net/network_manager.h"
-#include "ui/native_edit_box.h"  // reset here with the root
 #include "ui/page_player.h"
 #include "ui/safe_area.h"
 #include "ui/ui_helper.h"
 #include "ui/pages.h"
 
 namespace {
-struct UiRootReset {
-  static void Reset() {
-    UIRoot::ResetClassState();
-    Tolvane::NativeEditBox::ResetClassState();
-  }
+// Each client's world has its own root.
+struct RootOfWorld {
+  engine::Ref<UIRoot> root;
 };
 
 // The design aspect plus and minus 0.00001: a screen of exactly the design shape is neither.
@@ -32,8 +30,6 @@ float AspectOf(int w, int h) { return h > 0 ? static_cast<float>(w) / static_cas
 
 const engine::Application& App() { return engine::World::Current().app(); }
 }  // namespace
-ENGINE_RESET_HOOK(&UiRootReset::Reset);
-
 void UIRoot::Describe(engine::TypeBuilder<UIRoot>& t) {
   t.Field("m_PanelRoot", &UIRoot::m_PanelRoot)
       .Field("m_GuideRoot", &UIRoot::m_GuideRoot)
@@ -50,7 +46,16 @@ void UIRoot::Describe(engine::TypeBuilder<UIRoot>& t) {
       .Field("pageIsCanBack", &UIRoot::pageIsCanBack);
 }
 
-void UIRoot::OnCreated() { s_Root = engine::Ref<UIRoot>(this); }
+UIRoot* UIRoot::S() {
+  auto* r = Tolvane::FindCurrentOrWorld<RootOfWorld>();
+  return r ? r->root.get() : nullptr;
+}
+
+void UIRoot::ResetClassState() {
+  if (auto* r = Tolvane::FindCurrentOrWorld<RootOfWorld>()) r->root = {};
+}
+
+void UIRoot::OnCreated() { Tolvane::CurrentOrWorld<RootOfWorld>().root = engine::Ref<UIRoot>(this); }
 
 engine::Transform* UIRoot::panelRoot() const {
   if (auto* t = m_PanelRoot.get()) return t;

@@ -6,28 +6,38 @@
 
 #include "core/logger.h"
 #include "core/singleton.h"
+#include "core/world_owned.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
 namespace {
-struct BattleSoundReset {
-  static void Reset() { VelmoBattleSoundManager::ResetClassState(); }
+// Each client's world has its own player.
+struct LivePlayer {
+  VelmoBattleSoundManager* player = nullptr;
 };
 }  // namespace
-ENGINE_RESET_HOOK(&BattleSoundReset::Reset);
+
+VelmoBattleSoundManager* VelmoBattleSoundManager::Instance() {
+  auto* live = Tolvane::FindCurrentOrWorld<LivePlayer>();
+  return live ? live->player : nullptr;
+}
+
+void VelmoBattleSoundManager::ResetClassState() {
+  if (auto* live = Tolvane::FindCurrentOrWorld<LivePlayer>()) live->player = nullptr;
+}
 
 using Tolvane::Audio::AudioManager;
 using Tolvane::Audio::GlobalAudioSourceType;
 
 void VelmoBattleSoundManager::Initialize() {
-  if (s_Instance) return;
+  if (Instance()) return;
   auto& go = engine::SceneObject::Create("VelmoBattleSoundManager");
   go.AddComponent<VelmoBattleSoundManager>();
   Tolvane::PersistentRoot::Add(&go);
 }
 
 void VelmoBattleSoundManager::OnCreated() {
-  s_Instance = this;
+  Tolvane::CurrentOrWorld<LivePlayer>().player = this;
   soundEvents.clear();
   Tolvane::Audio::ClickSound::Clear();
   // The sound front end lives on this persistent object unless one is already live.
@@ -40,7 +50,7 @@ void VelmoBattleSoundManager::OnCreated() {
 }
 
 void VelmoBattleSoundManager::OnDestroyed() {
-  if (s_Instance == this) s_Instance = nullptr;
+  if (auto* live = Tolvane::FindCurrentOrWorld<LivePlayer>(); live && live->player == this) live->player = nullptr;
 }
 
 void VelmoBattleSoundManager::AddEvents(const std::string& key, uint32_t value) {

@@ -1,5 +1,6 @@
 #include "client_startup/startup.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,9 +26,9 @@ namespace Tolvane {
 namespace fs = std::filesystem;
 
 void EnableUnhandledExceptionHandling() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  // Process-wide, as the terminate handler is: the first client's start-up installs it.
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
   std::set_terminate([] {
     std::fprintf(stderr, "[CrashReporter] unhandled exception: %s\n",
                  std::current_exception() ? DescribeException(std::current_exception()).c_str() : "terminate");
@@ -39,7 +40,7 @@ void EnableUnhandledExceptionHandling() {
 void Startup::BeforeSceneLoad() {
   auto& world = engine::World::Current();
   EnableUnhandledExceptionHandling();
-  NativeEditBox::keyboardHeightProvider = &NativeEditBoxGlobalListener::KeyboardHeight;
+  NativeEditBox::KeyboardHeightProvider() = &NativeEditBoxGlobalListener::KeyboardHeight;
   SDKProxyManager::Initialize();
   CollectionManager::StartupCollection().Report(StartupContants::game_start);
   const std::string productCode = SDKProxyManager::Get("ProductCode");

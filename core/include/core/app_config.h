@@ -93,17 +93,15 @@ class AppConfig : public engine::DataAsset {
   // does not know, a bare language ("en") included.
   static std::string MapDeviceLanguage(std::string_view tag);
 
-  // Raised after a successful switch; subscribing is safe from any thread.
-  static MulticastDelegate<void()> LocaleChanged;
+  // Raised after a successful switch; one list per world (main thread), like the loaded copy.
+  static MulticastDelegate<void()>& LocaleChanged();
 
-  // Drops the copy and the subscribers (world teardown between tests).
+  // Drops the copy and the subscribers (the world's end does too).
   static void ResetClassState();
 
  private:
   bool Supports(std::string_view locale) const;
   void ChooseLocale(std::string_view deviceLanguage);
-
-  static std::shared_ptr<AppConfig> instance;
 };
 
 // Registers the settings asset type (AppConfig::Initialize also does when it is missing).

@@ -18,10 +18,15 @@ class DateFormatHelper {
   static constexpr int32_t TIME_TYPE_DAY = 1;
   static constexpr int32_t TIME_TYPE_WEEK = 2;
 
-  // Unit words and "ago" formats ("Com_Day", "Com_HoursEx", ..., "Com_Second_Ago").
-  static std::string dayFormat, hoursFormat, minuteFormat, secondFormat;
-  static std::string yearAgoFormat, monthAgoFormat, dayAgoFormat, hoursAgoFormat, minuteAgoFormat,
-      secondAgoFormat;
+  // Unit words and "ago" formats ("Com_Day", "Com_HoursEx", ..., "Com_Second_Ago"). Each
+  // client's world keeps its own, as each has its own language table.
+  struct Words {
+    std::string dayFormat, hoursFormat, minuteFormat, secondFormat;
+    std::string yearAgoFormat, monthAgoFormat, dayAgoFormat, hoursAgoFormat, minuteAgoFormat, secondAgoFormat;
+    bool loaded = false;
+  };
+  // This world's words, read on first use.
+  static const Words& GetWords();
 
   DateFormatHelper() = default;
 
@@ -64,10 +69,6 @@ class DateFormatHelper {
 
   static void ReloadLanguage();
 
-  // Back to "not yet read" (world teardown between tests).
+  // Back to "not yet read" (the world's end does too).
   static void ResetClassState();
-
- private:
-  static void EnsureLoaded();
-  static bool s_Loaded;
 };

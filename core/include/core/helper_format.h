@@ -22,9 +22,11 @@
 namespace Helper {
 
 // Unit words for ten thousands and hundred millions, from the language keys "Unit_Wan" and
-// "Unit_Yi"; empty until the language table has loaded.
-extern std::string Unit_Wan;
-extern std::string Unit_Yi;
+// "Unit_Yi"; empty until the language table has loaded. Each client's world keeps its own.
+struct AmountUnitWords {
+  std::string wan, yi;
+};
+AmountUnitWords& AmountUnits();
 
 // The format with its "{n[,align][:format]}" items filled. A malformed format or a missing
 // argument writes one error line to the engine console and returns the format unchanged.
@@ -45,11 +47,11 @@ bool IsChinese();
 void OnLanguageComplete();
 
 // Amounts of 10,000 and more shortened by the locale's rule, never rounded up:
-// Chinese 123456 -> "12.3" + Unit_Wan; English 15500 -> "15.5K", 1100000 -> "1.1M".
+// Chinese 123456 -> "12.3" + AmountUnits().wan; English 15500 -> "15.5K", 1100000 -> "1.1M".
 std::string FormatAmount(int64_t count);
 std::string ChineseFormatAmount(int64_t count);
 std::string EnglishFormatAmount(int64_t count);
-// "N0" up to 99,999,999,999; above it the cap "999.9" + Unit_Yi (Chinese) or "99.9B".
+// "N0" up to 99,999,999,999; above it the cap "999.9" + AmountUnits().yi (Chinese) or "99.9B".
 std::string FormatNormalAmount(int64_t count);
 
 // d cut (not rounded) to n decimals through its general text.
@@ -93,7 +95,7 @@ int32_t GetSpellByOneChar(std::string_view onechar);
 // (a download of unknown or empty size shows no progress instead of NaN).
 float SafeFraction(int64_t current, int64_t total);
 
-// Forgets the unit words (world teardown between tests).
+// Forgets the unit words (the world's end does too).
 void ResetFormatState();
 
 }  // namespace Helper

@@ -76,8 +76,9 @@ void SetSortingLayer(engine::Transform* trans, int32_t sortingLayer);
 // Every collider of the object and of its active descendants is enabled or disabled.
 void SetCollider(engine::SceneObject* go, bool hasColider);
 
-// The UI hits of the pointer tests; empty between calls.
-inline std::vector<engine::RaycastResult> raycastResults;
+// The UI hits of the pointer tests, one buffer per world so it keeps its capacity; empty
+// between calls.
+std::vector<engine::RaycastResult>& RaycastResults();
 
 // Whether a finger is down over the UI: false with no touch; true when the event system has
 // the first touch over a UI object, else when a pick at the pointer hits any object. Without a

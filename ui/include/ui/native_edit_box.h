@@ -35,12 +35,12 @@ class NativeEditBox : public engine::Component, public engine::IPointerClickHand
 
   // Makes the persistent listener object (once) with its listener component.
   static engine::SceneObject* SetupGlobalListener();
-  // The listener's last keyboard height in pixels, through the provider the SDK layer installs;
-  // 0 without one.
-  static float KeyboardHeight() { return keyboardHeightProvider ? keyboardHeightProvider() : 0.0f; }
-  static inline std::function<float()> keyboardHeightProvider;
+  // The listener's last keyboard height in pixels, through the provider the SDK layer installs
+  // (one per world); 0 without one.
+  static float KeyboardHeight();
+  static std::function<float()>& KeyboardHeightProvider();
   static bool IsKeyboardSupported() { return true; }
-  static void ResetClassState() { keyboardHeightProvider = nullptr; }
+  static void ResetClassState();
 
   using OnTextChangedHandler = Tolvane::Delegate<void(const std::string&)>;
   using OnSubmitHandler = Tolvane::Delegate<void(const std::string&)>;

@@ -29,8 +29,8 @@ class UIRoot : public engine::Component {
   static constexpr int DEFAULT_UI_HEIGHT = 750;
   static constexpr float DEFAULT_UI_ASPECT = 1334.0f / 750.0f;
 
-  // The current root: the last one created; null when it is gone.
-  static UIRoot* S() { return s_Root.get(); }
+  // This world's root: the last one created; null when it is gone.
+  static UIRoot* S();
 
   engine::Ref<engine::Transform> m_PanelRoot;   // parent of page canvases; null: the root's own object
   engine::Ref<engine::Transform> m_GuideRoot;   // parent of Guide pages' canvases; null: the panel root
@@ -72,15 +72,12 @@ class UIRoot : public engine::Component {
   void Log() const;
 
   static void Describe(engine::TypeBuilder<UIRoot>& t);
-  static void ResetClassState() { s_Root = {}; }
+  static void ResetClassState();
 
  protected:
   void OnCreated() override;
   void OnStep() override;
   void OnQuitting() override;
-
- private:
-  static inline engine::Ref<UIRoot> s_Root;
 };
 
 // Per-page canvas settings on the root object of a page asset.

@@ -17,9 +17,9 @@ class VelmoBattleSoundManager : public engine::Component, public Quarrin::ISound
   ENGINE_COMPONENT(VelmoBattleSoundManager, "VelmoBattleSoundManager", engine::Component)
 
  public:
-  // The live player, set when its component is created; null otherwise.
-  static VelmoBattleSoundManager* Instance() { return s_Instance; }
-  static bool Initialized() { return s_Instance != nullptr; }
+  // The live player of this world, set when its component is created; null otherwise.
+  static VelmoBattleSoundManager* Instance();
+  static bool Initialized() { return Instance() != nullptr; }
   // Creates the persistent object "VelmoBattleSoundManager" with the player under the
   // persistent root; nothing when a live player exists.
   static void Initialize();
@@ -74,7 +74,7 @@ class VelmoBattleSoundManager : public engine::Component, public Quarrin::ISound
   Tolvane::Audio::AudioSourceObject* soundSource = nullptr;
   Tolvane::Audio::AudioSourceObject heroVoiceSource;
 
-  static void ResetClassState() { s_Instance = nullptr; }
+  static void ResetClassState();
 
  protected:
   void OnCreated() override;
@@ -83,5 +83,4 @@ class VelmoBattleSoundManager : public engine::Component, public Quarrin::ISound
  private:
   bool m_haveSources = false;
   int32_t m_runningBattles = 0;
-  static inline VelmoBattleSoundManager* s_Instance = nullptr;
 };
