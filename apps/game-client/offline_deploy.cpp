@@ -43,9 +43,11 @@ using engine::Vector3;
 struct LineUp {
   int32_t army;
   int32_t soldiers;
+  bool vehicles = false;  // stands on a vehicle platform beside the grid
 };
-const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5}};
+const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}};
 const std::vector<LineUp> kEnemyArmies{{3201, 5}, {3202, 5}};
+constexpr int kPlatforms = 2;
 constexpr int kSettleFrames = 5;  // after the last input entry, for the drop to land
 
 void Log(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
@@ -147,7 +149,7 @@ std::string ScreenText(const engine::Camera& cam, Vector3 world) {
 
 // Loads one group and puts it on the first free place of its side; null (logged, nothing left
 // behind) when a row is missing or the side is full.
-RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid) {
+RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid, RpgGridGroupCreator& creator) {
   int32_t rows = 0, columns = 0;
   if (!Footprint(l.army, l.soldiers, enemy, rows, columns)) return nullptr;
   RpgArmyGroup& g = *RpgArmyGroup::Create();
@@ -157,6 +159,25 @@ RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid) 
     g.InitPlayerGroup();
   }
   g.m_Grids = &grid;
+  if (l.vehicles) {
+    VehiclesPlatform* platform = creator.GetEmptyPlatform();
+    if (!platform) {
+      LogError("[Deploy] no free vehicle platform for army " + std::to_string(l.army));
+      engine::DestroyNow(g.owner());
+      return nullptr;
+    }
+    g.isVehicles = true;
+    g.rect.rowNum = g.tempRect.rowNum = rows;
+    g.rect.columnNum = g.tempRect.columnNum = columns;
+    g.PutToVehiclesRoot(platform);
+    g.LoadArmy(l.army, l.soldiers, 1, enemy);
+    if (g.objs.empty()) {
+      LogError("[Deploy] army " + std::to_string(l.army) + " has no models");
+      engine::DestroyNow(g.owner());
+      return nullptr;
+    }
+    return &g;
+  }
   std::unique_ptr<GridList> area = grid.FindEmptyArea(rows, columns);
   if (!area || area->empty() || !(*area)[0]) {
     LogError(engine::Format("[Deploy] no room for army {0} ({1} x {2} cells)", l.army, rows, columns));
@@ -287,6 +308,20 @@ int RunDeployStage(const DeployStageArgs& args) {
   creator.enemyGroup = &enemyGrid;
   creator.DeployFog = &fogObj;
   creator.autoCreate = true;
+  // The vehicle platforms beside the player's grid, each with its highlight shown while free.
+  const float platformX = fieldWidth + 4 * cellWidth;
+  for (int i = 0; i < kPlatforms; ++i) {
+    auto& o = SceneObject::Create("VehiclesRoot" + std::to_string(i));
+    o.transform().SetPosition({platformX, 0, -cellDepth * static_cast<float>(rows) * 0.5f + 8.0f * static_cast<float>(i)});
+    auto& collider = o.AddComponent<engine::BoxCollider>();
+    collider.trigger = true;
+    collider.size = {cellWidth * 2, 1, cellDepth * 2};
+    auto& v = o.AddComponent<VehiclesPlatform>();
+    auto& highlight = SceneObject::Create("Highlight");
+    highlight.transform().SetParent(&o.transform(), false);
+    v.effect = &highlight;
+    creator.vehiclesRoot.emplace_back(&v);
+  }
   holder.SetActive(true);
   const Vector3 playerAt = playerGrid.transform().position(), enemyAt = enemyGrid.transform().position();
   const float fieldDepth = enemyAt.z + cellDepth * static_cast<float>(rows) - playerAt.z;
@@ -300,12 +335,12 @@ int RunDeployStage(const DeployStageArgs& args) {
   std::vector<engine::Ref<RpgArmyGroup>> groups;
   bool complete = true;
   for (const LineUp& l : kPlayerArmies) {
-    RpgArmyGroup* g = complete ? PlaceGroup(l, false, playerGrid) : nullptr;
+    RpgArmyGroup* g = complete ? PlaceGroup(l, false, playerGrid, creator) : nullptr;
     if (!g) complete = false;
     if (g) groups.emplace_back(g);
   }
   for (const LineUp& l : kEnemyArmies) {
-    RpgArmyGroup* g = complete ? PlaceGroup(l, true, enemyGrid) : nullptr;
+    RpgArmyGroup* g = complete ? PlaceGroup(l, true, enemyGrid, creator) : nullptr;
     if (!g) complete = false;
     if (g) groups.emplace_back(g);
   }
@@ -317,6 +352,11 @@ int RunDeployStage(const DeployStageArgs& args) {
   }
   for (auto& ref : groups) {
     RpgArmyGroup& g = *ref;
+    if (g.isVehicles) {
+      Log(engine::Format("[Deploy] player army {0}: {1} vehicles on platform {2}, screen {3}", g.id,
+                         static_cast<int64_t>(g.objs.size()), g.GetVehiclesRootIndex(), ScreenText(cam, g.GetCenter())));
+      continue;
+    }
     Log(engine::Format("[Deploy] {0} army {1}: {2} soldiers on {3} x {4} cells at row {5}, column {6}, screen {7}",
                        g.isPlayer ? "player" : "enemy", g.id, static_cast<int64_t>(g.objs.size()), g.rect.rowNum,
                        g.rect.columnNum, g.rect.row, g.rect.column, ScreenText(cam, g.GetCenter())));
@@ -332,6 +372,10 @@ int RunDeployStage(const DeployStageArgs& args) {
     if (!g) continue;
     fighting.push_back(g);
     const bool out = g->withdraw || !g->owner().active();
+    if (!out && g->isVehicles) {
+      Log(engine::Format("[Deploy] player army {0} stands on platform {1}", g->id, g->GetVehiclesRootIndex()));
+      continue;
+    }
     Log(out ? engine::Format("[Deploy] {0} army {1} is withdrawn", g->isPlayer ? "player" : "enemy", g->id)
             : engine::Format("[Deploy] {0} army {1} stands at row {2}, column {3}", g->isPlayer ? "player" : "enemy",
                              g->id, g->rect.row, g->rect.column));
@@ -345,7 +389,7 @@ int RunDeployStage(const DeployStageArgs& args) {
   battle.tables = Relative(args.samples / "tables", outDir);
   battle.left = playerAt.x;
   battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
-  battle.width = fieldWidth;
+  battle.width = platformX + cellWidth * 2 - playerAt.x;  // the platforms stand right of the grids
   battle.depth = fieldDepth + cellDepth;
   nlohmann::ordered_json setup;
   try {
