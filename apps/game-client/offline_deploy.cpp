@@ -1,5 +1,6 @@
 #include "offline_deploy.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -19,8 +20,6 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/format.h"
-#include "engine/physics.h"
-#include "engine/render.h"
 #include "engine/scene_object.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
@@ -32,7 +31,6 @@
 #include "tables/td_army.h"
 #include "tables/td_battle_scene.h"
 #include "tables/td_rpg_army_position.h"
-#include "world/fog_with_hole.h"
 
 namespace {
 
@@ -47,7 +45,8 @@ struct LineUp {
 };
 const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}};
 const std::vector<LineUp> kEnemyArmies{{3201, 5}, {3202, 5}};
-constexpr int kPlatforms = 2;
+constexpr const char* kBattleScene = "assets/scenes/game/battle.scene";
+constexpr int kSceneLoadFrames = 60;
 constexpr int kSettleFrames = 5;  // after the last input entry, for the drop to land
 
 void Log(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
@@ -89,18 +88,6 @@ bool LoadTable(const std::string& name) {
     return false;
   }
   return true;
-}
-
-SceneObject* Template(const std::string& name, bool cell) {
-  auto& o = SceneObject::Create(name);
-  if (cell) {
-    o.AddComponent<RpgDeployGrid>();
-  } else {
-    o.AddComponent<RpgDeploySelectGrid>();
-  }
-  o.AddComponent<engine::MeshRenderer>();
-  o.SetActive(false);
-  return &o;
 }
 
 // The cells a group of the prototype's footprint takes; false (logged) when its rows are missing.
@@ -232,7 +219,6 @@ int RunDeployStage(const DeployStageArgs& args) {
                                                               : "error: ";
     std::fprintf(stderr, "%s%s\n", tag, e.text.c_str());
   });
-  const uint64_t lastInput = game_client::InstallInput(world, args.input);
   RegisterGameTypes(world.types());
   Tolvane::RegisterResourcesTypes(world.types());
   if (!game_client::MountSamplePackage(args.package.c_str())) return 1;
@@ -267,8 +253,29 @@ int RunDeployStage(const DeployStageArgs& args) {
     return 1;
   }
 
-  // The battle scene: a camera looking down on both grids, the ground on the group layer, the
-  // fog over the field with its hole on the grids, and the two grids facing each other.
+  // The battle scene of the package holds the deployment's parts: the ground on the group layer,
+  // the fog with its hole, the cell and marker templates, the two grids, the grid creator and
+  // the vehicle platforms. The grids take the stage's sizes.
+  auto load = Tolvane::ResourceManager::LoadLevelAsync(kBattleScene, false);
+  for (int i = 0; i < kSceneLoadFrames && load && !load->done(); ++i) world.Step(1.0f / 30);
+  RpgGridGroupCreator* found = RpgGridGroupCreator::Find();
+  RpgDeployGridGroup* player = RpgDeployGridGroup::PlayerInstance();
+  RpgDeployGridGroup* enemyGrids = RpgDeployGridGroup::EnemyInstance();
+  if (!load || !load->done() || !found || !player || !enemyGrids || !found->playerGroup || !found->enemyGroup) {
+    LogError(std::string("[Deploy] the scene ") + kBattleScene +
+             " did not load with its grid creator and the grids tagged PlayerGrids and EnemyGrids; no deployment opens");
+    return 1;
+  }
+  RpgGridGroupCreator& creator = *found;
+  RpgDeployGridGroup& playerGrid = *player;
+  RpgDeployGridGroup& enemyGrid = *enemyGrids;
+  creator.gridWidth = cellWidth;
+  creator.gridHeight = cellDepth;
+  creator.totalRow = rows;
+  creator.totalColumn = columns;
+  creator.Create();
+
+  // A camera looking down on both grids.
   const float fieldWidth = cellWidth * static_cast<float>(columns);
   auto& camObj = SceneObject::Create("MainCamera");
   camObj.SetTag("MainCamera");
@@ -276,53 +283,9 @@ int RunDeployStage(const DeployStageArgs& args) {
   camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
   camObj.transform().SetEulerAngles({90, 0, 0});
   SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
-  auto& ground = SceneObject::Create("Ground");
-  ground.SetLayer(RpgArmyGroup::kGroundLayer);
-  auto& box = ground.AddComponent<engine::BoxCollider>();
-  box.center = {fieldWidth / 2, -0.5f, 0};
-  box.size = {fieldWidth * 4, 1, fieldWidth * 4};
-  auto& fogObj = SceneObject::Create("DeployFog");
-  auto& fog = fogObj.AddComponent<Tolvane::FogWithHole>();
-  fog.renderders.emplace_back(&fogObj.AddComponent<engine::MeshRenderer>());
-
-  SceneObject* cell = Template("Cell", true);
-  SceneObject* marker = Template("Marker", false);
-  auto& playerObj = SceneObject::Create("PlayerGrids");
-  playerObj.SetTag("PlayerGrids");
-  auto& playerGrid = playerObj.AddComponent<RpgDeployGridGroup>();
-  auto& enemyObj = SceneObject::Create("EnemyGrids");
-  enemyObj.SetTag("EnemyGrids");
-  auto& enemyGrid = enemyObj.AddComponent<RpgDeployDefenderGridGroup>();
-  for (RpgDeployGridGroup* g : {&playerGrid, static_cast<RpgDeployGridGroup*>(&enemyGrid)}) {
-    g->gridPrefab = cell;
-    g->selectedPrefab = marker;
-  }
-  auto& holder = SceneObject::Create("GridCreator");
-  holder.SetActive(false);
-  auto& creator = holder.AddComponent<RpgGridGroupCreator>();
-  creator.gridWidth = cellWidth;
-  creator.gridHeight = cellDepth;
-  creator.totalRow = rows;
-  creator.totalColumn = columns;
-  creator.playerGroup = &playerGrid;
-  creator.enemyGroup = &enemyGrid;
-  creator.DeployFog = &fogObj;
-  creator.autoCreate = true;
-  // The vehicle platforms beside the player's grid, each with its highlight shown while free.
-  const float platformX = fieldWidth + 4 * cellWidth;
-  for (int i = 0; i < kPlatforms; ++i) {
-    auto& o = SceneObject::Create("VehiclesRoot" + std::to_string(i));
-    o.transform().SetPosition({platformX, 0, -cellDepth * static_cast<float>(rows) * 0.5f + 8.0f * static_cast<float>(i)});
-    auto& collider = o.AddComponent<engine::BoxCollider>();
-    collider.trigger = true;
-    collider.size = {cellWidth * 2, 1, cellDepth * 2};
-    auto& v = o.AddComponent<VehiclesPlatform>();
-    auto& highlight = SceneObject::Create("Highlight");
-    highlight.transform().SetParent(&o.transform(), false);
-    v.effect = &highlight;
-    creator.vehiclesRoot.emplace_back(&v);
-  }
-  holder.SetActive(true);
+  float platformRight = 0;
+  for (const auto& v : creator.vehiclesRoot)
+    if (VehiclesPlatform* p = v.get()) platformRight = std::max(platformRight, p->transform().position().x + cellWidth * 2);
   const Vector3 playerAt = playerGrid.transform().position(), enemyAt = enemyGrid.transform().position();
   const float fieldDepth = enemyAt.z + cellDepth * static_cast<float>(rows) - playerAt.z;
   creator.SetFogHoleSize(fieldWidth / 2, cellDepth * 2);
@@ -362,8 +325,12 @@ int RunDeployStage(const DeployStageArgs& args) {
                        g.rect.columnNum, g.rect.row, g.rect.column, ScreenText(cam, g.GetCenter())));
   }
 
-  // The player's touches select and drag the groups.
-  const uint64_t frames = lastInput + kSettleFrames;
+  // The player's touches select and drag the groups: the file's frames count from here.
+  std::vector<inputfile::Entry> input = args.input;
+  const uint64_t now = world.frameCount();
+  for (auto& e : input) e.frame += now;
+  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
+  const uint64_t frames = (lastInput > now ? lastInput - now : 0) + kSettleFrames;
   for (uint64_t f = 0; f < frames; ++f) world.Step(1.0f / 30);
 
   std::vector<RpgArmyGroup*> fighting;
@@ -389,7 +356,7 @@ int RunDeployStage(const DeployStageArgs& args) {
   battle.tables = Relative(args.samples / "tables", outDir);
   battle.left = playerAt.x;
   battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
-  battle.width = platformX + cellWidth * 2 - playerAt.x;  // the platforms stand right of the grids
+  battle.width = std::max(fieldWidth, platformRight - playerAt.x);  // the platforms stand right of the grids
   battle.depth = fieldDepth + cellDepth;
   nlohmann::ordered_json setup;
   try {
