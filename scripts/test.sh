@@ -10,9 +10,10 @@ scripts/setup.sh normal asan
 ctest --preset normal
 ctest --preset asan
 cmake --preset tsan >/dev/null
-# A unit test is named after its program; battle-cli's threaded runs start battle-cli.
+# A unit test is named after its program; battle-cli's and game-client's threaded runs start
+# those programs.
 mapfile -t tsan_targets < <(ctest --preset tsan -N | sed -n 's/^ *Test *#[0-9]*: //p' |
-  sed 's/^battle_cli_.*/battle-cli/' | sort -u)
+  sed 's/^battle_cli_.*/battle-cli/; s/^game_client_.*/game-client/' | sort -u)
 cmake --build --preset tsan -j "$(nproc)" --target "${tsan_targets[@]}"
 ctest --preset tsan
 if [ "${GC_FUZZ_SECONDS:-0}" -gt 0 ]; then

@@ -14,8 +14,69 @@
 #include "battle_view/setup_battle.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+#include "bench/counting_new.h"
+#endif
 
 namespace {
+
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+// The main thread's frames once the battle is steady (its views, bars and texts made), up to
+// the battle's end: allocations and time of each; then the same scene stepped without the
+// battle as the baseline. Reported when the run ends.
+class FrameAllocations {
+ public:
+  static constexpr int32_t kSteadyFrom = 90;  // logic frames
+  static constexpr int kBaselineFrames = 300;
+
+  void BeforeFrame(int32_t logicFrame, bool over) {
+    m_counting = logicFrame >= kSteadyFrom && !over;
+    if (m_counting && !m_started) {
+      m_started = true;
+      m_first = logicFrame;
+      alloc_count::Start();
+    }
+    m_before = alloc_count::Peek().news;
+    m_t0 = std::chrono::steady_clock::now();
+  }
+  void AfterFrame(int32_t logicFrame) {
+    if (!m_counting) return;
+    m_time += std::chrono::steady_clock::now() - m_t0;
+    const int64_t n = alloc_count::Peek().news - m_before;
+    ++m_frames;
+    m_total += n;
+    if (n > m_max) {
+      m_max = n;
+      m_maxAt = logicFrame;
+    }
+    m_last = logicFrame;
+  }
+  void Report(engine::World& world, float dt) const {
+    alloc_count::Stop();
+    alloc_count::Start();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaselineFrames; ++i) world.Step(dt);
+    const double baseUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kBaselineFrames;
+    const int64_t baseNews = alloc_count::Stop().news;
+    const double us = m_frames ? std::chrono::duration<double, std::micro>(m_time).count() / m_frames : 0;
+    std::fprintf(stderr,
+                 "[game-client] frame allocations: %lld frames from logic frame %d to %d, %lld in all, at most %lld "
+                 "(logic frame %d), %.2f a frame; %.1f us a frame\n"
+                 "[game-client] without the battle: %d frames, %lld allocations, %.1f us a frame; time ratio %.2f\n",
+                 static_cast<long long>(m_frames), m_first, m_last, static_cast<long long>(m_total),
+                 static_cast<long long>(m_max), m_maxAt, m_frames ? static_cast<double>(m_total) / m_frames : 0.0, us,
+                 kBaselineFrames, static_cast<long long>(baseNews), baseUs, baseUs > 0 ? us / baseUs : 0.0);
+  }
+
+ private:
+  bool m_counting = false, m_started = false;
+  int64_t m_before = 0, m_frames = 0, m_total = 0, m_max = 0;
+  int32_t m_first = 0, m_last = 0, m_maxAt = 0;
+  std::chrono::steady_clock::time_point m_t0;
+  std::chrono::steady_clock::duration m_time{};
+};
+#endif
 
 // The battle commands of the command line, given at logic frames.
 class Controls {
@@ -93,6 +154,9 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
   int code = 0;
   std::string failure;
   auto next = std::chrono::steady_clock::now();
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+  FrameAllocations allocations;
+#endif
   for (int64_t frame = 0; !over; ++frame) {
     if (frame >= limit) {
       failure = controls ? "the battle did not end within " + std::to_string(limit) + " frames"
@@ -100,7 +164,13 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
       code = 1;
       break;
     }
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+    if (driver) allocations.BeforeFrame(driver->frameCount.load(std::memory_order_acquire), !run.notices.empty());
+#endif
     world.Step(dt);
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+    if (driver) allocations.AfterFrame(driver->frameCount.load(std::memory_order_acquire));
+#endif
     if (!run.refused.empty()) {
       std::fprintf(stderr, "%s\n", run.refused.c_str());
       return 2;
@@ -154,6 +224,9 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
   if (auto* pool = pool::PoolManager::Get(BattleEffectFactory::POOL_NAME))
     if (auto* effects = pool->owner().GetComponent<BattleEffectFactory>()) effects->Clear();
   run.battle.reset();
+#ifdef GC_COUNT_FRAME_ALLOCATIONS
+  allocations.Report(world, dt);
+#endif
   std::printf("%s\n", json.dump().c_str());
   std::fflush(stdout);
   return code;

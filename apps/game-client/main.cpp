@@ -42,6 +42,7 @@
 #include "offline_sample.h"
 #include "offline_city.h"
 #include "offline_effects.h"
+#include "offline_deploy.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
 #include "client_game/run_sample.h"
@@ -75,6 +76,8 @@ struct Args {
   bool clockGiven = false;
   std::string inputFile;  // timed keys and touches
   std::string sample;     // --offline --sample NAME
+  int32_t deployStage = 0;  // --sample deploy=STAGE
+  std::string dumpSetup;    // --dump-setup OUT
 };
 
 // A whole number in [lo, hi].
@@ -99,6 +102,8 @@ constexpr const char* kUsage =
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
     "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]\n"
     "                   [--fps N] [--clock real|stepped]\n"
+    "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
+    "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "                   [--manual] [--cast HERO@F]...\n"
@@ -130,6 +135,11 @@ constexpr const char* kUsage =
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
+    "  --sample deploy=STAGE: the stage's deployment from the tables (its battle-scene row, the\n"
+    "     army, prototype and formation rows): the grids and groups, the touches of --input FILE\n"
+    "     select and drag the player's groups; then the battle the deployment made is fought as\n"
+    "     --battle fights a set-up (offline, or after the login), with the same output;\n"
+    "     --dump-setup OUT writes that battle as a battle-cli set-up (default: in --data-dir)\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -195,9 +205,15 @@ int main(int argc, char** argv) {
       args.offline = true;
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
-      if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && args.sample != "city" &&
-          !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects, kingdom, terrain or city");
+      if (args.sample.rfind("deploy", 0) == 0) {
+        if (!ParseDeployStage(args.sample, args.deployStage))
+          return Usage("--sample deploy=STAGE expects a stage number of 1 or more, got " + args.sample);
+      } else if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" &&
+                 args.sample != "city" && !IsSampleName(args.sample)) {
+        return Usage("--sample expects pages, chat, effects, kingdom, terrain, city or deploy=STAGE");
+      }
+    } else if (a == "--dump-setup" && i + 1 < argc) {
+      args.dumpSetup = argv[++i];
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--manual") {
@@ -248,13 +264,41 @@ int main(int argc, char** argv) {
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
                a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample" ||
-               a == "--effects-log" || a == "--cast") {
+               a == "--effects-log" || a == "--cast" || a == "--dump-setup") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
     }
   }
 
+  if (!args.dumpSetup.empty() && !args.deployStage) return Usage("--dump-setup needs --sample deploy=STAGE");
+  if (args.deployStage) {
+    // The deployment makes the set-up; the battle road then fights it as --battle does.
+    if (args.haveBattle) return Usage("--sample and --battle exclude each other");
+    DeployStageArgs deploy;
+    deploy.stage = args.deployStage;
+    deploy.seed = args.battle.seed;
+    deploy.samples = GC_SAMPLE_BATTLES;
+    deploy.package = args.appPackage.empty() ? std::string() : (args.appPackage.parent_path() / "main.pkg").string();
+    deploy.setupOut = args.dumpSetup.empty() ? args.dataDir / ("deploy-" + std::to_string(args.deployStage) + ".json")
+                                             : std::filesystem::path(args.dumpSetup);
+    if (!args.inputFile.empty()) {
+      std::string why;
+      if (!inputfile::Load(args.inputFile, &deploy.input, &why)) {
+        std::fprintf(stderr, "game-client: %s\n", why.c_str());
+        return 2;
+      }
+    }
+    if (RunDeployStage(deploy) != 0) {
+      // No battle: the outcome is the reason, as a battle that could not run gives it.
+      std::printf("{\"error\":\"the deployment of stage %d did not open\"}\n", static_cast<int>(deploy.stage));
+      return 1;
+    }
+    args.battle.setup = deploy.setupOut.string();
+    args.haveBattle = true;
+    args.inputFile.clear();
+    args.sample.clear();
+  }
   if (args.sample == "terrain") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");

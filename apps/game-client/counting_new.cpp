@@ -1,0 +1,3 @@
+// game-client-alloc's operator new and delete: the counting ones.
+#define GC_COUNTING_NEW_OPERATORS
+#include "bench/counting_new.h"

@@ -1,0 +1,382 @@
+#include "offline_deploy.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_view/deploy/deploy_grids.h"
+#include "battle_view/deploy/deploy_setup.h"
+#include "battle_view/deploy/deploy_state.h"
+#include "battle_view/rpg_army_group.h"
+#include "client_game/game_context.h"
+#include "client_game/root.h"
+#include "core/mvc/facade.h"
+#include "core/mvc/mediator.h"
+#include "engine/camera.h"
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/format.h"
+#include "engine/scene_object.h"
+#include "engine/texture.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+#include "platform_gestures/gestures.h"
+#include "resources/resource_manager.h"
+#include "sample_world.h"
+#include "tables/table_set.h"
+#include "tables/td_army.h"
+#include "tables/td_battle_scene.h"
+#include "tables/td_rpg_army_position.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vector3;
+
+// The stage's line-up: army rows for the player's side, army-instance rows for the enemy's.
+struct LineUp {
+  int32_t army;
+  int32_t soldiers;
+  bool vehicles = false;  // stands on a vehicle platform beside the grid
+};
+const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}};
+const std::vector<LineUp> kEnemyArmies{{3201, 5}, {3202, 5}};
+constexpr const char* kBattleScene = "assets/scenes/game/battle.scene";
+constexpr int kSceneLoadFrames = 60;
+constexpr int kSettleFrames = 5;  // after the last input entry, for the drop to land
+
+void Log(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
+void LogError(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+
+// The deployment's notifications, as the scripts' "BattleFacade" hears them.
+class DeployNotices final : public Mevric::Patterns::Mediator {
+ public:
+  DeployNotices() {
+    m_Notifications = {"OnArmyGroupSelect", "WithdrawArmyGroup", "PresetGroupPosChange", "ArenaDragWithDrawAll"};
+  }
+  void HandleNotification(const Mevric::INotificationPtr& n) override {
+    std::string line = "[BattleFacade] " + n->Name();
+    const engine::Value& b = n->Body();
+    if (const auto* ref = b.TryGet<engine::Ref<engine::EngineObject>>()) {
+      if (auto* g = dynamic_cast<RpgArmyGroup*>(ref->get())) line += " army " + std::to_string(g->id);
+    } else if (const bool* flag = b.TryGet<bool>()) {
+      line += *flag ? " true" : " false";
+    }
+    Log(line);
+  }
+};
+
+// One config table from the built-in package; false (logged) when its asset is missing.
+template <class Table>
+bool LoadTable(const std::string& name) {
+  const std::string bundle = "config/" + name;
+  auto text = std::dynamic_pointer_cast<engine::TextAsset>(
+      Tolvane::ResourceManager::LoadAsset(bundle, name, engine::AssetKind::Text));
+  Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
+  if (!text) {
+    LogError("[Deploy] missing asset \"" + name + "\" in " + bundle);
+    return false;
+  }
+  try {
+    Table::ParseText(text->text());
+  } catch (const std::exception& e) {
+    LogError("[Deploy] " + bundle + ": " + e.what());
+    return false;
+  }
+  return true;
+}
+
+// The cells a group of the prototype's footprint takes; false (logged) when its rows are missing.
+bool Footprint(int32_t army, int32_t soldiers, bool enemy, int32_t& rows, int32_t& columns) {
+  int32_t proto = 0;
+  if (enemy) {
+    auto inst = Pellon::TDArmyInstTable::GetData(army);
+    if (!inst) {
+      LogError("[Deploy] no row " + std::to_string(army) + " in ArmyInst");
+      return false;
+    }
+    proto = inst->prototype();
+  } else {
+    auto row = Pellon::TDArmyTable::GetData(army);
+    if (!row) {
+      LogError("[Deploy] no row " + std::to_string(army) + " in Army");
+      return false;
+    }
+    proto = row->prototype();
+  }
+  auto pro = Pellon::TDArmyProTable::GetData(proto);
+  if (!pro) {
+    LogError("[Deploy] army " + std::to_string(army) + ": no row " + std::to_string(proto) + " in ArmyPro");
+    return false;
+  }
+  // A whole formation must be there; pairs missing from one stand at the origin (logged once).
+  if (!Pellon::TDRpgArmyPositionTable::GetGroupData(pro->group(), soldiers)) {
+    LogError(engine::Format("[Deploy] army {0}: no formation of group {1} for {2} soldiers in RpgArmyPosition", army,
+                            pro->group(), soldiers));
+    return false;
+  }
+  rows = pro->rpgCellRow();
+  columns = pro->rpgCellColumn();
+  if (rows < 1 || columns < 1) {
+    LogError("[Deploy] ArmyPro row " + std::to_string(proto) + ": a footprint of " + std::to_string(rows) + " x " +
+             std::to_string(columns) + " cells");
+    return false;
+  }
+  return true;
+}
+
+std::string ScreenText(const engine::Camera& cam, Vector3 world) {
+  const Vector3 s = cam.WorldToScreen(world);
+  return "(" + std::to_string(static_cast<int64_t>(s.x)) + ", " + std::to_string(static_cast<int64_t>(s.y)) + ")";
+}
+
+// Loads one group and puts it on the first free place of its side; null (logged, nothing left
+// behind) when a row is missing or the side is full.
+RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid, RpgGridGroupCreator& creator) {
+  int32_t rows = 0, columns = 0;
+  if (!Footprint(l.army, l.soldiers, enemy, rows, columns)) return nullptr;
+  RpgArmyGroup& g = *RpgArmyGroup::Create();
+  if (enemy) {
+    g.InitEnemyGroup();
+  } else {
+    g.InitPlayerGroup();
+  }
+  g.m_Grids = &grid;
+  if (l.vehicles) {
+    VehiclesPlatform* platform = creator.GetEmptyPlatform();
+    if (!platform) {
+      LogError("[Deploy] no free vehicle platform for army " + std::to_string(l.army));
+      engine::DestroyNow(g.owner());
+      return nullptr;
+    }
+    g.isVehicles = true;
+    g.rect.rowNum = g.tempRect.rowNum = rows;
+    g.rect.columnNum = g.tempRect.columnNum = columns;
+    g.PutToVehiclesRoot(platform);
+    g.LoadArmy(l.army, l.soldiers, 1, enemy);
+    if (g.objs.empty()) {
+      LogError("[Deploy] army " + std::to_string(l.army) + " has no models");
+      engine::DestroyNow(g.owner());
+      return nullptr;
+    }
+    return &g;
+  }
+  std::unique_ptr<GridList> area = grid.FindEmptyArea(rows, columns);
+  if (!area || area->empty() || !(*area)[0]) {
+    LogError(engine::Format("[Deploy] no room for army {0} ({1} x {2} cells)", l.army, rows, columns));
+    engine::DestroyNow(g.owner());
+    return nullptr;
+  }
+  // The origin first: the enemy's models stand free of the group and are placed once.
+  g.rect.rowNum = g.tempRect.rowNum = rows;
+  g.rect.columnNum = g.tempRect.columnNum = columns;
+  g.SetPos((*area)[0]->row, (*area)[0]->column);
+  g.LoadArmy(l.army, l.soldiers, 1, enemy);
+  if (g.objs.empty()) {
+    LogError("[Deploy] army " + std::to_string(l.army) + " has no models");
+    engine::DestroyNow(g.owner());
+    return nullptr;
+  }
+  g.Init(std::move(area));
+  return &g;
+}
+
+std::string Relative(const std::filesystem::path& folder, const std::filesystem::path& from) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(folder, ec);
+  std::filesystem::path rel = std::filesystem::relative(abs, std::filesystem::absolute(from, ec), ec);
+  return (ec || rel.empty() ? abs : rel).generic_string();
+}
+
+}  // namespace
+
+bool ParseDeployStage(const std::string& sample, int32_t& stage) {
+  constexpr std::string_view kPrefix = "deploy=";
+  if (sample.rfind(kPrefix, 0) != 0) return false;
+  const char* first = sample.data() + kPrefix.size();
+  const char* last = sample.data() + sample.size();
+  int32_t v = 0;
+  auto [end, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || end != last || first == last || v < 1) return false;
+  stage = v;
+  return true;
+}
+
+int RunDeployStage(const DeployStageArgs& args) {
+  engine::World::Options options;
+  options.echoConsole = false;
+  options.clock = std::make_shared<engine::ManualClock>();
+  GameContext context(options);
+  engine::World& world = context.world();
+  // Standard output carries the battle's outcome only.
+  world.console().AddSink([](const engine::ConsoleEntry& e) {
+    const char* tag = e.channel == engine::Channel::Plain     ? ""
+                      : e.channel == engine::Channel::Warning ? "warning: "
+                                                              : "error: ";
+    std::fprintf(stderr, "%s%s\n", tag, e.text.c_str());
+  });
+  RegisterGameTypes(world.types());
+  Tolvane::RegisterResourcesTypes(world.types());
+  if (!game_client::MountSamplePackage(args.package.c_str())) return 1;
+  auto facade = std::make_shared<Mevric::Patterns::Facade>();
+  facade->Init("BattleFacade");
+  facade->RegisterMediator("DeployNotices", std::make_shared<DeployNotices>());
+  struct Cleanup {
+    ~Cleanup() {
+      if (Mevric::Patterns::Facade::HasCore("BattleFacade")) Mevric::Patterns::Facade::RemoveCore("BattleFacade");
+      Tolvane::ResourceManager::Deinitialize();
+    }
+  } cleanup;
+
+  Pellon::ScopedTableSet tables;
+  if (!LoadTable<Pellon::TDBattleSceneTable>("battlescene") || !LoadTable<Pellon::TDArmyTable>("army") ||
+      !LoadTable<Pellon::TDArmyInstTable>("armyinst") || !LoadTable<Pellon::TDArmyProTable>("armypro") ||
+      !LoadTable<Pellon::TDRpgArmyPositionTable>("rpgarmyposition"))
+    return 1;
+  auto scene = Pellon::TDBattleSceneTable::GetData(args.stage);
+  if (!scene) {
+    LogError("[Deploy] stage " + std::to_string(args.stage) + ": no row " + std::to_string(args.stage) +
+             " in BattleScene; no deployment opens");
+    return 1;
+  }
+  const int32_t columns = scene->xLatticeNum(), rows = scene->yLatticeNum();
+  const float cellWidth = scene->gridWidth(), cellDepth = scene->gridHeight();
+  if (columns < 1 || rows < 1 || columns > 200 || rows > 200 || !(cellWidth > 0) || !(cellDepth > 0) ||
+      cellWidth > 100 || cellDepth > 100) {
+    LogError(engine::Format("[Deploy] BattleScene row {0}: grids of {1} x {2} cells of {3} x {4} cannot be laid",
+                            args.stage, columns, rows, battle_view::FloatText(cellWidth),
+                            battle_view::FloatText(cellDepth)));
+    return 1;
+  }
+
+  // The battle scene of the package holds the deployment's parts: the ground on the group layer,
+  // the fog with its hole, the cell and marker templates, the two grids, the grid creator and
+  // the vehicle platforms. The grids take the stage's sizes.
+  auto load = Tolvane::ResourceManager::LoadLevelAsync(kBattleScene, false);
+  for (int i = 0; i < kSceneLoadFrames && load && !load->done(); ++i) world.Step(1.0f / 30);
+  RpgGridGroupCreator* found = RpgGridGroupCreator::Find();
+  RpgDeployGridGroup* player = RpgDeployGridGroup::PlayerInstance();
+  RpgDeployGridGroup* enemyGrids = RpgDeployGridGroup::EnemyInstance();
+  if (!load || !load->done() || !found || !player || !enemyGrids || !found->playerGroup || !found->enemyGroup) {
+    LogError(std::string("[Deploy] the scene ") + kBattleScene +
+             " did not load with its grid creator and the grids tagged PlayerGrids and EnemyGrids; no deployment opens");
+    return 1;
+  }
+  RpgGridGroupCreator& creator = *found;
+  RpgDeployGridGroup& playerGrid = *player;
+  RpgDeployGridGroup& enemyGrid = *enemyGrids;
+  creator.gridWidth = cellWidth;
+  creator.gridHeight = cellDepth;
+  creator.totalRow = rows;
+  creator.totalColumn = columns;
+  creator.Create();
+
+  // A camera looking down on both grids.
+  const float fieldWidth = cellWidth * static_cast<float>(columns);
+  auto& camObj = SceneObject::Create("MainCamera");
+  camObj.SetTag("MainCamera");
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
+  camObj.transform().SetEulerAngles({90, 0, 0});
+  SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
+  float platformRight = 0;
+  for (const auto& v : creator.vehiclesRoot)
+    if (VehiclesPlatform* p = v.get()) platformRight = std::max(platformRight, p->transform().position().x + cellWidth * 2);
+  const Vector3 playerAt = playerGrid.transform().position(), enemyAt = enemyGrid.transform().position();
+  const float fieldDepth = enemyAt.z + cellDepth * static_cast<float>(rows) - playerAt.z;
+  creator.SetFogHoleSize(fieldWidth / 2, cellDepth * 2);
+  Log(engine::Format("[Deploy] stage {0}: two grids of {1} x {2} cells of {3} x {4}, the player's at z {5}, the "
+                     "enemy's at z {6}",
+                     args.stage, columns, rows, battle_view::FloatText(cellWidth), battle_view::FloatText(cellDepth),
+                     battle_view::FloatText(playerAt.z), battle_view::FloatText(enemyAt.z)));
+
+  // The groups, all or none.
+  std::vector<engine::Ref<RpgArmyGroup>> groups;
+  bool complete = true;
+  for (const LineUp& l : kPlayerArmies) {
+    RpgArmyGroup* g = complete ? PlaceGroup(l, false, playerGrid, creator) : nullptr;
+    if (!g) complete = false;
+    if (g) groups.emplace_back(g);
+  }
+  for (const LineUp& l : kEnemyArmies) {
+    RpgArmyGroup* g = complete ? PlaceGroup(l, true, enemyGrid, creator) : nullptr;
+    if (!g) complete = false;
+    if (g) groups.emplace_back(g);
+  }
+  if (!complete) {
+    for (auto& g : groups)
+      if (RpgArmyGroup* live = g.get()) engine::DestroyNow(live->owner());
+    LogError("[Deploy] stage " + std::to_string(args.stage) + ": no deployment opens");
+    return 1;
+  }
+  for (auto& ref : groups) {
+    RpgArmyGroup& g = *ref;
+    if (g.isVehicles) {
+      Log(engine::Format("[Deploy] player army {0}: {1} vehicles on platform {2}, screen {3}", g.id,
+                         static_cast<int64_t>(g.objs.size()), g.GetVehiclesRootIndex(), ScreenText(cam, g.GetCenter())));
+      continue;
+    }
+    Log(engine::Format("[Deploy] {0} army {1}: {2} soldiers on {3} x {4} cells at row {5}, column {6}, screen {7}",
+                       g.isPlayer ? "player" : "enemy", g.id, static_cast<int64_t>(g.objs.size()), g.rect.rowNum,
+                       g.rect.columnNum, g.rect.row, g.rect.column, ScreenText(cam, g.GetCenter())));
+  }
+
+  // The player's touches select and drag the groups: the file's frames count from here.
+  std::vector<inputfile::Entry> input = args.input;
+  const uint64_t now = world.frameCount();
+  for (auto& e : input) e.frame += now;
+  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
+  const uint64_t frames = (lastInput > now ? lastInput - now : 0) + kSettleFrames;
+  for (uint64_t f = 0; f < frames; ++f) world.Step(1.0f / 30);
+
+  std::vector<RpgArmyGroup*> fighting;
+  for (auto& ref : groups) {
+    RpgArmyGroup* g = ref.get();
+    if (!g) continue;
+    fighting.push_back(g);
+    const bool out = g->withdraw || !g->owner().active();
+    if (!out && g->isVehicles) {
+      Log(engine::Format("[Deploy] player army {0} stands on platform {1}", g->id, g->GetVehiclesRootIndex()));
+      continue;
+    }
+    Log(out ? engine::Format("[Deploy] {0} army {1} is withdrawn", g->isPlayer ? "player" : "enemy", g->id)
+            : engine::Format("[Deploy] {0} army {1} stands at row {2}, column {3}", g->isPlayer ? "player" : "enemy",
+                             g->id, g->rect.row, g->rect.column));
+  }
+  battle_view::DeployBattle battle;
+  battle.battleType = scene->fightType();
+  battle.seconds = scene->battleTime() > 0 ? scene->battleTime() : 60;
+  battle.seed = args.seed;
+  const std::filesystem::path outDir = std::filesystem::absolute(args.setupOut).parent_path();
+  battle.trees = Relative(args.samples / "trees", outDir);
+  battle.tables = Relative(args.samples / "tables", outDir);
+  battle.left = playerAt.x;
+  battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
+  battle.width = std::max(fieldWidth, platformRight - playerAt.x);  // the platforms stand right of the grids
+  battle.depth = fieldDepth + cellDepth;
+  nlohmann::ordered_json setup;
+  try {
+    setup = battle_view::DeploySetupJson(fighting, battle);
+  } catch (const battle_view::DeploySetupError& e) {
+    LogError(std::string("[Deploy] the battle cannot be written: ") + e.what());
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  std::ofstream out(args.setupOut);
+  out << setup.dump(1) << "\n";
+  out.close();
+  if (!out) {
+    LogError("[Deploy] cannot write " + args.setupOut.string());
+    return 1;
+  }
+  Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads, set-up " +
+      args.setupOut.string());
+  for (auto& g : groups)
+    if (RpgArmyGroup* live = g.get()) engine::DestroyNow(live->owner());
+  return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The battle a finished deployment fights, written as a battle set-up (the same files battle-cli
+// runs): one unit type per army row, one squad per group in the order given, its soldiers where
+// their models stand. The battle's ground maps the grids' plane: x to x, z to y, both from the
+// area's corner.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class RpgArmyGroup;
+
+namespace battle_view {
+
+struct DeployBattle {
+  int32_t battleType = 3;  // Monster
+  int32_t seconds = 60;
+  std::optional<int32_t> seed;
+  // The set-up's trees and skill-table folders, as written (relative to where the file goes).
+  std::string trees = "trees";
+  std::string tables = "tables";
+  // The area's corner on the grids' plane (x, z) and its size.
+  float left = 0, bottom = 0, width = 0, depth = 0;
+};
+
+// A group that cannot be written: the message names the group and the row or table missing.
+class DeploySetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Groups that are withdrawn, hidden or without soldiers are left out. Throws DeploySetupError.
+nlohmann::ordered_json DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle);
+
+// A float as the shortest text that reads back as the same float.
+std::string FloatText(float v);
+
+}  // namespace battle_view

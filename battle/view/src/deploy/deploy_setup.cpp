@@ -1,0 +1,134 @@
+#include "battle_view/deploy/deploy_setup.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "battle_view/deploy/deploy_state.h"
+#include "battle_view/rpg_army_group.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "tables/td_army.h"
+
+namespace battle_view {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+std::string GroupName(const RpgArmyGroup& g) {
+  return std::string(g.isPlayer ? "player" : "enemy") + " group of army " + std::to_string(g.id);
+}
+
+// The row's stats as one unit type of the set-up.
+template <class Row>
+ojson UnitType(const Row& row, const Pellon::TDArmyPro& pro) {
+  ojson t;
+  t["ai"] = std::string(pro.unitAI());
+  t["armyType"] = pro.armyType();
+  t["hp"] = row.hp();
+  t["unitType"] = pro.unitType();
+  t["speed"] = FloatText(row.speed());
+  t["radius"] = FloatText(pro.avoidRadii());
+  t["unitSpace"] = FloatText(pro.distance());
+  t["configID"] = row.id();
+  t["proID"] = pro.id();
+  t["level"] = row.level();
+  t["attack"] = std::to_string(row.attack());
+  t["attackSpeed"] = FloatText(row.attackSpeed());
+  t["attackRange"] = FloatText(row.attackRange());
+  t["width"] = FloatText(pro.width());
+  t["height"] = FloatText(pro.height());
+  ojson skills = ojson::array();
+  for (int32_t id : {row.skill1(), row.skill2(), row.skill3(), row.skill4(), row.skill5(), row.skill6()})
+    if (id != 0) skills.push_back(id);
+  t["skills"] = std::move(skills);
+  return t;
+}
+
+// A coordinate inside [0, size]: a model standing past the area's edge stands on it.
+std::string Coordinate(float v, float size) {
+  if (!std::isfinite(v)) v = 0;
+  return FloatText(std::clamp(v, 0.0f, std::max(0.0f, size)));
+}
+
+}  // namespace
+
+std::string FloatText(float v) {
+  if (v == 0) return "0";  // no "-0"
+  std::array<char, 32> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  if (ec != std::errc()) return "0";
+  return std::string(buf.data(), end);
+}
+
+ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle) {
+  if (!(battle.width > 0) || !(battle.depth > 0))
+    throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
+                           FloatText(battle.depth) + ")");
+  const DeployClassState* state = DeployClassState::Get();
+  const bool playerAttacks = !state || state->PlayerIsAttacker;
+  ojson unitTypes = ojson::object();
+  ojson squads = ojson::array();
+  int32_t squadIndex = 0, unitIndex = 0;
+  for (RpgArmyGroup* g : groups) {
+    if (!g || g->withdraw || !g->owner().active() || g->objs.empty()) continue;
+    if (g->isHero) throw DeploySetupError(GroupName(*g) + ": hero groups are not written yet");
+    const Pellon::TDArmyPro* pro = g->armyProConfig.get();
+    if (!pro) throw DeploySetupError(GroupName(*g) + ": no prototype row in ArmyPro");
+    std::string typeName;
+    if (const Pellon::TDArmy* row = g->armyConfig.get()) {
+      typeName = "army" + std::to_string(row->id());
+      if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*row, *pro);
+    } else if (const Pellon::TDArmyInst* inst = g->instConfig.get()) {
+      typeName = "inst" + std::to_string(inst->id());
+      if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*inst, *pro);
+    } else {
+      throw DeploySetupError(GroupName(*g) + ": no row " + std::to_string(g->id) + " in " +
+                             (g->isEnemy ? "ArmyInst" : "Army"));
+    }
+    if (pro->aiType() < 1 || pro->aiType() > 3)
+      throw DeploySetupError(GroupName(*g) + ": ArmyPro row " + std::to_string(pro->id()) + ": AiType " +
+                             std::to_string(pro->aiType()) + " is no squad kind (1 to 3)");
+    ojson s;
+    s["camp"] = g->isPlayer == playerAttacks ? "Attacker" : "Defender";
+    s["index"] = ++squadIndex;
+    s["id"] = g->id;
+    s["aiType"] = pro->aiType();
+    s["ai"] = std::string(pro->ai());
+    s["groupRow"] = std::max(0, g->rect.row);
+    s["groupColumn"] = std::max(0, g->rect.column);
+    s["rowNum"] = std::clamp(g->rect.rowNum, 0, 1000);
+    s["columnNum"] = std::clamp(g->rect.columnNum, 0, 1000);
+    ojson units = ojson::array();
+    for (const auto& obj : g->objs) {
+      const engine::SceneObject* model = obj.get();
+      if (!model) continue;
+      const engine::Vector3 p = model->transform().position();
+      units.push_back(ojson{{"type", typeName},
+                            {"index", ++unitIndex},
+                            {"pos", {Coordinate(p.x - battle.left, battle.width), Coordinate(p.z - battle.bottom, battle.depth)}}});
+    }
+    s["units"] = std::move(units);
+    squads.push_back(std::move(s));
+  }
+  ojson out;
+  out["format"] = 1;
+  ojson b;
+  b["type"] = battle.battleType;
+  b["subType"] = "Normal";
+  b["time"] = std::to_string(std::clamp(battle.seconds, 1, 3600));
+  b["area"] = {"0", "0", FloatText(battle.width), FloatText(battle.depth)};
+  b["cell"] = "1";
+  if (battle.seed) b["seed"] = *battle.seed;
+  out["battle"] = std::move(b);
+  out["trees"] = battle.trees;
+  out["tables"] = battle.tables;
+  out["unitTypes"] = std::move(unitTypes);
+  out["squads"] = std::move(squads);
+  return out;
+}
+
+}  // namespace battle_view

@@ -1,0 +1,145 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "battle_view/deploy/deploy_setup.h"
+#include "deploy_fixture.h"
+#include "tables/table_set.h"
+#include "tables/table_testing.h"
+#include "tables/td_army.h"
+
+namespace deploy_test {
+namespace {
+
+using engine::SceneObject;
+using engine::Vector3;
+
+class SetupWriterTest : public DeployFixture {
+ protected:
+  void SetUp() override {
+    DeployFixture::SetUp();
+    model = &SceneObject::Create("soldier");
+    model->SetActive(false);
+    ASSERT_TRUE(Pellon::LoadTableRows("Army", {{{"Id", "11"}, {"Prototype", "5"}, {"Hp", "90"}, {"Attack", "7"},
+                                                {"Speed", "2.5"}, {"AttackRange", "1"}, {"AttackSpeed", "1"},
+                                                {"Skill1", "1001"}, {"Skill2", "0"}, {"Skill3", "0"}, {"Skill4", "0"},
+                                                {"Skill5", "0"}, {"Skill6", "1002"}, {"Level", "3"}}}));
+    ASSERT_TRUE(Pellon::LoadTableRows("ArmyInst", {{{"Id", "21"}, {"Prototype", "5"}, {"Hp", "40"}, {"Skill1", "0"},
+                                                    {"Skill2", "0"}, {"Skill3", "0"}, {"Skill4", "0"}, {"Skill5", "0"},
+                                                    {"Skill6", "0"}},
+                                                   {{"Id", "22"}, {"Prototype", "6"}}}));
+    ASSERT_TRUE(Pellon::LoadTableRows(
+        "ArmyPro", {{{"Id", "5"}, {"AiType", "1"}, {"Ai", "squad/fighter"}, {"UnitAI", "unit/melee"}, {"ArmyType", "1"},
+                     {"UnitType", "0"}, {"AvoidRadii", "0.4"}, {"Distance", "1"}, {"Width", "0.8"}, {"Height", "0.8"},
+                     {"MoveAudioId", "0"}},
+                    {{"Id", "6"}, {"AiType", "0"}, {"MoveAudioId", "0"}}}));
+  }
+  // A group on the fixture's grid at (row, column) with two soldiers from the rows of `army`.
+  RpgArmyGroup& Group(int32_t army, bool enemy, int32_t row, int32_t column) {
+    RpgArmyGroup& g = *RpgArmyGroup::Create();
+    if (enemy) {
+      g.InitEnemyGroup();
+      g.instConfig = Pellon::TDArmyInstTable::GetData(army);
+      if (g.instConfig) g.armyProConfig = Pellon::TDArmyProTable::GetData(g.instConfig->prototype());
+    } else {
+      g.InitPlayerGroup();
+      g.armyConfig = Pellon::TDArmyTable::GetData(army);
+      if (g.armyConfig) g.armyProConfig = Pellon::TDArmyProTable::GetData(g.armyConfig->prototype());
+    }
+    g.isEnemy = enemy;
+    g.m_Grids = grid;
+    g.id = army;
+    g.num = 2;
+    g.rect = {row, column, 1, 1};
+    g.SetPos(row, column);
+    g.PlaceSoldiers(*model, {{0.5f, 0.5f}, {2, 0.5f}}, 1);
+    return g;
+  }
+  battle_view::DeployBattle Battle() const {
+    battle_view::DeployBattle b;
+    b.seed = 5;
+    b.width = 50;
+    b.depth = 8;
+    return b;
+  }
+  Pellon::ScopedTableSet tables_;
+  SceneObject* model = nullptr;
+};
+
+TEST_F(SetupWriterTest, GroupsBecomeSquadsWhereTheirModelsStand) {
+  RpgArmyGroup& player = Group(11, false, 1, 2);  // at (5, 0, 2): soldiers at x 5.5 and 7
+  RpgArmyGroup& enemy = Group(21, true, 3, 19);   // mirrored, at (47.5, 0, 6)
+  RpgArmyGroup& gone = Group(11, false, 0, 0);
+  gone.withdraw = true;
+  const auto json = battle_view::DeploySetupJson({&player, &gone, &enemy}, Battle());
+  EXPECT_EQ(json["battle"]["type"], 3);
+  EXPECT_EQ(json["battle"]["seed"], 5);
+  EXPECT_EQ(json["battle"]["area"].dump(), R"(["0","0","50","8"])");
+  const auto& t = json["unitTypes"]["army11"];
+  EXPECT_EQ(t["hp"], 90);
+  EXPECT_EQ(t["ai"], "unit/melee");
+  EXPECT_EQ(t["speed"], "2.5");
+  EXPECT_EQ(t["radius"], "0.4");
+  EXPECT_EQ(t["level"], 3);
+  EXPECT_EQ(t["skills"].dump(), "[1001,1002]");  // zero ids are left out
+  EXPECT_EQ(json["unitTypes"]["inst21"]["skills"].dump(), "[]");
+  const auto& squads = json["squads"];
+  ASSERT_EQ(squads.size(), 2u);  // the withdrawn group is left out
+  EXPECT_EQ(squads[0]["camp"], "Attacker");
+  EXPECT_EQ(squads[0]["ai"], "squad/fighter");
+  EXPECT_EQ(squads[0]["groupRow"], 1);
+  EXPECT_EQ(squads[0]["groupColumn"], 2);
+  EXPECT_EQ(squads[0]["units"].dump(),
+            R"([{"type":"army11","index":1,"pos":["5.5","2.5"]},{"type":"army11","index":2,"pos":["7","2.5"]}])");
+  EXPECT_EQ(squads[1]["camp"], "Defender");
+  EXPECT_EQ(squads[1]["index"], 2);
+  // Past the area's edge a soldier stands on it.
+  EXPECT_EQ(squads[1]["units"][1]["pos"][0], "49.5");
+  EXPECT_EQ(squads[1]["units"][1]["index"], 4);
+  const auto narrow = [&] {
+    auto b = Battle();
+    b.width = 48;
+    return battle_view::DeploySetupJson({&enemy}, b);
+  }();
+  EXPECT_EQ(narrow["squads"][0]["units"][1]["pos"][0], "48");
+}
+
+TEST_F(SetupWriterTest, AGroupThatCannotFightNamesWhatIsMissing) {
+  struct Case {
+    const char* what;
+    int32_t army;
+    bool enemy;
+    bool hero;
+    const char* message;
+  } cases[] = {
+      {"no prototype row", 21, true, false, "no prototype row in ArmyPro"},
+      {"no squad kind", 22, true, false, "AiType 0 is no squad kind"},
+      {"a hero", 11, false, true, "hero groups are not written yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RpgArmyGroup& g = Group(c.army, c.enemy, 0, 0);
+    if (c.army == 21) g.armyProConfig = nullptr;
+    g.isHero = c.hero;
+    try {
+      battle_view::DeploySetupJson({&g}, Battle());
+      ADD_FAILURE() << "no error";
+    } catch (const battle_view::DeploySetupError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    engine::DestroyNow(g.owner());
+  }
+  auto empty = Battle();
+  empty.depth = 0;
+  EXPECT_THROW(battle_view::DeploySetupJson({}, empty), battle_view::DeploySetupError);
+}
+
+TEST(DeployFloatText, ShortestTextThatReadsBack) {
+  EXPECT_EQ(battle_view::FloatText(0.4f), "0.4");
+  EXPECT_EQ(battle_view::FloatText(2.5f), "2.5");
+  EXPECT_EQ(battle_view::FloatText(-0.0f), "0");
+  EXPECT_EQ(battle_view::FloatText(-27), "-27");
+}
+
+}  // namespace
+}  // namespace deploy_test
