@@ -100,7 +100,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]\n"
+    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city [--input FILE]\n"
     "                   [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
     "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
@@ -121,6 +121,9 @@ constexpr const char* kUsage =
     "  --offline --sample chat: a chat page whose rich texts show icons and an underlined link;\n"
     "  a touch that ends on a rich text clicks it, typed letters and Return send a line through\n"
     "  the blocked-word filter, the back key closes the page; the scripts log what happens\n"
+    "  --offline --sample widgets: a page whose menu buttons wear badges, a tutorial spotlight on\n"
+    "  one of them that opens the option menu, and a native edit box the letter keys type into;\n"
+    "  the back key closes the page; the scripts log what they see\n"
     "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
     "     template, past the cap) through the effect player and prints their state changes.\n"
     "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
           return Usage("--sample deploy=STAGE expects a stage number of 1 or more, got " + args.sample);
       } else if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" &&
                  args.sample != "city" && !IsSampleName(args.sample)) {
-        return Usage("--sample expects pages, chat, effects, kingdom, terrain, city or deploy=STAGE");
+        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city or deploy=STAGE");
       }
     } else if (a == "--dump-setup" && i + 1 < argc) {
       args.dumpSetup = argv[++i];

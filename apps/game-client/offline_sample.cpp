@@ -22,9 +22,15 @@
 #include "engine/input.h"
 #include "engine/scene_object.h"
 #include "engine/texture.h"
+#include "engine/transform.h"
+#include "engine/ui_graphics.h"
 #include "engine/world.h"
+#include "resources/native_bridges.h"
 #include "resources/resource_manager.h"
 #include "platform_pool/pool.h"
+#include "platform_sdk/android.h"
+#include "platform_sdk/fake_native_edit_box.h"
+#include "ui/input.h"
 #include "ui/pages.h"
 #include "ui/rich_text.h"
 #include "ui/ui_bind.h"
@@ -41,6 +47,7 @@ struct SampleScripts {
 };
 SampleScripts ScriptsOf(const std::string& name) {
   if (name == "chat") return {"hotfix/chatsample", "chatsample", "ChatSample"};
+  if (name == "widgets") return {"hotfix/widgetsample", "widgetsample", "WidgetsSample"};
   return {"hotfix/pagesample", "pagesample", "PagesSample"};
 }
 
@@ -62,14 +69,10 @@ engine::SceneObject& MakeIconPool() {
   return root;
 }
 
-// Until the input module routes clicks, the sample does it: a touch that ends on a rich text
-// clicks it through its click hook. Letters typed build a line that Return hands to the
-// scripts.
+// Letters typed build a line that Return hands to the scripts (the chat page has no edit box).
 class ChatInput {
  public:
   void Frame(engine::World& world, Tolvane::Script::AppDomain& domain) {
-    for (const engine::Touch& t : world.input().touches())
-      if (t.phase == engine::TouchPhase::Ended) Click(world, t.position);
     for (int k = static_cast<int>(engine::KeyCode::A); k <= static_cast<int>(engine::KeyCode::Z); ++k)
       if (world.input().GetKeyDown(static_cast<engine::KeyCode>(k)))
         line_ += static_cast<char>('a' + (k - static_cast<int>(engine::KeyCode::A)));
@@ -84,22 +87,41 @@ class ChatInput {
   }
 
  private:
-  static void Click(engine::World& world, engine::Vector2 position) {
-    engine::EventSystem* events = engine::EventSystem::current();
-    if (!events) return;
-    const auto hits = events->PickAll(position);
-    if (hits.empty() || !hits.front().object) return;
-    // As a click handler is found: on the top object or the nearest above it (an icon's
-    // image hands its click to the rich text it sits in).
-    const engine::RaycastResult& top = hits.front();
-    auto* rich = top.object->GetComponentAbove<Tolvane::RichText>();
-    if (!rich) return;
-    Tolvane::Logger::Log(engine::Format("[game-client] frame {0}: click at ({1}, {2}) on {3}",
-                                        static_cast<int64_t>(world.frameCount()), static_cast<int64_t>(position.x),
-                                        static_cast<int64_t>(position.y), top.object->name()));
-    rich->OnPointerClick(position, top.module ? top.module->eventCamera() : nullptr);
-  }
   std::string line_;
+};
+
+// The phone's keyboard over the sample's native edit box: letters typed while a native field
+// is up make its whole new text, Return presses its return key.
+class NativeKeyboard {
+ public:
+  explicit NativeKeyboard(std::shared_ptr<sdk::FakeNativeEditBox> fields) : fields_(std::move(fields)) {}
+  void Frame(engine::World& world) {
+    if (!fields_->LiveField()) {
+      text_.clear();
+      return;
+    }
+    const std::string before = text_;
+    for (int k = static_cast<int>(engine::KeyCode::A); k <= static_cast<int>(engine::KeyCode::Z); ++k)
+      if (world.input().GetKeyDown(static_cast<engine::KeyCode>(k)))
+        text_ += static_cast<char>('a' + (k - static_cast<int>(engine::KeyCode::A)));
+    if (world.input().GetKeyDown(engine::KeyCode::Space)) text_ += ' ';
+    if (text_ != before) {
+      Log(world, "types \"" + text_ + "\"");
+      fields_->Type(text_);
+    }
+    if (world.input().GetKeyDown(engine::KeyCode::Return)) {
+      Log(world, "presses return");
+      fields_->Submit();
+      text_.clear();
+    }
+  }
+
+ private:
+  static void Log(engine::World& world, const std::string& what) {
+    Tolvane::Logger::Log("[game-client] frame " + std::to_string(world.frameCount()) + ": the keyboard " + what);
+  }
+  std::shared_ptr<sdk::FakeNativeEditBox> fields_;
+  std::string text_;
 };
 
 // What a touch that began this frame lands on: the top UI object and its page's canvas, and
@@ -137,9 +159,21 @@ bool NoPageLeft() {
 
 // The UI root, the atlas and the scripts; false (logged) when one is missing. The entry is
 // called once the scene is active (the root is then the current one).
-bool SetUp(const SampleScripts& scripts, std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
+bool SetUp(const SampleScripts& scripts, bool inputModule, std::shared_ptr<Tolvane::Script::AppDomain>& domain) {
   using Tolvane::Script::ResourceSource;
-  engine::SceneObject::Create("EventSystem").AddComponent<engine::EventSystem>();
+  auto& events = engine::SceneObject::Create("EventSystem");
+  events.AddComponent<engine::EventSystem>();
+  // The game's input module routes presses and clicks; every completed click is logged.
+  if (inputModule)
+    events.AddComponent<Tolvane::CustomInputModule>().onClick().AddListener([](engine::SceneObject* clicked) {
+      if (!clicked) return;
+      // A menu button shows its label at "Graphic/Text"; the name alone is the template's.
+      std::string what = clicked->name();
+      if (engine::Transform* t = clicked->transform().FindChild("Graphic/Text"))
+        if (auto* label = t->owner().GetComponent<engine::Text>()) what += " (" + label->text + ")";
+      Tolvane::Logger::Log("[game-client] frame " + std::to_string(engine::World::Current().frameCount()) +
+                           ": click on " + what);
+    });
   auto uiTemplate = std::dynamic_pointer_cast<engine::TemplateAsset>(
       ResourceSource::Current().LoadAsset(Root::UI_ROOT, Root::UI_ROOT, engine::AssetKind::Template));
   if (!uiTemplate || !uiTemplate->root()) {
@@ -178,7 +212,7 @@ bool SetUp(const SampleScripts& scripts, std::shared_ptr<Tolvane::Script::AppDom
 
 }  // namespace
 
-bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat"; }
+bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat" || name == "widgets"; }
 
 int RunOfflineSample(OfflineSampleArgs args) {
   const int fps = args.fps > 0 ? args.fps : 30;
@@ -202,20 +236,26 @@ int RunOfflineSample(OfflineSampleArgs args) {
     const uint64_t lastInput = game_client::InstallInput(world, std::move(args.input));
     auto& types = world.types();
     Tolvane::RegisterResourcesTypes(types);
+    Tolvane::RegisterNativeBridgeTypes(types);
     RegisterGameTypes(types);
     GameEventManager::CreateInstance();
     MountBuiltinPackage(args.package.string());
     Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
 
     const SampleScripts scripts = ScriptsOf(args.name);
-    const bool chat = args.name == "chat";
+    const bool chat = args.name == "chat", widgets = args.name == "widgets";
     std::shared_ptr<Tolvane::Script::AppDomain> domain;
     bool ready = false, setUpRan = false;
     engine::SceneObject* iconPool = nullptr;
     ChatInput chatInput;
+    // The widgets' edit box talks to a stand-in of the phone's native field.
+    const auto platformLayer = sdk::AndroidPlatform::Installed();
+    auto nativeFields = std::make_shared<sdk::FakeNativeEditBox>(platformLayer);
+    if (widgets) sdk::AndroidPlatform::Install(nativeFields);
+    NativeKeyboard keyboard(nativeFields);
     world.scenes().Register(0, args.name, engine::SceneDesc::FromBuilder([&] {
       setUpRan = true;
-      ready = SetUp(scripts, domain);
+      ready = SetUp(scripts, chat || widgets, domain);
       if (ready && chat) iconPool = &MakeIconPool();
     }));
     world.Boot();
@@ -241,6 +281,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
       }
       if (chat) {
         if (ready) chatInput.Frame(world, *domain);
+      } else if (widgets) {
+        keyboard.Frame(world);
       } else {
         LogTouches(world);
       }
@@ -265,6 +307,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
     Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
     domain.reset();
     Tolvane::ResourceManager::Deinitialize();
+    if (widgets) sdk::AndroidPlatform::Install(platformLayer);
   }
   return code;
 }

@@ -45,11 +45,12 @@ engine::TextGenerationSettings Settings() {
   return s;
 }
 
-// Layout and effects: the part both sides share.
+// Layout and effects: the part both sides share. The vertex list is kept across runs, as the
+// rich text keeps its own.
 size_t LayOut(const std::u32string& parsed, std::vector<IconInfo>& icons, std::vector<RichTextEvent>& events,
-              const std::vector<std::unique_ptr<Tag>>& tags, engine::TextGenerator& g) {
+              const std::vector<std::unique_ptr<Tag>>& tags, engine::TextGenerator& g, std::vector<engine::UiVertex>& verts) {
   g.Populate(std::u32string_view(parsed), Settings());
-  auto verts = g.verts();
+  verts.assign(g.verts().begin(), g.verts().end());
   UpdateIcons(verts, 1, icons, events);
   std::vector<UnderlineInfo> bars;
   std::vector<RichTextEvent> barEvents;
@@ -62,6 +63,7 @@ size_t LayOut(const std::u32string& parsed, std::vector<IconInfo>& icons, std::v
 void BM_ChatScanners(benchmark::State& state) {
   const std::u32string text = engine::DecodeUtf8(Message());
   engine::TextGenerator g;
+  std::vector<engine::UiVertex> verts;
   for (auto _ : state) {
     std::vector<IconInfo> icons;
     std::vector<RichTextEvent> events;
@@ -70,7 +72,7 @@ void BM_ChatScanners(benchmark::State& state) {
     ti.Parse(parsed);
     std::vector<CharInfo> tagList;
     TextAdaptionIns::TagChar(tagList, text);
-    benchmark::DoNotOptimize(LayOut(parsed, icons, events, ti.close, g) + tagList.size());
+    benchmark::DoNotOptimize(LayOut(parsed, icons, events, ti.close, g, verts) + tagList.size());
   }
 }
 BENCHMARK(BM_ChatScanners)->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -95,6 +97,7 @@ void BM_ChatRegex(benchmark::State& state) {
   const std::string text = Message();
   const Patterns re;
   engine::TextGenerator g;
+  std::vector<engine::UiVertex> verts;
   for (auto _ : state) {
     // Icons.
     std::vector<IconInfo> icons;
@@ -164,7 +167,7 @@ void BM_ChatRegex(benchmark::State& state) {
         }
       }
     const std::u32string parsed32 = engine::DecodeUtf8(parsed);
-    benchmark::DoNotOptimize(LayOut(parsed32, icons, events, tags, g) + found);
+    benchmark::DoNotOptimize(LayOut(parsed32, icons, events, tags, g, verts) + found);
   }
 }
 BENCHMARK(BM_ChatRegex)->Unit(benchmark::kMicrosecond)->Repetitions(5);

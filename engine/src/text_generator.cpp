@@ -192,7 +192,6 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
 }
 
 bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSettings& s) {
-  verts_.clear();
   lines_.clear();
   chars_.assign(text.size(), UiCharInfo{});
   const float baseSize = static_cast<float>(std::clamp(s.fontSize, 0, kMaxFontSize));
@@ -308,7 +307,10 @@ bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSetti
   float top = (1 - s.pivot.y) * h - (h - visibleHeight) * row;
   size_t visibleChars = 0;
   for (size_t li = 0; li < visible; ++li) visibleChars += lines[li].end - lines[li].start;
-  verts_.reserve(visibleChars * 4);
+  // Sized once and written in place (the old quads are overwritten, not cleared first): a long
+  // message is thousands of quads.
+  verts_.resize(visibleChars * 4);
+  UiVertex* out = verts_.data();
   for (size_t li = 0; li < visible; ++li) {
     const Line& l = lines[li];
     lines_.push_back({static_cast<int32_t>(l.start), l.height, top});
@@ -321,10 +323,10 @@ bool TextGenerator::Populate(std::u32string_view text, const TextGenerationSetti
       // are zero-area quads there, so a range's bottoms stay level across mark-up.
       const float bottom = top - (l.tall > 0 ? l.tall : it.em);
       const float upper = it.kind == Kind::Glyph || it.kind == Kind::Quad ? bottom + it.em : bottom;
-      verts_.push_back({{cx, upper}, it.color, {0, 0}});
-      verts_.push_back({{right, upper}, it.color, {1, 0}});
-      verts_.push_back({{right, bottom}, it.color, {1, 1}});
-      verts_.push_back({{cx, bottom}, it.color, {0, 1}});
+      *out++ = {{cx, upper}, it.color, {0, 0}};
+      *out++ = {{right, upper}, it.color, {1, 0}};
+      *out++ = {{right, bottom}, it.color, {1, 1}};
+      *out++ = {{cx, bottom}, it.color, {0, 1}};
       cx += it.adv;
     }
     top -= l.height;

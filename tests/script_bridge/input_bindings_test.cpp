@@ -1,10 +1,12 @@
-// The virtual input and the recycling lists as the scripts reach them.
+// The virtual input, the click listener and the recycling lists as the scripts reach them.
 #include <gtest/gtest.h>
 
+#include "engine/event_handlers.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/ui_layout.h"
 #include "fixture.h"
+#include "ui/drag_movers.h"
 #include "ui/input.h"
 #include "ui/loop_scroll_rect.h"
 
@@ -26,6 +28,10 @@ function InputT.Refill(list, n)
   Tolvane.LoopScrollRect.set_totalCount(list, n)
   Tolvane.LoopScrollRect.RefillCells(list, 0)
   return Tolvane.LoopScrollRect.get_totalCount(list)
+end
+function InputT.Listen(go)
+  local l = PointerClickListener.Get(go)
+  PointerClickListener.set_onClick(l, function(o) InputT.clicked = o end)
 end
 function InputT.Clear(list)
   Tolvane.LoopScrollRect.ClearCells(list)
@@ -59,6 +65,22 @@ TEST_F(InputBindingsTest, ScriptsPressVirtualButtonsAndDriveLists) {
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.value.ToString(), "0");
   EXPECT_FALSE(Eval("InputManager.SetAxis('x')").ok()) << "a missing argument is a script error";
+}
+
+TEST_F(InputBindingsTest, ScriptsHearClicksThroughAClickListener) {
+  auto& button = engine::SceneObject::CreateWithRect("button");
+  const engine::Value args[] = {engine::Value(engine::Ref<engine::EngineObject>(&button))};
+  auto r = domain->domain().InvokeStatic("InputT", "Listen", args);
+  ASSERT_TRUE(r.ok()) << r.error;
+  auto* listener = button.GetComponent<PointerClickListener>();
+  ASSERT_NE(listener, nullptr);
+  engine::PointerEventData e;
+  listener->OnPointerClick(e);
+  auto clicked = Eval("InputT.clicked");
+  const auto* ref = clicked.value.TryGet<engine::Ref<engine::EngineObject>>();
+  ASSERT_NE(ref, nullptr) << clicked.error;
+  EXPECT_EQ(ref->get(), &button);
+  EXPECT_FALSE(Run("PointerClickListener.set_onClick(nil, function() end)").ok()) << "a null listener is a script error";
 }
 
 }  // namespace

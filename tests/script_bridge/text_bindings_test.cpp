@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "engine/render.h"
 #include "engine/scene_object.h"
+#include "engine/texture.h"
 #include "engine/ui_controls.h"
 #include "platform_pool/pool.h"
 #include "ui/rich_text.h"
 #include "ui/shielded_word_data.h"
+#include "ui/sprite_animation.h"
 #include "ui/text_adaption.h"
 #include "ui/text_decorations.h"
 #include "ui/time_down.h"
@@ -173,6 +176,71 @@ TEST_F(TextWidgetBindingsTest, ScriptsStartCountdownsAndTheToolBar) {
   EXPECT_EQ(r.value.ToString(), "1");
   EXPECT_EQ(Log(), (std::vector<std::string>{"end", "tab 0", "tab 1"}));
   EXPECT_FALSE(Eval("NumDownLabel.SetCD(nil, 1, 2, 'F0', 0)").ok());
+}
+
+// Two sets on two holders, both holding "star"; only the second has an atlas material.
+class SpriteSetBindingsTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    auto tex = engine::Texture2D::Create("t", 16, 16);
+    starA = engine::Sprite::Create("star", tex, {0, 0, 4, 4});
+    starB = engine::Sprite::Create("star", tex, {4, 4, 4, 4});
+    moon = engine::Sprite::Create("moon", tex, {8, 8, 4, 4});
+    setA = std::make_shared<SpritesData>();
+    setB = std::make_shared<SpritesData>();
+    setA->m_AtlasName = "icons";
+    setA->m_SpriteList = {engine::AssetRef<engine::Sprite>(starA)};
+    setB->m_SpriteList = {engine::AssetRef<engine::Sprite>(starB)};
+    setB->m_AtlasMat = std::make_shared<engine::Material>(std::make_shared<engine::Shader>("ui", 3000), "atlasB");
+    engine::SceneObject::Create("a").AddComponent<SpritesDataHolder>().spritesData = setA;
+    engine::SceneObject::Create("b").AddComponent<SpritesDataHolder>().spritesData = setB;
+    MakeDomain(std::string(kNotes) + R"lua(
+class("S")
+function S.Sets(a, b)
+  return {SpritesDataHolder.spritesData(SpritesDataHolder.On(a)), SpritesDataHolder.spritesData(SpritesDataHolder.On(b))}
+end
+function S.Show(a, b, image, name)
+  local sets = S.Sets(a, b)
+  T.Note(SpritesData.atlasName(sets[1]))
+  local found = SpritesData.Find(sets[2], "star")
+  T.Note(tostring(found[1]) .. " " .. tostring(found[3] == SpritesData.atlasMat(sets[2])))
+  T.Note(tostring(SpritesData.Find(sets[1], "moon")[1]))
+  return SpritesHandler.SetSprite(sets, image, name)
+end
+function S.Add(a, sprite)
+  local set = SpritesDataHolder.spritesData(SpritesDataHolder.On(a))
+  SpritesData.AddSprite(set, sprite)
+  SpritesData.AddSprite(set, nil)
+  return SpritesData.Find(set, "moon")[1]
+end
+)lua");
+  }
+  engine::Value Obj(engine::EngineObject& o) { return engine::Value(engine::Ref<engine::EngineObject>(&o)); }
+  std::shared_ptr<engine::Sprite> starA, starB, moon;
+  std::shared_ptr<SpritesData> setA, setB;
+};
+
+TEST_F(SpriteSetBindingsTest, ScriptsFindSpritesAndPutTheLastSetsOnImages) {
+  auto& image = engine::SceneObject::CreateWithRect("Icon").AddComponent<engine::Image>();
+  auto* a = engine::SceneObject::FindByName("a");
+  auto* b = engine::SceneObject::FindByName("b");
+  const engine::Value star[] = {Obj(*a), Obj(*b), Obj(image), engine::Value(std::string("star"))};
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("S", "Show", star)), "True");
+  EXPECT_EQ(Noted(*domain), "icons,true true,false");
+  EXPECT_EQ(image.sprite.get(), starB.get()) << "the last set wins";
+  EXPECT_EQ(image.material, setB->m_AtlasMat);
+  const engine::Value none[] = {Obj(*a), Obj(*b), Obj(image), engine::Value(std::string("sun"))};
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("S", "Show", none)), "False");
+  EXPECT_FALSE(image.sprite) << "a name no set holds clears the image";
+
+  const engine::Value add[] = {Obj(*a), engine::Value(engine::AssetPtr(moon))};
+  EXPECT_EQ(Str(domain->domain().InvokeStatic("S", "Add", add)), "True");
+  EXPECT_EQ(Str(Eval("SpritesHandler.SetSprite(nil, nil, 'star')")), "False") << "no image: a warning, no error";
+  EXPECT_TRUE(console().Has(engine::Channel::Warning, "Image is null"));
+  const WrongCall wrong[] = {{"SpritesData.atlasName(nil)", "the sprite set is null"},
+                             {"SpritesHandler.SetSprite(7, nil, 'star')", "a list of sprite sets expected"}};
+  ExpectScriptErrors(wrong);
 }
 
 }  // namespace

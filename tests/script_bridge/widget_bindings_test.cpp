@@ -1,4 +1,5 @@
-// Tab strips, radio groups, badges and the wedge gauge as the scripts reach them.
+// Tab strips, radio groups, badges, the wedge gauge and the option menu as the scripts reach
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,10 +8,13 @@
 #include "fixture.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_controls.h"
 #include "engine/ui_graphics.h"
 #include "ui/badges.h"
 #include "ui/custom_graphics.h"
 #include "ui/tabs.h"
+#include "ui/tools.h"
 #include "ui/widgets.h"
 
 namespace bridge_test {
@@ -111,6 +115,88 @@ TEST_F(WidgetBindingsTest, ScriptsShowBadgesAndFillGauges) {
   hook.args = "npc=7";
   hook.DoAction();
   EXPECT_EQ(Log(), "test 9 npc=7");
+}
+
+// The menu asset: a frame that is its own button root, one template button 200 x 60 with its
+// label at "Graphic/Text", spacing 4.
+constexpr const char* kMenu = R"({"format":"engine-scene/1","kind":"template","objects":[
+  {"id":1,"parent":0,"name":"Menu","components":[{"type":"engine.RectTransform"},{"type":"engine.Canvas"},
+    {"type":"Pellon.OptionMenuPanel","fields":{"m_ButtonRoot":{"obj":2,"comp":"engine.RectTransform"},
+      "m_PrefabButton":{"obj":3,"comp":"engine.RectTransform"},"m_Root":{"obj":2,"comp":"engine.RectTransform"},
+      "m_LayoutGroup":{"obj":2,"comp":"engine.VerticalLayoutGroup"}}}]},
+  {"id":2,"parent":1,"name":"Frame","components":[{"type":"engine.RectTransform"},
+    {"type":"engine.VerticalLayoutGroup","fields":{"spacing":4,"childControlWidth":false,"childControlHeight":false}}]},
+  {"id":3,"parent":2,"name":"Option","components":[{"type":"engine.RectTransform","fields":{"sizeDelta":[200,60]}},
+    {"type":"engine.Image"},{"type":"engine.Button"}]},
+  {"id":4,"parent":3,"name":"Graphic","components":[{"type":"engine.RectTransform"}]},
+  {"id":5,"parent":4,"name":"Text","components":[{"type":"engine.RectTransform"},{"type":"engine.Text"}]}]})";
+
+class OptionMenuBindingsTest : public BridgeFixture {
+ protected:
+  void TearDown() override {
+    Tolvane::ResourceManager::Deinitialize();
+    BridgeFixture::TearDown();
+  }
+  void Start(bool withAsset) {
+    std::vector<BundleSpec> bundles;
+    if (withAsset) bundles.push_back({Pellon::OptionMenu::kAssetPath, Pellon::OptionMenu::kAssetPath, engine::AssetKind::Template, kMenu});
+    StartBuiltinPackage(dataDir() / "main.pkg", bundles);
+    MakeDomain(std::string(kNotes) + R"lua(
+class("M")
+function M.Show(x, y)
+  M.menu = Pellon.OptionMenu.CreateBuilder()
+  local b = Pellon.OptionMenu.OptionMenuBuilder.Add(M.menu, "Chat", function() T.Note("chat") end)
+  b = Pellon.OptionMenu.OptionMenuBuilder.Add(b, "Mail")
+  Pellon.OptionMenu.OptionMenuBuilder.Add(b, "Block", function()
+    T.Note("block")
+    Pellon.OptionMenu.OptionMenuBuilder.Close(M.menu)
+  end)
+  Pellon.OptionMenu.OptionMenuBuilder.Show(M.menu, x, y)
+end
+)lua");
+  }
+  static engine::SceneObject* Menu() { return engine::SceneObject::FindByName("Menu"); }
+};
+
+TEST_F(OptionMenuBindingsTest, ScriptsShowChainedOptionsAndCloseFromAListener) {
+  Start(true);
+  const engine::Value at[] = {engine::Value(30.0), engine::Value(40.0)};
+  auto r = domain->domain().InvokeStatic("M", "Show", at);
+  ASSERT_TRUE(r.ok()) << r.error;
+  engine::SceneObject* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetComponent<engine::Canvas>()->sortingOrder, 30000);
+  engine::Transform& frame = *menu->transform().FindChild("Frame");
+  const auto buttons = frame.children();
+  ASSERT_EQ(buttons.size(), 4u) << "three options and one spare";
+  std::vector<std::string> labels;
+  for (auto* b : buttons)
+    if (b->owner().active()) labels.push_back(b->FindChild("Graphic/Text")->owner().GetComponent<engine::Text>()->text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Chat", "Mail", "Block"}));
+  EXPECT_EQ(frame.owner().rectTransform()->rect().size(), (engine::Vector2{226, 188}));
+  EXPECT_EQ(frame.owner().rectTransform()->anchoredPosition(), (engine::Vector2{30, 40}));
+
+  buttons[1]->owner().GetComponent<engine::Button>()->Click();  // no listener: nothing
+  buttons[0]->owner().GetComponent<engine::Button>()->Click();
+  buttons[2]->owner().GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(Noted(*domain), "chat,block");
+  Step(1);
+  EXPECT_EQ(Menu(), nullptr) << "the listener closed the menu";
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount(Pellon::OptionMenu::kAssetPath), 0) << "the bundle went back";
+  ASSERT_TRUE(Run("Pellon.OptionMenu.OptionMenuBuilder.Close(M.menu)").ok()) << "closing twice does nothing";
+
+  const WrongCall wrong[] = {{"Pellon.OptionMenu.OptionMenuBuilder.Add(nil, 'x')", "the option menu is null"},
+                             {"Pellon.OptionMenu.OptionMenuBuilder.Show(M.menu, 'far', 0)", "bad argument #2"}};
+  ExpectScriptErrors(wrong);
+}
+
+TEST_F(OptionMenuBindingsTest, AMissingAssetShowsNothing) {
+  Start(false);
+  const engine::Value at[] = {engine::Value(0.0), engine::Value(0.0)};
+  auto r = domain->domain().InvokeStatic("M", "Show", at);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Menu(), nullptr);
+  EXPECT_TRUE(Run("Pellon.OptionMenu.OptionMenuBuilder.Close(M.menu)").ok());
 }
 
 }  // namespace

@@ -189,6 +189,12 @@ TEST_F(DecorationsTest, PercentLabelsSwitchHudEventAndFrameMeter) {
   EXPECT_EQ(seen, std::vector<size_t>{2});
   Step(30);
   EXPECT_EQ(seen.size(), 1u);
+  // One destroyed before its half second hands nothing over.
+  auto& gone = engine::SceneObject::Create("Hud2").AddComponent<ShieldButton>();
+  Step(5, 1.0f / 30);
+  engine::Destroy(gone.owner());
+  Step(30, 1.0f / 30);
+  EXPECT_EQ(seen.size(), 1u);
 
   auto& f = engine::SceneObject::Create("Fps").AddComponent<ShowFPS>();
   Step(1, 0.0f);  // a frame of no length is skipped, not a division by zero

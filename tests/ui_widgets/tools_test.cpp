@@ -59,6 +59,8 @@ TEST_F(ToolsTest, MenuOfThreeGrowsToFourButtonsAndSizesItsFrame) {
   panel.Add("Again", {});
   panel.Show();
   EXPECT_EQ(frame.rectTransform()->anchoredPosition(), (engine::Vector2{30, 40}));
+  panel.Show();  // no options: the margins alone, never a negative height
+  EXPECT_EQ(frame.rectTransform()->rect().size(), (engine::Vector2{226, 20}));
 }
 
 TEST_F(ToolsTest, DecalGrids) {

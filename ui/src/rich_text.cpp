@@ -120,7 +120,9 @@ void RichText::PopulateMesh() {
     s.pivot = rt->pivot();
   }
   generator_.Populate(std::u32string_view(parsedText_), s);
-  std::vector<engine::UiVertex> verts = generator_.verts();
+  // The working copy keeps its room from one layout to the next.
+  std::vector<engine::UiVertex>& verts = layout_;
+  verts.assign(generator_.verts().begin(), generator_.verts().end());
   const float p = 1.0f;  // units per pixel: the headless canvas draws one unit per pixel
   UpdateIcons(verts, p, icons_, iconEvents_);
   EffectContext cx;

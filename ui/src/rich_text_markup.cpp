@@ -32,18 +32,29 @@ constexpr std::u32string_view kIconOpen = U"<icon name=";
 constexpr std::u32string_view kMaterial = U"material";
 constexpr std::u32string_view kMaterialOpen = U"<material=";
 
-// next[i]: the first index ≥ i holding `c`, or size.
-std::vector<size_t> NextOf(std::u32string_view text, char32_t c) {
-  std::vector<size_t> next(text.size() + 1, text.size());
-  for (size_t i = text.size(); i-- > 0;) next[i] = text[i] == c ? i : next[i + 1];
-  return next;
-}
+// The first index ≥ i holding '>', or the size. The scanners ask with rising indices, so the
+// last answer usually stands and the whole text is walked about once, with nothing allocated.
+class NextGt {
+ public:
+  explicit NextGt(std::u32string_view text) : text_(text) {}
+  size_t operator[](size_t i) {
+    if (i < from_ || found_ < i) {
+      from_ = i;
+      found_ = i >= text_.size() ? text_.size() : std::min(text_.find(U'>', i), text_.size());
+    }
+    return found_;
+  }
+
+ private:
+  std::u32string_view text_;
+  size_t from_ = 1, found_ = 0;  // no answer yet: every index asks afresh
+};
 }  // namespace
 
 std::vector<IconMatch> FindIconTags(std::u32string_view text) {
   std::vector<IconMatch> out;
   if (text.size() < kIconOpen.size()) return out;
-  const std::vector<size_t> nextGt = NextOf(text, U'>');
+  NextGt nextGt(text);
   size_t p = 0;
   while ((p = text.find(kIconOpen, p)) != std::u32string_view::npos) {
     const size_t g1 = p + kIconOpen.size();
@@ -96,7 +107,7 @@ std::vector<ItemMatch> FindItems(std::u32string_view text) {
 
 std::vector<Span> FindMaterialTags(std::u32string_view text) {
   std::vector<Span> out;
-  const std::vector<size_t> nextGt = NextOf(text, U'>');
+  NextGt nextGt(text);
   size_t p = 0;
   while ((p = text.find(U'<', p)) != std::u32string_view::npos) {
     size_t q = p + 1;
@@ -115,7 +126,7 @@ std::vector<Span> FindMaterialTags(std::u32string_view text) {
 }
 
 std::optional<std::pair<Span, Span>> MatchMaterialOpen(std::u32string_view text) {
-  const std::vector<size_t> nextGt = NextOf(text, U'>');
+  NextGt nextGt(text);
   size_t p = 0;
   while ((p = text.find(kMaterialOpen, p)) != std::u32string_view::npos) {
     const size_t g1 = p + kMaterialOpen.size();

@@ -5,6 +5,7 @@
 
 #include "core/game_event_manager.h"
 #include "core/helper_format.h"
+#include "core/updater.h"
 #include "core/world_owned.h"
 #include "engine/format.h"
 #include "engine/rect_transform.h"
@@ -328,12 +329,10 @@ void SwitchToggle::OnValueChange(bool on) {
 
 // ---- HUD buttons ----
 
-void ShieldButton::OnStep() {
-  if (delay_ < 0) return;
-  delay_ -= engine::World::Current().time().frameTime();
-  if (delay_ > 0) return;
-  delay_ = -1;
-  Raise();
+void ShieldButton::OnCreated() {
+  Updater::Instance()->DelayCall(kDelay, [self = engine::Ref<ShieldButton>(*this)] {
+    if (ShieldButton* s = self.get()) s->Raise();
+  });
 }
 
 void ShieldButton::Raise() {

@@ -27,11 +27,15 @@ void OptionMenu::OptionMenuBuilder::Show(float pos_x, float pos_y) {
   m_Pos = {pos_x, pos_y};
   std::string path = kAssetPath;
   std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(Tolvane::ResourceManager::LoadAsset(path, engine::AssetKind::Template));
-  if (!asset || !asset->root()) return;
-  UIRoot* root = UIRoot::S();
-  auto inst = engine::Instantiate(*asset->root(), root ? root->panelRoot() : nullptr, false);
-  Tolvane::ResourceManager::UnloadSyncLoadedBundle(path);
+  auto loaded = Tolvane::ResourceManager::LoadAsset(path, engine::AssetKind::Template);
+  auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loaded);
+  engine::Ref<engine::SceneObject> inst;
+  if (asset && asset->root()) {
+    UIRoot* root = UIRoot::S();
+    inst = engine::Instantiate(*asset->root(), root ? root->panelRoot() : nullptr, false);
+  }
+  // The bundle goes back whatever the asset held.
+  if (loaded) Tolvane::ResourceManager::UnloadSyncLoadedBundle(path);
   engine::SceneObject* o = inst.get();
   if (!o) return;
   m_SceneObject = o;
@@ -99,7 +103,9 @@ void OptionMenuPanel::AdjustUISize(size_t n) {
   const float t = m_LayoutGroup ? static_cast<float>(m_LayoutGroup->padding.top) : 0;
   const float cells = static_cast<float>(n);
   const float W = pr.width + 26;
-  const float H = pr.height * cells + s * (cells - 1) + 2 * t;
+  // No options: no gap either, so the frame never gets a negative height.
+  const float gaps = n > 0 ? cells - 1 : 0;
+  const float H = pr.height * cells + s * gaps + 2 * t;
   r->SetOffsetMin({-W / 2, -H / 2});
   r->SetOffsetMax({W / 2, H / 2});
 }

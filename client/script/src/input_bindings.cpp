@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client_script/bindings.h"
+#include "client_script/delegate_types.h"
 #include "ui/drag_movers.h"
 #include "ui/input.h"
 #include "ui/loop_scroll_rect.h"
@@ -41,6 +42,10 @@ void BindVirtualInput(BindingTable& t) {
 
 void BindListeners(BindingTable& t) {
   t.Function("PointerClickListener.Get", [](engine::SceneObject* go) { return PointerClickListener::Get(go); });
+  // function(clicked object), or nil to stop listening.
+  t.Function("PointerClickListener.set_onClick", [](PointerClickListener* l, Action<engine::SceneObject*> fn) {
+    NeedObject(l, "the listener").onClick = fn ? std::function<void(engine::SceneObject*)>(fn) : nullptr;
+  });
   t.Function("PointerListener.Get", [](engine::SceneObject* go) { return PointerListener::Get(go); });
 }
 

@@ -1,6 +1,6 @@
 // The text widgets' operations as the scripts reach them: the blocked-word filter, the built-in
-// strings, the rich text, the countdowns, the tool bar, the sprite animation and the small
-// labels. The filter and strings act on the current context's (or world's) instance.
+// strings, the rich text, the countdowns, the tool bar, the sprite animation, the sprite sets and
+// the small labels. The filter and strings act on the current context's (or world's) instance.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +30,8 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(TimeDownSlider)
 TOLVANE_SCRIPT_ENGINE_OBJECT(NumDownLabel)
 TOLVANE_SCRIPT_ENGINE_OBJECT(ToolBar)
 TOLVANE_SCRIPT_ENGINE_OBJECT(SpriteAnimation)
+TOLVANE_SCRIPT_ENGINE_OBJECT(SpritesDataHolder)
+TOLVANE_SCRIPT_ENGINE_OBJECT(engine::Image)
 TOLVANE_SCRIPT_ENGINE_OBJECT(ShowFPS)
 TOLVANE_SCRIPT_ENGINE_OBJECT(LoadingValue)
 TOLVANE_SCRIPT_ENGINE_OBJECT(engine::CanvasGroup)
@@ -48,6 +50,8 @@ TOLVANE_SCRIPT_TYPE_NAME(TimeDownSlider, "TimeDownSlider")
 TOLVANE_SCRIPT_TYPE_NAME(NumDownLabel, "NumDownLabel")
 TOLVANE_SCRIPT_TYPE_NAME(ToolBar, "ToolBar")
 TOLVANE_SCRIPT_TYPE_NAME(SpriteAnimation, "SpriteAnimation")
+TOLVANE_SCRIPT_TYPE_NAME(SpritesDataHolder, "SpritesDataHolder")
+TOLVANE_SCRIPT_TYPE_NAME(engine::Image, "Image")
 TOLVANE_SCRIPT_TYPE_NAME(ShowFPS, "ShowFPS")
 TOLVANE_SCRIPT_TYPE_NAME(LoadingValue, "LoadingValue")
 TOLVANE_SCRIPT_TYPE_NAME(engine::CanvasGroup, "CanvasGroup")
@@ -198,6 +202,53 @@ void RegisterCountdowns(BindingTable& t) {
   }, "(NumDownLabel, float value, float speedS, string format, float stopValue) | (NumDownLabel, long cdMs, float from, float to, string format)");
 }
 
+// Sprite sets cross as asset handles, as the bundle loads give them.
+SpritesData& Set(const engine::AssetPtr& a) {
+  auto* d = dynamic_cast<SpritesData*>(&NeedObject(a, "the sprite set"));
+  if (!d) throw script::BindingError("the asset is not a sprite set");
+  return *d;
+}
+
+void RegisterSpriteSets(BindingTable& t) {
+  t.Class("SpritesData")
+      .Function("atlasName", [](engine::AssetPtr d) { return Set(d).atlasName(); })
+      .Function("atlasMat", [](engine::AssetPtr d) { return engine::AssetPtr(Set(d).atlasMat()); })
+      // A missing sprite is ignored; another kind of asset is a script error.
+      .Function("AddSprite", [](engine::AssetPtr d, engine::AssetPtr sprite) {
+        SpritesData& set = Set(d);
+        auto typed = std::dynamic_pointer_cast<engine::Sprite>(sprite);
+        if (sprite && !typed) throw script::BindingError("bad argument #2 (a sprite expected)");
+        set.AddSprite(engine::AssetRef<engine::Sprite>(typed));
+      })
+      .Function("ClearAllSprites", [](engine::AssetPtr d) { Set(d).ClearAllSprites(); })
+      .Function("BuildMap", [](engine::AssetPtr d) { Set(d).BuildMap(); })
+      .Function("Dump", [](engine::AssetPtr d) { Set(d).Dump(); })
+      // (set, name) -> {found, sprite, atlas material}.
+      .Function("Find", [](engine::AssetPtr d, std::string name) {
+        engine::AssetRef<engine::Sprite> sprite;
+        std::shared_ptr<engine::Material> mat;
+        const bool found = Set(d).Find(name, sprite, mat);
+        return engine::ValueList{engine::Value(found), sprite ? engine::Value(engine::AssetPtr(sprite.shared())) : engine::Value(),
+                                 mat ? engine::Value(engine::AssetPtr(mat)) : engine::Value()};
+      });
+  t.Class("SpritesDataHolder")
+      .Function("On", [](engine::SceneObject* go) { return go ? go->GetComponent<SpritesDataHolder>() : nullptr; })
+      .Function("spritesData", [](SpritesDataHolder* h) { return engine::AssetPtr(Need(h).spritesData); });
+  // (list of sets or nil, image, name) -> whether a set held the name; entries that are no
+  // sprite set count as missing ones.
+  t.Class("SpritesHandler").Function("SetSprite", [](engine::Value sets, engine::Image* image, std::string name) {
+    std::vector<std::shared_ptr<SpritesData>> list;
+    if (const auto* l = sets.TryGet<engine::ValueList>())
+      for (const engine::Value& v : *l) {
+        const auto* a = v.TryGet<engine::AssetPtr>();
+        list.push_back(a ? std::dynamic_pointer_cast<SpritesData>(*a) : nullptr);
+      }
+    else if (!sets.IsNone())
+      throw script::BindingError("bad argument #1 (a list of sprite sets expected, got " + DescribeValue(sets) + ")");
+    return SpritesHandler::SetSprite(list, image, name);
+  });
+}
+
 void RegisterWidgets(BindingTable& t) {
   t.Class("ToolBar")
       .Function("SelectedIndex", [](ToolBar* b) { return Need(b).SelectedIndex(); })
@@ -235,6 +286,7 @@ void RegisterWidgets(BindingTable& t) {
       .Function("set_Duration", [](SpriteAnimation* a, float s) { Need(a).SetDuration(s); })
       .Function("set_OnStop", [](SpriteAnimation* a, Action<> fn) { Need(a).OnStop = Plain(fn); })
       .Function("set_OnPlay", [](SpriteAnimation* a, Action<> fn) { Need(a).OnPlay = Plain(fn); });
+  RegisterSpriteSets(t);
   t.Function("pool.SpawnPool.On", [](engine::SceneObject* go) { return go ? go->GetComponent<pool::SpawnPool>() : nullptr; });
   t.Function("ShowFPS.m_FPS", [](ShowFPS* f) { return Need(f).m_FPS; });
   t.Function("LoadingValue.set_value", [](LoadingValue* l, float v) { Need(l).value = v; });

@@ -1,6 +1,6 @@
 // The page widgets' operations as the scripts reach them: tab strips and radio groups, badges,
-// the tutorial spotlight, the off-screen indicator, the wedge gauge and the native edit box.
-// Badges act on the current client's manager.
+// the tutorial spotlight, the off-screen indicator, the wedge gauge, the native edit box and the
+// pop-up option menu. Badges act on the current client's manager.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "ui/indicator.h"
 #include "ui/native_edit_box.h"
 #include "ui/tabs.h"
+#include "ui/tools.h"
 #include "ui/widgets.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Pellon::UI::TabGroup)
@@ -36,6 +37,7 @@ TOLVANE_SCRIPT_TYPE_NAME(Indicator, "Indicator")
 TOLVANE_SCRIPT_TYPE_NAME(DrawSquald, "DrawSquald")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::NativeEditBox, "Tolvane.NativeEditBox")
 TOLVANE_SCRIPT_TYPE_NAME(ButtonClickTest, "ButtonClickTest")
+TOLVANE_SCRIPT_TYPE_NAME(Pellon::OptionMenu::OptionMenuBuilder, "Pellon.OptionMenu.OptionMenuBuilder")
 TOLVANE_SCRIPT_TYPE_NAME(Assets::Scripts::utils::RedPosition, "Assets.Scripts.utils.RedPosition")
 TOLVANE_SCRIPT_TYPE_NAME(Assets::Scripts::utils::RedDotType, "Assets.Scripts.utils.RedDotType")
 
@@ -194,6 +196,27 @@ void RegisterEditBox(BindingTable& t) {
       });
 }
 
+// The builder crosses as a shared value: a script holding one can close the menu it showed.
+void RegisterOptionMenu(BindingTable& t) {
+  using Builder = Pellon::OptionMenu::OptionMenuBuilder;
+  using BuilderPtr = std::shared_ptr<Builder>;
+  t.Class("Pellon.OptionMenu").Function("CreateBuilder", [] { return Pellon::OptionMenu::CreateBuilder(); });
+  t.Class("Pellon.OptionMenu.OptionMenuBuilder")
+      // (builder, name[, function()]) -> the builder, so that calls chain.
+      .Overloads(
+          "Add",
+          [](BuilderPtr b, std::string name) {
+            NeedObject(b, "the option menu").Add(name, nullptr);
+            return b;
+          },
+          [](BuilderPtr b, std::string name, Action<> l) {
+            NeedObject(b, "the option menu").Add(name, l ? std::function<void()>(l) : nullptr);
+            return b;
+          })
+      .Function("Show", [](BuilderPtr b, float x, float y) { NeedObject(b, "the option menu").Show(x, y); })
+      .Function("Close", [](BuilderPtr b) { NeedObject(b, "the option menu").Close(); });
+}
+
 }  // namespace
 
 void RegisterWidgetBindings(const std::shared_ptr<AppDomain>& domain) {
@@ -202,6 +225,7 @@ void RegisterWidgetBindings(const std::shared_ptr<AppDomain>& domain) {
   RegisterBadges(t);
   RegisterSpotlight(t);
   RegisterEditBox(t);
+  RegisterOptionMenu(t);
   t.Class("ButtonClickTest")
       .Function("On", &On<ButtonClickTest>)
       .Function("DoAction", [](ButtonClickTest* b) { Need(b).DoAction(); })

@@ -107,6 +107,7 @@ class RichText : public engine::Text, public engine::IPointerClickHandler {
   std::vector<RichTextEvent> iconEvents_, underlineEvents_;
   engine::TextGenerator generator_;
   std::vector<engine::UiVertex> mesh_;
+  std::vector<engine::UiVertex> layout_;  // the generator's quads with icons and effects applied
   bool verticesDirty_ = false;
   bool meshDirty_ = false;
   uint64_t parseSerial_ = 0;

@@ -157,7 +157,8 @@ class SwitchToggle : public engine::Toggle {
   int listener_ = 0;
 };
 
-// Hands the HUD's buttons and main menu to the scripts half a second after it is created.
+// Hands the HUD's buttons and main menu to the scripts half a second after it is created, on
+// the client's shared clock; one destroyed before then hands nothing.
 class ShieldButton : public engine::Component {
   ENGINE_COMPONENT(ShieldButton, "ShieldButton", engine::Component)
 
@@ -173,11 +174,7 @@ class ShieldButton : public engine::Component {
   }
 
  protected:
-  void OnCreated() override { delay_ = kDelay; }
-  void OnStep() override;
-
- private:
-  float delay_ = -1;  // seconds until the raise; below 0 once raised
+  void OnCreated() override;
 };
 
 // Frames per second over each interval of real (unscaled) time; frames of zero length are
