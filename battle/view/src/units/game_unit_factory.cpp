@@ -279,6 +279,7 @@ void GameUnitFactory::Load(SummonLoadData& data) {
   for (size_t i = 0; i < data.units.size(); ++i) {
     Dress(*data.units[i], i < data.models.size() ? data.models[i] : UnitModelKey{});
     views.push_back(data.units[i]);
+    m_SummonedViews.push_back(data.units[i]);
   }
   if (data.units.size() > 1 && data.snapshot) {
     Quarrin::Actor none(nullptr);  // the camp is all the stage rule reads; the squad is the battle thread's

@@ -401,8 +401,10 @@ void WallUnit::PlayEffect(int index, float num) {
     engine::Ref<engine::ParticleSystem> ref = ps;
     auto& timers = battle_view::ViewTimers::On(*o);
     const int serial = ++m_StopSerial[index];
-    timers.After(kPlunderStopSeconds, [this, ref, index, serial] {
-      if (m_StopSerial[index] != serial) return;
+    // The model may outlast this view: the serial is read only while the view lives (a
+    // spray of a gone view just stops).
+    timers.After(kPlunderStopSeconds, [this, life = std::weak_ptr<const int>(m_Life), ref, index, serial] {
+      if (life.lock() && m_StopSerial[index] != serial) return;
       if (auto* p = ref.get()) p->Stop();
     });
   }

@@ -179,6 +179,8 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
     UnitModelKey key;
   };
   const std::vector<OtherView>& otherViews() const { return m_OtherViews; }
+  // The summoned views whose load ran, in load order (main thread).
+  const std::vector<IGameUnit*>& summonedViews() const { return m_SummonedViews; }
   // What the battle's walls received, summed (the scripts read and reset it).
   const std::shared_ptr<WallDamageTotal>& wallTotals() const { return m_WallTotals; }
   size_t pendingLoads() const { return m_LoadDatas.SizeApprox(); }
@@ -201,6 +203,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   void DressView(View& view, const UnitModelKey& key);
   void DressOther(IGameUnit& view, const UnitModelKey& key);
   std::vector<OtherView> m_OtherViews;
+  std::vector<IGameUnit*> m_SummonedViews;
   std::shared_ptr<WallDamageTotal> m_WallTotals;
   void Load(SummonLoadData& data);
   engine::SceneObject* ModelFor(const UnitModelKey& key);

@@ -241,6 +241,8 @@ class UnitView : public Sim, public IGameUnit {
   float m_Height = 0;
   bool m_DieFlag = false;
   UnitViewState m_State;
+  // Expires with the view: timed work on the model checks it before touching the view.
+  std::shared_ptr<const int> m_Life = std::make_shared<const int>(0);
 };
 
 }  // namespace battle_view
