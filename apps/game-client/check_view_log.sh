@@ -40,6 +40,22 @@ texts=$(grep -c '^  text ' "$work/heroes.log")
 [ "$texts" -gt 0 ] || fail "heroes: no number floats"
 grep -Eq '^  text [0-9]+ "[0-9,]+" fight[a-z]+font$' "$work/heroes.log" || fail "heroes: a text line without number and font"
 
+# The package's own models: heroes on a skeletal animator (played cycles), flyers on their baked
+# flying states, turrets and stations on a wall whose damage band goes down to broken.
+grep -Eq '^  hero 1 Attacker .* anim run [0-9]+\.[0-9]{2} bar ' "$work/heroes.log" || fail "heroes: no skeletal hero model"
+run air air_3v3.json "$(sed -n 's/.*"setup": "air_3v3.json".*"hash": "\([0-9a-f]*\)".*/\1/p' "$battles/expected_tables.json")"
+grep -q '^  flyer 1 Attacker .* anim flyidle [0-9]* ' "$work/air.log" || fail "air: no flyer on its flying states"
+run siege siege.json "$(sed -n 's/.*"setup": "siege.json".*"hash": "\([0-9a-f]*\)".*/\1/p' "$battles/expected_tables.json")"
+grep -Eq '^  turret [0-9]+ Defender .* anim [a-z-]+ [0-9]+\.[0-9]{2} bar ' "$work/siege.log" || fail "siege: no turret model"
+grep -q '^  station [0-9]* Defender .* anim idle ' "$work/siege.log" || fail "siege: no station view"
+grep -q '^  wall [0-9]* Defender .* band idle$' "$work/siege.log" || fail "siege: no intact wall"
+grep -q '^  wall [0-9]* Defender .* band broken$' "$work/siege.log" || fail "siege: the wall never shows broken"
+run summons summon_3v3.json "$(sed -n 's/.*"setup": "summon_3v3.json".*"hash": "\([0-9a-f]*\)".*/\1/p' "$battles/expected_tables.json")"
+grep -q '^  summon 50001 .* anim resurrection ' "$work/summons.log" || fail "summons: no summon rising"
+for s in melee heroes air siege summons; do
+  if grep -Eq '^(error|warning): ' "$work/$s.err"; then grep -E '^(error|warning): ' "$work/$s.err" | sort | uniq -c; fail "$s: the package lacks what the views ask for"; fi
+done
+
 # Standard output: the log first, the outcome JSON last.
 "$client" --offline --data-dir "$work/data" --battle "$battles/melee_5v5.json" --seed 7 --clock stepped \
   --view-log - >"$work/stdout" 2>"$work/stdout.err" || fail "--view-log -: game-client failed"

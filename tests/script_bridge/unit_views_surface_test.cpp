@@ -91,6 +91,19 @@ TEST_F(UnitViewsSurfaceTest, ScriptsBuildViewsAndReadTheirAnimatorsAndBars) {
   EXPECT_EQ(out.substr(16), " 5 10 16 true") << out;
 }
 
+TEST_F(UnitViewsSurfaceTest, AKindTemplateIsRefusedForAnUnknownKindOrWithoutAPackage) {
+  const std::string out = Str(Eval(R"lua(table.concat({
+      tostring(GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), "dragon", "characters/hero", "hero")),
+      tostring(GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), "hero", "characters/hero", "hero"))}, " "))lua"));
+  EXPECT_EQ(out, "false false");
+  const WrongCall cases[] = {
+      {"GameUnitFactory.UseKindTemplate(nil, 'hero', 'characters/hero', 'hero')", "the factory is null"},
+      {"GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), 'hero', 'characters/hero')",
+       "GameUnitFactory.UseKindTemplate"},
+  };
+  ExpectScriptErrors(cases);
+}
+
 TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
   const WrongCall cases[] = {
       {"GpuAnimator.Play(nil, 'idle', 1)", "the animator is null"},

@@ -50,7 +50,7 @@ void Baked(Shown& s, const GpuAnimator* a, const std::string& requested) {
 }
 
 void Skeletal(Shown& s, const engine::Animator* a, const std::string& requested) {
-  s.animation = requested;
+  s.animation = requested.empty() ? "-" : requested;  // its first state, asked for by no hook
   if (a) s.frame = Fixed(a->CurrentState(0).normalizedTime);
 }
 
