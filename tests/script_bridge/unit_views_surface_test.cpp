@@ -104,6 +104,28 @@ TEST_F(UnitViewsSurfaceTest, AKindTemplateIsRefusedForAnUnknownKindOrWithoutAPac
   ExpectScriptErrors(cases);
 }
 
+// A siege group's bars from Lua: over the views added to it, none without.
+TEST_F(UnitViewsSurfaceTest, ScriptsGiveSiegeGroupsBarsOverTheirViews) {
+  const std::string start =
+      Str(domain->domain().InvokeStatic("V", "Start", engine::ValueList{engine::Value(kSamples + "/melee_5v5.json")}));
+  ASSERT_EQ(start.substr(0, 3), "10 ") << start;
+  const std::string out = Str(Eval(R"lua((function()
+    local g = SeigeArmyGroup.Create()
+    local empty = tostring(SeigeArmyGroup.CreateArmyHpBar(g, 0, true))
+    SeigeArmyGroup.AddUnit(g, GameUnitFactory.view(V.factory, 0))
+    SeigeArmyGroup.AddUnit(g, GameUnitFactory.view(V.factory, 1))
+    local bar = SeigeArmyGroup.CreateArmyHpBar(g, 0, true)
+    local turret = SeigeArmyGroup.CreateTurretHpBar(g, 1, 2, true)
+    return table.concat({empty, SeigeArmyGroup.unitCount(g), tostring(bar ~= nil), tostring(turret ~= nil)}, " ")
+  end)())lua"));
+  EXPECT_EQ(out, "nil 2 true true");
+  const WrongCall cases[] = {
+      {"SeigeArmyGroup.AddUnit(SeigeArmyGroup.Create(), 5)", "Quarrin.Unit expected"},
+      {"SeigeArmyGroup.CreateTurretHpBar(nil, 1, 2, true)", "the group is null"},
+  };
+  ExpectScriptErrors(cases);
+}
+
 TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
   const WrongCall cases[] = {
       {"GpuAnimator.Play(nil, 'idle', 1)", "the animator is null"},
