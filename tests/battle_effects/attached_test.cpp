@@ -1,6 +1,7 @@
 #include "effects_fixture.h"
 #include "fx/change_material_property.h"
 #include "tables/td_language_table.h"
+#include "city/animation_player.h"
 #include "battle_config/skill_config.h"
 #include "tables/table_set.h"
 #include "tables/table_testing.h"
@@ -96,6 +97,26 @@ TEST_F(AttachedTest, ABuffTextIsFormattedWithItsDescriptionArguments) {
   auto shown = Shown();
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"Attack +120 and 15%", "Attack +{0} and {1}"}));
+}
+
+// The stone and super-armour looks' off steps take the clip player off the renderer's object
+// (with the clip animation it brought); invisibility leaves it.
+TEST_F(AttachedTest, StoneAndSuperArmourOffStepsRemoveTheRenderersAnimationPlayer) {
+  struct Case {
+    const char* look;
+    bool removed;
+  } cases[] = {{"stone", true}, {"superArmor", true}, {"invisibility", false}};
+  battle_view::EffectLooks looks;
+  for (const auto& c : cases) {
+    TestView unit;
+    auto& body = unit.render()->owner();
+    auto clip = engine::AnimationClip::FromJson(R"({"format":"engine-clip/1","length":1,"loop":true})", "fresnel_change");
+    ASSERT_NE(AnimationPlayer::PlayOn(&body, clip), nullptr);
+    looks.Look(unit, c.look, false);
+    Step();
+    EXPECT_EQ(body.GetComponent<AnimationPlayer>() == nullptr, c.removed) << c.look;
+    EXPECT_EQ(body.GetComponent<engine::ClipAnimation>() == nullptr, c.removed) << c.look;
+  }
 }
 
 TEST_F(AttachedTest, AnAuraIsBoundToTheModelAndGoesWithTheBuff) {
