@@ -12,6 +12,10 @@
 #include "battle_view/effects/battle_effect_factory.h"
 #include "platform_pool/pool.h"
 #include "battle_view/setup_battle.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_view/view_log.h"
+#include "engine/camera.h"
+#include <iostream>
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
@@ -143,6 +147,22 @@ bool CheckBattleSetup(const std::string& file, bool casts) {
 
 int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, const BattleSampleArgs& args,
                     bool online, const std::function<bool()>& startupFailed) {
+  // --view-log: "-" shares standard output with the outcome, which comes after it.
+  std::ofstream viewFile;
+  std::ostream* viewOut = nullptr;
+  if (args.viewLog == "-") {
+    viewOut = &std::cout;
+  } else if (!args.viewLog.empty()) {
+    viewFile.open(args.viewLog);
+    if (!viewFile) {
+      std::fprintf(stderr, "game-client: cannot write %s\n", args.viewLog.c_str());
+      return 2;
+    }
+    viewOut = &viewFile;
+  }
+  std::optional<battle_view::ViewLog> viewLog;
+  if (viewOut) viewLog.emplace(*viewOut);
+  int64_t battleFrames = 0;
   const float dt = 1.0f / static_cast<float>(args.fps);
   const auto frameTime = std::chrono::microseconds(1000000 / args.fps);
   // Until the battle begins: two minutes of frames for the start-up, the tables and the scene
@@ -190,6 +210,16 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
       controls.emplace(args, *driver);
       limit = frame + run.battle->tickCap() * 3 + 100000;
     }
+    if (controls && viewLog) {
+      // Found by name each frame: the scripts own these objects and may drop them.
+      GameUnitFactory* units = nullptr;
+      if (auto* o = engine::SceneObject::FindByName("GameUnitFactory")) units = o->GetComponent<GameUnitFactory>();
+      BattleEffectFactory* effects = nullptr;
+      if (auto* pool = pool::PoolManager::Get(BattleEffectFactory::POOL_NAME))
+        effects = pool->owner().GetComponent<BattleEffectFactory>();
+      viewLog->WriteFrame(++battleFrames, driver->frameCount.load(std::memory_order_acquire), units, effects,
+                          engine::Camera::Main());
+    }
     if (controls) over = controls->AfterFrame(run);
     // The stepped clock runs unpaced once the peers have nothing more to say.
     if (!args.stepped || (online && !controls)) {
@@ -227,6 +257,13 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
   allocations.Report(world, dt);
 #endif
+  if (viewOut) {
+    viewOut->flush();
+    if (!*viewOut) {
+      std::fprintf(stderr, "game-client: cannot write %s\n", args.viewLog.c_str());
+      code = code ? code : 1;
+    }
+  }
   std::printf("%s\n", json.dump().c_str());
   std::fflush(stdout);
   return code;

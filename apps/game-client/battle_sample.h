@@ -29,6 +29,7 @@ struct BattleSampleArgs {
   std::optional<int32_t> exitAt;
   bool stepped = false;
   std::string effectsLog;  // --effects-log FILE
+  std::string viewLog;     // --view-log FILE ("-": standard output)
   bool manual = false;     // --manual
   std::vector<battle_headless::HandCast> casts;  // --cast HERO@F
 };

@@ -151,6 +151,9 @@ constexpr const char* kUsage =
     "  would take; --skip-at skips to the end, --exit-at leaves the battle (no result); --speed N\n"
     "  (1 to 10) is the play speed; --clock stepped steps the world and the battle by 1/fps a frame\n"
     "  --effects-log FILE writes the effect factory's port calls (battle-cli's --effects record form)\n"
+    "  --view-log FILE (- for standard output, before the JSON) writes per frame each unit view's\n"
+    "  model position, animation and frame, bar fill (a wall's damage band), the numbers that began\n"
+    "  to float, the live effects by type and the camera pose\n"
     "  --manual: the attacker heroes' rage skills are cast by hand; --cast HERO@F (repeatable)\n"
     "  presses the rage button of the hero with config id HERO just before logic frame F, as\n"
     "  battle-cli does (manual battle types only: Rpg, RpgSiege, RpgBoss)\n"
@@ -219,6 +222,8 @@ int main(int argc, char** argv) {
       args.dumpSetup = argv[++i];
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
+    } else if (a == "--view-log" && i + 1 < argc) {
+      args.battle.viewLog = argv[++i];
     } else if (a == "--manual") {
       args.battle.manual = true;
     } else if (a == "--cast" && i + 1 < argc) {
@@ -267,7 +272,7 @@ int main(int argc, char** argv) {
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
                a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample" ||
-               a == "--effects-log" || a == "--cast" || a == "--dump-setup") {
+               a == "--effects-log" || a == "--view-log" || a == "--cast" || a == "--dump-setup") {
       return Usage(std::string(a) + " needs a value");
     } else {
       return Usage((a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(a));
@@ -370,6 +375,8 @@ int main(int argc, char** argv) {
     return Usage("--seed, --speed, --clock and the --*-at options need --battle");
   } else if (!args.battle.effectsLog.empty()) {
     return Usage("--effects-log needs --battle");
+  } else if (!args.battle.viewLog.empty()) {
+    return Usage("--view-log needs --battle");
   }
   std::vector<inputfile::Entry> inputEntries;
   if (!args.inputFile.empty()) {

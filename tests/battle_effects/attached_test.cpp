@@ -1,6 +1,10 @@
 #include "effects_fixture.h"
 #include "fx/change_material_property.h"
 #include "tables/td_language_table.h"
+#include "city/animation_player.h"
+#include "battle_config/skill_config.h"
+#include "tables/table_set.h"
+#include "tables/table_testing.h"
 
 namespace effects_test {
 namespace {
@@ -73,6 +77,46 @@ TEST_F(AttachedTest, BuffTextsOverOneUnitAreStaggeredAndNotRepeatedWithinTheirTi
   Step(1, 0.2f);
   EXPECT_EQ(std::count(unit.buffs.begin(), unit.buffs.end(), 1), 1);
   EXPECT_EQ(factory->madeCount(), 4);
+}
+
+TEST_F(AttachedTest, ABuffTextIsFormattedWithItsDescriptionArguments) {
+  Pellon::ScopedTableSet tables;
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Buff", {{"Id", "100"}, {"Behavior", "buff_tree"}, {"Name", "Fury"},
+                                               {"TriggerDesc", "buff_fury"}}));
+  ASSERT_TRUE(Pellon::LoadTableRows("SkillValueType", {{{"Id", "1"}, {"Code", "Atk"}, {"Type", "1"}},
+                                                       {{"Id", "2"}, {"Code", "AtkPer"}, {"Type", "2"}}}));
+  Pellon::TDLanguageTable::AddRow("buff_fury", "Attack +{0} and {1}");
+  // Field 15 pairs Atk with 120 and AtkPer with 1550 (15%).
+  auto fury = Pellon::SkillConfig::ReadBuff("10000;100;0;1;1;5;0;0;0;3;0;0;0;0;0;1,120,2,1550;1500", nullptr, nullptr);
+  ASSERT_TRUE(fury && fury->descArgs());
+  auto plain = Config(2, "buff_fury");  // no arguments: the text as it stands
+  TestView unit, other;
+  factory->SpawnBuffText(&unit, fury.get(), true);
+  factory->SpawnBuffText(&other, &plain, true);
+  Step(1, 0.2f);
+  auto shown = Shown();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Attack +120 and 15%", "Attack +{0} and {1}"}));
+}
+
+// The stone and super-armour looks' off steps take the clip player off the renderer's object
+// (with the clip animation it brought); invisibility leaves it.
+TEST_F(AttachedTest, StoneAndSuperArmourOffStepsRemoveTheRenderersAnimationPlayer) {
+  struct Case {
+    const char* look;
+    bool removed;
+  } cases[] = {{"stone", true}, {"superArmor", true}, {"invisibility", false}};
+  battle_view::EffectLooks looks;
+  for (const auto& c : cases) {
+    TestView unit;
+    auto& body = unit.render()->owner();
+    auto clip = engine::AnimationClip::FromJson(R"({"format":"engine-clip/1","length":1,"loop":true})", "fresnel_change");
+    ASSERT_NE(AnimationPlayer::PlayOn(&body, clip), nullptr);
+    looks.Look(unit, c.look, false);
+    Step();
+    EXPECT_EQ(body.GetComponent<AnimationPlayer>() == nullptr, c.removed) << c.look;
+    EXPECT_EQ(body.GetComponent<engine::ClipAnimation>() == nullptr, c.removed) << c.look;
+  }
 }
 
 TEST_F(AttachedTest, AnAuraIsBoundToTheModelAndGoesWithTheBuff) {

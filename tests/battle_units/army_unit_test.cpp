@@ -105,6 +105,29 @@ TEST_F(ArmyUnitTest, AKnockFlyDeathFallsOnItsArcAndLandsWithoutCallbacks) {
   EXPECT_EQ(called, 0);
 }
 
+TEST_F(ArmyUnitTest, AKnockFlyDeathTimerOnTheModelDoesNothingOnceTheViewIsGone) {
+  auto v = MakeView(100, 0, 0);
+  v->attribute->canKnockfly = true;
+  v->dir = {Fix::One, Fix::Zero};
+  v->KnockflyAction(Fix::FromInt(5), {Fix::FromInt(-1), Fix::Zero});
+  v->hp = 0;
+  v->Die(nullptr);
+  v->doActions();
+  for (int frames = 0; !v->landed() && frames < 200; ++frames) {
+    Step();
+    v->SceneObjectUpdate();
+  }
+  ASSERT_TRUE(v->landed());
+  engine::Ref<engine::SceneObject> model = v->obj();
+  v.reset();  // the battle ends with the half-second timer pending on the model
+  Step(30);   // under ASan a call into the gone view is caught here
+  ASSERT_TRUE(model.get());
+  auto* anim = model->GetComponentBelow<GpuAnimator>(true);
+  ASSERT_TRUE(anim && anim->render);
+  EXPECT_NE(anim->render->material()->shader()->name(), GpuAnimator::kGrayShader)
+      << "no death clean-up ran for a gone view";
+}
+
 TEST_F(ArmyUnitTest, DamageRecordsFollowTheSquadKindTheCriticalAndTheSwitch) {
   auto cams = units_test::MakeCameras(true, {});
   DamageTexts texts;

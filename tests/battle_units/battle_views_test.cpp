@@ -5,6 +5,7 @@
 
 #include "battle_view/units/army_unit.h"
 #include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/soldier_views.h"
 #include "battle_sim/battle/actor.h"
 #include "driver_fixture.h"
 #include "tables/table_set.h"
@@ -175,6 +176,39 @@ TEST_F(BattleViews, SummonsFromTheArmyTablesBuildTheirSquadAndLoadOnce) {
   for (const auto& t : console().Texts(engine::Channel::Error))
     if (t.find("TDArmyPro 2001: no model") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 2);  // once per factory
+}
+
+// A summoned flyer is a flyer view: handed over with its tick's summons, dressed at its load,
+// listed with the summoned views, and under a squad bar with the others.
+TEST_F(BattleViews, SummonedFlyersAreFlyerViewsWithModelsAndASquadBar) {
+  Pellon::ScopedTableSet tables;
+  ASSERT_TRUE(Pellon::LoadOneRowTable("ArmyPro", {{"Id", "2002"}, {"UnitAI", "unit/air"}, {"Ai", "squad/air"},
+                                                  {"AiType", "3"}, {"Phyle", "2"}, {"AbName", ""}, {"MoveAudioId", "0"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Army", {{"Id", "1204"}, {"Prototype", "2002"}, {"Level", "1"}, {"Hp", "40"},
+                                               {"Skill1", "0"}, {"Skill2", "0"}, {"Skill3", "0"}, {"Skill4", "0"},
+                                               {"Skill5", "0"}, {"Skill6", "0"}}));
+  auto& f = engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+  auto cams = units_test::MakeCameras(false, {});
+  f.deployCamera = cams.world;
+  f.uiCamera = cams.ui;
+  f.UseTrees((kSamples / "trees").string());
+  Quarrin::SummonData data;
+  data.summonID = 2002;
+  for (int i = 0; i < 3; ++i) data.postions.emplace_back(Quarrin::Fix::FromInt(i), Quarrin::Fix::Zero);
+  f.SummonArmy(data);
+  ASSERT_TRUE(data.actor);
+  ASSERT_EQ(data.actor->units.size(), 3u);
+  for (const auto& u : data.actor->units) EXPECT_NE(dynamic_cast<AirForceArmyUnit*>(u.get()), nullptr);
+  f.BetweenTicks();
+  f.DoLoads();
+  ASSERT_EQ(f.summonedViews().size(), 3u);
+  for (IGameUnit* v : f.summonedViews()) {
+    auto* flyer = dynamic_cast<AirForceArmyUnit*>(v);
+    ASSERT_NE(flyer, nullptr);
+    EXPECT_NE(flyer->hpBar(), nullptr) << "dressed at its load";
+  }
+  EXPECT_EQ(f.squadBars().size(), 1u);
+  engine::DestroyNow(f.owner());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The battle driver stepped by the frames over a stepped clock: pacing, the remaining time,
 // the end of a battle in each of its ways, failures and destruction.
+#include "battle_view/effects/battle_effect_factory.h"
 #include <algorithm>
 
 #include "driver_fixture.h"
@@ -127,9 +128,12 @@ TEST_F(Driver, ASkipHidesTheViewsAndOpensTheResultOneFrameAfterTheEnd) {
   auto view = std::make_shared<FakeView>();
   Quarrin::BattleManager& m = battles.back()->manager();
   m.logicUnits.push_back(view);
+  BattleEffectFactory* effects = BattleEffectFactory::Create();
+  ASSERT_TRUE(effects && effects->enabled());
   u.SkipBattle();
   m.logicUnits.pop_back();
   EXPECT_FALSE(view->object->active());
+  EXPECT_FALSE(effects->enabled()) << "the effects stop stepping";
   EXPECT_EQ(world().time().scale(), 10.0f);
   EXPECT_EQ(u.logicIntervalMs(), 0);
   EXPECT_EQ(u.threadSleepMs(), 0);

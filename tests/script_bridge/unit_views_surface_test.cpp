@@ -91,6 +91,41 @@ TEST_F(UnitViewsSurfaceTest, ScriptsBuildViewsAndReadTheirAnimatorsAndBars) {
   EXPECT_EQ(out.substr(16), " 5 10 16 true") << out;
 }
 
+TEST_F(UnitViewsSurfaceTest, AKindTemplateIsRefusedForAnUnknownKindOrWithoutAPackage) {
+  const std::string out = Str(Eval(R"lua(table.concat({
+      tostring(GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), "dragon", "characters/hero", "hero")),
+      tostring(GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), "hero", "characters/hero", "hero"))}, " "))lua"));
+  EXPECT_EQ(out, "false false");
+  const WrongCall cases[] = {
+      {"GameUnitFactory.UseKindTemplate(nil, 'hero', 'characters/hero', 'hero')", "the factory is null"},
+      {"GameUnitFactory.UseKindTemplate(GameUnitFactory.Create(), 'hero', 'characters/hero')",
+       "GameUnitFactory.UseKindTemplate"},
+  };
+  ExpectScriptErrors(cases);
+}
+
+// A siege group's bars from Lua: over the views added to it, none without.
+TEST_F(UnitViewsSurfaceTest, ScriptsGiveSiegeGroupsBarsOverTheirViews) {
+  const std::string start =
+      Str(domain->domain().InvokeStatic("V", "Start", engine::ValueList{engine::Value(kSamples + "/melee_5v5.json")}));
+  ASSERT_EQ(start.substr(0, 3), "10 ") << start;
+  const std::string out = Str(Eval(R"lua((function()
+    local g = SeigeArmyGroup.Create()
+    local empty = tostring(SeigeArmyGroup.CreateArmyHpBar(g, 0, true))
+    SeigeArmyGroup.AddUnit(g, GameUnitFactory.view(V.factory, 0))
+    SeigeArmyGroup.AddUnit(g, GameUnitFactory.view(V.factory, 1))
+    local bar = SeigeArmyGroup.CreateArmyHpBar(g, 0, true)
+    local turret = SeigeArmyGroup.CreateTurretHpBar(g, 1, 2, true)
+    return table.concat({empty, SeigeArmyGroup.unitCount(g), tostring(bar ~= nil), tostring(turret ~= nil)}, " ")
+  end)())lua"));
+  EXPECT_EQ(out, "nil 2 true true");
+  const WrongCall cases[] = {
+      {"SeigeArmyGroup.AddUnit(SeigeArmyGroup.Create(), 5)", "Quarrin.Unit expected"},
+      {"SeigeArmyGroup.CreateTurretHpBar(nil, 1, 2, true)", "the group is null"},
+  };
+  ExpectScriptErrors(cases);
+}
+
 TEST_F(UnitViewsSurfaceTest, WrongArgumentsNameTheOperation) {
   const WrongCall cases[] = {
       {"GpuAnimator.Play(nil, 'idle', 1)", "the animator is null"},

@@ -635,6 +635,12 @@ void BindUnitViews(BindingTable& t) {
                 [](GameUnitFactory* f, std::string bundle, std::string asset) {
                   return NeedObject(f, "the factory").UseModelTemplate(bundle, asset);
                 })
+      // One kind's views ("hero", "flyer", "turret", "wall", "station") copy this template
+      // instead; false when the kind is unknown or the template does not load.
+      .Function("UseKindTemplate",
+                [](GameUnitFactory* f, std::string kind, std::string bundle, std::string asset) {
+                  return NeedObject(f, "the factory").UseKindTemplate(kind, bundle, asset);
+                })
       // Units from the army tables, in the factory's own workspace over a tree folder.
       .Function("UseTrees", [](GameUnitFactory* f, std::string folder) { NeedObject(f, "the factory").UseTrees(folder); })
       .Function("CreateArmyUnit",

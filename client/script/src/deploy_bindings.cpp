@@ -8,6 +8,9 @@
 #include "battle_view/deploy/deploy_grids.h"
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/deploy/seige_army_group.h"
+#include "battle_view/hud/hp_bar.h"
+#include "battle_view/hud/turret_boss_bars.h"
+#include "battle_sim/battle/unit.h"
 #include "battle_view/rpg_army_group.h"
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
@@ -32,6 +35,8 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(EditorWall)
 TOLVANE_SCRIPT_ENGINE_OBJECT(HeroDeployIdle)
 TOLVANE_SCRIPT_ENGINE_OBJECT(ArmyDeployIdle)
 TOLVANE_SCRIPT_ENGINE_OBJECT(SeigeArmyGroup)
+TOLVANE_SCRIPT_ENGINE_OBJECT(HpBar)
+TOLVANE_SCRIPT_ENGINE_OBJECT(TurretHpBar)
 
 namespace Tolvane::Script {
 
@@ -51,6 +56,8 @@ TOLVANE_SCRIPT_TYPE_NAME(CityBattleArmyCache, "CityBattleArmyCache")
 TOLVANE_SCRIPT_TYPE_NAME(EditorDeployGroup, "EditorDeployGroup")
 TOLVANE_SCRIPT_TYPE_NAME(EditorWall, "EditorWall")
 TOLVANE_SCRIPT_TYPE_NAME(SeigeArmyGroup, "SeigeArmyGroup")
+TOLVANE_SCRIPT_TYPE_NAME(HpBar, "HpBar")
+TOLVANE_SCRIPT_TYPE_NAME(TurretHpBar, "TurretHpBar")
 
 namespace {
 
@@ -340,6 +347,27 @@ void BindSiege(BindingTable& t) {
         S(g).LoadHero(id, isDefer, defIsEnemy, type);
       })
       .Function("BeginBattle", [S](SeigeArmyGroup* g) { S(g).BeginBattle(); })
+      // The group's units, in order (the views the bars stand over).
+      .Function("AddUnit",
+                [S](SeigeArmyGroup* g, Value u) {
+                  auto p = u.PayloadShared<Quarrin::Unit*>();
+                  if (!p || !*p) throw script::BindingError("bad argument #2 (Quarrin.Unit expected)");
+                  S(g).units.push_back(*p);
+                })
+      .Function("unitCount", [S](SeigeArmyGroup* g) { return static_cast<int64_t>(S(g).units.size()); })
+      // Camps by number (0 attacker, 1 defender); nil when no unit of the group is a view.
+      .Function("CreateArmyHpBar",
+                [S](SeigeArmyGroup* g, int32_t camp, bool defIsEnemy) -> HpBar* {
+                  return S(g).CreateArmyHpBar(static_cast<Quarrin::Camp>(camp != 0), defIsEnemy);
+                })
+      .Function("CreatePVPArmyHpBar",
+                [S](SeigeArmyGroup* g, int32_t camp, bool isRobot, bool isEnemy) -> HpBar* {
+                  return S(g).CreatePVPArmyHpBar(static_cast<Quarrin::Camp>(camp != 0), isRobot, isEnemy);
+                })
+      .Function("CreateTurretHpBar",
+                [S](SeigeArmyGroup* g, int32_t camp, int32_t wallLevel, bool defIsEnemy) {
+                  return S(g).CreateTurretHpBar(static_cast<Quarrin::Camp>(camp != 0), wallLevel, defIsEnemy);
+                })
       .Function("id", [S](SeigeArmyGroup* g) { return S(g).id; })
       .Function("num", [S](SeigeArmyGroup* g) { return S(g).num; })
       .Function("isAttakcer", [S](SeigeArmyGroup* g) { return S(g).isAttakcer; })

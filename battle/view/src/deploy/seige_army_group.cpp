@@ -1,5 +1,10 @@
 #include "battle_view/deploy/seige_army_group.h"
 
+#include "battle_sim/battle/unit.h"
+#include "battle_view/driver/game_unit.h"
+#include "battle_view/hud/hp_bar.h"
+#include "battle_view/hud/turret_boss_bars.h"
+
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
@@ -123,4 +128,35 @@ void SeigeArmyGroup::BeginBattle() {
   objs.clear();
   units.clear();
   engine::Destroy(owner());
+}
+
+std::vector<IGameUnit*> SeigeArmyGroup::Views() const {
+  std::vector<IGameUnit*> views;
+  for (Quarrin::Unit* u : units)
+    if (auto* v = dynamic_cast<IGameUnit*>(u)) views.push_back(v);
+  return views;
+}
+
+ArmyHpBar* SeigeArmyGroup::CreateArmyHpBar(Quarrin::Camp camp, bool defIsEnemy) {
+  const auto views = Views();
+  if (views.empty()) return nullptr;
+  ArmyHpBar* bar = ArmyHpBar::CreateSiegeGroupHpBar(id, views, static_cast<int32_t>(camp), defIsEnemy);
+  if (bar) hpBar = &bar->owner();
+  return bar;
+}
+
+ArmyHpBar* SeigeArmyGroup::CreatePVPArmyHpBar(Quarrin::Camp camp, bool isRobot, bool isEnemy) {
+  const auto views = Views();
+  if (views.empty()) return nullptr;
+  ArmyHpBar* bar = ArmyHpBar::CreatePvpGroupHpBar(id, views, static_cast<int32_t>(camp), isRobot, isEnemy);
+  if (bar) hpBar = &bar->owner();
+  return bar;
+}
+
+TurretHpBar* SeigeArmyGroup::CreateTurretHpBar(Quarrin::Camp camp, int32_t wallLevel, bool defIsEnemy) {
+  const auto views = Views();
+  if (views.empty()) return nullptr;
+  TurretHpBar* bar = TurretHpBar::CreateSiegeGroupHpBar(id, views, camp, wallLevel, defIsEnemy);
+  if (bar) hpBar = &bar->owner();
+  return bar;
 }

@@ -7,6 +7,8 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/statistics.h"
 #include "battle_view/battle_sound_manager.h"
+#include "battle_view/effects/battle_effect_factory.h"
+#include "platform_pool/pool.h"
 #include "core/current.h"
 #include "core/game_event_manager.h"
 #include "core/mvc/facade.h"
@@ -330,6 +332,9 @@ void BattleUpdater::SkipBattle() {
   SetEngineTimeScale(static_cast<float>(kSkipTimeScale));
   threadSleep.store(0, std::memory_order_release);
   isSkip.store(true, std::memory_order_release);
+  // The effects stop stepping; what the simulation still sends waits in their queues.
+  if (auto* pool = pool::PoolManager::Get(BattleEffectFactory::POOL_NAME))
+    if (auto* effects = pool->owner().GetComponent<BattleEffectFactory>()) effects->SetEnabled(false);
   // The unit list is read between ticks: directly when no tick can run now, else published by
   // the battle thread before its next tick.
   const bool tickCanRun = !m_manualPump && m_loop && !m_finished.load(std::memory_order_acquire);

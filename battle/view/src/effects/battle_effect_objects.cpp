@@ -5,7 +5,9 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <variant>
 
+#include "battle_config/buff_config.h"
 #include "battle_headless/effect_recorder.h"
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_effect.h"
@@ -535,6 +537,13 @@ void BuffEffectObject::SetConfig(const Quarrin::IBuffConfig* config) {
   triggerDesc = config ? config->triggerDesc : std::string();
   floatImage = config ? config->floatImage : std::string();
   triggerFloatImage = config ? config->triggerFloatImage : std::string();
+  descArgs.reset();
+  // Only the table-read buffs carry description arguments.
+  if (const auto* read = dynamic_cast<const Pellon::BuffConfig*>(config); read && read->descArgs()) {
+    descArgs.emplace();
+    for (const auto& arg : *read->descArgs())
+      std::visit([&](const auto& v) { descArgs->emplace_back(v); }, arg);
+  }
 }
 
 void BuffEffectObject::ShowBuffText() {
@@ -555,7 +564,10 @@ void BuffEffectObject::ShowBuffText() {
     if (!name.empty() && view && (!overLeader || leaderHasUnit)) texts->ShowImage(*view, name, true);
     return;
   }
-  DamageText::HurtInfo record{0, DamageText::TextType::Buff, Pellon::TDLanguageTable::Get(key), nullptr};
+  DamageText::HurtInfo record{0, DamageText::TextType::Buff,
+                              descArgs ? Pellon::TDLanguageTable::GetFormat(key, *descArgs)
+                                       : Pellon::TDLanguageTable::Get(key),
+                              nullptr};
   int current = overLeader ? m_Factory->LeaderBuffInfoCount(leaderIndex) : view->buffInfoCount();
   const float delay = static_cast<float>(current) * BUFF_DELAY_TIME;
   if (overLeader) m_Factory->LeaderBuffInfoCount(leaderIndex) = current + 1;

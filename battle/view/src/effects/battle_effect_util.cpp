@@ -2,6 +2,7 @@
 
 #include "battle_view/driver/game_unit.h"
 #include "battle_view/effects/battle_effect_factory.h"
+#include "city/animation_player.h"
 #include "city/gpu_animator.h"
 #include "engine/transform.h"
 #include "core/logger.h"
@@ -27,12 +28,14 @@ constexpr Look kInvisibility{"effect/material/armyinvisibility", "armyinvisibili
 constexpr Look kSuperArmor{"effect/material/armysuperarmor", "armysuperarmor", "_Fresnel_Strength", 0, 0.6f, 0.01f};
 constexpr Look kStone{"effect/material/armystone", "armystone", "_Factor", 0, 1, 0.03f};
 
-bool TurnOn(IGameUnit& unit, const Look& look, bool isOn, bool dropAnimator) {
+bool TurnOn(IGameUnit& unit, const Look& look, bool isOn, bool dropAnimator, bool removePlayer) {
   engine::Renderer* render = unit.render();
   if (!render) return false;
   std::shared_ptr<engine::Material> own = unit.oldMaterial();
   if (!isOn) {
     if (own) render->SetSharedMaterial(own);
+    // A clip the look started on the renderer's object goes with the look.
+    if (removePlayer) AnimationPlayer::Remove(&render->owner());
     if (dropAnimator)
       if (auto* anim = render->owner().GetComponent<Tolvane::ChangeMaterialProperty>()) engine::DestroyNow(*anim);
     return true;
@@ -69,11 +72,13 @@ void BattleEffectUtil::ReadPosTransformation(const engine::Material& src, engine
   CopyProperty(src, dest, GpuAnimator::RowOffset());
 }
 
-bool BattleEffectUtil::TurnOnInvisibility(IGameUnit& unit, bool isOn) { return TurnOn(unit, kInvisibility, isOn, false); }
-bool BattleEffectUtil::TurnOnSuprtArmorEffect(IGameUnit& unit, bool isOn) {
-  return TurnOn(unit, kSuperArmor, isOn, true);
+bool BattleEffectUtil::TurnOnInvisibility(IGameUnit& unit, bool isOn) {
+  return TurnOn(unit, kInvisibility, isOn, false, false);
 }
-bool BattleEffectUtil::TurnOnStoneEffect(IGameUnit& unit, bool isOn) { return TurnOn(unit, kStone, isOn, false); }
+bool BattleEffectUtil::TurnOnSuprtArmorEffect(IGameUnit& unit, bool isOn) {
+  return TurnOn(unit, kSuperArmor, isOn, true, true);
+}
+bool BattleEffectUtil::TurnOnStoneEffect(IGameUnit& unit, bool isOn) { return TurnOn(unit, kStone, isOn, false, true); }
 
 void battle_view::EffectLooks::Look(IGameUnit& view, std::string_view look, bool on) {
   if (look == "stone") BattleEffectUtil::TurnOnStoneEffect(view, on);

@@ -418,7 +418,10 @@ void ArmyUnit::SceneObjectUpdate() {
       if (auto* a = m_Animator.get()) a->Play(BattleAnimationName::FLOWN_END_DIE, 1);
       auto* timers = o->GetComponent<UnitViewTimers>();
       if (!timers) timers = &o->AddComponent<UnitViewTimers>();
-      timers->After(kKnockDeathDelay, [this] { KnockflyDeath(); });
+      // The timer lives on the model, which may outlast this view: it runs only while we do.
+      timers->After(kKnockDeathDelay, [this, life = std::weak_ptr<const int>(m_Life)] {
+        if (life.lock()) KnockflyDeath();
+      });
     }
   }
   m_KnockHeight.store(kh, std::memory_order_relaxed);

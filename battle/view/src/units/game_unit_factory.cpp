@@ -6,6 +6,7 @@
 #include "battle_view/units/hero_unit.h"
 #include "battle_view/units/siege_views.h"
 #include "battle_view/units/soldier_views.h"
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "battle_view/units/sample_models.h"
 #include "city/gpu_animator.h"
 #include "engine/console.h"
+#include "fx/effect_manager.h"
 #include "engine/format.h"
 #include "engine/resources.h"
 #include "engine/scene_object.h"
@@ -46,8 +48,8 @@ engine::SceneObject& GameUnitFactory::uiFollowObj() {
   return follow;
 }
 
-UnitModelKey GameUnitFactory::KeyOf(const battle_headless::UnitTypeDef& type) const {
-  UnitModelKey key{&type, type.proID, false};
+UnitModelKey GameUnitFactory::KeyOf(const battle_headless::UnitTypeDef& type, battle_headless::UnitKind kind) const {
+  UnitModelKey key{&type, type.proID, false, kind};
   if (auto it = looks.find(type.name); it != looks.end()) key.proID = it->second;
   return key;
 }
@@ -116,7 +118,29 @@ engine::SceneObject* GameUnitFactory::ProtoModel(int32_t proID, bool instance) {
 engine::SceneObject* GameUnitFactory::ModelFor(const UnitModelKey& key) {
   if (key.proID > 0)
     if (auto* m = ProtoModel(key.proID, key.instance)) return m;
+  if (auto it = m_KindTemplates.find(key.kind); it != m_KindTemplates.end())
+    if (engine::SceneObject* root = it->second->root())
+      if (engine::SceneObject* model = engine::Instantiate(*root).get()) {
+        if (key.type) model->SetName(root->name() + "_" + key.type->name);
+        model->SetActive(true);
+        battle_view::PrepareKindModel(*model);
+        return model;
+      }
   return modelSource && key.type ? modelSource(*key.type) : nullptr;
+}
+
+bool GameUnitFactory::UseKindTemplate(std::string_view kind, const std::string& bundle, const std::string& asset) {
+  using Kind = battle_headless::UnitKind;
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"hero", Kind::Hero}, {"flyer", Kind::AirTroop}, {"turret", Kind::Turret}, {"wall", Kind::Wall},
+      {"station", Kind::Station}};
+  const auto* found = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == kind; });
+  if (found == std::end(kKinds) || !Tolvane::ResourceManager::IsInitialized()) return false;
+  auto tmpl = Tolvane::ResourceManager::LoadAsset<engine::TemplateAsset>(bundle, asset, engine::AssetKind::Template);
+  Tolvane::ResourceManager::UnloadSyncLoadedBundle(bundle);
+  if (!tmpl || !tmpl->root()) return false;
+  m_KindTemplates[found->second] = std::move(tmpl);
+  return true;
 }
 
 bool GameUnitFactory::UseModelTemplate(const std::string& bundle, const std::string& asset) {
@@ -140,8 +164,17 @@ battle_headless::UnitMaker GameUnitFactory::Maker() {
   using Kind = battle_headless::UnitKind;
   return [this](Quarrin::TreeWorkspace* ws, const battle_headless::UnitTypeDef& type, Kind kind,
                 bool summoned) -> Quarrin::UnitPtr {
+    if (kind == Kind::AirTroop && summoned) {
+      // Battle thread: handed over with the rest of this tick's summons.
+      auto v = std::make_shared<AirForceArmyUnit>(ws);
+      v->SetUpdater(m_Updater);
+      m_Summoned.units.push_back(v.get());
+      m_Summoned.models.push_back(KeyOf(type, kind));
+      if (m_Updater) m_Updater->addUnits.Enqueue(v.get());
+      return v;
+    }
     if (kind != Kind::Troop) {
-      // Summoned flyers stay bare units: a summon's load dresses soldiers only.
+      // Other summoned kinds stay bare units.
       if (summoned) return nullptr;
       Quarrin::UnitPtr made;
       IGameUnit* view = nullptr;
@@ -153,7 +186,7 @@ battle_headless::UnitMaker GameUnitFactory::Maker() {
         case Kind::Station: { auto v = std::make_shared<StationUnit>(ws); view = v.get(); made = v; break; }
         case Kind::Troop: break;
       }
-      if (view) m_OtherViews.push_back({view, KeyOf(type)});
+      if (view) m_OtherViews.push_back({view, KeyOf(type, kind)});
       return made;
     }
     std::shared_ptr<ArmyUnit> view;
@@ -260,7 +293,7 @@ void GameUnitFactory::BetweenTicks() {
   if (!m_Summoned.units.empty()) {
     auto data = std::make_shared<SummonLoadData>(std::move(m_Summoned));
     m_Summoned = {};
-    for (ArmyUnit* u : data->units) u->PublishState();
+    for (IGameUnit* u : data->units) u->PublishState();
     // No skip, no models: the views stay in the battle, their loads are dropped.
     if (!m_Updater || !m_Updater->isSkipping()) {
       if (data->units.size() > 1) {
@@ -271,18 +304,25 @@ void GameUnitFactory::BetweenTicks() {
     }
   }
   for (const auto& s : m_SummonSquads)
-    if (s.first && s.first->leader) s.snapshot->Publish(*s.first->leader);
+    if (Quarrin::Unit* first = s.first ? s.first->GetUnit() : nullptr; first && first->leader)
+      s.snapshot->Publish(*first->leader);
 }
 
 void GameUnitFactory::Load(SummonLoadData& data) {
   std::vector<IGameUnit*> views;
   for (size_t i = 0; i < data.units.size(); ++i) {
-    Dress(*data.units[i], i < data.models.size() ? data.models[i] : UnitModelKey{});
-    views.push_back(data.units[i]);
+    IGameUnit* u = data.units[i];
+    const UnitModelKey key = i < data.models.size() ? data.models[i] : UnitModelKey{};
+    if (auto* soldier = dynamic_cast<ArmyUnit*>(u)) Dress(*soldier, key);
+    else DressOther(*u, key);
+    if (data.effect > 0)
+      if (engine::SceneObject* model = u->obj()) EffectManager::Play(data.effect, model->transform().position());
+    views.push_back(u);
+    m_SummonedViews.push_back(u);
   }
   if (data.units.size() > 1 && data.snapshot) {
     Quarrin::Actor none(nullptr);  // the camp is all the stage rule reads; the squad is the battle thread's
-    none.camp = data.units.front()->GetCamp();
+    none.camp = data.units.front()->GetUnit()->camp;
     none.id = data.squadId;
     if (!armyHpPrefab) armyHpPrefab = BarTemplate(ARMY_HPBAR_PATH, m_ArmyHpAsset);
     if (auto* bar = ArmyHpBar::CreateSummonHpBar(none, views, data.snapshot, defIsEnemy, false,

@@ -31,9 +31,9 @@ std::vector<std::string_view> Voices(std::string_view list) {
 
 }  // namespace
 
-HeroUnit::HeroUnit(Quarrin::TreeWorkspace* workspace) : UnitView(workspace) {}
+HeroUnit::HeroUnit(Quarrin::TreeWorkspace* workspace) : ViewHooks(workspace) {}
 
-HeroUnit::HeroUnit(engine::SceneObject* model, Quarrin::TreeWorkspace* workspace) : UnitView(workspace) { Bind(model); }
+HeroUnit::HeroUnit(engine::SceneObject* model, Quarrin::TreeWorkspace* workspace) : ViewHooks(workspace) { Bind(model); }
 
 HeroUnit::~HeroUnit() = default;
 
@@ -61,40 +61,10 @@ void HeroUnit::SetProConfig(std::shared_ptr<const Pellon::TDHeroPro> row) { proC
 
 // ---- hooks (battle thread) ----
 
-void HeroUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
-  Quarrin::HeroUnit::AddHp(value, performer);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  QueueHpNumber(value, performer);
-  AddActions([this] { HpChange(); });
-}
-
 void HeroUnit::PlayAnimation(std::string_view animation) { QueuePlay(animation); }
 
 void HeroUnit::PlayAttackAnimation(std::string_view animation) {
   QueueAttack(animation);
-}
-
-void HeroUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
-                         bool isBallistic) {
-  Quarrin::HeroUnit::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  AddActions([this] {
-    HpChange();
-    if (hpChangeCall) hpChangeCall();
-  });
-  QueueHitNumber(damage, isCritical, attacker);
-}
-
-void HeroUnit::HideAction() {
-  AddActions([this] {
-    if (auto* o = sceneObject.get()) o->SetActive(false);
-  });
-}
-
-void HeroUnit::ShowAction() {
-  AddActions([this] {
-    if (auto* o = sceneObject.get()) o->SetActive(true);
-  });
 }
 
 void HeroUnit::Die(Quarrin::Unit* attacker) {
@@ -120,23 +90,6 @@ void HeroUnit::StandAction() {
   Quarrin::HeroUnit::StandAction();
   QueuePlay(BattleAnimationName::IDLE);
   if (proConfig && proConfig->moveSoundId != 0) AddActions([this] { PlayMoveSound(false); });
-}
-
-void HeroUnit::PauseAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->speed = 0;
-  });
-}
-
-void HeroUnit::ResumeAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->speed = 1;
-  });
-}
-
-void HeroUnit::SetDir(Quarrin::Vector2 d) {
-  Quarrin::HeroUnit::SetDir(d);
-  QueueTurn(d);
 }
 
 void HeroUnit::KillEnemyAction() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "battle_view/units/hero_unit.h"
 #include "city/gpu_animator.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -60,6 +61,17 @@ void PrepareBakedModel(engine::SceneObject& model) {
     if (!a->render) a->render = a->owner().GetComponent<engine::MeshRenderer>();
     a->Init();
   }
+}
+
+void PrepareKindModel(engine::SceneObject& model) {
+  if (!model.GetComponentsBelow<GpuAnimator>().empty()) return PrepareBakedModel(model);
+  engine::Shaders::Add(HeroUnit::kGrayShader);  // what a hero's death greys to
+  for (auto* r : model.GetComponentsBelow<engine::SkinnedMeshRenderer>())
+    if (!r->sharedMaterial())
+      r->SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add(HeroUnit::kHeroShader), model.name()));
+  for (auto* r : model.GetComponentsBelow<engine::MeshRenderer>())
+    if (!r->sharedMaterial())
+      r->SetSharedMaterial(std::make_shared<engine::Material>(engine::Shaders::Add("Standard"), model.name()));
 }
 
 }  // namespace battle_view

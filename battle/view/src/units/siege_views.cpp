@@ -13,7 +13,7 @@
 
 // ---------------- TurretUnit ----------------
 
-TurretUnit::TurretUnit(Quarrin::TreeWorkspace* workspace) : UnitView(workspace) {}
+TurretUnit::TurretUnit(Quarrin::TreeWorkspace* workspace) : ViewHooks(workspace) {}
 TurretUnit::~TurretUnit() = default;
 
 void TurretUnit::SetSceneObject(engine::SceneObject* model) {
@@ -73,35 +73,8 @@ void TurretUnit::ShowBulletNum(int32_t bulletId, int32_t count) {
 
 // hooks (battle thread)
 
-void TurretUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
-  Quarrin::TurretUnit::AddHp(value, performer);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  QueueHpNumber(value, performer);
-  AddActions([this] { HpChange(); });
-}
-
 void TurretUnit::PlayAttackAnimation(std::string_view animation) {
   QueueAttack(animation);
-}
-
-void TurretUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
-                           bool isBallistic) {
-  Quarrin::TurretUnit::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  AddActions([this] { HpChange(); });
-  QueueHitNumber(damage, isCritical, attacker);
-}
-
-void TurretUnit::HideAction() {
-  AddActions([this] {
-    if (auto* o = sceneObject.get()) o->SetActive(false);
-  });
-}
-
-void TurretUnit::ShowAction() {
-  AddActions([this] {
-    if (auto* o = sceneObject.get()) o->SetActive(true);
-  });
 }
 
 void TurretUnit::Die(Quarrin::Unit* attacker) {
@@ -133,18 +106,6 @@ void TurretUnit::StandAction() {
   QueuePlay(BattleAnimationName::IDLE);
 }
 
-void TurretUnit::PauseAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->speed = 0;
-  });
-}
-
-void TurretUnit::ResumeAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->speed = 1;
-  });
-}
-
 void TurretUnit::KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) {
   Quarrin::TurretUnit::KnockbackAction(knockBackDis, from);
   if (attribute && attribute->canKnockback && attribute->isKnockback) QueuePlay(BattleAnimationName::KNOCK_BACK);
@@ -158,11 +119,6 @@ void TurretUnit::KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) {
 void TurretUnit::FlownupAction() {
   Quarrin::TurretUnit::FlownupAction();
   if (isAlive) QueuePlay(BattleAnimationName::FLOWN_END_ALIVE);
-}
-
-void TurretUnit::SetDir(Quarrin::Vector2 d) {
-  Quarrin::TurretUnit::SetDir(d);
-  QueueTurn(d);
 }
 
 void TurretUnit::OnStoneEffect(bool isOn) {
@@ -401,8 +357,10 @@ void WallUnit::PlayEffect(int index, float num) {
     engine::Ref<engine::ParticleSystem> ref = ps;
     auto& timers = battle_view::ViewTimers::On(*o);
     const int serial = ++m_StopSerial[index];
-    timers.After(kPlunderStopSeconds, [this, ref, index, serial] {
-      if (m_StopSerial[index] != serial) return;
+    // The model may outlast this view: the serial is read only while the view lives (a
+    // spray of a gone view just stops).
+    timers.After(kPlunderStopSeconds, [this, life = std::weak_ptr<const int>(m_Life), ref, index, serial] {
+      if (life.lock() && m_StopSerial[index] != serial) return;
       if (auto* p = ref.get()) p->Stop();
     });
   }

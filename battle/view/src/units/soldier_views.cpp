@@ -34,7 +34,7 @@ engine::Vector3 SimPos(const battle_view::UnitViewState& s) {
 
 // ---------------- AirForceArmyUnit ----------------
 
-AirForceArmyUnit::AirForceArmyUnit(Quarrin::TreeWorkspace* workspace) : UnitView(workspace) {}
+AirForceArmyUnit::AirForceArmyUnit(Quarrin::TreeWorkspace* workspace) : ViewHooks(workspace) {}
 AirForceArmyUnit::~AirForceArmyUnit() = default;
 
 void AirForceArmyUnit::SetSceneObject(engine::SceneObject* model) {
@@ -64,13 +64,6 @@ HpBar* AirForceArmyUnit::CreateHpBar(engine::Transform* canvas, bool defIsEnemy)
   return &bar;
 }
 
-void AirForceArmyUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
-  Quarrin::AirForceUnit::AddHp(value, performer);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  QueueHpNumber(value, performer);
-  AddActions([this] { HpChange(); });
-}
-
 void AirForceArmyUnit::PlayAnimation(std::string_view animation) {
   const bool air = attribute && attribute->isFly;
   QueuePlay(air && animation == BattleAnimationName::ATTACK ? BattleAnimationName::FLY_ATTACK : animation);
@@ -78,26 +71,6 @@ void AirForceArmyUnit::PlayAnimation(std::string_view animation) {
 
 void AirForceArmyUnit::PlayAttackAnimation(std::string_view animation) {
   QueueAttack(animation);
-}
-
-void AirForceArmyUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
-                                 bool isBallistic) {
-  Quarrin::AirForceUnit::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  AddActions([this] { HpChange(); });
-  QueueHitNumber(damage, isCritical, attacker);
-}
-
-void AirForceArmyUnit::HideAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Hide();
-  });
-}
-
-void AirForceArmyUnit::ShowAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Show();
-  });
 }
 
 void AirForceArmyUnit::Die(Quarrin::Unit* attacker) {
@@ -125,18 +98,6 @@ void AirForceArmyUnit::BeginTakeOff() {
   QueuePlay(BattleAnimationName::FLY_START);
 }
 
-void AirForceArmyUnit::PauseAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Pause();
-  });
-}
-
-void AirForceArmyUnit::ResumeAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Resume();
-  });
-}
-
 void AirForceArmyUnit::KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) {
   Quarrin::AirForceUnit::KnockbackAction(knockBackDis, from);
   if (attribute && attribute->canKnockback) QueuePlay(BattleAnimationName::KNOCK_BACK);
@@ -145,11 +106,6 @@ void AirForceArmyUnit::KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vecto
 void AirForceArmyUnit::KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) {
   Quarrin::AirForceUnit::KnockflyAction(flyDis, from);
   if (attribute && attribute->canKnockfly) QueuePlay(BattleAnimationName::FLOWN_LOOP);
-}
-
-void AirForceArmyUnit::SetDir(Quarrin::Vector2 d) {
-  Quarrin::AirForceUnit::SetDir(d);
-  QueueTurn(d);
 }
 
 void AirForceArmyUnit::OnStoneEffect(bool isOn) {
@@ -263,7 +219,7 @@ void AirForceArmyUnit::DieEnd(engine::Ref<engine::SceneObject> model, engine::Re
 
 // ---------------- StationUnit ----------------
 
-StationUnit::StationUnit(Quarrin::TreeWorkspace* workspace) : UnitView(workspace) {}
+StationUnit::StationUnit(Quarrin::TreeWorkspace* workspace) : ViewHooks(workspace) {}
 StationUnit::~StationUnit() = default;
 
 void StationUnit::SetProConfig(std::shared_ptr<const Pellon::TDArmyPro> row) {
@@ -294,13 +250,6 @@ HpBar* StationUnit::CreateHpBar(engine::Transform* canvas, bool defIsEnemy) {
   return &bar;
 }
 
-void StationUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
-  Quarrin::StationUnit::AddHp(value, performer);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  QueueHpNumber(value, performer);
-  AddActions([this] { HpChange(); });
-}
-
 void StationUnit::PlayAttackAnimation(std::string_view animation) {
   if (m_IsDie.load(std::memory_order_acquire)) return;
   const float perAttack = attackSpeed.ToFloat();
@@ -310,26 +259,6 @@ void StationUnit::PlayAttackAnimation(std::string_view animation) {
     if (!a) return;
     const GpuAnimatorState* state = a->GetState(name);
     a->Play(name, battle_view::AttackTimeScale(state ? state->time : 0, perAttack));
-  });
-}
-
-void StationUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
-                            bool isBallistic) {
-  Quarrin::StationUnit::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
-  m_State.hp.store(hp, std::memory_order_relaxed);
-  AddActions([this] { HpChange(); });
-  QueueHitNumber(damage, isCritical, attacker);
-}
-
-void StationUnit::HideAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Hide();
-  });
-}
-
-void StationUnit::ShowAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Show();
   });
 }
 
@@ -361,18 +290,6 @@ void StationUnit::StandAction() {
     });
 }
 
-void StationUnit::PauseAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Pause();
-  });
-}
-
-void StationUnit::ResumeAction() {
-  AddActions([this] {
-    if (auto* a = m_Animator.get()) a->Resume();
-  });
-}
-
 void StationUnit::KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) {
   // Never knocked: nothing to show.
   Quarrin::StationUnit::KnockbackAction(knockBackDis, from);
@@ -381,11 +298,6 @@ void StationUnit::KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 fr
 void StationUnit::KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) {
   Quarrin::StationUnit::KnockflyAction(flyDis, from);
   m_KnockFlyG = (8 - (attribute ? attribute->knockflyDistance.ToFloat() : 0)) + g;
-}
-
-void StationUnit::SetDir(Quarrin::Vector2 d) {
-  Quarrin::StationUnit::SetDir(d);
-  QueueTurn(d);
 }
 
 void StationUnit::MissAction() {

@@ -9,6 +9,7 @@
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/units/army_unit.h"
 #include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/soldier_views.h"
 #include "battle_config/table_ports.h"
 #include "engine/console.h"
 #include "engine/format.h"
@@ -389,9 +390,12 @@ void GameUnitFactory::GetSummonLevelAndStar(SummonData& data) const {
 UnitPtr GameUnitFactory::MakeSummoned(const SummonData& data, const Pellon::TDArmyPro& pro, const Pellon::TDArmy* army,
                                       const Pellon::TDArmyInst* inst, size_t i) {
   UnitPtr unit;
-  ArmyUnit* view = nullptr;
+  IGameUnit* view = nullptr;
   if (pro.aiType() == static_cast<int32_t>(AIType::AirForce)) {
-    unit = std::make_shared<AirForceUnit>(&Workspace());
+    auto v = std::make_shared<AirForceArmyUnit>(&Workspace());
+    v->SetUpdater(m_Updater);
+    view = v.get();
+    unit = std::move(v);
   } else {
     auto v = std::make_shared<ArmyUnit>(&Workspace());
     v->y = Unit::LAND_HEIGHT;
@@ -413,7 +417,9 @@ UnitPtr GameUnitFactory::MakeSummoned(const SummonData& data, const Pellon::TDAr
   }
   if (view) {
     m_Summoned.units.push_back(view);
-    m_Summoned.models.push_back({nullptr, pro.id(), inst != nullptr});
+    const auto kind = pro.aiType() == static_cast<int32_t>(AIType::AirForce) ? battle_headless::UnitKind::AirTroop
+                                                                             : battle_headless::UnitKind::Troop;
+    m_Summoned.models.push_back({nullptr, pro.id(), inst != nullptr, kind});
     if (m_Updater) m_Updater->addUnits.Enqueue(view);
   }
   return unit;

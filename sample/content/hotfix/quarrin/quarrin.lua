@@ -407,6 +407,11 @@ function BattleSample.Fight()
     GameUnitFactory.UseSampleModels(factory)
     models = "the built-in soldier"
   end
+  -- Heroes, flyers, turrets and walls wear models of their own kind (the soldier's without them).
+  local kinds = {}
+  for _, kind in ipairs({"hero", "flyer", "turret", "wall"}) do
+    if GameUnitFactory.UseKindTemplate(factory, kind, "characters/" .. kind, kind) then kinds[#kinds + 1] = kind end
+  end
   GameUnitFactory.set_isShowEffect(factory, true)
   local ok, battle = pcall(Quarrin.SetupBattle.NewWithViews, B.setup(), B.seed(), factory, TreeDebugger.New())
   if not ok then
@@ -415,6 +420,7 @@ function BattleSample.Fight()
   end
   BattleSample.factory = factory
   Log("[MainRoot] " .. GameUnitFactory.viewCount(factory) .. " soldier views, their models from " .. models)
+  if #kinds > 0 then Log("[MainRoot] models of their own for " .. table.concat(kinds, ", ") .. " views") end
   VelmoBattleSoundManager.Initialize()
   local sound = VelmoBattleSoundManager.Instance()
   for name, id in pairs(BattleSample.SOUNDS) do

@@ -23,7 +23,11 @@ class TDHeroPro;
 }  // namespace Pellon
 namespace Quarrin {
 class Unit;
-}
+enum class Camp : int32_t;
+}  // namespace Quarrin
+class ArmyHpBar;
+class IGameUnit;
+class TurretHpBar;
 
 class SeigeArmyGroup : public engine::Component {
   ENGINE_COMPONENT(SeigeArmyGroup, "SeigeArmyGroup", engine::Component)
@@ -70,6 +74,15 @@ class SeigeArmyGroup : public engine::Component {
                      float scale);
   void PlaceHero(const engine::SceneObject& tmpl, bool isDefer, float scale);
   void BeginBattle();
+  // The group's bar over its units' views (units that are no view are left out); none, and
+  // hpBar unchanged, when no unit is a view. A soldier group's squad bar by the siege colour
+  // rule, the arena form, and a turret group's bar reading `id` as a turret army row.
+  ArmyHpBar* CreateArmyHpBar(Quarrin::Camp camp, bool defIsEnemy);
+  ArmyHpBar* CreatePVPArmyHpBar(Quarrin::Camp camp, bool isRobot, bool isEnemy);
+  TurretHpBar* CreateTurretHpBar(Quarrin::Camp camp, int32_t wallLevel, bool defIsEnemy);
 
   static void Describe(engine::TypeBuilder<SeigeArmyGroup>& t);
+
+ private:
+  std::vector<IGameUnit*> Views() const;
 };

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/render.h"
+#include "engine/value.h"
 
 class EffectObject;
 class IGameUnit;
@@ -259,6 +261,8 @@ class BuffEffectObject : public BattleEffectObject {
   bool hasConfig = false;
   int32_t buffId = 0;
   std::string triggerDesc, floatImage, triggerFloatImage;
+  // What the description text is formatted with (none: the text as it stands).
+  std::optional<engine::ValueList> descArgs;
   int32_t effectID = 0;
   bool isTriggerDesc = false;
   bool textOnly = false;  // a text request: the simulation keeps nothing

@@ -165,5 +165,7 @@ class ArmyUnit : public Quarrin::Unit, public IGameUnit {
   uint32_t m_MoveSoundId = 0;
   bool m_DieFlag = false;
   bool m_Landed = false;  // a dead knock-flown unit that came down: the view's own state
+  // Expires with the view: timed work on the model checks it before touching the view.
+  std::shared_ptr<const int> m_Life = std::make_shared<const int>(0);
   battle_view::UnitViewState m_State;
 };

@@ -54,14 +54,15 @@ struct UnitModelKey {
   const battle_headless::UnitTypeDef* type = nullptr;
   int32_t proID = 0;
   bool instance = false;
+  battle_headless::UnitKind kind = battle_headless::UnitKind::Troop;
 };
 
 // The views of one summon made in one tick, handed to the main thread for their models.
 struct SummonLoadData {
-  std::vector<ArmyUnit*> units;
+  std::vector<IGameUnit*> units;
   std::vector<UnitModelKey> models;  // each unit's
   std::shared_ptr<battle_view::SquadSnapshot> snapshot;  // the squad bar's, when more than one
-  int32_t effect = 0;  // played at each unit when its model shows (0: none)
+  int32_t effect = 0;  // played at each unit's model when it is dressed (0: none)
   int32_t squadId = 0;  // the squad's army id (its bar's level)
 };
 
@@ -84,6 +85,10 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   // Every unit type's model a copy of one template (a soldier of the sample package); false,
   // modelSource unchanged, when the template does not load.
   bool UseModelTemplate(const std::string& bundle, const std::string& asset);
+  // The model of every view of one kind ("hero", "flyer", "turret", "wall" or "station"), ahead
+  // of modelSource: a copy of a package template. False, nothing changed, for another kind name
+  // or a template that does not load.
+  bool UseKindTemplate(std::string_view kind, const std::string& bundle, const std::string& asset);
   // The model of an army prototype row: the template named by its model column from
   // "characters/{abName}", scaled by the row's scale; null (logged once per prototype) when the
   // row or the template is missing. A view with a prototype row tries this first.
@@ -107,6 +112,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
 
   // A flying soldier made from the rows stays a bare unit (the scripts dress flyers through
   // the set-up's views); anything else is an ArmyUnit view, kept for Attach like the set-up's.
+  // (Summoned flyers, from the rows or the set-up, are flyer views.)
   Quarrin::UnitPtr CreateUnitByAiType(int32_t aiType);
   Quarrin::UnitPtr CreateArmyUnit(const Pellon::TDArmy& config, const Pellon::TDArmyPro& proConfig);
   Quarrin::UnitPtr CreateArmyInstUnit(const Pellon::TDArmyInst& config, const Pellon::TDArmyPro& proConfig);
@@ -165,8 +171,8 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   bool defIsEnemy = true;
 
   // The unit maker for the battle's set-up (main thread) and summons (battle thread): ground
-  // troops become ArmyUnit views (SummonUnit for summons), and heroes, flyers, walls, turrets
-  // and garrison soldiers views of their kind; summoned flyers stay bare units.
+  // troops become ArmyUnit views (SummonUnit for summons), flyers (summoned ones too), heroes,
+  // walls, turrets and garrison soldiers views of their kind; other summoned kinds stay bare units.
   battle_headless::UnitMaker Maker();
   // After the battle is made and its driver created: models, bars and the driver's alive list
   // for the set-up's views; summons from then on reach the driver.
@@ -179,6 +185,8 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
     UnitModelKey key;
   };
   const std::vector<OtherView>& otherViews() const { return m_OtherViews; }
+  // The summoned views whose load ran, in load order (main thread).
+  const std::vector<IGameUnit*>& summonedViews() const { return m_SummonedViews; }
   // What the battle's walls received, summed (the scripts read and reset it).
   const std::shared_ptr<WallDamageTotal>& wallTotals() const { return m_WallTotals; }
   size_t pendingLoads() const { return m_LoadDatas.SizeApprox(); }
@@ -201,6 +209,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   void DressView(View& view, const UnitModelKey& key);
   void DressOther(IGameUnit& view, const UnitModelKey& key);
   std::vector<OtherView> m_OtherViews;
+  std::vector<IGameUnit*> m_SummonedViews;
   std::shared_ptr<WallDamageTotal> m_WallTotals;
   void Load(SummonLoadData& data);
   engine::SceneObject* ModelFor(const UnitModelKey& key);
@@ -209,7 +218,9 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
     bool tried = false;
   };
   engine::SceneObject* BarTemplate(const char* path, BarAsset& held);
-  UnitModelKey KeyOf(const battle_headless::UnitTypeDef& type) const;
+  UnitModelKey KeyOf(const battle_headless::UnitTypeDef& type,
+                     battle_headless::UnitKind kind = battle_headless::UnitKind::Troop) const;
+  std::map<battle_headless::UnitKind, std::shared_ptr<engine::TemplateAsset>> m_KindTemplates;
   Quarrin::TreeWorkspace& Workspace();
   const Quarrin::ISkillTable* Skills();
   void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
@@ -234,7 +245,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   // Battle thread.
   SummonLoadData m_Summoned;
   struct SummonSquad {
-    ArmyUnit* first = nullptr;  // its squad is the first unit's leader once it has one
+    IGameUnit* first = nullptr;  // its squad is the first unit's leader once it has one
     std::shared_ptr<battle_view::SquadSnapshot> snapshot;
   };
   std::vector<SummonSquad> m_SummonSquads;

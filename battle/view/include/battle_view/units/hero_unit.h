@@ -21,7 +21,7 @@ class TDHeroPro;
 class BossHpBar;
 class HeroHpBar;
 
-class HeroUnit : public battle_view::UnitView<Quarrin::HeroUnit> {
+class HeroUnit : public battle_view::ViewHooks<Quarrin::HeroUnit> {
  public:
   static constexpr float LERP = 0.2f;
   static constexpr float kSinkSeconds = 2;
@@ -46,19 +46,12 @@ class HeroUnit : public battle_view::UnitView<Quarrin::HeroUnit> {
   void PlayWin();
 
   // ---- simulation hooks (battle thread) ----
-  void AddHp(int32_t value, Quarrin::Unit* performer) override;
   void PlayAnimation(std::string_view animation) override;
   void PlayAttackAnimation(std::string_view animation) override;
-  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker, bool isBallistic) override;
-  void HideAction() override;
   void Die(Quarrin::Unit* attacker) override;
   void MoveAction() override;
   void StandAction() override;
-  void PauseAction() override;
-  void ResumeAction() override;
-  void SetDir(Quarrin::Vector2 dir) override;
   void KillEnemyAction() override;
-  void ShowAction() override;
   void RageChange(int32_t num) override;
   void AddRage(Quarrin::Fix value) override;
   void OnStoneEffect(bool isOn) override;
@@ -108,6 +101,18 @@ class HeroUnit : public battle_view::UnitView<Quarrin::HeroUnit> {
   engine::Animator* animator() const { return m_Animator.get(); }
   bool attackRoutinePending() const { return m_AttackRoutine.running(); }
   int dieEffectRuns() const { return m_DieEffectRuns; }
+
+ protected:
+  void ShowModel(bool shown) override {
+    if (auto* o = sceneObject.get()) o->SetActive(shown);
+  }
+  void PauseModel(bool paused) override {
+    if (auto* a = m_Animator.get()) a->speed = paused ? 0.0f : 1.0f;
+  }
+  void ShowHit() override {
+    HpChange();
+    if (hpChangeCall) hpChangeCall();
+  }
 
  private:
   void TurnOnLook(const std::string& material, const std::string& clip);

@@ -18,5 +18,9 @@ engine::SceneObject& MakeSampleSoldier(const std::string& name, const char* stat
 // Readies a copied model with baked animation: renderers without a material get the baked
 // animation's, the grey shader is known, and every animator registers with the current manager.
 void PrepareBakedModel(engine::SceneObject& model);
+// Readies a copied model of any view kind: baked animators as PrepareBakedModel does; skinned
+// renderers without a material get the hero shader's ("Custom/playerShader", the one a hero's
+// grey death replaces), other renderers without one a "Standard" material.
+void PrepareKindModel(engine::SceneObject& model);
 
 }  // namespace battle_view

@@ -21,7 +21,7 @@ class TDTurretArmyPro;
 }
 class TurretHpBar;
 
-class TurretUnit : public battle_view::UnitView<Quarrin::TurretUnit> {
+class TurretUnit : public battle_view::ViewHooks<Quarrin::TurretUnit> {
  public:
   static constexpr float LERP = 0.2f;
   static constexpr float kHideAfterDeath = 3;
@@ -35,24 +35,14 @@ class TurretUnit : public battle_view::UnitView<Quarrin::TurretUnit> {
   void PlayAttack() override;
 
   // ---- simulation hooks (battle thread) ----
-  void AddHp(int32_t value, Quarrin::Unit* performer) override;
   void PlayAnimation(std::string_view animation) override { QueuePlay(animation); }
   void PlayAttackAnimation(std::string_view animation) override;
-  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker, bool isBallistic) override;
-  void SkillHitAction(int32_t& damage, bool isCritical, Quarrin::Unit* attacker) override {
-    HitAction(damage, false, isCritical, attacker, false);
-  }
-  void HideAction() override;
-  void ShowAction() override;
   void Die(Quarrin::Unit* attacker) override;
   void MoveAction() override;
   void StandAction() override;
-  void PauseAction() override;
-  void ResumeAction() override;
   void KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) override;
   void KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) override;
   void FlownupAction() override;
-  void SetDir(Quarrin::Vector2 dir) override;
   void OnStoneEffect(bool isOn) override;
   void OnSuprtArmorEffect(bool isOn, bool showEffect) override;
   void OnInvisibility(bool isOn) override;
@@ -83,6 +73,14 @@ class TurretUnit : public battle_view::UnitView<Quarrin::TurretUnit> {
   engine::Animator* animator() const { return m_Animator.get(); }
   HpBar* hpBar() const { return m_HpBar.get(); }
   int dieEffectRuns() const { return m_DieEffectRuns; }
+
+ protected:
+  void ShowModel(bool shown) override {
+    if (auto* o = sceneObject.get()) o->SetActive(shown);
+  }
+  void PauseModel(bool paused) override {
+    if (auto* a = m_Animator.get()) a->speed = paused ? 0.0f : 1.0f;
+  }
 
  private:
   void BeginExitBattle();

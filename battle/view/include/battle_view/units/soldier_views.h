@@ -17,7 +17,7 @@ class TDArmyPro;
 class TDTurretArmyPro;
 }  // namespace Pellon
 
-class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
+class AirForceArmyUnit : public battle_view::ViewHooks<Quarrin::AirForceUnit> {
  public:
   static constexpr float LERP = 0.2f;
   static constexpr float kFallSeconds = 0.4f;
@@ -31,23 +31,13 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   void PlayAttack() override;
 
   // ---- simulation hooks (battle thread) ----
-  void AddHp(int32_t value, Quarrin::Unit* performer) override;
   void PlayAnimation(std::string_view animation) override;
   void PlayAttackAnimation(std::string_view animation) override;
-  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker, bool isBallistic) override;
-  void SkillHitAction(int32_t& damage, bool isCritical, Quarrin::Unit* attacker) override {
-    HitAction(damage, false, isCritical, attacker, false);
-  }
-  void HideAction() override;
-  void ShowAction() override;
   void Die(Quarrin::Unit* attacker) override;
   void MoveAction() override;
   void StandAction() override;
-  void PauseAction() override;
-  void ResumeAction() override;
   void KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) override;
   void KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) override;
-  void SetDir(Quarrin::Vector2 dir) override;
   void OnStoneEffect(bool isOn) override;
   void OnSuprtArmorEffect(bool isOn, bool showEffect) override;
   void OnInvisibility(bool isOn) override;
@@ -72,6 +62,14 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   HpBar* hpBar() const { return m_HpBar.get(); }
   engine::Transform* shadow() const { return m_Shadow.get(); }
 
+ protected:
+  void ShowModel(bool shown) override {
+    if (auto* a = m_Animator.get()) shown ? a->Show() : a->Hide();
+  }
+  void PauseModel(bool paused) override {
+    if (auto* a = m_Animator.get()) paused ? a->Pause() : a->Resume();
+  }
+
  private:
   static void DieEnd(engine::Ref<engine::SceneObject> model, engine::Ref<GpuAnimator> anim);
   bool Flying() const { return m_State.flying.load(std::memory_order_relaxed); }
@@ -80,7 +78,7 @@ class AirForceArmyUnit : public battle_view::UnitView<Quarrin::AirForceUnit> {
   engine::Ref<HpBar> m_HpBar;
 };
 
-class StationUnit : public battle_view::UnitView<Quarrin::StationUnit> {
+class StationUnit : public battle_view::ViewHooks<Quarrin::StationUnit> {
  public:
   static constexpr float LERP = 0.2f;
   static constexpr float g = 9.8f;
@@ -94,23 +92,13 @@ class StationUnit : public battle_view::UnitView<Quarrin::StationUnit> {
   void SetSceneObject2(engine::SceneObject* model);
 
   // ---- simulation hooks (battle thread) ----
-  void AddHp(int32_t value, Quarrin::Unit* performer) override;
   void PlayAnimation(std::string_view animation) override { QueuePlay(animation); }
   void PlayAttackAnimation(std::string_view animation) override;
-  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker, bool isBallistic) override;
-  void SkillHitAction(int32_t& damage, bool isCritical, Quarrin::Unit* attacker) override {
-    HitAction(damage, false, isCritical, attacker, false);
-  }
-  void HideAction() override;
-  void ShowAction() override;
   void Die(Quarrin::Unit* attacker) override;
   void MoveAction() override;
   void StandAction() override;
-  void PauseAction() override;
-  void ResumeAction() override;
   void KnockbackAction(Quarrin::Fix knockBackDis, Quarrin::Vector2 from) override;
   void KnockflyAction(Quarrin::Fix flyDis, Quarrin::Vector2 from) override;
-  void SetDir(Quarrin::Vector2 dir) override;
   void MissAction() override;
 
   // ---- IGameUnit (main thread) ----
@@ -130,6 +118,14 @@ class StationUnit : public battle_view::UnitView<Quarrin::StationUnit> {
   GpuAnimator* animator() const { return m_Animator.get(); }
   HpBar* hpBar() const { return m_HpBar.get(); }
   float knockFlyG() const { return m_KnockFlyG; }
+
+ protected:
+  void ShowModel(bool shown) override {
+    if (auto* a = m_Animator.get()) shown ? a->Show() : a->Hide();
+  }
+  void PauseModel(bool paused) override {
+    if (auto* a = m_Animator.get()) paused ? a->Pause() : a->Resume();
+  }
 
  private:
   engine::Ref<GpuAnimator> m_Animator;

@@ -241,6 +241,53 @@ class UnitView : public Sim, public IGameUnit {
   float m_Height = 0;
   bool m_DieFlag = false;
   UnitViewState m_State;
+  // Expires with the view: timed work on the model checks it before touching the view.
+  std::shared_ptr<const int> m_Life = std::make_shared<const int>(0);
+};
+
+// The hooks the flyer, garrison, turret and hero views share: hit points and numbers of a hit
+// or a heal, hiding, pausing and turning, each queued for the main thread, where the view's
+// own model steps run.
+template <class Sim>
+class ViewHooks : public UnitView<Sim> {
+ public:
+  using UnitView<Sim>::UnitView;
+
+  void AddHp(int32_t value, Quarrin::Unit* performer) override {
+    Sim::AddHp(value, performer);
+    this->m_State.hp.store(this->hp, std::memory_order_relaxed);
+    this->QueueHpNumber(value, performer);
+    this->AddActions([this] { this->HpChange(); });
+  }
+  void HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
+                 bool isBallistic) override {
+    Sim::HitAction(damage, isNormalAttack, isCritical, attacker, isBallistic);
+    this->m_State.hp.store(this->hp, std::memory_order_relaxed);
+    this->AddActions([this] { ShowHit(); });
+    this->QueueHitNumber(damage, isCritical, attacker);
+  }
+  void HideAction() override {
+    this->AddActions([this] { ShowModel(false); });
+  }
+  void ShowAction() override {
+    this->AddActions([this] { ShowModel(true); });
+  }
+  void PauseAction() override {
+    this->AddActions([this] { PauseModel(true); });
+  }
+  void ResumeAction() override {
+    this->AddActions([this] { PauseModel(false); });
+  }
+  void SetDir(Quarrin::Vector2 d) override {
+    Sim::SetDir(d);
+    this->QueueTurn(d);
+  }
+
+ protected:
+  // Main thread.
+  virtual void ShowHit() { this->HpChange(); }
+  virtual void ShowModel(bool shown) = 0;
+  virtual void PauseModel(bool paused) = 0;
 };
 
 }  // namespace battle_view
