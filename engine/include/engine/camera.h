@@ -35,6 +35,7 @@ class Camera : public Component {
   int32_t cullingMask = -1;
   ClearMode clearMode = ClearMode::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
+  int32_t depthTextureMode = 0;  // depth-texture flags the camera renders (none headless)
 
   // Viewport × screen size (the world's application screen).
   Rect pixelRect() const;

@@ -144,6 +144,13 @@ class RectMask2D final : public Component {
   RectMask2D() = default;
   // Whether a screen point lies inside the mask's rect as seen through `eventCamera` (null: overlay).
   bool Contains(Vector2 screen, const Camera* eventCamera) const;
+  // The mask's rect in its root canvas's space; false without a rect transform or canvas.
+  bool CanvasRect(Rect& out) const;
+  // Hands the clip rect to every maskable graphic below (each late step, and on request).
+  void PerformClipping();
+
+ protected:
+  void OnLateStep() override { PerformClipping(); }
 };
 
 // A graphic that clips to the rect masks above it.
@@ -153,6 +160,9 @@ class MaskableGraphic : public Graphic {
  public:
   bool maskable = true;
   bool AcceptsHit(Vector2 screen, const Camera* eventCamera) const override;
+  // The clip rect of the mask above, in root canvas space; `validRect` false when there is none
+  // to clip by. Graphics that draw through other renderers (particles) clip them here.
+  virtual void Cull(Rect clipRect, bool validRect) { (void)clipRect, (void)validRect; }
 
   static void Describe(TypeBuilder<MaskableGraphic>& t) { t.Field("maskable", &MaskableGraphic::maskable); }
 
