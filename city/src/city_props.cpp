@@ -190,7 +190,8 @@ void MainCityAnimation::OnDestroyed() {
     m_PathTween = 0;
   }
   if (!m_Bundle.empty()) {
-    Tolvane::ResourceManager::UnloadSyncLoadedBundle(m_Bundle);
+    // A manager already shut down has dropped every reference itself.
+    if (Tolvane::ResourceManager::IsInitialized()) Tolvane::ResourceManager::UnloadSyncLoadedBundle(m_Bundle);
     m_Bundle.clear();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <limits>
 
 #include "core/world_owned.h"
@@ -360,9 +361,11 @@ void TweenSprite::TweenUpdate() {
 }
 
 void TweenSprite::PrevFrame() {
-  const int32_t n = Frames();
-  _curIdx -= 1;
-  if (_curIdx < startIdx) _curIdx += n;
+  const int64_t n = Frames();
+  // In 64 bits: a start index at either end of the range must not overflow.
+  int64_t idx = static_cast<int64_t>(_curIdx) - 1;
+  if (idx < startIdx) idx += n;
+  _curIdx = static_cast<int32_t>(std::clamp<int64_t>(idx, INT32_MIN, INT32_MAX));
   MoveTexture();
 }
 
@@ -371,8 +374,9 @@ void TweenSprite::NextFrame() {
   if (randomMode) {
     _curIdx = _rd.Int(0, n);
   } else {
-    _curIdx += 1;
-    if (_curIdx >= startIdx + n) _curIdx -= n;
+    int64_t idx = static_cast<int64_t>(_curIdx) + 1;
+    if (idx >= static_cast<int64_t>(startIdx) + n) idx -= n;
+    _curIdx = static_cast<int32_t>(std::clamp<int64_t>(idx, INT32_MIN, INT32_MAX));
   }
   MoveTexture();
 }

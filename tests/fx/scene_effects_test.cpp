@@ -11,6 +11,9 @@
 #include "engine/shader_globals.h"
 #include "engine/texture.h"
 #include "engine/transform.h"
+#include "engine/rect_transform.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_graphics.h"
 #include "engine_testing/testing.h"
 #include "fx/fx_types.h"
 #include "fx/qv_fog.h"
@@ -224,6 +227,48 @@ TEST_F(SceneFxTest, ParticleColourTextsParsedOnceAndBadTextChangesNothing) {
   EXPECT_EQ(console().Count(engine::Channel::Warning), 1);
   r.SetColor("");
   EXPECT_EQ(ps.startColor, engine::Color(0, 0, 0, 1)) << "an empty text is black";
+}
+
+// A rect mask hands its rect to the particle clip below it, which sets "_ClipRect" (world
+// corners through the root canvas) on every renderer it gathered; outside any mask the value
+// is zero.
+TEST_F(SceneFxTest, EffectClipTakesTheMaskRect) {
+  auto rect = [](const char* name, engine::SceneObject* parent, engine::Vector2 at, engine::Vector2 size) -> engine::SceneObject& {
+    auto& o = engine::SceneObject::CreateWithRect(name);
+    if (parent) o.transform().SetParent(&parent->transform(), false);
+    engine::RectTransform& r = *o.rectTransform();
+    r.SetAnchorMin({0, 0});
+    r.SetAnchorMax({0, 0});
+    r.SetPivot({0, 0});
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(at);
+    return o;
+  };
+  auto& root = rect("Root", nullptr, {0, 0}, {1334, 750});
+  root.AddComponent<engine::Canvas>();
+  auto& panel = rect("Panel", &root, {100, 50}, {200, 300});
+  auto& mask = panel.AddComponent<engine::RectMask2D>();
+  auto& holder = rect("Clip", &panel, {0, 0}, {10, 10});
+  auto& fx = engine::SceneObject::Create("fx");
+  fx.transform().SetParent(&holder.transform(), false);
+  auto& r = fx.AddComponent<engine::MeshRenderer>();
+  holder.AddComponent<Tolvane::EffectClip>();
+  mask.PerformClipping();
+  engine::MaterialPropertyBlock b;
+  r.GetPropertyBlock(b);
+  const engine::Vector4 clip = b.GetVector(engine::ShaderIds::Of("_ClipRect"));
+  const engine::Vector3 lo = root.transform().PointToWorld({100, 50, 0});
+  const engine::Vector3 hi = root.transform().PointToWorld({300, 350, 0});
+  EXPECT_NEAR(clip.x, lo.x, 1e-3);
+  EXPECT_NEAR(clip.y, lo.y, 1e-3);
+  EXPECT_NEAR(clip.z, hi.x, 1e-3);
+  EXPECT_NEAR(clip.w, hi.y, 1e-3);
+  EXPECT_GT(clip.z, clip.x);
+
+  auto* ec = holder.GetComponent<Tolvane::EffectClip>();
+  ec->Cull({}, false);
+  r.GetPropertyBlock(b);
+  EXPECT_EQ(b.GetVector(engine::ShaderIds::Of("_ClipRect")), engine::Vector4());
 }
 
 }  // namespace

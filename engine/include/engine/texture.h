@@ -19,6 +19,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
+#include "engine/render_texture.h"
 #include "engine/resources.h"
 
 namespace engine {
@@ -42,8 +43,6 @@ std::vector<std::byte> WritePng(uint32_t width, uint32_t height, std::span<const
 // Pixel layouts of run-time textures; pixels() stays RGBA whatever the layout (an Alpha8
 // texture keeps its texels in the alpha byte).
 enum class TextureFormat : uint8_t { RGBA32 = 0, Alpha8 = 1 };
-enum class TextureWrapMode : uint8_t { Repeat = 0, Clamp = 1 };
-enum class FilterMode : uint8_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 class Texture2D final : public Asset {
  public:
