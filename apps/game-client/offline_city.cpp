@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "city/city_props.h"
 #include "city/main_city_camera.h"
 #include "core/mvc/facade.h"
 #include "core/mvc/mediator.h"
@@ -14,6 +15,7 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/input.h"
+#include "engine/line_renderer.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics.h"
 #include "engine/scene_object.h"
@@ -103,6 +105,7 @@ int RunOfflineCity(const char* package, bool stepped, std::vector<inputfile::Ent
   Tolvane::RegisterResourcesTypes(world.types());
   gestures::RegisterGestureTypes(world.types());
   RegisterMainCityCameraTypes(world.types());
+  RegisterCityPropTypes(world.types());
   if (!game_client::MountSamplePackage(package)) return 1;
   struct Cleanup {
     ~Cleanup() {
@@ -210,6 +213,60 @@ int RunOfflineCity(const char* package, bool stepped, std::vector<inputfile::Ent
     });
   }
 
+  // Two citizens (model 101 of the sample package): one walks its two-segment path, back after
+  // half a second and again for ever; one walks once after a second and stays. A region
+  // outline around the first building reveals from its centre.
+  auto& paths = engine::SceneObject::Create("MainCityAnimationRoot");
+  struct Walker {
+    const char* name;
+    MainCityAnimation* w;
+    std::string state;
+  };
+  std::vector<Walker> walkers;
+  auto addWalker = [&](const char* name, std::vector<Vector3> path, bool reverse, float delay) {
+    auto& go = engine::SceneObject::Create(name);
+    go.transform().SetPosition(path.front());
+    auto& w = go.AddComponent<MainCityAnimation>();
+    w.animationModel = 101;
+    w.isStaticAnimation = false;
+    w.hasPath = true;
+    w.movePathList = std::move(path);
+    w.moveTime = 2;
+    w.isReverse = w.isLoop = reverse;
+    w.reverseDelayedPlayTime = reverse ? 0.5f : 0;
+    w.delayedPlayTime = delay;
+    w.mainCityAnimationRoot = engine::Ref<engine::SceneObject>(&paths);
+    w.InitModel();
+    walkers.push_back({name, &w, ""});
+  };
+  addWalker("citizen1", {{380, 0, 100}, {400, 0, 80}, {360, 0, 80}, {420, 0, 100},
+                         {420, 0, 100}, {440, 0, 140}, {440, 0, 110}, {440, 0, 160}}, true, 0);
+  addWalker("citizen2", {{240, 0, 300}, {260, 0, 340}, {240, 0, 320}, {260, 0, 360}}, false, 1);
+  auto& regionObj = engine::SceneObject::Create("CityRegion");
+  auto& outline = regionObj.AddComponent<engine::LineRenderer>();
+  auto& region = regionObj.AddComponent<CityRegion>();
+  region.SetSpeed(20);
+  region.SetRegion({380, 0, 100}, {420, 0, 140}, 1);
+  region.PlayAnimation();
+  auto walkerLines = [&] {
+    for (Walker& x : walkers) {
+      if (x.w->lastState() == x.state) continue;
+      x.state = x.w->lastState();
+      const Vector3 p = x.w->transform().position();
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "%s plays %s at (%.2f, %.2f, %.2f), walk %d", x.name, x.state.c_str(), p.x, p.y,
+                    p.z, x.w->walks());
+      Line(buf);
+    }
+  };
+  auto regionLine = [&] {
+    const Vector3 a = outline.GetPosition(0), b = outline.GetPosition(2);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "region outline (%.2f, %.2f) to (%.2f, %.2f) of %.2f s", a.x, a.z, b.x, b.z,
+                  region.m_TotalTime);
+    Line(buf);
+  };
+
   const float dt = 1.0f / 30;
   MaincityCameraState last = MaincityCameraState::None;
   int farEntries = 0, farExits = 0;
@@ -235,6 +292,8 @@ int RunOfflineCity(const char* package, bool stepped, std::vector<inputfile::Ent
       }
       last = move.cameraState;
     }
+    walkerLines();
+    if (frame % 30 == 0) regionLine();
     if (!stepped) std::this_thread::sleep_for(std::chrono::duration<float>(dt));
   }
   std::fprintf(stderr, "[city] after %llu frames: %s, state %s, far view entered %d and left %d times, %d buildings chosen\n",

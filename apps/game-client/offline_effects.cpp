@@ -22,6 +22,13 @@
 #include "fx/effect_manager.h"
 #include "fx/fx_types.h"
 #include "fx/tween_base.h"
+#include "engine/camera.h"
+#include "engine/render.h"
+#include "engine/shader_globals.h"
+#include "fx/bezier.h"
+#include "fx/qv_fog.h"
+#include "fx/tween_kinds.h"
+#include "fx/weapon_trail.h"
 #include "resources/resource_manager.h"
 #include "tables/gen/buff.h"
 #include "tables/table_set.h"
@@ -83,6 +90,84 @@ struct Watch {
   }
 };
 
+// A template of four tweens under one root: a node rising 2 units and back (PingPong), a sprite
+// sheet of 4 x 2 frames at 10 a second, a rider on a Bezier curve and a blade swinging with a
+// weapon trail; and a camera at height 9 whose height fog publishes its globals.
+struct TweenSample {
+  engine::Transform* mover = nullptr;
+  Tolvane::TweenSprite* sheet = nullptr;
+  engine::Transform* rider = nullptr;
+  Tolvane::TweenWeaponTrailController* trail = nullptr;
+
+  void Build() {
+    auto& root = engine::SceneObject::Create("tween_template");
+    root.transform().SetPosition({0, 0, -6});
+    auto child = [&](const char* name) -> engine::SceneObject& {
+      auto& go = engine::SceneObject::Create(name);
+      go.transform().SetParent(&root.transform(), false);
+      return go;
+    };
+    auto& moverObj = child("mover");
+    auto& rise = moverObj.AddComponent<Tolvane::TweenTransform>();
+    rise._style = Tolvane::TweenBase::PlayTypes::PingPong;
+    rise._usePos = true;
+    rise._posEnd = {0, 2, 0};
+    mover = &moverObj.transform();
+
+    auto& sheetObj = child("sheet");
+    auto& r = sheetObj.AddComponent<engine::MeshRenderer>();
+    auto mat = std::make_shared<engine::Material>(engine::Shaders::Add("Effect/Sheet"), "sheet");
+    mat->SetVector("_MainTex_ST", {1, 1, 0, 0});
+    r.SetSharedMaterial(mat);
+    sheet = &sheetObj.AddComponent<Tolvane::TweenSprite>();
+    sheet->_style = Tolvane::TweenBase::PlayTypes::Loop;
+    sheet->cols = 4, sheet->rows = 2, sheet->totalFrames = 8, sheet->fps = 10;
+
+    auto& pathObj = child("path");
+    auto& riderObj = child("rider");
+    auto& curve = pathObj.AddComponent<Tolvane::TweenBezier>();
+    curve._style = Tolvane::TweenBase::PlayTypes::Loop;
+    curve.duration = 2;
+    curve.targetObj = &riderObj.transform();
+    rider = &riderObj.transform();
+
+    auto& bladeObj = child("blade");
+    bladeObj.AddComponent<engine::MeshFilter>();
+    auto& swing = bladeObj.AddComponent<Tolvane::TweenTransform>();
+    swing._style = Tolvane::TweenBase::PlayTypes::PingPong;
+    swing.duration = 0.5f;
+    swing._usePos = true;
+    swing._posEnd = {3, 0, 0};
+    trail = &bladeObj.AddComponent<Tolvane::TweenWeaponTrailController>();
+    trail->_style = Tolvane::TweenBase::PlayTypes::Loop;
+    trail->duration = 10;
+
+    auto& camObj = engine::SceneObject::Create("FogCamera");
+    camObj.transform().SetPosition({0, 9, -20});
+    camObj.AddComponent<engine::Camera>();
+    camObj.AddComponent<Tolvane::QVFog>();
+  }
+
+  void Print(uint64_t frame) const {
+    const engine::Vector3 m = mover->localPosition(), p = rider->position();
+    auto mesh = trail->owner().GetComponent<engine::MeshFilter>()->mesh();
+    std::fprintf(stderr,
+                 "[effects] frame %llu: tween template: mover y %.2f, sheet frame %d, rider (%.2f, %.2f, %.2f), "
+                 "trail %zu sections %zu vertices\n",
+                 static_cast<unsigned long long>(frame), m.y, sheet->_curIdx, p.x, p.y, p.z,
+                 trail->weaponTrail().sectionCount(), mesh ? mesh->vertices.size() : size_t(0));
+  }
+
+  static void PrintFog() {
+    auto& g = engine::ShaderGlobals::Current();
+    const engine::Vector4 f = g.GetVector(engine::ShaderIds::Of("QV_FogParams0"));
+    const bool lut = g.GetTexture(engine::ShaderIds::Of("QV_FogDensityLUT")) != nullptr;
+    std::fprintf(stderr, "[effects] height fog: QV_FogParams0 (%.4f, %.2f, %.2f, %.2f), density lookup %s, %s %s\n",
+                 f.x, f.y, f.z, f.w, lut ? "published" : "missing", "QV_ENABLE_FOG",
+                 g.IsEnabled("QV_ENABLE_FOG") ? "on" : "off");
+  }
+};
+
 }  // namespace
 
 int RunOfflineEffects(const char* content, const char* package, bool stepped) {
@@ -110,6 +195,9 @@ int RunOfflineEffects(const char* content, const char* package, bool stepped) {
   head.transform().SetLocalPosition({0, 1.8f, 0});
   unit.transform().SetPosition({4, 0, 2});
 
+  TweenSample tweens;
+  tweens.Build();
+
   Watch watch;
   watch.Add("aura at (1, 0, 1)", EffectManager::Play(kAura, engine::Vector3(1, 0, 1)));
   watch.Add("burst on the head", EffectManager::Play(kBurst, unit.transform()));
@@ -122,6 +210,8 @@ int RunOfflineEffects(const char* content, const char* package, bool stepped) {
     world.Step(dt);
     if (!stepped) std::this_thread::sleep_for(std::chrono::duration<float>(dt));
     watch.Check(frame);
+    if (frame == 1) TweenSample::PrintFog();
+    if (frame % 15 == 0 && frame <= 60) tweens.Print(frame);
     if (frame == 30 && !pastCap) {
       pastCap = true;
       // Past the cap (lowered to the two counted effects now playing, the looping aura and the

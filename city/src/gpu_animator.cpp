@@ -1,4 +1,5 @@
 #include "city/gpu_animator.h"
+#include "city/city_props.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -460,4 +461,5 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<AnimationPlay>();
   registry.Add<AnimatorDefault>();
   registry.Add<AnimationEventer>();
+  RegisterCityPropTypes(registry);
 }

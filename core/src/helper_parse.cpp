@@ -429,6 +429,24 @@ engine::Color ColorConvert(std::string_view value, std::string_view split) {
           FloatConvert(pieces[3], 0.0f)};
 }
 
+bool TryColorConvertFor16(std::string_view str, engine::Color& out) {
+  if (str.empty()) {
+    out = engine::Color::black;
+    return true;
+  }
+  int bytes[3] = {};
+  bool ok = str.size() >= 7;
+  for (int k = 0; ok && k < 3; ++k) {
+    int hi = HexDigit(str[1 + 2 * static_cast<size_t>(k)]), lo = HexDigit(str[2 + 2 * static_cast<size_t>(k)]);
+    ok = hi >= 0 && lo >= 0;
+    bytes[k] = hi * 16 + lo;
+  }
+  if (!ok) return false;
+  out = engine::Color(engine::Rgba8(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]),
+                                    static_cast<uint8_t>(bytes[2]), 255));
+  return true;
+}
+
 engine::Color ColorConvertFor16(std::string_view str) {
   if (str.empty()) return engine::Color::black;
   int bytes[3] = {};

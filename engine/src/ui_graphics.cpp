@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/camera.h"
+#include "engine/ui_canvas.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -125,6 +126,31 @@ bool RectMask2D::Contains(Vector2 screen, const Camera* eventCamera) const {
   float t = Vector3::Dot(normal, rt->position() - ray.origin) / facing;
   Vector3 local = rt->PointToLocal(ray.GetPoint(t));
   return rt->rect().Contains({local.x, local.y});
+}
+
+bool RectMask2D::CanvasRect(Rect& out) const {
+  RectTransform* rt = owner().rectTransform();
+  Canvas* canvas = owner().GetComponentAbove<Canvas>();
+  if (!rt || !canvas) return false;
+  Transform& root = canvas->rootCanvas().transform();
+  auto corners = rt->GetWorldCorners();
+  Vector2 lo{0, 0}, hi{0, 0};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    Vector3 p = root.PointToLocal(corners[i]);
+    if (i == 0 || p.x < lo.x) lo.x = p.x;
+    if (i == 0 || p.y < lo.y) lo.y = p.y;
+    if (i == 0 || p.x > hi.x) hi.x = p.x;
+    if (i == 0 || p.y > hi.y) hi.y = p.y;
+  }
+  out = Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+  return true;
+}
+
+void RectMask2D::PerformClipping() {
+  Rect r;
+  const bool valid = CanvasRect(r);
+  for (MaskableGraphic* g : owner().GetComponentsBelow<MaskableGraphic>(true))
+    if (g->maskable) g->Cull(r, valid);
 }
 
 bool MaskableGraphic::AcceptsHit(Vector2 screen, const Camera* eventCamera) const {

@@ -1,5 +1,7 @@
 #include "world/map_camera.h"
 
+#include "world/fov_scale.h"
+
 #include <cmath>
 
 #include "core/current.h"
@@ -352,6 +354,7 @@ void AutoGotoKingdom::Unregister() {
 void AutoGotoKingdom::OnDestroyed() { Unregister(); }
 
 void RegisterMapCameraTypes(engine::TypeRegistry& registry) {
+  registry.Add<FOVScale>();
   registry.Add<CameraMovements4>();
   registry.Add<TerrainMapClick>();
   registry.Add<AutoGotoKingdom>();

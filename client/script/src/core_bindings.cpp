@@ -510,6 +510,7 @@ void BindEffects(BindingTable& t);
 void BindSound(BindingTable& t);  // sound_bindings.cpp
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
+void BindScenePropsAndEffects(BindingTable& t);  // scene_prop_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
@@ -533,6 +534,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindSound(t);
   BindWorldMap(t);
   BindMapCameras(t);
+  BindScenePropsAndEffects(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);

@@ -110,6 +110,9 @@ engine::Color ColorConvert(std::string_view value, std::string_view split);
 // "#RRGGBB" (the first character is not examined), always opaque; "" is black. A cell that is
 // too short or not hexadecimal is black too, with one warning.
 engine::Color ColorConvertFor16(std::string_view str);
+// The checked form: false (and `out` untouched, nothing logged) for a text that is not
+// "#RRGGBB", so that a bad text and "#000000" can be told apart; "" is black, as above.
+bool TryColorConvertFor16(std::string_view str, engine::Color& out);
 // Refill the caller's list: points cut at ";" (empty entries skipped), coordinates at ",".
 void String2Vector2List(std::string_view posStr, std::vector<engine::Vector2>& pointList);
 void String2Vector3List(std::string_view posStr, std::vector<engine::Vector3>& pointList);

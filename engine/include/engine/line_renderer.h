@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
+#include "engine/render.h"
 
 namespace engine {
 
@@ -37,6 +38,14 @@ class LineRenderer : public Component {
   void SetPositions(std::vector<Vector3> points) { points_ = std::move(points); }
   const std::vector<Vector3>& positions() const { return points_; }
 
+  // Per-line shader values over its material, as renderers carry them (tint, scroll speed).
+  void SetPropertyBlock(const MaterialPropertyBlock& block) {
+    block_ = block;
+    ++blockWrites_;
+  }
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+  uint64_t propertyBlockWrites() const { return blockWrites_; }
+
   static void Describe(TypeBuilder<LineRenderer>& t) {
     t.Field("startWidth", &LineRenderer::startWidth)
         .Field("endWidth", &LineRenderer::endWidth)
@@ -47,6 +56,8 @@ class LineRenderer : public Component {
 
  private:
   std::vector<Vector3> points_;
+  MaterialPropertyBlock block_;
+  uint64_t blockWrites_ = 0;
 };
 
 }  // namespace engine

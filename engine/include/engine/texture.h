@@ -19,6 +19,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
+#include "engine/render_texture.h"
 #include "engine/resources.h"
 
 namespace engine {
@@ -39,9 +40,21 @@ bool ReadPng(std::string_view name, std::span<const std::byte> bytes, bool pixel
 // An RGBA image (rows bottom first) as PNG bytes; used by the packer's seeds and tests.
 std::vector<std::byte> WritePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
 
+// Pixel layouts of run-time textures; pixels() stays RGBA whatever the layout (an Alpha8
+// texture keeps its texels in the alpha byte).
+enum class TextureFormat : uint8_t { RGBA32 = 0, Alpha8 = 1 };
+
 class Texture2D final : public Asset {
  public:
   AssetKind kind() const override { return AssetKind::Texture; }
+  TextureFormat format = TextureFormat::RGBA32;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  FilterMode filterMode = FilterMode::Bilinear;
+  int anisoLevel = 1;
+  bool mipChain = false;
+  bool linear = false;
+  // Hidden and not saved with the scene (made and freed by its owner).
+  bool hideAndDontSave = false;
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
 

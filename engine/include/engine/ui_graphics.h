@@ -17,43 +17,14 @@
 #include "engine/ref.h"
 #include "engine/render.h"
 #include "engine/resources.h"
+#include "engine/event.h"
+#include "engine/render_texture.h"
 #include "engine/texture.h"
 #include "engine/ui_canvas.h"
 
 namespace engine {
 
 class Camera;
-
-// Listeners added at run time, called in the order added. A listener added or removed while
-// the event runs takes effect from the next call.
-template <class... Args>
-class Event {
- public:
-  using Listener = std::function<void(Args...)>;
-  // An id for RemoveListener; 0 for an empty function (which is not kept).
-  int AddListener(Listener fn) {
-    if (!fn) return 0;
-    listeners_.push_back({++lastId_, std::move(fn)});
-    return lastId_;
-  }
-  void RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
-  }
-  void RemoveAllListeners() { listeners_.clear(); }
-  size_t listenerCount() const { return listeners_.size(); }
-  void Invoke(Args... args) const {
-    auto snapshot = listeners_;
-    for (auto& e : snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    int id;
-    Listener fn;
-  };
-  std::vector<Entry> listeners_;
-  int lastId_ = 0;
-};
 
 // Fits the canvas on its object to the screen: constant pixel size, or scaled from a reference
 // resolution (match width or height on a log scale, expand = the smaller ratio, shrink = the
@@ -144,6 +115,13 @@ class RectMask2D final : public Component {
   RectMask2D() = default;
   // Whether a screen point lies inside the mask's rect as seen through `eventCamera` (null: overlay).
   bool Contains(Vector2 screen, const Camera* eventCamera) const;
+  // The mask's rect in its root canvas's space; false without a rect transform or canvas.
+  bool CanvasRect(Rect& out) const;
+  // Hands the clip rect to every maskable graphic below (each late step, and on request).
+  void PerformClipping();
+
+ protected:
+  void OnLateStep() override { PerformClipping(); }
 };
 
 // A graphic that clips to the rect masks above it.
@@ -153,6 +131,9 @@ class MaskableGraphic : public Graphic {
  public:
   bool maskable = true;
   bool AcceptsHit(Vector2 screen, const Camera* eventCamera) const override;
+  // The clip rect of the mask above, in root canvas space; `validRect` false when there is none
+  // to clip by. Graphics that draw through other renderers (particles) clip them here.
+  virtual void Cull(Rect clipRect, bool validRect) { (void)clipRect, (void)validRect; }
 
   static void Describe(TypeBuilder<MaskableGraphic>& t) { t.Field("maskable", &MaskableGraphic::maskable); }
 
@@ -204,6 +185,8 @@ class RawImage final : public MaskableGraphic {
  public:
   RawImage() = default;
   AssetRef<Texture2D> texture;
+  // Shown in place of `texture` while set (a camera's picture).
+  AssetRef<RenderTexture> renderTexture;
   Rect uvRect{0, 0, 1, 1};
   void SetNativeSize();
 
