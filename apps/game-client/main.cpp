@@ -39,6 +39,7 @@
 #include "fx/audio.h"
 #include "offline_kingdom.h"
 #include "offline_terrain.h"
+#include "offline_cutscene.h"
 #include "offline_sample.h"
 #include "offline_city.h"
 #include "offline_effects.h"
@@ -97,7 +98,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city|cutscene [--input FILE]\n"
     "                   [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
@@ -130,6 +131,9 @@ constexpr const char* kUsage =
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
+    "  --offline --sample cutscene: plays the sample cutscene over two baked models and prints\n"
+    "     the clip starts and ends, the states played, the look-at turns at each clip start, the\n"
+    "     dialogue and fog switches, the sound events posted and the near-end and end notices.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -196,8 +200,8 @@ int main(int argc, char** argv) {
     } else if (a == "--sample" && i + 1 < argc) {
       args.sample = argv[++i];
       if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && args.sample != "city" &&
-          !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects, kingdom, terrain or city");
+          args.sample != "cutscene" && !IsSampleName(args.sample))
+        return Usage("--sample expects pages, chat, effects, kingdom, terrain, city or cutscene");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--manual") {
@@ -268,7 +272,7 @@ int main(int argc, char** argv) {
     }
     return RunOfflineTerrain(std::move(entries), args.battle.stepped);
   }
-  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city") {
+  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city" || args.sample == "cutscene") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
@@ -283,6 +287,7 @@ int main(int argc, char** argv) {
       if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped, std::move(entries));
       return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
     }
+    if (args.sample == "cutscene") return RunOfflineCutscene(package.c_str(), args.battle.stepped);
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
     return Usage("--sample needs the sample package, which this build leaves out");

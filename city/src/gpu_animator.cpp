@@ -1,4 +1,5 @@
 #include "city/gpu_animator.h"
+#include "city/cutscene_tracks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -455,6 +456,7 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<GpuAnimatorManager>();
   registry.Add<GpuAnimatorGroup>();
   RegisterStageSupportTypes(registry);
+  RegisterCutsceneTypes(registry);
   Tolvane::RegisterStageAuthoringTypes(registry);
   registry.Add<AnimationPlayer>();
   registry.Add<AnimationPlay>();

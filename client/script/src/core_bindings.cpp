@@ -511,6 +511,7 @@ void BindSound(BindingTable& t);  // sound_bindings.cpp
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
+void BindCutscene(BindingTable& t);  // cutscene_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -533,6 +534,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindSound(t);
   BindWorldMap(t);
   BindMapCameras(t);
+  BindCutscene(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);
