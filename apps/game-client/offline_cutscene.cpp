@@ -15,6 +15,7 @@
 #include "city/head_ik.h"
 #include "city/plot_reel.h"
 #include "engine/clock.h"
+#include "engine/render_phase.h"
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -150,14 +151,11 @@ int RunOfflineCutscene(const char* package, bool stepped) {
     Line(director.time(), "dialogue " + std::to_string(id) + (typer ? " shown, typed out" : " shown"));
   };
   reel.hideDialog = [&] { Line(director.time(), "dialogue hidden"); };
-  CutsceneSceneFog::Get().apply = [&](const CutsceneSceneFog& f) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "fog %s (linear %g to %g)", f.fog ? "on" : "off", f.fogStartDistance, f.fogEndDistance);
-    Line(director.time(), buf);
-  };
   reel.SetTimeOfEnd(1.0);
   reel.Play();
 
+  const engine::FogSettings& fog = engine::RenderState::Current().fog;
+  bool fogOn = fog.enabled;
   std::string heroState, npcState;
   size_t calls = 0;
   const std::string music = std::to_string(AudioManager::GetGlobalAudioSource(GlobalAudioSourceType::SCENE_MUSIC)->ID());
@@ -187,6 +185,13 @@ int RunOfflineCutscene(const char* package, bool stepped) {
       npcState = npcBody->currentAnimation();
       Line(t, "npc plays " + npcState);
     }
+    if (fog.enabled != fogOn) {
+      fogOn = fog.enabled;
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "fog %s (%s %g to %g)", fogOn ? "on" : "off",
+                    fog.mode == engine::FogMode::Linear ? "linear" : "exponential", fog.startDistance, fog.endDistance);
+      Line(t, buf);
+    }
     const auto all = sound->calls();
     for (; calls < all.size(); ++calls)
       if (all[calls].rfind("post ", 0) == 0 || all[calls].rfind("stop ", 0) == 0) Line(t, "sound " + named(all[calls]));
@@ -198,6 +203,6 @@ int RunOfflineCutscene(const char* package, bool stepped) {
     report();
   }
   std::fprintf(stderr, "[cutscene] plot_1 %s; near-end notice %s; fog %s\n", ended ? "ended" : "did not end",
-               nearEnd ? "seen" : "missing", CutsceneSceneFog::Get().fog ? "still on" : "off");
+               nearEnd ? "seen" : "missing", fog.enabled ? "still on" : "off");
   return ended && nearEnd ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "core/world_owned.h"
 #include "engine/animation.h"
 #include "engine/console.h"
+#include "engine/render_phase.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui_canvas.h"
@@ -58,7 +59,6 @@ SceneObject* Template(sequence::Director& d, const std::string& name) {
 
 }  // namespace
 
-CutsceneSceneFog& CutsceneSceneFog::Get() { return Tolvane::CurrentOrWorld<CutsceneSceneFog>(); }
 CutsceneShared& CutsceneShared::Get() { return Tolvane::CurrentOrWorld<CutsceneShared>(); }
 
 // ---- clip assets make their behaviours ----
@@ -201,20 +201,17 @@ void AudioEnhancePlayable::OnClipEnd(const sequence::ClipContext&) {
 
 void CameraPlayable::OnClipStart(const sequence::ClipContext&) {
   if (settingType != eCameraSetting::eFog) return;
-  CutsceneSceneFog& fog = CutsceneSceneFog::Get();
-  fog.fog = true;
-  fog.fogColor = color;
-  fog.fogMode = CutsceneSceneFog::Mode::Linear;
-  fog.fogStartDistance = start;
-  fog.fogEndDistance = end;
-  if (fog.apply) fog.apply(fog);
+  engine::FogSettings& fog = engine::RenderState::Current().fog;
+  fog.enabled = true;
+  fog.color = color;
+  fog.mode = engine::FogMode::Linear;
+  fog.startDistance = start;
+  fog.endDistance = end;
 }
 
 void CameraPlayable::OnClipEnd(const sequence::ClipContext&) {
   if (settingType != eCameraSetting::eFog) return;
-  CutsceneSceneFog& fog = CutsceneSceneFog::Get();
-  fog.fog = false;
-  if (fog.apply) fog.apply(fog);
+  engine::RenderState::Current().fog.enabled = false;
 }
 
 void DialogPlayable::OnClipStart(const sequence::ClipContext& c) {

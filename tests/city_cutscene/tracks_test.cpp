@@ -11,6 +11,7 @@
 #include "city/plot_reel.h"
 #include "engine/animation.h"
 #include "engine/render.h"
+#include "engine/render_phase.h"
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/texture.h"
@@ -107,31 +108,27 @@ TEST_F(TracksTest, CameraFogForTheClipSpanAndOtherSettingsDoNothing) {
   fog->fogStart = 10;
   fog->fogEnd = 80;
   fog->fogColor = {0.2f, 0.3f, 0.4f, 1};
-  int applied = 0;
-  CutsceneSceneFog::Get().apply = [&](const CutsceneSceneFog&) { ++applied; };
+  const engine::FogSettings& scene = engine::RenderState::Current().fog;
   auto& d = Play(One<CameraSettingTrack>(fog, 1, 2));
-  EXPECT_FALSE(CutsceneSceneFog::Get().fog);
+  EXPECT_FALSE(scene.enabled);
   d.SetTime(1);
   d.Evaluate();
-  const CutsceneSceneFog& on = CutsceneSceneFog::Get();
-  EXPECT_TRUE(on.fog);
-  EXPECT_EQ(on.fogMode, CutsceneSceneFog::Mode::Linear);
-  EXPECT_FLOAT_EQ(on.fogStartDistance, 10);
-  EXPECT_FLOAT_EQ(on.fogEndDistance, 80);
-  EXPECT_FLOAT_EQ(on.fogColor.g, 0.3f);
+  EXPECT_TRUE(scene.enabled);
+  EXPECT_EQ(scene.mode, engine::FogMode::Linear);
+  EXPECT_FLOAT_EQ(scene.startDistance, 10);
+  EXPECT_FLOAT_EQ(scene.endDistance, 80);
+  EXPECT_FLOAT_EQ(scene.color.g, 0.3f);
   d.SetTime(2);
   d.Evaluate();
-  EXPECT_FALSE(CutsceneSceneFog::Get().fog);
-  EXPECT_EQ(applied, 2);
+  EXPECT_FALSE(scene.enabled);
 
   auto shake = std::make_shared<CameraSettingClipAsset>();
   shake->settingType = eCameraSetting::eShake;
   shake->fogStart = 33;
+  const engine::FogSettings before = scene;
   auto& d2 = Play(One<CameraSettingTrack>(shake, 0, 1));
   d2.Stop();
-  EXPECT_FALSE(CutsceneSceneFog::Get().fog);
-  EXPECT_FLOAT_EQ(CutsceneSceneFog::Get().fogStartDistance, 10);
-  EXPECT_EQ(applied, 2);
+  EXPECT_EQ(scene, before);
 }
 
 TEST_F(TracksTest, HeadLookAtTakesTheClipsTargetWhilePlayingAndLetsGoAtTheEnd) {

@@ -36,19 +36,6 @@ enum class eCutsceneEnv : int32_t {
   none = 0, day = 1, night = 2, nightfall = 3, rainday = 4, rainnight = 5, rainfall = 6, snowday = 7, snownight = 8, snowfall = 9,
 };
 
-// The scene's fog as the camera-setting track switches it (one per world).
-struct CutsceneSceneFog {
-  enum class Mode : int32_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
-  bool fog = false;
-  engine::Color fogColor{0.5f, 0.5f, 0.5f, 1};
-  Mode fogMode = Mode::ExponentialSquared;
-  float fogStartDistance = 0;
-  float fogEndDistance = 300;
-  // Where the settings go besides this record (the render settings), when plugged in.
-  std::function<void(const CutsceneSceneFog&)> apply;
-  static CutsceneSceneFog& Get();
-};
-
 // Class-wide parts of the cutscene classes, one per world (or per installed context).
 struct CutsceneShared {
   // Sound-event name to event id; unset: sound-event clips play nothing.
