@@ -39,6 +39,7 @@
 #include "fx/audio.h"
 #include "offline_kingdom.h"
 #include "offline_terrain.h"
+#include "offline_cutscene.h"
 #include "offline_sample.h"
 #include "offline_city.h"
 #include "offline_effects.h"
@@ -100,7 +101,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city [--input FILE]\n"
+    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene [--input FILE]\n"
     "                   [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
     "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
@@ -143,6 +144,9 @@ constexpr const char* kUsage =
     "     select and drag the player's groups; then the battle the deployment made is fought as\n"
     "     --battle fights a set-up (offline, or after the login), with the same output;\n"
     "     --dump-setup OUT writes that battle as a battle-cli set-up (default: in --data-dir)\n"
+    "  --offline --sample cutscene: plays the sample cutscene over two baked models and prints\n"
+    "     the clip starts and ends, the states played, the look-at turns at each clip start, the\n"
+    "     dialogue and fog switches, the sound events posted and the near-end and end notices.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -215,8 +219,8 @@ int main(int argc, char** argv) {
         if (!ParseDeployStage(args.sample, args.deployStage))
           return Usage("--sample deploy=STAGE expects a stage number of 1 or more, got " + args.sample);
       } else if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" &&
-                 args.sample != "city" && !IsSampleName(args.sample)) {
-        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city or deploy=STAGE");
+                 args.sample != "city" && args.sample != "cutscene" && !IsSampleName(args.sample)) {
+        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city, cutscene or deploy=STAGE");
       }
     } else if (a == "--dump-setup" && i + 1 < argc) {
       args.dumpSetup = argv[++i];
@@ -320,7 +324,7 @@ int main(int argc, char** argv) {
     }
     return RunOfflineTerrain(std::move(entries), args.battle.stepped);
   }
-  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city") {
+  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city" || args.sample == "cutscene") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
@@ -335,6 +339,7 @@ int main(int argc, char** argv) {
       if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped, std::move(entries));
       return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
     }
+    if (args.sample == "cutscene") return RunOfflineCutscene(package.c_str(), args.battle.stepped);
     return RunOfflineEffects(GC_SAMPLE_CONTENT, package.c_str(), args.battle.stepped);
 #else
     return Usage("--sample needs the sample package, which this build leaves out");

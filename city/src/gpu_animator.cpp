@@ -1,5 +1,6 @@
 #include "city/gpu_animator.h"
 #include "city/city_props.h"
+#include "city/cutscene_tracks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -456,6 +457,7 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<GpuAnimatorManager>();
   registry.Add<GpuAnimatorGroup>();
   RegisterStageSupportTypes(registry);
+  RegisterCutsceneTypes(registry);
   Tolvane::RegisterStageAuthoringTypes(registry);
   registry.Add<AnimationPlayer>();
   registry.Add<AnimationPlay>();

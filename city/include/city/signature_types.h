@@ -4,3 +4,9 @@
 
 // The player of vertex animation baked into textures.
 class AnimationPlayer;
+
+namespace Tolvane {
+// The cutscene player, which the bridge also knows by its older name.
+class PlotReel;
+using PlotTimeline = PlotReel;
+}  // namespace Tolvane

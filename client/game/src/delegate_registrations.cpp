@@ -148,7 +148,7 @@ using Shapes = ShapeList<
     FunctionOf<int32_t, Quarrin::Statistics::GroupInfo*, Quarrin::Statistics::GroupInfo*>,
     ActionOf<int32_t, int32_t, string>,
     ActionOf<Vector3, Vector3, string, float>,
-    ActionOf<Tolvane::PlotTimeline*>,
+    ActionOf<Tolvane::PlotReel*>,
     ActionOf<string, string>,
     FunctionOf<bool, TDMainTask*>,
     ActionOf<SceneObject*, SceneObject*, Vector3>,

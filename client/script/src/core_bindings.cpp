@@ -512,6 +512,7 @@ void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindScenePropsAndEffects(BindingTable& t);  // scene_prop_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
+void BindCutscene(BindingTable& t);  // cutscene_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -535,6 +536,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindWorldMap(t);
   BindMapCameras(t);
   BindScenePropsAndEffects(t);
+  BindCutscene(t);
   BindLogging(t);
   BindManagers(t);
   BindFacade(t);

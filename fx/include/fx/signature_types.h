@@ -2,8 +2,3 @@
 // Types that the script bridge names in registered delegate signatures; this subsystem fills
 // them in.
 #include "fx/effect_manager.h"  // EffectObject
-
-namespace Tolvane {
-// The cutscene player.
-class PlotTimeline;
-}  // namespace Tolvane

@@ -1,0 +1,3 @@
+// The program's operator new and delete: the counting ones.
+#define GC_COUNTING_NEW_OPERATORS
+#include "bench/counting_new.h"
