@@ -252,6 +252,43 @@ TEST_F(OverlayTest, RootPageIsHiddenForScenesOutsideTheStages) {
   }
 }
 
+TEST_F(OverlayTest, PlatesAndBubblesAreLoggedAsTheyAppearMoveAndGo) {
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Bubble", {{"Id", "9"}, {"Body", "hello"}}));
+  auto& npc = Npc(601, 6);
+  auto vo = std::make_shared<BubbleVO>();
+  vo->bubbleId = 9;
+  vo->target = engine::Ref<BaseEntity>(&npc);
+  vo->time = 2;
+  Send("CreateBubbleWorldUI", engine::Value::Payload(vo));
+  page->LateUpdate(0.1f);
+  page->LateUpdate(0.1f);  // not moved: no new line
+  npc.SetPosition({0.01f, 0, 0});  // too small a move to log
+  page->LateUpdate(0.1f);
+  npc.SetPosition({20, 0, 0});
+  page->LateUpdate(0.1f);
+  npc.SetPosition({0, 40, 0});  // behind the camera
+  page->LateUpdate(0.1f);
+  page->LateUpdate(2.0f);  // the bubble's time is up
+  page->m_WorldUIList[0]->SetRemove();
+  page->LateUpdate(0.1f);
+  std::vector<std::string> lines;
+  for (const auto& t : console().Texts(engine::Channel::Plain))
+    if (t.rfind("[WorldUI]", 0) == 0) lines.push_back(t);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 appears",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 at (0, 30)",
+                       "[WorldUI] bubble \"hello\" over 601 appears for 2 s",
+                       "[WorldUI] bubble \"hello\" over 601 at (0, 90)",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 at (20, 30)",
+                       "[WorldUI] bubble \"hello\" over 601 at (20, 90)",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 hidden",
+                       "[WorldUI] bubble \"hello\" over 601 hidden",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 goes",
+                       "[WorldUI] bubble \"hello\" over 601 goes",
+                   }))
+      << console().Dump();
+}
+
 TEST_F(OverlayTest, OverlaysBehindTheCameraAreHiddenAndUnknownIdsAreDroppedAtTheNextUpdate) {
   auto& npc = Npc(501, 5);
   WorldUI& plate = *page->m_WorldUIList[0];
