@@ -2,6 +2,9 @@
 // stars, placement behind the camera and the plates' change callbacks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "../entities/control_fixture.h"
 #include "core/const_define.h"
 #include "core/mvc/notification.h"
@@ -287,6 +290,27 @@ TEST_F(OverlayTest, PlatesAndBubblesAreLoggedAsTheyAppearMoveAndGo) {
                        "[WorldUI] bubble \"hello\" over 601 goes",
                    }))
       << console().Dump();
+}
+
+TEST_F(OverlayTest, TheSamplePanelBindsEveryRootAndTemplateTheSubPagesLookUp) {
+  std::ifstream in(GC_SOURCE_DIR "/sample/content/ui/worlduipanel/assets/ui/panelui/worlduipanel/worlduipanel.prefab.tmpl.json");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto panel = engine::TemplateAsset::FromJson(text.str(), "worlduipanel");
+  ASSERT_TRUE(panel) << console().Dump();
+  engine::Ref<engine::SceneObject> made = engine::Instantiate(*panel->root());
+  ASSERT_TRUE(made);
+  auto* bind = made->GetComponent<UIBind>();
+  ASSERT_NE(bind, nullptr);
+  for (const char* name : {"RootPage", "HeadPage", "ItemPage", "DropItemInfoUI", "MonsterBossPage", "MonsterNpcHeader",
+                           "StrongHoldPage", "StrongNpcHeader", "ResourcePage", "FuncNpcHeader", "BubblePage",
+                           "BubbleHeader", "InfomationPage", "InfomationUI", "FortressPage", "FortressNpcHeader",
+                           "UnLockPage", "UnLockUI"})
+    EXPECT_NE(bind->Find(name), nullptr) << name;
+  auto* bubble = Pellon::EngineUtils::FindChildRecursively(&made->transform(), "txt_bubbleLabel");
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_NE(bubble->owner().GetComponent<engine::Text>(), nullptr);
 }
 
 TEST_F(OverlayTest, OverlaysBehindTheCameraAreHiddenAndUnknownIdsAreDroppedAtTheNextUpdate) {
