@@ -151,12 +151,27 @@ void Mesh::Clear() {
   vertices.clear();
   uv0.clear();
   colors.clear();
+  normals.clear();
   for (auto& s : subMeshes_) {
     s.clear();
     spare_.push_back(std::move(s));
   }
   subMeshes_.clear();
   bounds_ = {};
+}
+
+void Mesh::RecalculateNormals() {
+  normals.assign(vertices.size(), Vector3());
+  for (const auto& tris : subMeshes_)
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+      const auto a = static_cast<size_t>(tris[i]), b = static_cast<size_t>(tris[i + 1]), c = static_cast<size_t>(tris[i + 2]);
+      const Vector3 n = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+      normals[a] += n;
+      normals[b] += n;
+      normals[c] += n;
+    }
+  for (Vector3& n : normals)
+    if (n.sqrMagnitude() > 0) n = n.normalized();
 }
 
 void Mesh::RecalculateBounds() {

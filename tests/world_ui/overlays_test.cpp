@@ -2,6 +2,9 @@
 // stars, placement behind the camera and the plates' change callbacks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "../entities/control_fixture.h"
 #include "core/const_define.h"
 #include "core/mvc/notification.h"
@@ -250,6 +253,64 @@ TEST_F(OverlayTest, RootPageIsHiddenForScenesOutsideTheStages) {
     GameEventManager::RaiseEvent(GameEventTypes::EnterScene, {engine::Value(scene)});
     EXPECT_EQ(page->rootPage->active(), shown) << "scene " << scene;
   }
+}
+
+TEST_F(OverlayTest, PlatesAndBubblesAreLoggedAsTheyAppearMoveAndGo) {
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Bubble", {{"Id", "9"}, {"Body", "hello"}}));
+  auto& npc = Npc(601, 6);
+  auto vo = std::make_shared<BubbleVO>();
+  vo->bubbleId = 9;
+  vo->target = engine::Ref<BaseEntity>(&npc);
+  vo->time = 2;
+  Send("CreateBubbleWorldUI", engine::Value::Payload(vo));
+  page->LateUpdate(0.1f);
+  page->LateUpdate(0.1f);  // not moved: no new line
+  npc.SetPosition({0.01f, 0, 0});  // too small a move to log
+  page->LateUpdate(0.1f);
+  npc.SetPosition({20, 0, 0});
+  page->LateUpdate(0.1f);
+  npc.SetPosition({0, 40, 0});  // behind the camera
+  page->LateUpdate(0.1f);
+  page->LateUpdate(2.0f);  // the bubble's time is up
+  page->m_WorldUIList[0]->SetRemove();
+  page->LateUpdate(0.1f);
+  std::vector<std::string> lines;
+  for (const auto& t : console().Texts(engine::Channel::Plain))
+    if (t.rfind("[WorldUI]", 0) == 0) lines.push_back(t);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 appears",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 at (0, 30)",
+                       "[WorldUI] bubble \"hello\" over 601 appears for 2 s",
+                       "[WorldUI] bubble \"hello\" over 601 at (0, 90)",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 at (20, 30)",
+                       "[WorldUI] bubble \"hello\" over 601 at (20, 90)",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 hidden",
+                       "[WorldUI] bubble \"hello\" over 601 hidden",
+                       "[WorldUI] plate \"npc601\" (kind 6) over 601 goes",
+                       "[WorldUI] bubble \"hello\" over 601 goes",
+                   }))
+      << console().Dump();
+}
+
+TEST_F(OverlayTest, TheSamplePanelBindsEveryRootAndTemplateTheSubPagesLookUp) {
+  std::ifstream in(GC_SOURCE_DIR "/sample/content/ui/worlduipanel/assets/ui/panelui/worlduipanel/worlduipanel.prefab.tmpl.json");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto panel = engine::TemplateAsset::FromJson(text.str(), "worlduipanel");
+  ASSERT_TRUE(panel) << console().Dump();
+  engine::Ref<engine::SceneObject> made = engine::Instantiate(*panel->root());
+  ASSERT_TRUE(made);
+  auto* bind = made->GetComponent<UIBind>();
+  ASSERT_NE(bind, nullptr);
+  for (const char* name : {"RootPage", "HeadPage", "ItemPage", "DropItemInfoUI", "MonsterBossPage", "MonsterNpcHeader",
+                           "StrongHoldPage", "StrongNpcHeader", "ResourcePage", "FuncNpcHeader", "BubblePage",
+                           "BubbleHeader", "InfomationPage", "InfomationUI", "FortressPage", "FortressNpcHeader",
+                           "UnLockPage", "UnLockUI"})
+    EXPECT_NE(bind->Find(name), nullptr) << name;
+  auto* bubble = Pellon::EngineUtils::FindChildRecursively(&made->transform(), "txt_bubbleLabel");
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_NE(bubble->owner().GetComponent<engine::Text>(), nullptr);
 }
 
 TEST_F(OverlayTest, OverlaysBehindTheCameraAreHiddenAndUnknownIdsAreDroppedAtTheNextUpdate) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/const_define.h"
 #include "core/game_event_manager.h"
@@ -301,8 +303,12 @@ WorldUIPtr WorldUIPage::CreateWorldUI(BaseEntity* entity) {
   if (!plate) return nullptr;
   plate->SetActive(true);
   auto ui = std::make_shared<WorldUI>(plate);
+  ui->npcNameType = kind;
+  ui->logName = "plate \"" + name + "\" (kind " + std::to_string(static_cast<int32_t>(kind)) + ") over " +
+                std::to_string(entity->ID());
   ui->BindObject(&SceneObjectOf(*entity)->transform(), {0, entity->height(), 0}, {0, 30});
   m_WorldUIList.push_back(ui);
+  Tolvane::Logger::Log("[WorldUI] " + ui->logName + " appears");
   return ui;
 }
 
@@ -326,8 +332,12 @@ WorldUIPtr WorldUIPage::CreateBubble(BaseEntity* entity, const std::string& body
   ui->time = time;
   ui->timeType = timeType;
   ui->baseEntity = engine::Ref<BaseEntity>(entity);
+  ui->logName = "bubble \"" + body + "\" over " + std::to_string(entity->ID());
   ui->BindObject(&SceneObjectOf(*entity)->transform(), {0, entity->height(), 0}, {0, 90});
   m_WorldBubbleList.push_back(ui);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(time));
+  Tolvane::Logger::Log("[WorldUI] " + ui->logName + " appears for " + seconds + " s");
   return ui;
 }
 
@@ -377,6 +387,22 @@ engine::Camera* WorldUIPage::MainCamera() {
   return c;
 }
 
+void WorldUIPage::LogPlacement(WorldUI& ui) {
+  if (ui.logName.empty() || !ui.transform) return;
+  const bool shown = ui.transform->localScale().x > 0;
+  const engine::Vector3 p = ui.transform->localPosition();
+  if (!shown) {
+    if (ui.m_LoggedShown) Tolvane::Logger::Log("[WorldUI] " + ui.logName + " hidden");
+    ui.m_LoggedShown = false;
+    return;
+  }
+  if (ui.m_LoggedShown && (p - ui.m_LoggedPos).magnitude() < kLogMoveStep) return;
+  ui.m_LoggedShown = true;
+  ui.m_LoggedPos = p;
+  Tolvane::Logger::Log("[WorldUI] " + ui.logName + " at (" + std::to_string(static_cast<int64_t>(std::lround(p.x))) +
+                       ", " + std::to_string(static_cast<int64_t>(std::lround(p.y))) + ")");
+}
+
 void WorldUIPage::LateUpdate(float deltaTime) {
   engine::Camera* main = MainCamera();
   UIRoot* root = UIRoot::S();
@@ -388,9 +414,11 @@ void WorldUIPage::LateUpdate(float deltaTime) {
       if (ui->IsRemove()) {
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
         if (ui == m_MainPlayerWorldUI) m_MainPlayerWorldUI.reset();
+        if (!ui->logName.empty()) Tolvane::Logger::Log("[WorldUI] " + ui->logName + " goes");
         ui->Destroy();
       } else {
         ui->Update(deltaTime, main, uiCamera);
+        LogPlacement(*ui);
       }
     }
   }

@@ -1,7 +1,7 @@
 // The kingdom map as the scripts call it: its data, the land areas, the driver and its plant
 // layer, the creation queue of server objects, march lines, gathering flags and the relocation
 // preview's markers; the grid terrain map's block index; the world overlays' facade and bubble
-// body.
+// body; the world view into a UI image and the scene's lightmap records.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@
 #include "world/terrain_map_data.h"
 #include "world/world_map.h"
 #include "world/world_ui.h"
+#include "world/world_view.h"
+#include "world/scene_render.h"
 #include "entities/base_entity.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::WorldMap)
@@ -24,6 +26,9 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomSmoothProducer)
 TOLVANE_SCRIPT_ENGINE_OBJECT(KingdomLoadSmoothProducer)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomFlagUtil)
 TOLVANE_SCRIPT_ENGINE_OBJECT(Tolvane::KingdomMigrateGrids)
+TOLVANE_SCRIPT_ENGINE_OBJECT(WorldView)
+TOLVANE_SCRIPT_ENGINE_OBJECT(LightmapRecorder)
+TOLVANE_SCRIPT_ENGINE_OBJECT(engine::RawImage)
 
 namespace Tolvane::Script {
 
@@ -33,6 +38,10 @@ TOLVANE_SCRIPT_TYPE_NAME(KingdomSmoothProducer, "KingdomSmoothProducer")
 TOLVANE_SCRIPT_TYPE_NAME(KingdomLoadSmoothProducer, "KingdomLoadSmoothProducer")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomFlagUtil, "Tolvane.KingdomFlagUtil")
 TOLVANE_SCRIPT_TYPE_NAME(Tolvane::KingdomMigrateGrids, "Tolvane.KingdomMigrateGrids")
+TOLVANE_SCRIPT_TYPE_NAME(WorldView, "WorldView")
+TOLVANE_SCRIPT_TYPE_NAME(LightmapRecorder, "LightmapRecorder")
+TOLVANE_SCRIPT_TYPE_NAME(engine::RawImage, "RawImage")
+TOLVANE_SCRIPT_TYPE_NAME(LightmapRecorder::LightmapInfo, "LightmapRecorder.LightmapInfo")
 
 namespace {
 
@@ -274,6 +283,32 @@ void BindWorldMap(BindingTable& t) {
       .Function("Create", [] { WorldUIFacade::Create(); })
       .Function("Clear", [] { WorldUIFacade::ClearInstance(); })
       .Function("Instance", [] { return std::static_pointer_cast<Mevric::Patterns::Facade>(WorldUIFacade::Instance()); });
+  t.Class("WorldView")
+      // Nil (and an error line) without a camera; a nil image is allowed.
+      .Function("Create",
+                [](int32_t width, int32_t height, bool createCamera, engine::Camera* camera, engine::RawImage* image) {
+                  return WorldView::Create(width, height, createCamera, camera, image);
+                })
+      .Function("SetAutoScale", [](WorldView* v, float scale) { NeedObject(v, "the view").SetAutoScale(scale); })
+      .Function("SetScale", [](WorldView* v, float scale) { NeedObject(v, "the view").SetScale(scale); })
+      .Function("LookAt",
+                [](WorldView* v, engine::Transform* target, bool isCenter) { NeedObject(v, "the view").LookAt(target, isCenter); })
+      .Function("SetRTFromOriginCamera", [](WorldView* v) { NeedObject(v, "the view").SetRTFromOriginCamera(); })
+      .Function("nowCamera", [](WorldView* v) { return NeedObject(v, "the view").nowCamera(); });
+  // A record crosses as a copy; nil when the recorder has none of that name.
+  t.Class("LightmapRecorder").Function("GetParam", [](LightmapRecorder* r, std::string name) {
+    const LightmapRecorder::LightmapInfo* info = NeedObject(r, "the recorder").GetParam(name);
+    return info ? Value::Payload(std::make_shared<LightmapRecorder::LightmapInfo>(*info)) : Value();
+  });
+  using Info = std::shared_ptr<LightmapRecorder::LightmapInfo>;
+  t.Class("LightmapRecorder.LightmapInfo")
+      .Function("name", [](Info i) { return NeedObject(i, "the record").name; })
+      .Function("index", [](Info i) { return NeedObject(i, "the record").index; })
+      // {x, y, z, w}: scale x and y, then offset x and y.
+      .Function("scaleOffset", [](Info i) {
+        const engine::Vector4 so = NeedObject(i, "the record").scaleOffset;
+        return engine::ValueList{Value(so.x), Value(so.y), Value(so.z), Value(so.w)};
+      });
   // The body of "CreateBubbleWorldUI"; a nil target is allowed (the bubble is then not shown).
   t.Function("BubbleVO.New", [](int32_t bubbleId, BaseEntity* target, float time, int32_t timeType) {
     auto vo = std::make_shared<BubbleVO>();

@@ -121,6 +121,8 @@ class Mesh final : public Asset {
   std::vector<Vector3> vertices;
   std::vector<Vector2> uv0;
   std::vector<Color> colors;
+  // One per vertex once RecalculateNormals ran (Clear empties them).
+  std::vector<Vector3> normals;
   // Triangle indexes per sub-mesh; an index outside `vertices` is refused by SetTriangles.
   const std::vector<std::vector<int32_t>>& subMeshes() const { return subMeshes_; }
   // False (and nothing changes) when a count is not a multiple of 3 or an index is out of range.
@@ -129,6 +131,9 @@ class Mesh final : public Asset {
   bool CopyTriangles(const std::vector<int32_t>& triangles, int subMesh = 0);
   // Keeps the lists' storage for the next fill.
   void Clear();
+  // Per vertex, the normalised sum of the normals of the triangles that use it (areas weigh
+  // in); a vertex no triangle uses gets (0, 0, 0).
+  void RecalculateNormals();
   // Bounds of the vertices (empty at the origin without any).
   void RecalculateBounds();
   const Bounds& bounds() const { return bounds_; }

@@ -96,6 +96,10 @@ class WorldUI {
   bool isRemove = false;
   bool m_NeedFilter = true;
   WorldUISpace selfSpace = WorldUISpace::Default;
+  // How the overlay's log lines name it ("plate \"Guard\" (kind 6) over 4006"); empty: not logged.
+  std::string logName;
+  bool m_LoggedShown = false;
+  engine::Vector3 m_LoggedPos;
 
   void BindObject(engine::Transform* trans, engine::Vector3 worldOffset, engine::Vector2 uiOffset);
   // An id without an entity binds the overlay as gone: it is dropped at the next update.
@@ -254,11 +258,14 @@ class WorldUIPage : public Pellon::UI::UIPage {
   void UpdateFilterView();
   // Shows "RootPage" only for the stage scenes (scene types 0 and 1).
   void OnEnterScene(int32_t sceneId);
-  // The late-update step: removes what is done, places the rest.
+  // The late-update step: removes what is done, places the rest. Overlays are logged as they
+  // appear, move (by kLogMoveStep or more since their last line, or come back into view) and go.
   void LateUpdate(float deltaTime);
+  static constexpr float kLogMoveStep = 8;
 
  private:
   void Unsubscribe();
+  void LogPlacement(WorldUI& ui);
   // The main camera of the last frame while it still is one (the look-up allocates).
   engine::Camera* MainCamera();
   engine::Ref<engine::Camera> m_MainCamera;

@@ -192,6 +192,8 @@ function LoginFlow.OnTableComplete(eventType, args)
     if RunSample.Name() == "battle" then BattleSample.Begin() end
     return
   end
+  -- The overlays over the scene's entities (name plates and speech bubbles); made once.
+  WorldUIFacade.Create()
   if LoginFlow.connecting then return end
   LoginFlow.connecting = true
   local host, port, name = LoginFlow.ReadServer()
