@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "city/avatar_show.h"
 #include "core/world_owned.h"
 #include "engine/console.h"
 #include "engine/scene_object.h"
@@ -460,4 +461,5 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<AnimationPlay>();
   registry.Add<AnimatorDefault>();
   registry.Add<AnimationEventer>();
+  RegisterAvatarShowTypes(registry);
 }

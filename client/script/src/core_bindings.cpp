@@ -511,6 +511,7 @@ void BindSound(BindingTable& t);  // sound_bindings.cpp
 void BindWorldMap(BindingTable& t);  // world_bindings.cpp
 void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
+void BindAvatars(BindingTable& t);  // avatar_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -542,6 +543,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindTranslation(t);
   BindSupport(t);
   BindContainers(t);
+  BindAvatars(t);
   RegisterTextBindings(domain);
   RegisterInputBindings(domain);
   RegisterWidgetBindings(domain);
