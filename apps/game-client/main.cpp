@@ -97,8 +97,8 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city [--input FILE]\n"
-    "                   [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|effects|kingdom|terrain|city|portrait\n"
+    "                   [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "                   [--manual] [--cast HERO@F]...\n"
@@ -130,6 +130,8 @@ constexpr const char* kUsage =
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
+    "  --offline --sample portrait: a page with a role portrait and a group show; prints each\n"
+    "     texture's size, each set's height, the actions played and the lights around each render.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
       args.sample = argv[++i];
       if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" && args.sample != "city" &&
           !IsSampleName(args.sample))
-        return Usage("--sample expects pages, chat, effects, kingdom, terrain or city");
+        return Usage("--sample expects pages, chat, effects, kingdom, terrain, city or portrait");
     } else if (a == "--effects-log" && i + 1 < argc) {
       args.battle.effectsLog = argv[++i];
     } else if (a == "--manual") {

@@ -1,5 +1,6 @@
 #include "offline_sample.h"
 
+#include "offline_portrait.h"
 #include "offline_startup.h"
 #include "sample_world.h"
 
@@ -41,6 +42,7 @@ struct SampleScripts {
 };
 SampleScripts ScriptsOf(const std::string& name) {
   if (name == "chat") return {"hotfix/chatsample", "chatsample", "ChatSample"};
+  if (name == "portrait") return {"hotfix/portraitsample", "portraitsample", "PortraitSample"};
   return {"hotfix/pagesample", "pagesample", "PagesSample"};
 }
 
@@ -178,7 +180,7 @@ bool SetUp(const SampleScripts& scripts, std::shared_ptr<Tolvane::Script::AppDom
 
 }  // namespace
 
-bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat"; }
+bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat" || name == "portrait"; }
 
 int RunOfflineSample(OfflineSampleArgs args) {
   const int fps = args.fps > 0 ? args.fps : 30;
@@ -192,7 +194,13 @@ int RunOfflineSample(OfflineSampleArgs args) {
   {
     GameContext context(options);
     engine::World& world = context.world();
-    world.console().AddSink([](const engine::ConsoleEntry& e) {
+    // The portrait sample loads every config table; their load lines would tie its log to the
+    // table list, so they are left out.
+    const bool quietTables = args.name == "portrait";
+    world.console().AddSink([quietTables](const engine::ConsoleEntry& e) {
+      if (quietTables && e.channel == engine::Channel::Plain &&
+          (e.text.rfind("Parse Success ", 0) == 0 || e.text.rfind("[TableMgr] requested ", 0) == 0))
+        return;
       const char* tag = e.channel == engine::Channel::Plain     ? ""
                         : e.channel == engine::Channel::Warning ? "warning: "
                                                                 : "error: ";
@@ -209,6 +217,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
 
     const SampleScripts scripts = ScriptsOf(args.name);
     const bool chat = args.name == "chat";
+    const bool portrait = args.name == "portrait";
+    PortraitLog portraits;
     std::shared_ptr<Tolvane::Script::AppDomain> domain;
     bool ready = false, setUpRan = false;
     engine::SceneObject* iconPool = nullptr;
@@ -217,6 +227,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
       setUpRan = true;
       ready = SetUp(scripts, domain);
       if (ready && chat) iconPool = &MakeIconPool();
+      if (ready && portrait) portraits.SetUp();
     }));
     world.Boot();
     const float dt = 1.0f / static_cast<float>(fps);
@@ -241,6 +252,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
       }
       if (chat) {
         if (ready) chatInput.Frame(world, *domain);
+      } else if (portrait) {
+        portraits.Frame(world.frameCount());
       } else {
         LogTouches(world);
       }
@@ -251,6 +264,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
         std::this_thread::sleep_until(next);
       }
     }
+    if (portrait) portraits.Summary();
     if (done) {
       Tolvane::Logger::LogFormat("[game-client] the {0} sample ended after {1} frames",
                                  {engine::Value(args.name), engine::Value(static_cast<int64_t>(frame))});

@@ -126,13 +126,14 @@ engine::Routine AvatarGroupShow::LoadGroup(std::shared_ptr<AvatarGroupVO> vo) {
   }
 
   PlayAction("attack");
+  // The loads are given back before the callback, which may close the page.
+  for (const auto& op : loads_)
+    if (op) op->Unload();
+  loads_.clear();
   if (onAvatarGeneraterFinish) {
     auto fn = onAvatarGeneraterFinish;
     fn(*this);
   }
-  for (const auto& op : loads_)
-    if (op) op->Unload();
-  loads_.clear();
 }
 
 void AvatarGroupShow::PlayAction(const std::string& action) {

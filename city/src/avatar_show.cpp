@@ -253,6 +253,9 @@ engine::Routine AvatarShow::LoadAvatar(std::string name) {
   auto op = load_;
   co_await op;
   auto tmpl = op->GetAsset<engine::TemplateAsset>();
+  // Given back before the callback, which may replace the model or close the page.
+  op->Unload();
+  if (load_ == op) load_.reset();
   engine::SceneObject* original = tmpl ? tmpl->root() : nullptr;
   if (original) {
     m_AvatarObj = engine::Instantiate(*original);
@@ -267,11 +270,12 @@ engine::Routine AvatarShow::LoadAvatar(std::string name) {
       for (auto* r : model->GetComponentsBelow<engine::SkinnedMeshRenderer>(true))
         m_SkinnedMeshRenderers.emplace_back(r);
       if (!m_ActionName.empty()) PlayAction(m_ActionName);
-      if (onAvatarGeneraterFinish) onAvatarGeneraterFinish();
+      if (onAvatarGeneraterFinish) {
+        auto fn = onAvatarGeneraterFinish;
+        fn();
+      }
     }
   }
-  op->Unload();
-  if (load_ == op) load_.reset();
 }
 
 void AvatarShow::PlayAction(const std::string& action) {

@@ -139,10 +139,11 @@ TEST_F(AvatarTest, SetsStandLowerEachTimeAndTheRootHidesWithTheLastOne) {
   EXPECT_EQ(first.m_Camera->owner().layer(), Layer::AVATAR_SHOW);
   EXPECT_EQ(AvatarShowManager::Instance()->m_AvatarCount, 2);
 
+  engine::Ref<engine::Transform> firstRef(firstSet);
   engine::Destroy(first.owner());
   Step();
   EXPECT_TRUE(root_->active());
-  EXPECT_FALSE(first.m_3DRoot) << "the set goes with its page";
+  EXPECT_FALSE(firstRef) << "the set goes with its page";
   engine::Destroy(second.owner());
   Step();
   EXPECT_FALSE(root_->active());
@@ -343,6 +344,34 @@ TEST_F(AvatarTest, PlayActionReachesWhicheverAnimatorTheModelHas) {
   a.controller = engine::AssetRef<engine::AnimatorController>(controller);
   AvatarUtil::PlayAction(&holder, "attack");
   EXPECT_TRUE(a.CurrentState(0).IsName("attack"));
+}
+
+TEST_F(AvatarTest, TheBattlePortraitStandsApartFromTheManagersSets) {
+  auto& page = SceneObject::CreateWithRect("battlePage");
+  page.SetActive(false);
+  auto& set = SceneObject::Create("battleSet");
+  auto& cam = SceneObject::Create("camera");
+  cam.transform().SetParent(&set.transform(), false);
+  auto& show = page.AddComponent<AvatarBattleShow>();
+  show.m_3DRoot = engine::Ref<engine::Transform>(&set.transform());
+  show.m_Camera = engine::Ref<engine::Camera>(&cam.AddComponent<engine::Camera>());
+  page.SetActive(true);
+  EXPECT_TRUE(root_->active());
+  EXPECT_EQ(set.transform().parent(), &root_->transform());
+  EXPECT_EQ(set.transform().localPosition(), Vector3(-2000, -2000, -2000));
+  EXPECT_EQ(cam.layer(), Layer::AVATAR_SHOW);
+  EXPECT_EQ(show.GetCamera()->cullingMask, 512);
+  ASSERT_NE(show.renderTexture, nullptr);
+  EXPECT_EQ(show.renderTexture->name, "Watch3DTexture");
+  EXPECT_EQ(show.renderTexture->width, 1687);
+  EXPECT_EQ(AvatarShowManager::Instance()->m_AvatarCount, 0) << "it does not register";
+  // The next registered set still stands at the first height.
+  auto& next = Portrait<AvatarShow>("a");
+  EXPECT_EQ(next.m_3DRoot->localPosition(), Vector3(-1000, -1100, -1000));
+  engine::Ref<SceneObject> setRef(&set);
+  engine::Destroy(page);
+  Step();
+  EXPECT_FALSE(setRef) << "the set goes with the portrait";
 }
 
 class AvatarGroupTest : public AvatarTest {

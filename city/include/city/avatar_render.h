@@ -8,11 +8,13 @@
 
 #include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/type_registry.h"
 #include "engine/ui_graphics.h"
 
 class AvatarLight final : public engine::Component {
   ENGINE_COMPONENT(AvatarLight, "engine.Light", engine::Component)
  public:
+  static void Describe(engine::TypeBuilder<AvatarLight>& t) { t.Field("intensity", &AvatarLight::intensity); }
   int32_t cullingMask = -1;
   float intensity = 1;
 };
@@ -40,5 +42,4 @@ inline void SetCameraTarget(engine::Camera&, const std::shared_ptr<AvatarRenderT
 inline void ShowTexture(engine::RawImage&, const std::shared_ptr<AvatarRenderTexture>&) {}
 inline void SetLightOn(AvatarLight& l, bool on) { l.SetEnabled(on); }
 inline void ConfigureSharedLight(AvatarLight& l) { l.intensity = 1.3f; }
-namespace engine { class TypeRegistry; }
-inline void RegisterAvatarRenderTypes(engine::TypeRegistry&) {}
+inline void RegisterAvatarRenderTypes(engine::TypeRegistry& r) { r.Add<AvatarLight>(); }
