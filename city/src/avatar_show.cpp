@@ -179,7 +179,7 @@ void AvatarShowSet::GiveTextureBack() {
 
 void AvatarShowSet::InitTextureScale() {
   const engine::Vector2 size = SourceSize(m_UseCustomRTSize, m_CustomRTSize, m_Image.get());
-  const auto [w, h] = TextureSize(StaticType().fullName.data(), m_TextureScale, size);
+  const auto [w, h] = TextureSize(std::string(type().fullName).c_str(), m_TextureScale, size);
   // A second call would otherwise leave the first texture out of the pool for good.
   GiveTextureBack();
   m_RendererTexture = TakeTemporaryTexture(w, h, 24);
