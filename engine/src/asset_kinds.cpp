@@ -18,6 +18,7 @@ constexpr KindName kKindNames[] = {
     {AssetKind::AnimationClip, "clip"}, {AssetKind::AnimatorController, "controller"},
     {AssetKind::AudioClip, "audio"},   {AssetKind::Manifest, "manifest"},
     {AssetKind::SpriteList, "spritelist"}, {AssetKind::AudioMixer, "audiomixer"},
+    {AssetKind::RenderTexture, "rendertexture"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/camera.h"
 
 #include "engine/math/vector4.h"
+#include "engine/render_phase.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -41,8 +42,15 @@ std::vector<Camera*> Camera::AllEnabled() {
 }
 
 Rect Camera::pixelRect() const {
-  Application& app = World::Current().app();
-  float w = static_cast<float>(app.screenWidth), h = static_cast<float>(app.screenHeight);
+  float w = 0, h = 0;
+  if (const RenderTexture* t = targetTexture.get()) {
+    w = static_cast<float>(t->width());
+    h = static_cast<float>(t->height());
+  } else {
+    Application& app = World::Current().app();
+    w = static_cast<float>(app.screenWidth);
+    h = static_cast<float>(app.screenHeight);
+  }
   return {viewport.x * w, viewport.y * h, viewport.width * w, viewport.height * h};
 }
 
@@ -67,7 +75,15 @@ void Camera::SetProjectionMatrix(const Matrix4x4& m) {
 
 void Camera::ResetProjectionMatrix() { hasCustomProjection_ = false; }
 
+void Camera::SetWorldToCameraMatrix(const Matrix4x4& m) {
+  customWorldToCamera_ = m;
+  hasCustomWorldToCamera_ = true;
+}
+
+void Camera::ResetWorldToCameraMatrix() { hasCustomWorldToCamera_ = false; }
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
+  if (hasCustomWorldToCamera_) return customWorldToCamera_;
   return Matrix4x4::WorldToCamera(transform().position(), transform().rotation());
 }
 
@@ -118,8 +134,20 @@ void Camera::CopySettingsFrom(const Camera& o) {
   cullingMask = o.cullingMask;
   clearMode = o.clearMode;
   backgroundColor = o.backgroundColor;
+  targetTexture = o.targetTexture;
   hasCustomProjection_ = o.hasCustomProjection_;
   customProjection_ = o.customProjection_;
+  hasCustomWorldToCamera_ = o.hasCustomWorldToCamera_;
+  customWorldToCamera_ = o.customWorldToCamera_;
+}
+
+// A world with a camera renders at phase 10.
+void Camera::OnCreated() { RenderState::Of(World::Current()); }
+
+void Camera::RenderNow() {
+  ENGINE_MAIN_THREAD();
+  ++renderNowCount_;
+  RenderState::Current().RenderCamera(*this);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -262,7 +263,9 @@ void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
   t.Field("sharedMaterials", &Renderer::materials_)
       .Field("sortingLayer", &Renderer::sortingLayer)
-      .Field("sortingOrder", &Renderer::sortingOrder);
+      .Field("sortingOrder", &Renderer::sortingOrder)
+      .Field("lightmapIndex", &Renderer::lightmapIndex)
+      .Field("lightmapScaleOffset", &Renderer::lightmapScaleOffset);
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
@@ -358,6 +361,52 @@ bool Material::SetVector(int32_t id, Vector4 value) {
   const std::string* n = FindId(id);
   if (n) Set(std::string(*n), value);
   return n != nullptr;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+int Shader::FindPass(std::string_view name) const {
+  for (size_t i = 0; i < passes_.size(); ++i)
+    if (passes_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+int Material::FindPass(std::string_view name) const {
+  const Shader* s = shader_.get();
+  return s ? s->FindPass(name) : -1;
+}
+
+int Material::passCount() const {
+  const Shader* s = shader_.get();
+  return s ? s->passCount() : 0;
+}
+
+void Material::SetTexture(std::string_view name, AssetPtr texture) { Set(name, Value(std::move(texture))); }
+
+AssetPtr Material::GetTexture(std::string_view name) const {
+  const Value* v = Get(name);
+  const AssetPtr* a = v ? v->TryGet<AssetPtr>() : nullptr;
+  if (!a || !*a) return nullptr;
+  AssetKind k = (*a)->kind();
+  return k == AssetKind::Texture || k == AssetKind::RenderTexture ? *a : nullptr;
+}
+
+Bounds Renderer::bounds() const { return Bounds(transform().position(), Vector3()); }
+
+Bounds MeshRenderer::bounds() const {
+  auto m = mesh();
+  if (!m) return Renderer::bounds();
+  const Bounds local = m->bounds();
+  const Matrix4x4 toWorld = transform().localToWorld();
+  const Vector3 mn = local.min(), mx = local.max();
+  Bounds out(toWorld.MultiplyPoint3x4(mn), Vector3());
+  for (int i = 1; i < 8; ++i) {
+    Vector3 c((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+    out.Encapsulate(toWorld.MultiplyPoint3x4(c));
+  }
+  return out;
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Cameras as data. Rendering (visibility, draw hooks, counts) and projections beyond the
-// matrices come with the rendering stage.
+// Cameras as data. Their renders (notices, visibility, draw hooks, counts) are the render
+// phase's (render_phase.h).
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render_texture.h"
 
 namespace engine {
 
@@ -35,17 +36,24 @@ class Camera : public Component {
   int32_t cullingMask = -1;
   ClearMode clearMode = ClearMode::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
+  // Renders into this texture instead of the screen while set.
+  AssetRef<RenderTexture> targetTexture;
 
-  // Viewport × screen size (the world's application screen).
+  // Viewport × the target texture's size, or the screen's (the world's application screen).
   Rect pixelRect() const;
   float aspect() const;
   Matrix4x4 projectionMatrix() const;   // the overridden one when set
   void SetProjectionMatrix(const Matrix4x4& m);
   void ResetProjectionMatrix();
+  // From the transform, or the one set (a mirrored view) until reset.
   Matrix4x4 worldToCameraMatrix() const;
+  void SetWorldToCameraMatrix(const Matrix4x4& m);
+  void ResetWorldToCameraMatrix();
+  // Every setting above, the target texture and the overridden matrices included.
   void CopySettingsFrom(const Camera& other);
-  // Renders this camera now, outside the frame's render phase; headless it only counts.
-  void RenderNow() { ++renderNowCount_; }
+  // Renders this camera now, disabled or not, outside the frame's render phase: the same
+  // notices, visibility and will-draw calls as a render of the phase (render_phase.h).
+  void RenderNow();
   int renderNowCount() const { return renderNowCount_; }
   // A ray through a screen point (pixels, origin bottom left): perspective rays start at the
   // camera, orthographic ones on the camera plane; both point away from the camera.
@@ -62,10 +70,15 @@ class Camera : public Component {
 
   Camera() = default;
 
+ protected:
+  void OnCreated() override;
+
  private:
   bool hasCustomProjection_ = false;
+  bool hasCustomWorldToCamera_ = false;
   int renderNowCount_ = 0;
   Matrix4x4 customProjection_;
+  Matrix4x4 customWorldToCamera_;
 };
 
 }  // namespace engine

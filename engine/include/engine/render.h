@@ -40,8 +40,16 @@ class Shader final : public Asset {
   // The queue of materials that set none.
   int renderQueue() const { return renderQueue_; }
 
+  // Passes by name ("ForwardBase", "PlanarShadow"), in order.
+  void SetPasses(std::vector<std::string> names) { passes_ = std::move(names); }
+  const std::vector<std::string>& passes() const { return passes_; }
+  int passCount() const { return static_cast<int>(passes_.size()); }
+  // The pass's index, -1 when the shader has none of that name.
+  int FindPass(std::string_view name) const;
+
  private:
   int renderQueue_;
+  std::vector<std::string> passes_;
 };
 
 // The live world's shader names: loaders and tests add shaders, the game finds them by name.
@@ -162,6 +170,10 @@ class Material final : public Asset {
   float GetFloat(std::string_view name, float def = 0) const;
   Color GetColor(std::string_view name, Color def = Color(0, 0, 0, 0)) const;
   Vector4 GetVector(std::string_view name, Vector4 def = Vector4()) const;
+  // A texture of any kind (a 2-D texture, a render texture); null clears it to none.
+  void SetTexture(std::string_view name, AssetPtr texture);
+  // Null when missing or not a texture.
+  AssetPtr GetTexture(std::string_view name) const;
   bool HasProperty(std::string_view name) const { return properties_.find(name) != properties_.end(); }
   // The same by property id; a write by id reaches only a property the material has.
   bool HasProperty(int32_t id) const { return FindId(id) != nullptr; }
@@ -175,6 +187,10 @@ class Material final : public Asset {
   bool CopyPropertyFrom(const Material& src, int32_t id);
 
   bool enableInstancing = false;
+
+  // The shader's passes: -1 for a name it lacks (or without a shader).
+  int FindPass(std::string_view name) const;
+  int passCount() const;
 
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
@@ -203,8 +219,16 @@ class Renderer : public Component {
 
   int sortingLayer = 0;  // sorting layer id; 0 the default layer
   int sortingOrder = 0;  // order within the sorting layer; higher draws later
-  // Seen by a camera in the last rendered frame; the game reads it (tests set it).
+  // Seen by a camera in the last render phase (or a render between it and the one before);
+  // the game reads it, and tests without cameras may set it.
   bool isVisible = false;
+  // Where the renderer reads the scene's lightmaps (RenderState::lightmaps): -1 none.
+  int lightmapIndex = -1;
+  Vector4 lightmapScaleOffset{1, 1, 0, 0};
+
+  // World bounds: a mesh renderer's mesh bounds through its transform; otherwise a point at
+  // the object's position.
+  virtual Bounds bounds() const;
 
   int materialCount() const { return static_cast<int>(materials_.size()); }
   // Slot 0, or null.
@@ -232,7 +256,9 @@ class Renderer : public Component {
   static void Describe(TypeBuilder<Renderer>& t);
 
  private:
+  friend class RenderState;
   std::shared_ptr<Material> Own(size_t slot);
+  uint64_t seenPeriod_ = 0;  // the render state's period it was last seen in
   MaterialPropertyBlock block_;
   uint64_t blockWrites_ = 0;
 
@@ -261,6 +287,7 @@ class MeshRenderer final : public Renderer {
   MeshRenderer() = default;
   // The mesh of the object's filter, or null.
   std::shared_ptr<Mesh> mesh() const;
+  Bounds bounds() const override;
 };
 
 // Draws a mesh bent by bones; headless, only its materials matter.

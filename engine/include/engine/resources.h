@@ -44,6 +44,7 @@ enum class AssetKind : uint16_t {
   Manifest,
   SpriteList,
   AudioMixer,
+  RenderTexture,
   User = 100,
 };
 // "text", "template", "data" ...; Any for an unknown name.

@@ -17,43 +17,14 @@
 #include "engine/ref.h"
 #include "engine/render.h"
 #include "engine/resources.h"
+#include "engine/event.h"
+#include "engine/render_texture.h"
 #include "engine/texture.h"
 #include "engine/ui_canvas.h"
 
 namespace engine {
 
 class Camera;
-
-// Listeners added at run time, called in the order added. A listener added or removed while
-// the event runs takes effect from the next call.
-template <class... Args>
-class Event {
- public:
-  using Listener = std::function<void(Args...)>;
-  // An id for RemoveListener; 0 for an empty function (which is not kept).
-  int AddListener(Listener fn) {
-    if (!fn) return 0;
-    listeners_.push_back({++lastId_, std::move(fn)});
-    return lastId_;
-  }
-  void RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
-  }
-  void RemoveAllListeners() { listeners_.clear(); }
-  size_t listenerCount() const { return listeners_.size(); }
-  void Invoke(Args... args) const {
-    auto snapshot = listeners_;
-    for (auto& e : snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    int id;
-    Listener fn;
-  };
-  std::vector<Entry> listeners_;
-  int lastId_ = 0;
-};
 
 // Fits the canvas on its object to the screen: constant pixel size, or scaled from a reference
 // resolution (match width or height on a log scale, expand = the smaller ratio, shrink = the
@@ -204,6 +175,8 @@ class RawImage final : public MaskableGraphic {
  public:
   RawImage() = default;
   AssetRef<Texture2D> texture;
+  // Shown in place of `texture` while set (a camera's picture).
+  AssetRef<RenderTexture> renderTexture;
   Rect uvRect{0, 0, 1, 1};
   void SetNativeSize();
 
