@@ -25,17 +25,17 @@ void PortraitLog::Frame(uint64_t frame) {
     AvatarShowSet* s = w.set.get();
     if (!s || !s->m_3DRoot) continue;
     w.reported = true;
-    const AvatarRenderTexture* t = s->texture();
+    const engine::RenderTexture* t = s->texture();
     Log(engine::Format("frame {0}: {1}: texture {2} × {3}, set at height {4}", static_cast<int64_t>(frame), w.name,
-                       static_cast<int64_t>(t ? t->width : 0), static_cast<int64_t>(t ? t->height : 0),
+                       static_cast<int64_t>(t ? t->width() : 0), static_cast<int64_t>(t ? t->height() : 0),
                        s->m_3DRoot->localPosition().y));
-    if (AvatarLight* l = s->m_Light.get()) {
+    if (engine::Light* l = s->m_Light.get()) {
       lights_.emplace_back(l);
       lightNames_.push_back(l->owner().name());
     }
     // Subscribed after the sets, so the lines show the lights as the sets switched them.
     if (lights_.size() == watched_.size())
-      notices_ = SubscribeRenderNotices([this](RenderNotice n, engine::Camera& c) { OnRender(n, c); });
+      notices_ = RenderNoticeToken::Subscribe([this](RenderNotice n, engine::Camera& c) { OnRender(n, c); });
   }
   engine::Transform* root = ConstantContainer::avatarRoot();
   const bool shown = root && root->owner().activeInTree();
@@ -51,7 +51,7 @@ void PortraitLog::Frame(uint64_t frame) {
 std::string PortraitLog::Lights() const {
   std::string out;
   for (size_t i = 0; i < lights_.size(); ++i) {
-    const AvatarLight* l = lights_[i].get();
+    const engine::Light* l = lights_[i].get();
     out += (i ? ", " : "") + lightNames_[i] + (l && l->enabled() ? " on" : " off");
   }
   return out;
@@ -64,7 +64,7 @@ void PortraitLog::OnRender(RenderNotice notice, engine::Camera& camera) {
     ++renders_;
     // Only the light of the camera's own set may be on while it renders.
     for (size_t i = 0; i < lights_.size(); ++i) {
-      const AvatarLight* l = lights_[i].get();
+      const engine::Light* l = lights_[i].get();
       const bool own = l && l->owner().transform().parent() == camera.owner().transform().parent();
       if (l && l->enabled() != own) ++strayLights_;
     }

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "city/avatar_render.h"
+#include "city/avatar_show.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
-
-class AvatarShowSet;
 
 class PortraitLog {
  public:
@@ -32,7 +30,7 @@ class PortraitLog {
   std::string Lights() const;
 
   std::vector<Watched> watched_{{"RoleImage", {}, false}, {"GroupImage", {}, false}};
-  std::vector<engine::Ref<AvatarLight>> lights_;
+  std::vector<engine::Ref<engine::Light>> lights_;
   std::vector<std::string> lightNames_;
   engine::Ref<engine::SceneObject> avatarRoot_;
   bool rootShown_ = false;

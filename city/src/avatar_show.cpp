@@ -68,7 +68,41 @@ std::string FileNameWithoutExtension(std::string_view path) {
   return std::string(path);
 }
 
+void SetCameraTarget(engine::Camera& cam, const std::shared_ptr<engine::RenderTexture>& t) {
+  cam.targetTexture = engine::AssetRef<engine::RenderTexture>(t);
+}
+void ShowTexture(engine::RawImage& img, const std::shared_ptr<engine::RenderTexture>& t) {
+  img.renderTexture = engine::AssetRef<engine::RenderTexture>(t);
+}
+
 }  // namespace
+
+// ---- camera notices ----
+
+RenderNoticeToken RenderNoticeToken::Subscribe(std::function<void(RenderNotice, engine::Camera&)> fn) {
+  RenderNoticeToken t;
+  t.state_ = &engine::RenderState::Current();
+  t.ids_[0] = t.state_->beforeCull.AddListener([fn](engine::Camera& c) { fn(RenderNotice::BeforeCull, c); });
+  t.ids_[1] = t.state_->beforeRender.AddListener([fn](engine::Camera& c) { fn(RenderNotice::BeforeRender, c); });
+  t.ids_[2] = t.state_->afterRender.AddListener([fn](engine::Camera& c) { fn(RenderNotice::AfterRender, c); });
+  return t;
+}
+
+RenderNoticeToken& RenderNoticeToken::operator=(RenderNoticeToken&& o) noexcept {
+  if (this == &o) return *this;
+  Reset();
+  state_ = std::exchange(o.state_, nullptr);
+  for (int i = 0; i < 3; ++i) ids_[i] = std::exchange(o.ids_[i], 0);
+  return *this;
+}
+
+void RenderNoticeToken::Reset() {
+  if (!state_) return;
+  state_->beforeCull.RemoveListener(ids_[0]);
+  state_->beforeRender.RemoveListener(ids_[1]);
+  state_->afterRender.RemoveListener(ids_[2]);
+  state_ = nullptr;
+}
 
 // ---- manager ----
 
@@ -109,7 +143,7 @@ void AvatarShowManager::RemoveAvatarShow() {
 
 void AvatarShowManager::enableLight(bool on) {
   avatarShowRoot();
-  if (auto* l = m_Light.get()) SetLightOn(*l, on);
+  if (auto* l = m_Light.get()) l->SetEnabled(on);
 }
 
 engine::SceneObject* AvatarShowManager::CreateLight(const std::string& name) {
@@ -119,8 +153,12 @@ engine::SceneObject* AvatarShowManager::CreateLight(const std::string& name) {
   go.SetLayer(Layer::AVATAR_SHOW);
   go.transform().SetLocalPosition(engine::Vector3::zero);
   go.transform().SetLocalEulerAngles(engine::Vector3(55, 0, 0));
-  auto& light = go.AddComponent<AvatarLight>();
-  ConfigureSharedLight(light);
+  auto& light = go.AddComponent<engine::Light>();
+  light.lightType = engine::LightType::Directional;
+  light.intensity = 1.3f;
+  light.bounceIntensity = 1;
+  light.shadows = engine::LightShadows::Soft;
+  light.renderMode = engine::LightRenderMode::ForcePixel;
   light.cullingMask = kAvatarMask;
   return &go;
 }
@@ -143,8 +181,8 @@ void AvatarShowSet::OnCreated() {
     if (auto* manager = AvatarShowManager::Instance()) manager->AddAvatarShow(root);
   if (auto* light = m_Light.get()) {
     light->cullingMask = kAvatarMask;
-    SetLightOn(*light, false);
-    lightNotices_ = SubscribeRenderNotices(
+    light->SetEnabled(false);
+    lightNotices_ = RenderNoticeToken::Subscribe(
         [this](RenderNotice notice, engine::Camera& camera) { OnCameraNotice(notice, camera); });
   }
   InitTextureScale();
@@ -164,16 +202,16 @@ void AvatarShowSet::OnDestroyed() {
 
 void AvatarShowSet::OnCameraNotice(RenderNotice notice, engine::Camera& camera) {
   if (&camera != m_Camera.get()) return;
-  AvatarLight* own = m_Light.get();
+  engine::Light* own = m_Light.get();
   AvatarShowManager* manager = AvatarShowManager::Instance();
   if (manager) manager->enableLight(false);
-  if (own) SetLightOn(*own, notice != RenderNotice::AfterRender);
+  if (own) own->SetEnabled(notice != RenderNotice::AfterRender);
 }
 
 void AvatarShowSet::GiveTextureBack() {
   if (!m_RendererTexture) return;
   if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, nullptr);
-  GiveTemporaryTexture(std::move(m_RendererTexture));
+  engine::RenderTexture::ReleaseTemporary(m_RendererTexture);
   m_RendererTexture.reset();
 }
 
@@ -182,7 +220,7 @@ void AvatarShowSet::InitTextureScale() {
   const auto [w, h] = TextureSize(std::string(type().fullName).c_str(), m_TextureScale, size);
   // A second call would otherwise leave the first texture out of the pool for good.
   GiveTextureBack();
-  m_RendererTexture = TakeTemporaryTexture(w, h, 24);
+  m_RendererTexture = engine::RenderTexture::GetTemporary(w, h, 24);
   if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, m_RendererTexture);
   if (auto* img = m_Image.get()) {
     ShowTexture(*img, m_RendererTexture);
@@ -379,9 +417,9 @@ void AvatarBattleShow::OnCreated() {
 void AvatarBattleShow::InitRenderToTexture() {
   const engine::Vector2 size = SourceSize(m_UseCustomRTSize, m_CustomRTSize, m_Image.get());
   const auto [w, h] = TextureSize("AvatarBattleShow", m_TextureScale, size);
-  if (renderTexture) GiveTemporaryTexture(std::move(renderTexture));
-  renderTexture = TakeTemporaryTexture(w, h, 24);
-  renderTexture->name = "Watch3DTexture";
+  if (renderTexture) engine::RenderTexture::ReleaseTemporary(renderTexture);
+  renderTexture = engine::RenderTexture::GetTemporary(w, h, 24);
+  renderTexture->SetName("Watch3DTexture");
   if (auto* cam = m_Camera.get()) {
     SetCameraTarget(*cam, renderTexture);
     cam->cullingMask = kAvatarMask;
@@ -395,7 +433,7 @@ void AvatarBattleShow::InitRenderToTexture() {
 void AvatarBattleShow::OnDestroyed() {
   if (renderTexture) {
     if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, nullptr);
-    GiveTemporaryTexture(std::move(renderTexture));
+    engine::RenderTexture::ReleaseTemporary(renderTexture);
     renderTexture.reset();
   }
   if (auto* root = m_3DRoot.get()) engine::DestroyNow(root->owner());
@@ -471,11 +509,12 @@ void Extensions::GetAsset(const Pellon::TDKingdomResource& row, bool, std::strin
 }
 
 void RegisterAvatarShowTypes(engine::TypeRegistry& registry) {
+  // The portrait pages author their sets' lights by name.
+  registry.Add<engine::Light>();
   registry.Add<GrayscaleEffect>();
   registry.Add<AvatarShowManager>();
   registry.Add<AvatarShowSet>();
   registry.Add<AvatarShow>();
   registry.Add<AvatarBattleShow>();
   registry.Add<AvatarGroupShow>();
-  RegisterAvatarRenderTypes(registry);
 }

@@ -15,6 +15,7 @@
 #include "engine/bundle_format.h"
 #include "engine/console.h"
 #include "engine/rect_transform.h"
+#include "engine/render_phase.h"
 #include "engine_testing/testing.h"
 #include "packer_lib/zip_writer.h"
 #include "platform_archivedrive/archivedrive.h"
@@ -112,7 +113,7 @@ class AvatarTest : public engine::testing::WorldFixture {
     if (light) {
       auto& l = SceneObject::Create("light");
       l.transform().SetParent(&set.transform(), false);
-      show.m_Light = engine::Ref<AvatarLight>(&l.AddComponent<AvatarLight>());
+      show.m_Light = engine::Ref<engine::Light>(&l.AddComponent<engine::Light>());
     }
     page.SetActive(true);
     return show;
@@ -193,10 +194,71 @@ TEST_F(AvatarTest, TextureSizeIsTheImageOrTheCustomSizeTimesTheScale) {
     show.m_TextureScale = c.scale;
     page.SetActive(true);
     ASSERT_NE(show.texture(), nullptr);
-    EXPECT_EQ(show.texture()->width, c.w) << c.image.x << " x " << c.image.y;
-    EXPECT_EQ(show.texture()->height, c.h) << c.image.x << " x " << c.image.y;
+    EXPECT_EQ(show.texture()->width(), c.w) << c.image.x << " x " << c.image.y;
+    EXPECT_EQ(show.texture()->height(), c.h) << c.image.x << " x " << c.image.y;
     EXPECT_TRUE(raw.enabled());
   }
+}
+
+TEST_F(AvatarTest, EachLightIsOnOnlyAroundItsOwnCamerasRender) {
+  auto& a = Portrait<AvatarShow>("a", {400, 300}, true);
+  auto& b = Portrait<AvatarGroupShow>("b", {400, 300}, true);
+  engine::Light* la = a.m_Light.get();
+  engine::Light* lb = b.m_Light.get();
+  EXPECT_EQ(la->cullingMask, 512);
+  EXPECT_FALSE(la->enabled());
+  EXPECT_FALSE(lb->enabled());
+  // Listeners added after the sets' see the lights as the sets switched them.
+  std::vector<std::string> seen;
+  auto note = [&](const char* when) {
+    return [&, when](engine::Camera& c) {
+      const char* cam = &c == a.m_Camera.get() ? "a" : &c == b.m_Camera.get() ? "b" : "other";
+      seen.push_back(std::string(cam) + " " + when + ": " + (la->enabled() ? "A" : "-") + (lb->enabled() ? "B" : "-"));
+    };
+  };
+  auto& rs = engine::RenderState::Current();
+  const int ids[] = {rs.beforeCull.AddListener(note("cull")), rs.beforeRender.AddListener(note("render")),
+                     rs.afterRender.AddListener(note("after"))};
+  a.m_Camera->depth = 1;  // b renders first
+  auto& other = SceneObject::Create("main").AddComponent<engine::Camera>();
+  other.depth = 5;
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"b cull: -B", "b render: -B", "b after: --", "a cull: A-", "a render: A-",
+                                            "a after: --", "other cull: --", "other render: --", "other after: --"}));
+  for (int id : ids) {
+    rs.beforeCull.RemoveListener(id);
+    rs.beforeRender.RemoveListener(id);
+    rs.afterRender.RemoveListener(id);
+  }
+  // Gone sets listen no more.
+  engine::Destroy(a.owner());
+  engine::Destroy(b.owner());
+  Step(2);
+  EXPECT_EQ(rs.beforeRender.listenerCount(), 0u);
+}
+
+TEST_F(AvatarTest, TexturesComeFromThePoolAndGoBack) {
+  auto& rs = engine::RenderState::Current();
+  auto& a = Portrait<AvatarShow>("a");
+  auto& g = Portrait<AvatarGroupShow>("g", {1, 400});
+  EXPECT_EQ(rs.textureCounts().temporaryOnLoan, 2);
+  EXPECT_EQ(a.m_Camera->targetTexture.get(), a.texture());
+  EXPECT_EQ(a.m_Image->renderTexture.get(), a.texture());
+  EXPECT_EQ(a.texture()->depth(), 24);
+  EXPECT_EQ(g.texture()->width(), 1687);
+  // A second texture step gives the first texture back.
+  a.m_UseCustomRTSize = true;
+  a.InitTextureScale();
+  EXPECT_EQ(rs.textureCounts().temporaryOnLoan, 2);
+  EXPECT_EQ(a.texture()->width(), 1687);
+  auto& battle = SceneObject::Create("battle");
+  battle.AddComponent<AvatarBattleShow>();
+  EXPECT_EQ(rs.textureCounts().temporaryOnLoan, 3);
+  engine::Destroy(a.owner());
+  engine::Destroy(g.owner());
+  engine::Destroy(battle);
+  Step();
+  EXPECT_EQ(rs.textureCounts().temporaryOnLoan, 0);
 }
 
 TEST_F(AvatarTest, AnActionAskedBeforeTheLoadPlaysOnceTheModelIsShown) {
@@ -362,8 +424,8 @@ TEST_F(AvatarTest, TheBattlePortraitStandsApartFromTheManagersSets) {
   EXPECT_EQ(cam.layer(), Layer::AVATAR_SHOW);
   EXPECT_EQ(show.GetCamera()->cullingMask, 512);
   ASSERT_NE(show.renderTexture, nullptr);
-  EXPECT_EQ(show.renderTexture->name, "Watch3DTexture");
-  EXPECT_EQ(show.renderTexture->width, 1687);
+  EXPECT_EQ(show.renderTexture->name(), "Watch3DTexture");
+  EXPECT_EQ(show.renderTexture->width(), 1687);
   EXPECT_EQ(AvatarShowManager::Instance()->m_AvatarCount, 0) << "it does not register";
   // The next registered set still stands at the first height.
   auto& next = Portrait<AvatarShow>("a");

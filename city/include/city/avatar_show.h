@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "city/avatar_render.h"
 #include "core/singleton.h"
 #include "engine/animation.h"
 #include "engine/camera.h"
@@ -22,6 +21,8 @@
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/render.h"
+#include "engine/render_phase.h"
+#include "engine/render_texture.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui_graphics.h"
@@ -36,6 +37,22 @@ class TDHero;
 class TDArmy;
 class TDKingdomResource;
 }  // namespace Pellon
+
+// The world's three camera notices as one subscription, dropped by Reset (or the token's end).
+enum class RenderNotice { BeforeCull, BeforeRender, AfterRender };
+class RenderNoticeToken {
+ public:
+  RenderNoticeToken() = default;
+  static RenderNoticeToken Subscribe(std::function<void(RenderNotice, engine::Camera&)> fn);
+  RenderNoticeToken(RenderNoticeToken&& o) noexcept { *this = std::move(o); }
+  RenderNoticeToken& operator=(RenderNoticeToken&& o) noexcept;
+  ~RenderNoticeToken() { Reset(); }
+  void Reset();
+
+ private:
+  engine::RenderState* state_ = nullptr;
+  int ids_[3] = {0, 0, 0};
+};
 
 // The client's shared avatar root, published by whoever makes it (the game's constant
 // container); the portrait sets go under it.
@@ -72,8 +89,8 @@ class AvatarShowManager final : public ManagerTemplate<AvatarShowManager> {
   engine::Ref<engine::SceneObject> m_Root;
   engine::Vector3 m_NextFreePos{-1000, -1000, -1000};
   int32_t m_AvatarCount = 0;
-  engine::Ref<AvatarLight> m_Light;
-  engine::Ref<AvatarLight> m_Light2;
+  engine::Ref<engine::Light> m_Light;
+  engine::Ref<engine::Light> m_Light2;
 
  protected:
   void InitManager() override {}
@@ -111,17 +128,17 @@ class AvatarShowSet : public engine::Component {
   bool isActionEnd() const { return m_IsActionEnd; }
   bool isColorGray() const { return m_IsColorGary; }
   void set_isColorGray(bool v) { m_IsColorGary = v; }
-  AvatarRenderTexture* texture() const { return m_RendererTexture.get(); }
+  engine::RenderTexture* texture() const { return m_RendererTexture.get(); }
 
   engine::Ref<engine::Transform> m_3DRoot;
   engine::Ref<engine::Camera> m_Camera;
   engine::Ref<engine::RawImage> m_Image;
   engine::Ref<engine::Transform> m_ContextRoot;
-  engine::Ref<AvatarLight> m_Light;
+  engine::Ref<engine::Light> m_Light;
   float m_TextureScale = 1.5f;
   bool m_UseCustomRTSize = false;
   engine::Vector2 m_CustomRTSize{1125, 750};
-  std::shared_ptr<AvatarRenderTexture> m_RendererTexture;
+  std::shared_ptr<engine::RenderTexture> m_RendererTexture;
   bool m_IsColorGary = false;
   std::string m_ActionName;
   engine::Vector3 m_ContextOrginPos;
@@ -211,7 +228,7 @@ class AvatarBattleShow final : public engine::Component {
   float m_TextureScale = 1.5f;
   bool m_UseCustomRTSize = false;
   engine::Vector2 m_CustomRTSize{1125, 750};
-  std::shared_ptr<AvatarRenderTexture> renderTexture;
+  std::shared_ptr<engine::RenderTexture> renderTexture;
   engine::Ref<engine::SceneObject> m_Root;
   engine::Vector3 m_NextFreePos{-2000, -2000, -2000};
 
