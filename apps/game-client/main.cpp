@@ -101,8 +101,8 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene [--input FILE]\n"
-    "                   [--fps N] [--clock real|stepped]\n"
+    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene|portrait\n"
+    "                   [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
     "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
@@ -147,6 +147,8 @@ constexpr const char* kUsage =
     "  --offline --sample cutscene: plays the sample cutscene over two baked models and prints\n"
     "     the clip starts and ends, the states played, the look-at turns at each clip start, the\n"
     "     dialogue and fog switches, the sound events posted and the near-end and end notices.\n"
+    "  --offline --sample portrait: a page with a role portrait and a group show; prints each\n"
+    "     texture's size, each set's height, the actions played and the lights around each render.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
           return Usage("--sample deploy=STAGE expects a stage number of 1 or more, got " + args.sample);
       } else if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" &&
                  args.sample != "city" && args.sample != "cutscene" && !IsSampleName(args.sample)) {
-        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city, cutscene or deploy=STAGE");
+        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city, cutscene, portrait or deploy=STAGE");
       }
     } else if (a == "--dump-setup" && i + 1 < argc) {
       args.dumpSetup = argv[++i];

@@ -1,5 +1,6 @@
 #include "offline_sample.h"
 
+#include "offline_portrait.h"
 #include "offline_startup.h"
 #include "sample_world.h"
 
@@ -48,6 +49,7 @@ struct SampleScripts {
 SampleScripts ScriptsOf(const std::string& name) {
   if (name == "chat") return {"hotfix/chatsample", "chatsample", "ChatSample"};
   if (name == "widgets") return {"hotfix/widgetsample", "widgetsample", "WidgetsSample"};
+  if (name == "portrait") return {"hotfix/portraitsample", "portraitsample", "PortraitSample"};
   return {"hotfix/pagesample", "pagesample", "PagesSample"};
 }
 
@@ -212,7 +214,9 @@ bool SetUp(const SampleScripts& scripts, bool inputModule, std::shared_ptr<Tolva
 
 }  // namespace
 
-bool IsSampleName(const std::string& name) { return name == "pages" || name == "chat" || name == "widgets"; }
+bool IsSampleName(const std::string& name) {
+  return name == "pages" || name == "chat" || name == "widgets" || name == "portrait";
+}
 
 int RunOfflineSample(OfflineSampleArgs args) {
   const int fps = args.fps > 0 ? args.fps : 30;
@@ -226,7 +230,13 @@ int RunOfflineSample(OfflineSampleArgs args) {
   {
     GameContext context(options);
     engine::World& world = context.world();
-    world.console().AddSink([](const engine::ConsoleEntry& e) {
+    // The portrait sample loads every config table; their load lines would tie its log to the
+    // table list, so they are left out.
+    const bool quietTables = args.name == "portrait";
+    world.console().AddSink([quietTables](const engine::ConsoleEntry& e) {
+      if (quietTables && e.channel == engine::Channel::Plain &&
+          (e.text.rfind("Parse Success ", 0) == 0 || e.text.rfind("[TableMgr] requested ", 0) == 0))
+        return;
       const char* tag = e.channel == engine::Channel::Plain     ? ""
                         : e.channel == engine::Channel::Warning ? "warning: "
                                                                 : "error: ";
@@ -244,6 +254,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
 
     const SampleScripts scripts = ScriptsOf(args.name);
     const bool chat = args.name == "chat", widgets = args.name == "widgets";
+    const bool portrait = args.name == "portrait";
+    PortraitLog portraits;
     std::shared_ptr<Tolvane::Script::AppDomain> domain;
     bool ready = false, setUpRan = false;
     engine::SceneObject* iconPool = nullptr;
@@ -257,6 +269,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
       setUpRan = true;
       ready = SetUp(scripts, chat || widgets, domain);
       if (ready && chat) iconPool = &MakeIconPool();
+      if (ready && portrait) portraits.SetUp();
     }));
     world.Boot();
     const float dt = 1.0f / static_cast<float>(fps);
@@ -283,6 +296,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
         if (ready) chatInput.Frame(world, *domain);
       } else if (widgets) {
         keyboard.Frame(world);
+      } else if (portrait) {
+        portraits.Frame(world.frameCount());
       } else {
         LogTouches(world);
       }
@@ -293,6 +308,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
         std::this_thread::sleep_until(next);
       }
     }
+    if (portrait) portraits.Summary();
     if (done) {
       Tolvane::Logger::LogFormat("[game-client] the {0} sample ended after {1} frames",
                                  {engine::Value(args.name), engine::Value(static_cast<int64_t>(frame))});

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "city/avatar_show.h"
 #include "core/world_owned.h"
 #include "engine/console.h"
 #include "engine/scene_object.h"
@@ -464,4 +465,5 @@ void RegisterCityTypes(engine::TypeRegistry& registry) {
   registry.Add<AnimatorDefault>();
   registry.Add<AnimationEventer>();
   RegisterCityPropTypes(registry);
+  RegisterAvatarShowTypes(registry);
 }

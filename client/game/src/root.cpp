@@ -1,6 +1,7 @@
 #include "client_game/root.h"
 
 #include "battle_view/deploy/deploy_grids.h"
+#include "city/avatar_show.h"
 #include "city/gpu_animator.h"
 
 #include "core/game_event_manager.h"
@@ -320,6 +321,7 @@ void ConstantContainer::OnCreated() {
   S().s_selectionRoot = CreateRoot("SelectionRoot");
   SetPathRoot(CreateRoot("PathRoot"));
   S().s_avatarRoot = CreateRoot("AvatarRoot");
+  Tolvane::CurrentOrWorld<AvatarRootSlot>().root = S().s_avatarRoot;
   S().s_sceneEffectRoot = CreateRoot("SceneEffectRoot");
 }
 
@@ -327,6 +329,12 @@ engine::Transform* ConstantContainer::CreateRoot(const std::string& name) {
   auto& go = engine::SceneObject::Create(name);
   Helper::SetParent(&go, &transform());
   return &go.transform();
+}
+
+// The portraits find the avatar root through the city's slot.
+void ConstantContainer::SetAvatarRoot(engine::Transform* t) {
+  S().s_avatarRoot = t;
+  Tolvane::CurrentOrWorld<AvatarRootSlot>().root = S().s_avatarRoot;
 }
 
 void ConstantContainer::SetPathRoot(engine::Transform* t) {

@@ -513,6 +513,7 @@ void BindMapCameras(BindingTable& t);  // map_camera_bindings.cpp
 void BindScenePropsAndEffects(BindingTable& t);  // scene_prop_bindings.cpp
 void BindContainers(BindingTable& t);  // container_bindings.cpp
 void BindCutscene(BindingTable& t);  // cutscene_bindings.cpp
+void BindAvatars(BindingTable& t);  // avatar_bindings.cpp
 
 // Positions for the calls that take them (effects, entities).
 void BindMath(BindingTable& t) {
@@ -546,6 +547,7 @@ void RegisterCoreBindings(const std::shared_ptr<AppDomain>& domain) {
   BindTranslation(t);
   BindSupport(t);
   BindContainers(t);
+  BindAvatars(t);
   RegisterTextBindings(domain);
   RegisterInputBindings(domain);
   RegisterWidgetBindings(domain);

@@ -19,7 +19,7 @@ class ConstantContainer : public engine::Component {
   static engine::Transform* sceneEffectRoot() { return S().s_sceneEffectRoot.get(); }
   static void SetSelectionRoot(engine::Transform* t) { S().s_selectionRoot = t; }
   static void SetPathRoot(engine::Transform* t);
-  static void SetAvatarRoot(engine::Transform* t) { S().s_avatarRoot = t; }
+  static void SetAvatarRoot(engine::Transform* t);
   static void SetSceneEffectRoot(engine::Transform* t) { S().s_sceneEffectRoot = t; }
 
   // An empty object of that name under this container, its local placement reset.
