@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "bench/frame_times.h"
 #include "bench/ratio.h"
 #include "core/game_event_manager.h"
 #include "engine/bundle_format.h"
@@ -107,13 +108,6 @@ struct Churn {
   }
 };
 
-void Report(benchmark::State& state, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return;
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
 void RunChurn(benchmark::State& state, EffectManager::Lookup lookup) {
   Churn c(static_cast<int>(state.range(0)), lookup);
   std::vector<double> us;
@@ -124,7 +118,7 @@ void RunChurn(benchmark::State& state, EffectManager::Lookup lookup) {
   }
   state.counters["active"] = static_cast<double>(EffectManager::Instance()->activeEffects.size());
   state.counters["registered"] = EffectManager::Instance()->particleSystemCount;
-  Report(state, us);
+  bench::ReportPercentiles(state, us);
 }
 
 void BM_ChurnIndexed(benchmark::State& state) { RunChurn(state, EffectManager::Lookup::Indexed); }
@@ -145,7 +139,7 @@ void RunFind(benchmark::State& state, EffectManager::Lookup lookup) {
     }
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  Report(state, us);
+  bench::ReportPercentiles(state, us);
 }
 void BM_FindIndexed(benchmark::State& state) { RunFind(state, EffectManager::Lookup::Indexed); }
 void BM_FindLinear(benchmark::State& state) { RunFind(state, EffectManager::Lookup::Linear); }

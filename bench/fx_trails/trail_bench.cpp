@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/counting_new.h"
+#include "bench/frame_times.h"
 #include "bench/ratio.h"
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -24,23 +25,6 @@ namespace {
 constexpr int kTrails = 100;
 constexpr int kFrames = 600;
 constexpr float kDt = 1.0f / 60;
-
-struct Times {
-  std::vector<double> us;
-  Times() { us.reserve(kFrames * 64); }
-  template <class F>
-  void Time(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  void Report(benchmark::State& state) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["p50_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-  }
-};
 
 // The rebuild the trail's steps describe: sections in a list, new arrays every frame.
 struct NaiveTrail {
@@ -124,7 +108,7 @@ void Run(benchmark::State& state, std::vector<Trail>& trails, Iter iterate, Upd 
   Scene scene;
   int f = 1;
   for (; f <= 120; ++f) Frame(scene, trails, f, iterate, update);  // warm: lengths settle at 0.5 s
-  Times times;
+  bench::FrameTimes times(kFrames * 64);
   int64_t frames = 0, news = 0;
   for (auto _ : state)
     for (int k = 0; k < kFrames; ++k, ++f) {

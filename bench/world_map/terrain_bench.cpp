@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/counting_new.h"
+#include "bench/frame_times.h"
 #include "bench/ratio.h"
 #include "engine/camera.h"
 #include "engine/line_renderer.h"
@@ -28,24 +29,6 @@
 namespace {
 
 using Tolvane::TerrainMap;
-
-// Per-rebuild times, kept in room reserved before the timing starts.
-struct Times {
-  std::vector<double> us;
-  explicit Times(size_t room) { us.reserve(room); }
-  template <class F>
-  void Time(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  void Report(benchmark::State& state) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["p50_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-  }
-};
 
 // A 500 x 500 map with a 30 x 30 window, seen whole by a camera straight above, one cell in
 // ten closed and a few coloured.
@@ -98,7 +81,7 @@ void BM_TerrainGridShared(benchmark::State& state) {
     t.Look(200 + i % 2);
     t.map().MoveLayersIfDirty();
   }
-  Times times(1 << 20);
+  bench::FrameTimes times(1 << 20);
   int64_t rebuilds = 0, news = 0;
   for (auto _ : state)
     for (int x : {200, 201}) {
@@ -122,7 +105,7 @@ void BM_TerrainGridNaive(benchmark::State& state) {
   const Tolvane::TerrainMapConfig& c = t.map().config();
   Tolvane::TerrainMapCull cull(t.map().cam(), &c);
   auto mesh = std::make_shared<engine::Mesh>();
-  Times times(1 << 20);
+  bench::FrameTimes times(1 << 20);
   int64_t rebuilds = 0, news = 0;
   int32_t quads = 0;
   for (auto _ : state)
@@ -188,7 +171,7 @@ void BM_ArmyBaseOutlines(benchmark::State& state) {
   }
   mgr.SetSelfUnitId(3);
   mgr.RebuildIfDirty();
-  Times times(1 << 20);
+  bench::FrameTimes times(1 << 20);
   int64_t rebuilds = 0, news = 0;
   for (auto _ : state) {
     mgr.SetSelfUnitId(static_cast<int32_t>(rebuilds % 10));

@@ -43,6 +43,15 @@ std::vector<engine::Vector3> ToChain(const std::vector<engine::Vector3>& path) {
   return chain;
 }
 
+// One value into the line's own property block, read first so that its other values stay.
+template <class Set>
+void WriteLineBlock(engine::LineRenderer* r, engine::MaterialPropertyBlock& block, Set&& set) {
+  if (!r) return;
+  r->GetPropertyBlock(block);
+  set(block);
+  r->SetPropertyBlock(block);
+}
+
 }  // namespace
 
 // ---- walker ----
@@ -258,11 +267,7 @@ void CityRegion::RevealAt(double realTime) {
 void CityRegion::SetColor(engine::Color c) {
   if (c == _color) return;
   _color = c;
-  engine::LineRenderer* r = _renderer.get();
-  if (!r) return;
-  r->GetPropertyBlock(block);
-  block.SetColor(shaderColorId, c);
-  r->SetPropertyBlock(block);
+  WriteLineBlock(_renderer.get(), block, [&](engine::MaterialPropertyBlock& b) { b.SetColor(shaderColorId, c); });
 }
 
 void CityRegion::OnDestroyed() {
@@ -283,21 +288,13 @@ void MovingLine::OnCreated() {
 
 void MovingLine::SetSpeed(float v) {
   _speed = v;
-  engine::LineRenderer* r = _renderer.get();
-  if (!r) return;
-  r->GetPropertyBlock(block);
-  block.SetFloat(shaderSpeedId, v);
-  r->SetPropertyBlock(block);
+  WriteLineBlock(_renderer.get(), block, [&](engine::MaterialPropertyBlock& b) { b.SetFloat(shaderSpeedId, v); });
 }
 
 void MovingLine::SetColor(engine::Color c) {
   if (c == _color) return;
   _color = c;
-  engine::LineRenderer* r = _renderer.get();
-  if (!r) return;
-  r->GetPropertyBlock(block);
-  block.SetColor(shaderColorId, c);
-  r->SetPropertyBlock(block);
+  WriteLineBlock(_renderer.get(), block, [&](engine::MaterialPropertyBlock& b) { b.SetColor(shaderColorId, c); });
 }
 
 void MovingLine::SetPositions(const std::vector<engine::Vector3>& pts) {

@@ -31,10 +31,7 @@ namespace {
 
 using engine::Value;
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
+using Tolvane::Script::Need;
 AvatarGroupVO& Need(const std::shared_ptr<AvatarGroupVO>& vo) { return NeedObject(vo, "AvatarGroupVO"); }
 
 // (object, function or nil): the object and the function (none clears).

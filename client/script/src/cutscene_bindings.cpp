@@ -28,11 +28,6 @@ using engine::Value;
 using Tolvane::PlotReel;
 using TrackPtr = std::shared_ptr<ReplaceTrack>;
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
-
 // (player, function or nil): the player and the function (none clears).
 std::pair<PlotReel*, std::optional<script::ScriptFunction>> ReelAndFunction(AppDomain& d, const engine::ValueList& args) {
   if (args.size() != 2) throw script::BindingError("expected 2 arguments, got " + std::to_string(args.size()));

@@ -32,11 +32,6 @@ namespace {
 
 using engine::Value;
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
-
 // (object, function or nil): the object and the function (none clears).
 template <class T>
 std::pair<T*, std::optional<script::ScriptFunction>> ObjectAndFunction(AppDomain& d, const engine::ValueList& args) {

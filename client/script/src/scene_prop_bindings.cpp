@@ -37,11 +37,6 @@ namespace {
 
 using engine::Value;
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
-
 // A Lua list of Vector3 (argument `index`), as the line setters take it.
 std::vector<engine::Vector3> Points(AppDomain& d, const Value& v, int index) {
   // A list may arrive already read into values, or as the table itself.

@@ -59,11 +59,6 @@ TOLVANE_SCRIPT_TYPE_NAME(pool::SpawnPool, "pool.SpawnPool")
 
 namespace {
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
-
 std::function<void()> Plain(const Action<>& fn) { return fn ? std::function<void()>(fn) : nullptr; }
 
 // A script function as the first argument after the object; none clears.

@@ -49,11 +49,6 @@ using Pellon::UI::TabButton;
 using Pellon::UI::TabGroup;
 using Pellon::UI::TabToggleGroup;
 
-template <class T>
-T& Need(T* p) {
-  return NeedObject(p, TypeName<T>::Get().c_str());
-}
-
 template <class C>
 C* On(engine::SceneObject* go) {
   return go ? go->GetComponent<C>() : nullptr;

@@ -45,6 +45,11 @@ template <class T>
 T& NeedObject(const std::shared_ptr<T>& p, const char* what) {
   return NeedObject(p.get(), what);
 }
+// The same, named by the object's script type.
+template <class T>
+T& Need(T* p) {
+  return NeedObject(p, TypeName<T>::Get().c_str());
+}
 
 namespace detail {
 
