@@ -92,15 +92,8 @@ const char* GestureName(const gestures::GestureRecognizer& r) {
 }  // namespace
 
 int RunOfflineCity(const char* package, bool stepped, std::vector<inputfile::Entry> input) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  std::shared_ptr<engine::ManualClock> manual;
-  if (stepped) {
-    manual = std::make_shared<engine::ManualClock>();
-    options.clock = manual;
-  }
-  engine::World world(options);
-  game_client::EchoNoticesToStderr(world);
+  game_client::SampleWorld sample(stepped);
+  engine::World& world = sample.world();
   const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
   Tolvane::RegisterResourcesTypes(world.types());
   gestures::RegisterGestureTypes(world.types());

@@ -83,11 +83,8 @@ engine::SceneObject* Model(const char* name, engine::Vector3 at, float yaw) {
 }  // namespace
 
 int RunOfflineCutscene(const char* package, bool stepped) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  if (stepped) options.clock = std::make_shared<engine::ManualClock>();
-  engine::World world(options);
-  game_client::EchoNoticesToStderr(world);
+  game_client::SampleWorld sample(stepped);
+  engine::World& world = sample.world();
   Tolvane::RegisterResourcesTypes(world.types());
   RegisterFxTypes(world.types());
   RegisterCityTypes(world.types());

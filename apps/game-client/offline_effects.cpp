@@ -171,11 +171,8 @@ struct TweenSample {
 }  // namespace
 
 int RunOfflineEffects(const char* content, const char* package, bool stepped) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  if (stepped) options.clock = std::make_shared<engine::ManualClock>();
-  engine::World world(options);
-  game_client::EchoNoticesToStderr(world);
+  game_client::SampleWorld sample(stepped);
+  engine::World& world = sample.world();
   Tolvane::RegisterResourcesTypes(world.types());
   RegisterFxTypes(world.types());
   Pellon::ScopedTableSet tables;

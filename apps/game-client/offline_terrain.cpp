@@ -30,11 +30,8 @@ constexpr int32_t kSelfUnit = 1, kEnemyUnit = 2;
 }  // namespace
 
 int RunOfflineTerrain(std::vector<inputfile::Entry> input, bool stepped) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  if (stepped) options.clock = std::make_shared<engine::ManualClock>();
-  engine::World world(options);
-  game_client::EchoNoticesToStderr(world);
+  game_client::SampleWorld sample(stepped);
+  engine::World& world = sample.world();
   Tolvane::RegisterWorldMapTypes(world.types());
   inputfile::Install(world.input(), std::move(input));
 

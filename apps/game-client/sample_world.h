@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/world.h"
 #include "platform_inputfile/input_file.h"
@@ -19,6 +21,28 @@ inline void EchoNoticesToStderr(engine::World& world) {
     if (e.channel != engine::Channel::Plain) std::fprintf(stderr, "game-client: %s\n", e.text.c_str());
   });
 }
+
+// The world an offline sample runs in: console lines stay off standard output (notices go to
+// standard error), and a stepped run gets a manual clock that the sample advances itself.
+class SampleWorld {
+ public:
+  explicit SampleWorld(bool stepped)
+      : clock_(stepped ? std::make_shared<engine::ManualClock>() : nullptr), world_(OptionsFor(clock_)) {
+    EchoNoticesToStderr(world_);
+  }
+  engine::World& world() { return world_; }
+  engine::ManualClock* manualClock() const { return clock_.get(); }  // null on the real clock
+
+ private:
+  static engine::World::Options OptionsFor(const std::shared_ptr<engine::ManualClock>& clock) {
+    engine::World::Options options;
+    options.echoConsole = false;
+    if (clock) options.clock = clock;
+    return options;
+  }
+  std::shared_ptr<engine::ManualClock> clock_;
+  engine::World world_;
+};
 
 // Feeds the input file's entries to the world; answers the last frame that has one.
 inline uint64_t InstallInput(engine::World& world, std::vector<inputfile::Entry> input) {

@@ -30,28 +30,16 @@ TOLVANE_SCRIPT_TYPE_NAME(AvatarGroupVO, "AvatarGroupVO")
 namespace {
 
 using engine::Value;
+using Tolvane::Script::ObjectAndFunction;
+using Tolvane::Script::ObjectValue;
 
 using Tolvane::Script::Need;
 AvatarGroupVO& Need(const std::shared_ptr<AvatarGroupVO>& vo) { return NeedObject(vo, "AvatarGroupVO"); }
-
-// (object, function or nil): the object and the function (none clears).
-template <class T>
-std::pair<T*, std::optional<script::ScriptFunction>> ObjectAndFunction(AppDomain& d, const engine::ValueList& args) {
-  if (args.size() != 2) throw script::BindingError("expected 2 arguments, got " + std::to_string(args.size()));
-  T* obj = nullptr;
-  detail::ReadArgument(d, args[0], 0, obj);
-  if (args[1].IsNone()) return {&Need(obj), std::nullopt};
-  auto fn = script::ScriptFunction::From(args[1]);
-  if (!fn) throw script::BindingError("bad argument #2 (function expected, got " + DescribeValue(args[1]) + ")");
-  return {&Need(obj), fn};
-}
 
 // A failing script callback is logged under the callback's name; the portrait goes on.
 void Report(const script::CallResult& r, const char* what) {
   if (!r.ok()) Tolvane::Logger::LogError(std::string("[") + what + "] callback failed: " + r.error);
 }
-
-Value ObjectValue(engine::EngineObject* o) { return o ? Value(engine::Ref<engine::EngineObject>(o)) : Value(); }
 
 std::vector<engine::Vector3> Vectors(const engine::ValueList& items, const char* field) {
   std::vector<engine::Vector3> out;

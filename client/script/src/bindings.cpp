@@ -6,6 +6,43 @@
 
 namespace Tolvane::Script {
 
+namespace {
+
+std::vector<engine::Vector3> Vector3Items(const engine::ValueList& items, int index) {
+  std::vector<engine::Vector3> points;
+  points.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const engine::Vector3* p = items[i].TryGet<engine::Vector3>();
+    if (!p)
+      throw script::BindingError("bad argument #" + std::to_string(index) + " (Vector3 expected at [" +
+                                 std::to_string(i + 1) + "], got " + DescribeValue(items[i]) + ")");
+    points.push_back(*p);
+  }
+  return points;
+}
+
+}  // namespace
+
+const script::ScriptObject& ListArgument(const engine::Value& v, int index) {
+  const script::ScriptObject* o = script::AsScriptObject(v);
+  if (!o || !o->IsTable())
+    throw script::BindingError("bad argument #" + std::to_string(index) + " (table expected, got " +
+                               (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
+  return *o;
+}
+
+std::vector<engine::Vector3> ReadVector3List(AppDomain& d, const script::ScriptObject& table, int index) {
+  script::CallResult r = d.domain().GetArray(table);
+  const engine::ValueList* items = r.ok() ? r.value.TryGet<engine::ValueList>() : nullptr;
+  if (!items) throw script::BindingError("bad argument #" + std::to_string(index) + " (" + r.error + ")");
+  return Vector3Items(*items, index);
+}
+
+std::vector<engine::Vector3> ReadVector3List(AppDomain& d, const engine::Value& v, int index) {
+  if (const engine::ValueList* items = v.TryGet<engine::ValueList>()) return Vector3Items(*items, index);
+  return ReadVector3List(d, ListArgument(v, index), index);
+}
+
 namespace detail {
 
 engine::Value Coerce(const engine::Value& v, engine::ValueKind want) {

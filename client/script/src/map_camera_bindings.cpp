@@ -31,22 +31,10 @@ TOLVANE_SCRIPT_TYPE_NAME(KingdomMiniMapMovement, "KingdomMiniMapMovement")
 namespace {
 
 using engine::Value;
-
-// (object, function or nil): the object and the function (none clears).
-template <class T>
-std::pair<T*, std::optional<script::ScriptFunction>> ObjectAndFunction(AppDomain& d, const engine::ValueList& args) {
-  if (args.size() != 2) throw script::BindingError("expected 2 arguments, got " + std::to_string(args.size()));
-  T* obj = nullptr;
-  detail::ReadArgument(d, args[0], 0, obj);
-  if (args[1].IsNone()) return {&Need(obj), std::nullopt};
-  auto fn = script::ScriptFunction::From(args[1]);
-  if (!fn) throw script::BindingError("bad argument #2 (function expected, got " + DescribeValue(args[1]) + ")");
-  return {&Need(obj), fn};
-}
+using Tolvane::Script::ObjectAndFunction;
+using Tolvane::Script::ObjectValue;
 
 std::function<void()> NoArgs(const Action<>& fn) { return fn ? std::function<void()>(fn) : nullptr; }
-
-Value ObjectValue(engine::EngineObject* o) { return o ? Value(engine::Ref<engine::EngineObject>(o)) : Value(); }
 
 // A failing script callback is logged under the callback's name; the caller goes on.
 void Report(const script::CallResult& r, const char* what) {

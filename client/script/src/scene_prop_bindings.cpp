@@ -37,32 +37,6 @@ namespace {
 
 using engine::Value;
 
-// A Lua list of Vector3 (argument `index`), as the line setters take it.
-std::vector<engine::Vector3> Points(AppDomain& d, const Value& v, int index) {
-  // A list may arrive already read into values, or as the table itself.
-  script::CallResult r;
-  const engine::ValueList* items = v.TryGet<engine::ValueList>();
-  if (!items) {
-    const script::ScriptObject* o = script::AsScriptObject(v);
-    if (!o || !o->IsTable())
-      throw script::BindingError("bad argument #" + std::to_string(index) + " (table expected, got " +
-                                 (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
-    r = d.domain().GetArray(*o);
-    items = r.ok() ? r.value.TryGet<engine::ValueList>() : nullptr;
-  }
-  if (!items) throw script::BindingError("bad argument #" + std::to_string(index) + " (" + r.error + ")");
-  std::vector<engine::Vector3> points;
-  points.reserve(items->size());
-  for (size_t i = 0; i < items->size(); ++i) {
-    const engine::Vector3* p = (*items)[i].TryGet<engine::Vector3>();
-    if (!p)
-      throw script::BindingError("bad argument #" + std::to_string(index) + " (Vector3 expected at [" +
-                                 std::to_string(i + 1) + "], got " + DescribeValue((*items)[i]) + ")");
-    points.push_back(*p);
-  }
-  return points;
-}
-
 #define PROP_FIELD(Class, Type, name)                                   \
   .Function(#name, [](Class* c) { return Need(c).name; })               \
       .Function("set_" #name, [](Class* c, Type v) { Need(c).name = v; })
@@ -124,7 +98,7 @@ void BindScenePropsAndEffects(BindingTable& t) {
         W* w = nullptr;
         detail::ReadArgument(d, args[0], 0, w);
         Need(w).hasPath = !args[1].IsNone();
-        Need(w).movePathList = args[1].IsNone() ? std::vector<engine::Vector3>() : Points(d, args[1], 2);
+        Need(w).movePathList = args[1].IsNone() ? std::vector<engine::Vector3>() : ReadVector3List(d, args[1], 2);
         return {};
       }, "(MainCityAnimation, list of Vector3 or nil)")
       PROP_FIELD(W, bool, isStaticAnimation) PROP_FIELD(W, int32_t, animationModel)
@@ -146,7 +120,7 @@ void BindScenePropsAndEffects(BindingTable& t) {
         if (args.size() != 2) throw script::BindingError("expected 2 arguments, got " + std::to_string(args.size()));
         MovingLine* m = nullptr;
         detail::ReadArgument(d, args[0], 0, m);
-        Need(m).SetPositions(Points(d, args[1], 2));
+        Need(m).SetPositions(ReadVector3List(d, args[1], 2));
         return {};
       }, "(MovingLine, list of Vector3)")
       .Function("Speed", [](MovingLine* m) { return Need(m).Speed(); })

@@ -55,31 +55,6 @@ KingdomSmoothProducer::Item Shared(NetObject* o) {
   return shared;
 }
 
-// A script list argument: the table itself, to be refilled in place.
-const script::ScriptObject& ListArgument(const engine::Value& v, int index) {
-  const script::ScriptObject* o = script::AsScriptObject(v);
-  if (!o || !o->IsTable())
-    throw script::BindingError("bad argument #" + std::to_string(index) + " (table expected, got " +
-                               (v.IsNone() ? std::string("nil") : DescribeValue(v)) + ")");
-  return *o;
-}
-
-std::vector<engine::Vector3> ReadPoints(AppDomain& d, const script::ScriptObject& table, int index) {
-  script::CallResult r = d.domain().GetArray(table);
-  const engine::ValueList* items = r.ok() ? r.value.TryGet<engine::ValueList>() : nullptr;
-  if (!items) throw script::BindingError("bad argument #" + std::to_string(index) + " (" + r.error + ")");
-  std::vector<engine::Vector3> points;
-  points.reserve(items->size());
-  for (size_t i = 0; i < items->size(); ++i) {
-    const engine::Vector3* p = (*items)[i].TryGet<engine::Vector3>();
-    if (!p)
-      throw script::BindingError("bad argument #" + std::to_string(index) + " (Vector3 expected at [" +
-                                 std::to_string(i + 1) + "], got " + DescribeValue((*items)[i]) + ")");
-    points.push_back(*p);
-  }
-  return points;
-}
-
 void Refill(AppDomain& d, const script::ScriptObject& table, engine::ValueList items) {
   script::CallResult r = d.domain().SetArray(table, items);
   if (!r.ok()) throw script::BindingError(r.error);
@@ -179,7 +154,7 @@ void BindWorldMap(BindingTable& t) {
       .Raw("CalcPath", [](AppDomain& d, const engine::ValueList& a) -> Value {
         ArgCount(a, 1);
         const script::ScriptObject& table = ListArgument(a[0], 1);
-        std::vector<engine::Vector3> points = ReadPoints(d, table, 1);
+        std::vector<engine::Vector3> points = ReadVector3List(d, table, 1);
         if (points.size() < 2) return {};
         KingdomArmyLineUtil::CalcPath(points);
         Refill(d, table, engine::ValueList(points.begin(), points.end()));
@@ -190,7 +165,7 @@ void BindWorldMap(BindingTable& t) {
         const script::ScriptObject& pointsTable = ListArgument(a[0], 1);
         const script::ScriptObject& sharesTable = ListArgument(a[1], 2);
         std::vector<float> shares;
-        const float total = KingdomArmyLineUtil::CalcPercentages(ReadPoints(d, pointsTable, 1), shares);
+        const float total = KingdomArmyLineUtil::CalcPercentages(ReadVector3List(d, pointsTable, 1), shares);
         Refill(d, sharesTable, engine::ValueList(shares.begin(), shares.end()));
         return Value(total);
       }, "(Vector3[], float[]) -> float", {K::Payload, K::Payload});

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -66,6 +67,33 @@ void ReadArgument(AppDomain& d, const engine::Value& v, size_t index, T& out) {
   throw script::BindingError("bad argument #" + std::to_string(index + 1) + " (" + TypeName<T>::Get() +
                              " expected, got " + DescribeValue(v) + ")");
 }
+
+}  // namespace detail
+
+// (object, function or nil): the object, and the function to set (none clears it).
+template <class T>
+std::pair<T*, std::optional<script::ScriptFunction>> ObjectAndFunction(AppDomain& d, const engine::ValueList& args) {
+  if (args.size() != 2) throw script::BindingError("expected 2 arguments, got " + std::to_string(args.size()));
+  T* obj = nullptr;
+  detail::ReadArgument(d, args[0], 0, obj);
+  if (args[1].IsNone()) return {&Need(obj), std::nullopt};
+  auto fn = script::ScriptFunction::From(args[1]);
+  if (!fn) throw script::BindingError("bad argument #2 (function expected, got " + DescribeValue(args[1]) + ")");
+  return {&Need(obj), fn};
+}
+
+// A script list argument (argument `index`, from 1): the table itself, to be refilled in place.
+const script::ScriptObject& ListArgument(const engine::Value& v, int index);
+// The Vector3 items of a script list: from the table, or from values already read into a list.
+std::vector<engine::Vector3> ReadVector3List(AppDomain& d, const script::ScriptObject& table, int index);
+std::vector<engine::Vector3> ReadVector3List(AppDomain& d, const engine::Value& v, int index);
+
+// An engine object for a script, nil for none.
+inline engine::Value ObjectValue(engine::EngineObject* o) {
+  return o ? engine::Value(engine::Ref<engine::EngineObject>(o)) : engine::Value();
+}
+
+namespace detail {
 
 template <class R, class... A, size_t... I>
 engine::Value CallWith(AppDomain& d, const std::function<R(A...)>& f, const engine::ValueList& args,
