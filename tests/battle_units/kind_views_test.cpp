@@ -16,13 +16,12 @@
 #include "driver_fixture.h"
 #include "engine/bundle_format.h"
 #include "engine/ui_graphics.h"
-#include "packer_lib/zip_writer.h"
-#include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
 #include "tables/table_set.h"
 #include "tables/table_testing.h"
 #include "tables/td_hero.h"
 #include "units_fixture.h"
+#include "test_support/package.h"
 
 namespace {
 
@@ -81,16 +80,7 @@ bool MountClip(const std::filesystem::path& dir, const std::string& bundle, cons
       {bundle, text(engine::BundleWriter(bundle).Add(clip, engine::AssetKind::AnimationClip,
                                                      R"({"format":"engine-clip/1","length":1,"loop":true})").Finish())},
       {"main", text(engine::testing::ManifestBundle({{bundle, "", {}}}))}};
-  ARCHIVEDRIVE_resetForTests();
-  const auto pkg = dir / "main.pkg";
-  packer::ZipWriter w;
-  if (!w.Open(pkg, error)) return false;
-  for (auto& [name, bytes] : files)
-    if (!w.Add(name, bytes, archivedrive::Method::Stored, error)) return false;
-  if (!w.Close(error)) return false;
-  Tolvane::ResourceManager::SetPackagePath(pkg.string());
-  Tolvane::ResourceManager::Initialize();
-  return Tolvane::ResourceManager::IsInitialized();
+  return test_support::MountPackage(dir / "main.pkg", files, error);
 }
 
 class KindViews : public driver_test::DriverFixture {

@@ -7,9 +7,8 @@
 #include "engine/bundle_format.h"
 #include "engine/scene_object.h"
 #include "engine_testing/testing.h"
-#include "packer_lib/zip_writer.h"
-#include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
+#include "test_support/package.h"
 
 namespace {
 
@@ -23,16 +22,7 @@ bool MountClipBundle(const std::filesystem::path& dir, std::string* error) {
   std::vector<std::pair<std::string, std::string>> files = {
       {bundle, text(engine::BundleWriter(bundle).Add("fresnel_change", engine::AssetKind::AnimationClip, clip).Finish())},
       {"main", text(engine::testing::ManifestBundle({{bundle, "", {}}}))}};
-  ARCHIVEDRIVE_resetForTests();
-  const auto pkg = dir / "main.pkg";
-  packer::ZipWriter w;
-  if (!w.Open(pkg, error)) return false;
-  for (auto& [name, bytes] : files)
-    if (!w.Add(name, bytes, archivedrive::Method::Stored, error)) return false;
-  if (!w.Close(error)) return false;
-  Tolvane::ResourceManager::SetPackagePath(pkg.string());
-  Tolvane::ResourceManager::Initialize();
-  return Tolvane::ResourceManager::IsInitialized();
+  return test_support::MountPackage(dir / "main.pkg", files, error);
 }
 
 class AnimationPlayerTest : public engine::testing::WorldFixture {

@@ -14,13 +14,12 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine_testing/testing.h"
-#include "packer_lib/zip_writer.h"
-#include "platform_archivedrive/archivedrive.h"
 #include "resources/resource_manager.h"
 #include "tables/table_set.h"
 #include "tables/td_buildings.h"
 #include "world/fov_scale.h"
 #include "world/map_camera.h"
+#include "test_support/package.h"
 
 namespace {
 
@@ -39,16 +38,7 @@ bool MountModels(const std::filesystem::path& dir, std::string* error) {
     manifest.push_back({bundle, "", {}});
   }
   files.push_back({"main", text(engine::testing::ManifestBundle(manifest))});
-  ARCHIVEDRIVE_resetForTests();
-  const auto pkg = dir / "main.pkg";
-  packer::ZipWriter w;
-  if (!w.Open(pkg, error)) return false;
-  for (auto& [name, bytes] : files)
-    if (!w.Add(name, bytes, archivedrive::Method::Stored, error)) return false;
-  if (!w.Close(error)) return false;
-  Tolvane::ResourceManager::SetPackagePath(pkg.string());
-  Tolvane::ResourceManager::Initialize();
-  return Tolvane::ResourceManager::IsInitialized();
+  return test_support::MountPackage(dir / "main.pkg", files, error);
 }
 
 class CityPropsTest : public engine::testing::WorldFixture {

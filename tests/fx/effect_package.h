@@ -8,11 +8,10 @@
 
 #include "engine/bundle_format.h"
 #include "engine_testing/testing.h"
-#include "packer_lib/zip_writer.h"
-#include "platform_archivedrive/archivedrive.h"
 #include "resources/load_operation.h"
 #include "resources/resource_manager.h"
 #include "tables/gen/buff.h"
+#include "test_support/package.h"
 
 namespace fx_test {
 
@@ -62,16 +61,7 @@ inline bool MountEffectBundles(const std::filesystem::path& dir,
     manifest.push_back({bundle, "", {}});
   }
   bundles.emplace_back("main", text(engine::testing::ManifestBundle(manifest)));
-  ARCHIVEDRIVE_resetForTests();
-  std::filesystem::path pkg = dir / "main.pkg";
-  packer::ZipWriter w;
-  if (!w.Open(pkg, error)) return false;
-  for (auto& [name, bytes] : bundles)
-    if (!w.Add(name, bytes, archivedrive::Method::Stored, error)) return false;
-  if (!w.Close(error)) return false;
-  Tolvane::ResourceManager::SetPackagePath(pkg.string());
-  Tolvane::ResourceManager::Initialize();
-  return Tolvane::ResourceManager::IsInitialized();
+  return test_support::MountPackage(dir / "main.pkg", bundles, error);
 }
 
 }  // namespace fx_test
