@@ -51,6 +51,10 @@ function ST.Stage()
   StageActFuncData.AddActDataHandler(mine, 2, "hi", 0)
   StageActFuncData.AddActDataHandler(mine, 2, "again", 1)
   out[#out + 1] = StageActFuncData.actCount(mine)
+  StageActFuncData.AddActDataHandler(mine, 3, "101", 0)
+  local a1 = StageActFuncData.actData(mine, 1)
+  out[#out + 1] = table.concat(StageActFuncData.actData(mine, 0), "/") .. "|" .. table.concat(a1, "/") .. "|" ..
+      tostring(StageActFuncData.actData(mine, 2)) .. "|" .. tostring(StageActFuncData.actData(mine, -1))
   local body = FuncActDataVO.New(mine, nil)
   out[#out + 1] = StageActFuncData.actCount(FuncActDataVO.stageActfuncData(body))
   S.LoadLevel(0)
@@ -214,7 +218,8 @@ TEST_F(StageSurfaceTest, ScriptsReadTheLoadedStage) {
   ASSERT_TRUE(StageManager::Instance()->LoadText("dict_stage_12", root + "}"));
   script::CallResult r = domain->domain().InvokeStatic("ST", "Stage", {});
   ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(Join(r.value), "12,40,1.0/2.5/-3.0,12,nil,9,1,true,nil,2.0,1,true,1,1");
+  // The acts read back in order, the replaced one in place; nil outside the list.
+  EXPECT_EQ(Join(r.value), "12,40,1.0/2.5/-3.0,12,nil,9,1,true,nil,2.0,1,true,1,2/again/1|3/101/0|nil|nil,2");
 }
 
 TEST_F(StageSurfaceTest, ScriptsBuildFindAndClearTheVolumesOfTheMainPlayersStage) {

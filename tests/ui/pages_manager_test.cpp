@@ -437,6 +437,15 @@ TEST_F(SampleRootTest, TheSampleUiRootWiresItsCanvasesAndLogsItsSize) {
   EXPECT_EQ(page->canvas->transform().parent(), root->panelRoot());
   EXPECT_EQ(page->sortingOrder(), 9100);
   EXPECT_TRUE(page->canvas->activeInTree());
+
+  // A scene switch keeps the root and the pages on it: later scenes' overlays still find them.
+  engine::Ref<engine::SceneObject> canvas(page->canvas.get());
+  world().scenes().Register(1, "next", {});
+  world().scenes().Load(1);
+  Step(2);
+  EXPECT_EQ(UIRoot::S(), root);
+  EXPECT_TRUE(canvas);
+  EXPECT_TRUE(root->uiCamera());
 }
 
 }  // namespace

@@ -197,6 +197,49 @@ TEST_F(OverlayTest, TheMainPlayersBubbleLastsFiveSecondsWithoutTheConstantAndCan
   EXPECT_TRUE(page->m_WorldBubbleList.empty());
 }
 
+// The server's "RoleIcon" change re-makes the main player's entity, which draws the hero's
+// bubble; its next walk hands it over, and it lasts the constant's time.
+TEST_F(OverlayTest, ALooksChangeFromTheServerShowsTheHerosBubbleOverTheMainPlayerOnItsNextWalk) {
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Bubble", {{"Id", "2"}, {"Body", "new looks"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Hero", {{"Id", "1002"}, {"Bubble", "2"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("const", {{"Id", "1"}, {"Key", "MainPlayerBubbleTime"}, {"Value", "2.5"}}));
+  NetObjectManager::SetMainPlayerID(500);
+  auto o = Object(500, kPlayerConfig);
+  o->SetProperty("RoleKey", NetValue::Of<int32_t>(1));
+  o->SetProperty("RoleIcon", NetValue::Of<int32_t>(1));
+  auto* first = dynamic_cast<PlayerEntity*>(EntityManager::CreateEntityFromNetObject(o));
+  ASSERT_NE(first, nullptr);
+  EntityManager::AddEntity(first);
+  ASSERT_TRUE(StepUntil([&] { return first->Ready(); }, 10));
+  EXPECT_EQ(first->switchBubbleId(), 0);  // its own looks: no bubble
+
+  // As a SetObjectAttrMsg applies it.
+  o->SetProperty("RoleIcon", NetValue::Of<int32_t>(1002));
+  PlayerEntity* player = EntityManager::MainPlayerEntity();
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return player->Ready(); }, 10));
+  EXPECT_TRUE(o->GetProperty<bool>("IsSwitch", false));
+  EXPECT_EQ(player->switchBubbleId(), 2);
+  EXPECT_TRUE(page->m_WorldBubbleList.empty());  // nothing until it walks
+
+  player->MoveTo(engine::Vector3(3, 0, 0));
+  ASSERT_EQ(page->m_WorldBubbleList.size(), 1u);
+  WorldUIPtr bubble = page->m_WorldBubbleList[0];
+  EXPECT_EQ(bubble->baseEntity.get(), player);
+  EXPECT_EQ(page->m_MainPlayerWorldUI, bubble);
+  EXPECT_EQ(Find(*bubble, "txt_bubbleLabel")->GetComponent<engine::Text>()->text, "new looks");
+  EXPECT_FALSE(o->GetProperty<bool>("IsSwitch", true));
+  player->MoveTo(engine::Vector3(0, 0, 3));  // handed over once
+  EXPECT_EQ(page->m_WorldBubbleList.size(), 1u);
+
+  page->LateUpdate(2.4f);
+  page->LateUpdate(0.01f);
+  EXPECT_EQ(page->m_WorldBubbleList.size(), 1u);
+  page->LateUpdate(0.2f);
+  page->LateUpdate(0.01f);
+  EXPECT_TRUE(page->m_WorldBubbleList.empty());
+}
+
 TEST_F(OverlayTest, FortressStateImagesFollowStateZeroOnlyAndLeaveOtherCallbacksOnDestroy) {
   auto& watched = Npc(301, 6, {{"State", 0}});
   auto& fixed = Npc(302, 6, {{"State", 2}});

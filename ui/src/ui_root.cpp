@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/singleton.h"
 #include "core/world_owned.h"
 #include "engine/console.h"
 #include "engine/particles.h"
@@ -183,6 +184,8 @@ void UIParticleOrder::OnStarted() {
 }  // namespace Pellon
 
 void RegisterUiRootTypes(engine::TypeRegistry& registry) {
+  // The UI root's template keeps it (and the pages on it) across scene loads.
+  registry.Add<DontDestory>();
   registry.Add<UIRendererSorting>();
   registry.Add<Pellon::UI::UIOrder>();
   registry.Add<Pellon::UIParticleOrder>();

@@ -215,6 +215,15 @@ void RegisterEntityBindings(const std::shared_ptr<Tolvane::Script::AppDomain>& d
                 [](std::shared_ptr<StageActFuncData> act) {
                   return static_cast<int32_t>(Need(act.get(), "the act").actDataList.size());
                 })
+      // {funcType, param, timeType} of the act at `index` (from 0); nil past the end.
+      .Function("actData",
+                [](std::shared_ptr<StageActFuncData> act, int32_t index) -> engine::Value {
+                  const auto& list = Need(act.get(), "the act").actDataList;
+                  if (index < 0 || static_cast<size_t>(index) >= list.size()) return {};
+                  const StageActFuncData::ActData& a = list[static_cast<size_t>(index)];
+                  return engine::Value(engine::ValueList{engine::Value(a.funcType), engine::Value(a.param),
+                                                         engine::Value(a.timeType)});
+                })
       .Function("IsExitsActType", [](std::shared_ptr<StageActFuncData> act,
                                      int32_t funcType) { return Need(act.get(), "the act").IsExitsActType(funcType); })
       .Function("AddActDataHandler",

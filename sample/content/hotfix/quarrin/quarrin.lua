@@ -51,6 +51,39 @@ function OpenSampleCommand:Execute(note)
   self:SendNotification("ShowSamplePage")
 end
 
+-- The walk-around stage's act groups ("RpgSelfFuncActEvent"): a bubble act (kind 2, its param a
+-- bubble row) shows that bubble over the entity for the group's time. When an NPC greets the
+-- player with its self act, the tutorial walks the player up to it.
+local StageActsMediator = class("Sample.StageActsMediator", "Mevric.Patterns.Mediator")
+StageActsMediator.NAME = "StageActsMediator"
+StageActsMediator.ACT_BUBBLE = 2
+StageActsMediator.SELF_ACT = 1
+StageActsMediator.WALK_TO_ENTITY = 1
+StageActsMediator.RPG_PATHFINDING = 59
+
+function StageActsMediator:get_ListNotificationInterests()
+  return {"RpgSelfFuncActEvent"}
+end
+
+function StageActsMediator:HandleNotification(note)
+  local body = Mevric.Patterns.Notification.Body(note)
+  local entity = FuncActDataVO.baseEntity(body)
+  if entity == nil then return end
+  local act = FuncActDataVO.stageActfuncData(body)
+  for i = 0, StageActFuncData.actCount(act) - 1 do
+    local kind, param, timeType = table.unpack(StageActFuncData.actData(act, i))
+    local bubbleId = math.tointeger(tonumber(param))
+    if kind == StageActsMediator.ACT_BUBBLE and bubbleId ~= nil then
+      Mevric.Patterns.Facade.SendNotification(WorldUIFacade.Instance(), "CreateBubbleWorldUI",
+                                              BubbleVO.New(bubbleId, entity, StageActFuncData.time(act), timeType))
+    end
+  end
+  if StageActFuncData.funcActType(act) == StageActsMediator.SELF_ACT then
+    Log("[MainRoot] walking up to entity " .. BaseEntity.ID(entity))
+    GameEventManager.RaiseEvent(StageActsMediator.RPG_PATHFINDING, {StageActsMediator.WALK_TO_ENTITY, entity})
+  end
+end
+
 -- The facade: the hub the sample registers its command and mediator with.
 local SampleFacade = class("Sample.SampleFacade", "Mevric.Patterns.Facade")
 SampleFacade.KEY = "SampleFacade"
@@ -61,6 +94,7 @@ function SampleFacade:InitializeFacade()
   self:RegisterCommand("OpenSamplePage", OpenSampleCommand)
   Log("[MainRoot] Command registered: OpenSamplePage")
   self:RegisterMediator(SampleMediator.NAME, SampleMediator.new())
+  self:RegisterMediator(StageActsMediator.NAME, StageActsMediator.new())
 end
 
 -- The main HUD the network front opens when the main player arrives.
