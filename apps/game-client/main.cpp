@@ -101,7 +101,7 @@ constexpr const char* kUsage =
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
-    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene|portrait\n"
+    "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene|portrait|lists\n"
     "                   [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
     "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
@@ -149,6 +149,9 @@ constexpr const char* kUsage =
     "     dialogue and fog switches, the sound events posted and the near-end and end notices.\n"
     "  --offline --sample portrait: a page with a role portrait and a group show; prints each\n"
     "     texture's size, each set's height, the actions played and the lights around each render.\n"
+    "  --offline --sample lists: a page with a list of 10,000 items, a paged shop and a sectioned\n"
+    "     list that the touches of --input FILE fling and tap; the scripts log the cells each list\n"
+    "     shows and gives back and every tap; the back key closes the page.\n"
     "  --battle: once in the game scene (offline, or after the login without --offline) the\n"
     "  scripts switch to the battle scene and fight the battle of SETUP.json on the battle driver;\n"
     "  prints battle-cli's outcome JSON (result, frameCount, battleTime, seed, statistics, hash)\n"
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
           return Usage("--sample deploy=STAGE expects a stage number of 1 or more, got " + args.sample);
       } else if (args.sample != "effects" && args.sample != "kingdom" && args.sample != "terrain" &&
                  args.sample != "city" && args.sample != "cutscene" && !IsSampleName(args.sample)) {
-        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city, cutscene, portrait or deploy=STAGE");
+        return Usage("--sample expects pages, chat, widgets, effects, kingdom, terrain, city, cutscene, portrait, lists or deploy=STAGE");
       }
     } else if (a == "--dump-setup" && i + 1 < argc) {
       args.dumpSetup = argv[++i];

@@ -50,6 +50,7 @@ SampleScripts ScriptsOf(const std::string& name) {
   if (name == "chat") return {"hotfix/chatsample", "chatsample", "ChatSample"};
   if (name == "widgets") return {"hotfix/widgetsample", "widgetsample", "WidgetsSample"};
   if (name == "portrait") return {"hotfix/portraitsample", "portraitsample", "PortraitSample"};
+  if (name == "lists") return {"hotfix/listsample", "listsample", "ListsSample"};
   return {"hotfix/pagesample", "pagesample", "PagesSample"};
 }
 
@@ -69,6 +70,30 @@ engine::SceneObject& MakeIconPool() {
     p.CreateTemplatePool(settings);
   }
   return root;
+}
+
+// The lists sample's cell templates (the bundle's template root's children) in one pool the
+// scripts hand to every list; null (logged) when the bundle is missing.
+engine::SceneObject* MakeListCellPool() {
+  const std::string bundle = "assets/ui/panelui/listcells.prefab";
+  auto cells = std::dynamic_pointer_cast<engine::TemplateAsset>(
+      Tolvane::Script::ResourceSource::Current().LoadAsset(bundle, bundle, engine::AssetKind::Template));
+  if (!cells || !cells->root()) {
+    Tolvane::Logger::LogError("[game-client] Can't load the list cells " + bundle);
+    return nullptr;
+  }
+  engine::SceneObject& root = *engine::Instantiate(*cells->root());
+  root.SetName("ListCellPool");
+  auto& p = root.AddComponent<pool::SpawnPool>();
+  p.keepLog = false;
+  for (int i = 0; i < root.transform().childCount(); ++i) {
+    engine::SceneObject& original = root.transform().child(i)->owner();
+    original.SetActive(false);
+    pool::TemplatePoolSettings settings;
+    settings.original = engine::Ref<engine::SceneObject>(&original);
+    p.CreateTemplatePool(settings);
+  }
+  return &root;
 }
 
 // Letters typed build a line that Return hands to the scripts (the chat page has no edit box).
@@ -215,7 +240,7 @@ bool SetUp(const SampleScripts& scripts, bool inputModule, std::shared_ptr<Tolva
 }  // namespace
 
 bool IsSampleName(const std::string& name) {
-  return name == "pages" || name == "chat" || name == "widgets" || name == "portrait";
+  return name == "pages" || name == "chat" || name == "widgets" || name == "portrait" || name == "lists";
 }
 
 int RunOfflineSample(OfflineSampleArgs args) {
@@ -254,7 +279,7 @@ int RunOfflineSample(OfflineSampleArgs args) {
 
     const SampleScripts scripts = ScriptsOf(args.name);
     const bool chat = args.name == "chat", widgets = args.name == "widgets";
-    const bool portrait = args.name == "portrait";
+    const bool portrait = args.name == "portrait", lists = args.name == "lists";
     PortraitLog portraits;
     std::shared_ptr<Tolvane::Script::AppDomain> domain;
     bool ready = false, setUpRan = false;
@@ -267,8 +292,12 @@ int RunOfflineSample(OfflineSampleArgs args) {
     NativeKeyboard keyboard(nativeFields);
     world.scenes().Register(0, args.name, engine::SceneDesc::FromBuilder([&] {
       setUpRan = true;
-      ready = SetUp(scripts, chat || widgets, domain);
+      ready = SetUp(scripts, chat || widgets || lists, domain);
       if (ready && chat) iconPool = &MakeIconPool();
+      if (ready && lists) {
+        iconPool = MakeListCellPool();
+        ready = iconPool != nullptr;
+      }
       if (ready && portrait) portraits.SetUp();
     }));
     world.Boot();
@@ -286,7 +315,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
         started = true;
         if (UIRoot* root = UIRoot::S()) root->Log();
         const engine::Value start[] = {engine::Value(engine::Ref<engine::EngineObject>(iconPool))};
-        auto r = chat ? domain->InvokeStatic(scripts.entry, "Start", start) : domain->InvokeStatic(scripts.entry, "Start");
+        auto r = chat || lists ? domain->InvokeStatic(scripts.entry, "Start", start)
+                               : domain->InvokeStatic(scripts.entry, "Start");
         if (!r.ok()) {
           Tolvane::Logger::LogError("[game-client] " + scripts.entry + ".Start failed: " + r.error);
           ready = false;
@@ -298,8 +328,8 @@ int RunOfflineSample(OfflineSampleArgs args) {
         keyboard.Frame(world);
       } else if (portrait) {
         portraits.Frame(world.frameCount());
-      } else {
-        LogTouches(world);
+      } else if (!lists) {
+        LogTouches(world);  // the lists sample's input module logs its clicks
       }
       opened = opened || !Pellon::UI::UIPage::allPages().empty();
       done = opened && frame >= lastInput && NoPageLeft();

@@ -140,11 +140,15 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
     // Children of out[i] go right after it, before its later siblings' subtrees.
     SceneObject* o = out[i];
     const auto& kids = o->transform_->children_;
-    std::vector<SceneObject*> add;
-    add.reserve(kids.size());
+    size_t n = 0;
     for (Transform* k : kids)
-      if (!activeOnly || k->owner().activeSelf_) add.push_back(&k->owner());
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, add.begin(), add.end());
+      if (!activeOnly || k->owner().activeSelf_) ++n;
+    if (n == 0) continue;
+    // Room right after out[i], filled in place: no list per visited object.
+    const auto at = out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, n, nullptr);
+    size_t j = 0;
+    for (Transform* k : kids)
+      if (!activeOnly || k->owner().activeSelf_) at[static_cast<std::ptrdiff_t>(j++)] = &k->owner();
   }
 }
 

@@ -100,6 +100,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
   registry.Add<GridLayoutGroup>();
   registry.Add<ContentSizeFitter>();
   registry.Add<Scrollbar>();
+  registry.Add<ScrollRect>();
   registry.Add<Slider>();
   registry.Add<Dropdown>();
   registry.Add<InputField>();

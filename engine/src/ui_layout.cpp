@@ -526,27 +526,3 @@ bool RectUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector
 }
 
 }  // namespace engine
-
-#include "engine/ui_scroll.h"
-
-namespace engine {
-
-void Scrollbar::Describe(TypeBuilder<Scrollbar>& t) {
-  t.Field("direction", &Scrollbar::direction).Field("numberOfSteps", &Scrollbar::numberOfSteps);
-}
-
-void Scrollbar::SetSize(float s) { size_ = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : 0.0f; }
-
-void Scrollbar::Set(float v, bool notify) {
-  if (!std::isfinite(v)) v = 0;  // a bad value from a division lands on the start
-  v = std::clamp(v, 0.0f, 1.0f);
-  if (numberOfSteps > 1) {
-    const float steps = static_cast<float>(numberOfSteps - 1);
-    v = std::round(v * steps) / steps;
-  }
-  if (v == value_) return;
-  value_ = v;
-  if (notify) onValueChanged.Invoke(v);
-}
-
-}  // namespace engine

@@ -50,8 +50,8 @@ class DelegatesTest : public BridgeFixture {
 
 TEST_F(DelegatesTest, RegistryHoldsEverySignatureAndConverterInOrder) {
   const auto& regs = domain->delegateManager().registrations();
-  ASSERT_EQ(regs.size(), 157u);
-  EXPECT_EQ(domain->delegateManager().Count(Kind::Action), 59u);
+  ASSERT_EQ(regs.size(), 159u);
+  EXPECT_EQ(domain->delegateManager().Count(Kind::Action), 61u);
   EXPECT_EQ(domain->delegateManager().Count(Kind::Function), 44u);
   EXPECT_EQ(domain->delegateManager().Count(Kind::Converter), 54u);
 
@@ -61,7 +61,7 @@ TEST_F(DelegatesTest, RegistryHoldsEverySignatureAndConverterInOrder) {
   EXPECT_EQ(order,
             "AAAAAFAAAAAAAAAAAFAFAFAAAAAFAAFAFFFFFFFFFFFAAAFFAFFFFFAAFAAAFFFAAAAFAFAAAAFFAAAFFFAAAAAAF"
             "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"
-            "ACACACCCCCCACFCFCFCFCFCFCAAFFCCC");
+            "ACACACCCCCCACFCFCFCFCFCFCAAFFCCCAA");
 
   EXPECT_EQ(regs[0].text, "BaseEventData");
   EXPECT_EQ(regs[2].text, "GameEventTypes, object[]");

@@ -111,7 +111,7 @@ TEST_F(RootTest, FirstEntryPreparesTheSceneAndStartsTheScriptsWithoutRaisingEven
   EXPECT_EQ(CountLive<ConstantContainer>(), 1u);
   EXPECT_TRUE(engine::SceneObject::FindByName("ConstantContainer"));
   EXPECT_EQ(root.appdomain->adapters().size(), 11u);
-  EXPECT_EQ(root.appdomain->delegateManager().registrations().size(), 157u);
+  EXPECT_EQ(root.appdomain->delegateManager().registrations().size(), 159u);
   EXPECT_EQ(Mevric::Extend::MevricAppDomain::appdomain(), root.appdomain);
   EXPECT_TRUE(Facade::HasCore("Game"));
 

@@ -501,6 +501,27 @@ TEST_F(SectionsTest, AHeaderTapOpensOnlyItsSection) {
   EXPECT_EQ(back.GetComponent<engine::Toggle>()->group.get(), Header(v, 2)->owner().GetComponent<engine::ToggleGroup>());
 }
 
+TEST_F(SectionsTest, ALongListStartsWithTheFirstSectionOpenAndRowsCloseUpOnATap) {
+  // With every section open the rows would overflow the 500 view before the last row.
+  LoopSectionTableView& v = MakeSections({8, 2, 2});
+  for (const std::string& shown : Visible(v)) EXPECT_EQ(shown.rfind("0.", 0), 0u) << shown;
+  ASSERT_NE(Header(v, 1), nullptr);
+  v.OnHeaderTap(&Header(v, 1)->owner());
+  Step(2);
+  EXPECT_EQ(Visible(v), (std::vector<std::string>{"1.0", "1.1"}));
+  // The closed rows give up their room: section 1's first cell sits right below its header.
+  auto top = [&](LoopSectionCell* c) { return TopInView(*v.loopScrollRect(), c->transform()); };
+  LoopSectionCell* firstCell = nullptr;
+  for (LoopSectionCell* c : Rows(v))
+    if (c->sectionIndex == 1 && c->cellIndex == 0) firstCell = c;
+  ASSERT_NE(firstCell, nullptr);
+  EXPECT_FLOAT_EQ(top(firstCell), top(Header(v, 1)) - kRow);
+  // Scrolling on to the last row changes no section's state.
+  v.loopScrollRect()->SetVerticalNormalizedPosition(0);
+  Step(4);
+  EXPECT_EQ(Visible(v), (std::vector<std::string>{"1.0", "1.1"}));
+}
+
 TEST_F(SectionsTest, AnimatedOpeningsAreStaggered) {
   LoopSectionTableView& v = MakeSections({1, 4}, true);
   v.OnHeaderTap(&Header(v, 1)->owner());

@@ -1,6 +1,7 @@
 // Any bytes as a page asset: refused (no template, a line on the console), or a template whose
-// copy is made, whose bindings are all looked up, and which is destroyed again. Never a crash or
-// a hang; bad fields keep their defaults.
+// copy is made, whose bindings are all looked up, which runs a few frames (scroll views, lists
+// and their bars with whatever values the file gave them) and is destroyed again. Never a crash
+// or a hang; bad fields keep their defaults.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "ui/input.h"
 #include "ui/ui_bind.h"
 #include "ui/ui_root.h"
 
@@ -21,6 +23,7 @@ engine::World& TheWorld() {
   }());
   static bool registered = [] {
     RegisterUiRootTypes(world.types());
+    RegisterInputTypes(world.types());
     return true;
   }();
   (void)registered;
@@ -42,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& name : names) (void)bind->Find(name);
         (void)bind->Find("");
       }
-      engine::DestroyNow(*root);
+      for (int f = 0; f < 3 && copy; ++f) world.Step(1.0f / 30);
+      if (copy) engine::DestroyNow(*copy);
     }
   }
   asset.reset();

@@ -28,6 +28,10 @@ void RegisterInputTypes(engine::TypeRegistry& registry) {
   registry.Add<Tolvane::LoopSectionTableView>();
   registry.Add<Tolvane::LoopSectionCell>();
   registry.Add<AutoScrollView>();
+  registry.Add<VHScrollRect>();
+  registry.Add<CenterOnChildBase>();
+  registry.Add<CenterOnChild>();
+  registry.Add<ArmyCenterOnChild>();
   registry.Add<ScrollerCellView>();
   registry.Add<ScrollerController>();
   registry.Add<ScrollerControllerMultiPrefab>();

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
+#include "engine/rect_transform.h"
 #include "engine/world.h"
+#include "ui/widgets.h"
 
 void AutoScrollView::SetPageCount(int32_t count) {
   m_TargetValueList.clear();
@@ -76,4 +78,68 @@ float Jump2ItemVPosition(float viewport, float content, int32_t idx, int32_t tot
   return std::clamp(1 - Jump2ItemPosition(viewport, content, idx, total), 0.0f, 1.0f);
 }
 
+namespace {
+
+engine::Vector2 SizeOf(const engine::RectTransform* r) { return r ? r->rect().size() : engine::Vector2(); }
+
+}  // namespace
+
+void Jump2Item(engine::ScrollRect& scrollRect, int32_t idx, int32_t total) {
+  scrollRect.SetHorizontalNormalizedPosition(0);
+  if (idx < 0 || total == 0) return;
+  scrollRect.SetHorizontalNormalizedPosition(
+      Jump2ItemPosition(SizeOf(scrollRect.viewRect()).x, SizeOf(scrollRect.content()).x, idx, total));
+}
+
+void Jump2ItemV(engine::ScrollRect& scrollRect, int32_t idx, int32_t total) {
+  scrollRect.SetVerticalNormalizedPosition(1);
+  if (idx < 0 || total == 0) return;
+  scrollRect.SetVerticalNormalizedPosition(
+      Jump2ItemVPosition(SizeOf(scrollRect.viewRect()).y, SizeOf(scrollRect.content()).y, idx, total));
+}
+
+engine::Vector2 Jump2PosPosition(engine::Vector2 viewport, engine::Vector2 content, engine::Vector2 localPos) {
+  const engine::Vector2 p = engine::Vector2(localPos.x, localPos.y + content.y) - viewport * 0.5f;
+  const engine::Vector2 d = content - viewport;
+  auto axis = [](float p, float d) { return d > 0 && std::isfinite(p) ? std::clamp(p / d, 0.0f, 1.0f) : 0.0f; };
+  return engine::Vector2(axis(p.x, d.x), axis(p.y, d.y));
+}
+
+void Jump2Pos(engine::ScrollRect& scrollRect, engine::Vector2 localPos) {
+  scrollRect.SetNormalizedPosition(engine::Vector2(1, 1));
+  scrollRect.SetNormalizedPosition(
+      Jump2PosPosition(SizeOf(scrollRect.viewRect()), SizeOf(scrollRect.content()), localPos));
+}
+
 }  // namespace ScrollRectUtil
+
+// ---- nested scroll views ----
+
+void VHScrollRect::Describe(engine::TypeBuilder<VHScrollRect>& t) {
+  t.Field("parentScroll", &VHScrollRect::parentScroll)
+      .Field("parentEnhanced", &VHScrollRect::parentEnhanced)
+      .Field("isVertical", &VHScrollRect::isVertical);
+}
+
+void VHScrollRect::OnBeginDrag(engine::PointerEventData& data) {
+  const float dx = std::fabs(data.delta.x), dy = std::fabs(data.delta.y);
+  isSelf = isVertical ? dx < dy : dx > dy;
+  if (isSelf) ScrollRect::OnBeginDrag(data);
+  else if (engine::ScrollRect* outer = parentScroll.get()) outer->OnBeginDrag(data);
+}
+
+void VHScrollRect::OnDrag(engine::PointerEventData& data) {
+  if (isSelf) {
+    ScrollRect::OnDrag(data);
+    return;
+  }
+  if (ScrollerController* c = parentEnhanced.get())
+    if (scroller::Scroller* list = c->myScroller.get())
+      list->SetScrollPosition(list->ScrollPosition() + (isVertical ? -data.delta.x : data.delta.y));
+  if (engine::ScrollRect* outer = parentScroll.get()) outer->OnDrag(data);
+}
+
+void VHScrollRect::OnEndDrag(engine::PointerEventData& data) {
+  if (isSelf) ScrollRect::OnEndDrag(data);
+  else if (engine::ScrollRect* outer = parentScroll.get()) outer->OnEndDrag(data);
+}

@@ -28,7 +28,9 @@ void LoopPageScrollRect::Bind() {
   if (_isInitialized) return;
   _isInitialized = true;
   loopScrollRect_View = GetComponent<LoopScrollRect>();
-  if (engine::Transform* p = transform().parent()) cellPool = p->owner().GetComponent<pool::SpawnPool>();
+  // The parent's pool when it has one; else the pool already given (scripts may hand one).
+  if (engine::Transform* p = transform().parent())
+    if (auto* parentPool = p->owner().GetComponent<pool::SpawnPool>()) cellPool = parentPool;
   LoopScrollRect* outer = loopScrollRect_View.get();
   if (!outer) {
     Log(engine::Channel::Error, "[LoopPageScrollRect] no LoopScrollRect on " + owner().name());
@@ -208,7 +210,10 @@ void LoopSectionTableView::Init() {
     }
     sectionCounts_[k] = c;
     sectionGroups_[k] = {};
-    sectionStates_[k] = true;
+    // A first fill leaves only section 0 open. Waiting for the last row to arrive to close the
+    // others would keep them open on a list longer than its view, and close or open them at a
+    // random later moment, after the player's own taps.
+    sectionStates_[k] = k == 0;
     rows += c;
   }
   if (rows > 10000000) {
@@ -223,7 +228,6 @@ void LoopSectionTableView::Init() {
     pos += cellNumberForSections[static_cast<size_t>(k)] + 1;
     isSection[static_cast<size_t>(pos)] = true;
   }
-  closePending_ = true;
   list->ClearCells();
   list->totalCount = static_cast<int32_t>(rows);
   list->RefreshCells();
@@ -275,20 +279,9 @@ void LoopSectionTableView::RowArrived(engine::Transform* row, int32_t r, bool re
     });
     auto& group = sectionGroups_[k];
     if (std::find(group.begin(), group.end(), rowRef) == group.end()) group.push_back(rowRef);
-    go.SetActive(sectionStates_[k]);
+    SetRowShown(go, sectionStates_[k]);
   }
   if (tSpawnDelegate) tSpawnDelegate(row, r, refresh);
-  // After the first fill only section 0 stays open; a later arrival of the last row (scrolled
-  // back to the end) must not flip the sections again.
-  LoopScrollRect* list = list_.get();
-  if (closePending_ && list && r == list->totalCount - 1) {
-    closePending_ = false;
-    for (int32_t i = 1; i < n; ++i) {
-      sectionStates_[i] = !sectionStates_[i];
-      for (const auto& member : sectionGroups_[i])
-        if (engine::SceneObject* o = member.get()) o->SetActive(sectionStates_[i]);
-    }
-  }
 }
 
 void LoopSectionTableView::RowLeft(engine::Transform* row, int32_t r) {
@@ -312,11 +305,19 @@ void LoopSectionTableView::RowLeft(engine::Transform* row, int32_t r) {
   if (tDespawnDelegate) tDespawnDelegate(row, r);
 }
 
+void LoopSectionTableView::SetRowShown(engine::SceneObject& row, bool shown) {
+  if (row.active() == shown) return;
+  row.SetActive(shown);
+  // The rows below move up or down: the list's content lays its rows out again.
+  if (auto* parent = dynamic_cast<engine::RectTransform*>(row.transform().parent()))
+    engine::LayoutRebuilder::MarkLayoutForRebuild(*parent);
+}
+
 void LoopSectionTableView::ShowSection(int32_t k, bool open, bool animate) {
   std::vector<engine::Ref<engine::SceneObject>> rows = sectionGroups_[k];
   if (!animate) {
     for (const auto& r : rows)
-      if (engine::SceneObject* o = r.get()) o->SetActive(open);
+      if (engine::SceneObject* o = r.get()) SetRowShown(*o, open);
     return;
   }
   if (!open) std::reverse(rows.begin(), rows.end());
@@ -324,7 +325,7 @@ void LoopSectionTableView::ShowSection(int32_t k, bool open, bool animate) {
   for (size_t j = 0; j < rows.size(); ++j) {
     engine::Ref<engine::SceneObject> r = rows[j];
     runner.Value(0, 1, 0).SetDelay(static_cast<float>(j) * kStagger).SetOnComplete([r, open] {
-      if (engine::SceneObject* o = r.get()) o->SetActive(open);
+      if (engine::SceneObject* o = r.get()) SetRowShown(*o, open);
     });
   }
 }

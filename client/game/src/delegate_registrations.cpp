@@ -239,7 +239,9 @@ using Shapes = ShapeList<
     FunctionOf<char16_t, string, int32_t, char16_t>,
     ConverterOf<OnValidateInput, "InputField.OnValidateInput">,
     ConverterOf<Tolvane::Script::Action<NetObject*>, "Action<NetObject>">,
-    ConverterOf<ArmyCenterOnChild::OnCenterHandler, "ArmyCenterOnChild.OnCenterHandler">>;
+    ConverterOf<ArmyCenterOnChild::OnCenterHandler, "ArmyCenterOnChild.OnCenterHandler">,
+    ActionOf<engine::Transform*, int32_t, bool>,
+    ActionOf<int32_t, int32_t>>;
 
 static_assert(NamesOnce(Shapes{}), "two converters with one name");
 

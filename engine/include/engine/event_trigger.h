@@ -37,11 +37,14 @@ class EventTrigger : public Component,
 
  public:
   EventTrigger() = default;
+  // Assets author the kinds ({"triggers": [{"eventID": 4}]}); the callbacks are added at run time.
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
     Event<BaseEventData&> callback;
+    static void Describe(TypeBuilder<Entry>& t) { t.Field("eventID", &Entry::eventID); }
   };
   std::vector<Entry> triggers;
+  static void Describe(TypeBuilder<EventTrigger>& t) { t.Field("triggers", &EventTrigger::triggers); }
   // The entry of that kind, made when missing.
   Event<BaseEventData&>& On(EventTriggerType type);
 

@@ -7,16 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/event_handlers.h"
+#include "engine/rect_transform.h"
 #include "engine/ref.h"
 #include "engine/ui_graphics.h"
 
 namespace engine {
 
-class Slider final : public Selectable {
+// Dragging on it (or pressing its track) sets the value from where the pointer is along the
+// handle's parent rect (the fill's parent without a handle); a press on the handle keeps the
+// grab point under the finger. The fill and the handle follow the value through their anchors.
+class Slider final : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
   ENGINE_COMPONENT(Slider, "engine.Slider", Selectable)
 
  public:
+  // The platform's numbering.
+  enum class Direction : int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
   Slider() = default;
+  Ref<RectTransform> fillRect;
+  Ref<RectTransform> handleRect;
+  Direction direction = Direction::LeftToRight;
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
@@ -29,12 +39,28 @@ class Slider final : public Selectable {
   void SetValueWithoutNotify(float v);
   // The value as a fraction of the range (0 for an empty range).
   float normalizedValue() const;
+  void SetNormalizedValue(float v);
+  // Places the fill and the handle for the value.
+  void UpdateVisuals();
+
+  void OnPointerDown(PointerEventData& data) override;
+  void OnDrag(PointerEventData& data) override;
+  void OnInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
 
   static void Describe(TypeBuilder<Slider>& t);
 
+ protected:
+  void OnEnabled() override;
+  void OnRectSizeChanged() override { UpdateVisuals(); }
+
  private:
   void Set(float v, bool notify);
+  bool MayDrag(const PointerEventData& data) const;
+  void UpdateDrag(const PointerEventData& data, const Camera* cam);
+  int axis() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1; }
+  bool reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
   float value_ = 0;
+  Vector2 offset_;  // the grab point in the handle
 };
 
 class Dropdown final : public Selectable {

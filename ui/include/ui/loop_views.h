@@ -136,6 +136,7 @@ class LoopSectionTableView final : public engine::Component {
   void RowArrived(engine::Transform* row, int32_t r, bool refresh);
   void RowLeft(engine::Transform* row, int32_t r);
   void ShowSection(int32_t k, bool open, bool animate);
+  static void SetRowShown(engine::SceneObject& row, bool shown);
   std::string TemplateFor(int32_t r) const;
 
   engine::Ref<LoopScrollRect> list_;
@@ -144,7 +145,6 @@ class LoopSectionTableView final : public engine::Component {
   std::map<int32_t, bool> sectionStates_;
   std::vector<engine::Ref<engine::SceneObject>> sections_;
   bool loggedEmpty_ = false;
-  bool closePending_ = false;  // the first fill's closing of every section but the first
 };
 
 }  // namespace Tolvane

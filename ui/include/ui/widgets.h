@@ -8,6 +8,8 @@
 #include "core/delegate.h"
 #include "engine/component.h"
 #include "engine/event_trigger.h"
+#include "engine/ui_layout.h"
+#include "engine/ui_scroll.h"
 #include "engine/value.h"
 #include "platform_scroller/scroller.h"
 #include "ui/rich_text.h"
@@ -18,19 +20,96 @@ class SceneObject;
 }
 class ScrollerCellView;
 
-class CenterOnChild : public engine::Component {
-  ENGINE_COMPONENT(CenterOnChild, "CenterOnChild", engine::Component)
+// Snaps a horizontal scroll view (on the same object) to the child nearest the centre after a
+// drag, and scales the children by their distance from a centre marker under the scroll view's
+// parent. The content lays its children out with a grid. The army form eases in one step and
+// shows only the centred child large; the plain form eases over time and scales smoothly down
+// to `minS` at the distance of `rightTrans`.
+class CenterOnChildBase : public engine::Component, public engine::IDragHandler, public engine::IEndDragHandler {
+  ENGINE_COMPONENT(CenterOnChildBase, "Tolvane.CenterOnChildBase", engine::Component)
 
  public:
-  // (centred child, its index); raised when a child is centred.
+  // (centred child, its index); raised when a child is chosen. Subscribing is thread-safe.
   using OnCenterHandler = Tolvane::Delegate<void(engine::SceneObject*, int32_t)>;
+  float centerSpeed = 9;
+  Tolvane::MulticastDelegate<void(engine::SceneObject*, int32_t)> onCenter;
+  engine::Ref<engine::ScrollRect> _scrollView;
+  engine::Ref<engine::Transform> _scrollContainer;
+  engine::Ref<engine::Transform> _scrollParent;
+  engine::Ref<engine::GridLayoutGroup> grid;
+  std::vector<float> _childrenPos;
+  float _targetPos = 0;
+  bool _centering = false;
+  engine::Ref<engine::Transform> middleTran;
+  float maxS = 1;
+  float minS = 0.8f;
+
+  // Finds the scroll view, its content and grid (logged and false when one is missing) and
+  // lets the view move freely; done when started.
+  bool Setup();
+  // The content x that centres each of `childCount` children (at least one).
+  void CalculateChilderPosX(int32_t childCount);
+  // The position nearest `currentPos` (the first of equals); raises onCenter for its child.
+  float FindClosestPos(float currentPos);
+  // Starts centring on an item (item 0 for an index outside the positions); raises onCenter.
+  float FindClickedItemPos(int32_t itemIndex);
+
+  void OnDrag(engine::PointerEventData& data) override;
+  void OnEndDrag(engine::PointerEventData& data) override;
+
+ protected:
+  CenterOnChildBase() = default;
+  virtual const char* logName() const = 0;
+  virtual void OnPositionsMade() {}
+  void OnStarted() override { Setup(); }
+  // One frame: the ease towards the target (by `t`, clamped to 1), then the children's scales.
+  void StepCentre(float t);
+  virtual void ScaleChildren() = 0;
+  engine::SceneObject* ChildAt(int32_t index) const;
+  float contentX() const;
+  // A child's x in the scroll parent's space, from the centre marker.
+  float DistanceFromMiddle(const engine::Transform& child) const;
+  bool ready_ = false;
 };
 
-class ArmyCenterOnChild : public engine::Component {
-  ENGINE_COMPONENT(ArmyCenterOnChild, "ArmyCenterOnChild", engine::Component)
+class CenterOnChild : public CenterOnChildBase {
+  ENGINE_COMPONENT(CenterOnChild, "CenterOnChild", CenterOnChildBase)
 
  public:
-  using OnCenterHandler = Tolvane::Delegate<void(engine::SceneObject*, int32_t)>;
+  using OnCenterHandler = CenterOnChildBase::OnCenterHandler;
+  CenterOnChild() = default;
+  std::vector<engine::Ref<engine::Transform>> childerTrans;
+  engine::Ref<engine::Transform> rightTrans;
+  float maxScaleDis = 0;
+  float maxPosDis = 0;
+  static void Describe(engine::TypeBuilder<CenterOnChild>& t);
+
+ protected:
+  const char* logName() const override { return "CenterOnChild"; }
+  void OnPositionsMade() override;
+  void OnStarted() override;
+  void OnStep() override;
+  void ScaleChildren() override;
+};
+
+class ArmyCenterOnChild : public CenterOnChildBase {
+  ENGINE_COMPONENT(ArmyCenterOnChild, "ArmyCenterOnChild", CenterOnChildBase)
+
+ public:
+  using OnCenterHandler = CenterOnChildBase::OnCenterHandler;
+  ArmyCenterOnChild() = default;
+  static void Describe(engine::TypeBuilder<ArmyCenterOnChild>& t);
+  // Subscribes (true) or unsubscribes its step to the client's per-frame clock.
+  void HandleUpdate(bool start);
+
+ protected:
+  const char* logName() const override { return "ArmyCenterOnChild"; }
+  void OnDestroyed() override { HandleUpdate(false); }
+  void ScaleChildren() override;
+
+ private:
+  void Frame(float dt);
+  bool subscribed_ = false;
 };
 
 // Forwards click, down, enter, exit, up, select and update-selected to script delegates with
