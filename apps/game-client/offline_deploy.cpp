@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_view/deploy/auto_line_up.h"
 #include "battle_view/deploy/deploy_grids.h"
 #include "battle_view/deploy/deploy_setup.h"
 #include "battle_view/deploy/deploy_state.h"
@@ -29,7 +30,9 @@
 #include "sample_world.h"
 #include "tables/table_set.h"
 #include "tables/td_army.h"
+#include "tables/td_auto_deploy.h"
 #include "tables/td_battle_scene.h"
+#include "tables/td_hero.h"
 #include "tables/td_rpg_army_position.h"
 
 namespace {
@@ -37,13 +40,17 @@ namespace {
 using engine::SceneObject;
 using engine::Vector3;
 
-// The stage's line-up: army rows for the player's side, army-instance rows for the enemy's.
+// The stage's armies: army rows for the player's side, army-instance rows for the enemy's, and
+// hero rows. Where the armies stand comes from the auto-deployment rows of the stage's battle
+// kind and the side's hero count.
 struct LineUp {
   int32_t army;
   int32_t soldiers;
   bool vehicles = false;  // stands on a vehicle platform beside the grid
+  bool hero = false;      // a hero row: one hero, on the first free place from the centre
 };
-const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}};
+constexpr int32_t kDeployRound = 1;
+const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}, {103000001, 1, false, true}};
 const std::vector<LineUp> kEnemyArmies{{3201, 5}, {3202, 5}};
 constexpr const char* kBattleScene = "assets/scenes/game/battle.scene";
 constexpr int kSceneLoadFrames = 60;
@@ -51,6 +58,7 @@ constexpr int kSettleFrames = 5;  // after the last input entry, for the drop to
 
 void Log(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
 void LogError(const std::string& text) { engine::Console::Current().Write(engine::Channel::Error, text); }
+void LogWarning(const std::string& text) { engine::Console::Current().Write(engine::Channel::Warning, text); }
 
 // The deployment's notifications, as the scripts' "BattleFacade" hears them.
 class DeployNotices final : public Mevric::Patterns::Mediator {
@@ -91,7 +99,7 @@ bool LoadTable(const std::string& name) {
 }
 
 // The cells a group of the prototype's footprint takes; false (logged) when its rows are missing.
-bool Footprint(int32_t army, int32_t soldiers, bool enemy, int32_t& rows, int32_t& columns) {
+bool Footprint(int32_t army, int32_t soldiers, bool enemy, int32_t& rows, int32_t& columns, int32_t& armyType) {
   int32_t proto = 0;
   if (enemy) {
     auto inst = Pellon::TDArmyInstTable::GetData(army);
@@ -121,6 +129,7 @@ bool Footprint(int32_t army, int32_t soldiers, bool enemy, int32_t& rows, int32_
   }
   rows = pro->rpgCellRow();
   columns = pro->rpgCellColumn();
+  armyType = pro->armyType();
   if (rows < 1 || columns < 1) {
     LogError("[Deploy] ArmyPro row " + std::to_string(proto) + ": a footprint of " + std::to_string(rows) + " x " +
              std::to_string(columns) + " cells");
@@ -134,11 +143,118 @@ std::string ScreenText(const engine::Camera& cam, Vector3 world) {
   return "(" + std::to_string(static_cast<int64_t>(s.x)) + ", " + std::to_string(static_cast<int64_t>(s.y)) + ")";
 }
 
-// Loads one group and puts it on the first free place of its side; null (logged, nothing left
+// The prototype's army type of an army (0 when a row is missing: PlaceGroup names it).
+int32_t ArmyTypeOf(int32_t army, bool enemy) {
+  int32_t proto = 0;
+  if (enemy) {
+    if (auto inst = Pellon::TDArmyInstTable::GetData(army)) proto = inst->prototype();
+  } else if (auto row = Pellon::TDArmyTable::GetData(army)) {
+    proto = row->prototype();
+  }
+  auto pro = Pellon::TDArmyProTable::GetData(proto);
+  return pro ? pro->armyType() : 0;
+}
+
+// The auto-deployment row of each army of a side (null for vehicles and where none is left).
+// A row whose FightType does not read is logged and the side stands on the first free places.
+std::vector<const Pellon::TDAutoDeploy*> SideRows(int32_t fightType, int32_t deployType,
+                                                 const std::vector<LineUp>& armies, bool enemy) {
+  std::vector<int32_t> types;
+  int32_t heroes = 0;
+  for (const LineUp& l : armies) {
+    types.push_back(l.vehicles || l.hero ? -1 : ArmyTypeOf(l.army, enemy));
+    heroes += l.hero ? 1 : 0;
+  }
+  try {
+    const auto group = Pellon::TDAutoDeployTable::GetGroup(fightType, deployType, heroes);
+    return battle_view::MatchAutoDeployRows(*group, types, kDeployRound);
+  } catch (const std::exception& e) {
+    LogError(std::string("[Deploy] AutoDeploy: ") + e.what());
+    return std::vector<const Pellon::TDAutoDeploy*>(armies.size(), nullptr);
+  }
+}
+
+// The cells the auto-deployment row names, or the first free place of the side (logged) when
+// there is no row or its place is taken or off the grid.
+std::unique_ptr<GridList> GroupArea(const LineUp& l, const Pellon::TDAutoDeploy* autoRow, bool enemy, int32_t rows,
+                                    int32_t columns, RpgDeployGridGroup& grid) {
+  if (autoRow) {
+    if (auto origin = battle_view::AutoDeployOrigin(*autoRow, rows, columns, grid.totalRow, !enemy)) {
+      if (auto area = grid.FindSpecialGrid(origin->row, origin->column, rows, columns)) return area;
+      LogWarning(engine::Format("[Deploy] army {0}: AutoDeploy row {1} puts it at row {2}, column {3}, which is taken "
+                                "or off the grid; it stands on the first free place",
+                                l.army, autoRow->id(), origin->row, origin->column));
+    } else {
+      LogWarning(engine::Format("[Deploy] army {0}: AutoDeploy row {1} (Position {2}, RowType {3}) names no cell; it "
+                                "stands on the first free place",
+                                l.army, autoRow->id(), autoRow->position(), autoRow->rowType()));
+    }
+  } else {
+    LogWarning(engine::Format("[Deploy] army {0}: no AutoDeploy row left for its army type; it stands on the first free "
+                              "place",
+                              l.army));
+  }
+  return grid.FindEmptyArea(rows, columns);
+}
+
+// Loads one group and puts it where its auto-deployment row says; null (logged, nothing left
 // behind) when a row is missing or the side is full.
-RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid, RpgGridGroupCreator& creator) {
-  int32_t rows = 0, columns = 0;
-  if (!Footprint(l.army, l.soldiers, enemy, rows, columns)) return nullptr;
+RpgArmyGroup* PlaceHero(const LineUp& l, bool enemy, RpgDeployGridGroup& grid) {
+  std::shared_ptr<const Pellon::TDHeroPro> pro;
+  if (enemy) {
+    auto inst = Pellon::TDHeroInstTable::GetData(l.army);
+    if (!inst) {
+      LogError("[Deploy] no row " + std::to_string(l.army) + " in HeroInst");
+      return nullptr;
+    }
+    pro = Pellon::TDHeroProTable::GetData(inst->prototype());
+  } else {
+    auto row = Pellon::TDHeroTable::GetData(l.army);
+    if (!row) {
+      LogError("[Deploy] no row " + std::to_string(l.army) + " in Hero");
+      return nullptr;
+    }
+    pro = Pellon::TDHeroProTable::GetData(row->prototype());
+  }
+  if (!pro) {
+    LogError("[Deploy] hero " + std::to_string(l.army) + ": no prototype row in HeroPro");
+    return nullptr;
+  }
+  const int32_t rows = pro->rpgCellRow(), columns = pro->rpgCellColumn();
+  if (rows < 1 || columns < 1) {
+    LogError(engine::Format("[Deploy] HeroPro row {0}: a footprint of {1} x {2} cells", pro->id(), rows, columns));
+    return nullptr;
+  }
+  std::unique_ptr<GridList> area = grid.FindEmptyAreaFromCenter(rows, columns);
+  if (!area || area->empty() || !(*area)[0]) {
+    LogError(engine::Format("[Deploy] no room for hero {0} ({1} x {2} cells)", l.army, rows, columns));
+    return nullptr;
+  }
+  RpgArmyGroup& g = *RpgArmyGroup::Create();
+  if (enemy) {
+    g.InitEnemyGroup();
+  } else {
+    g.InitPlayerGroup();
+  }
+  g.m_Grids = &grid;
+  g.rect.rowNum = g.tempRect.rowNum = rows;
+  g.rect.columnNum = g.tempRect.columnNum = columns;
+  g.SetPos((*area)[0]->row, (*area)[0]->column);
+  g.LoadHero(l.army, 1, 0, engine::Value(), enemy);
+  if (g.objs.empty()) {
+    LogError("[Deploy] hero " + std::to_string(l.army) + " has no model");
+    engine::DestroyNow(g.owner());
+    return nullptr;
+  }
+  g.Init(std::move(area));
+  return &g;
+}
+
+RpgArmyGroup* PlaceGroup(const LineUp& l, const Pellon::TDAutoDeploy* autoRow, bool enemy, RpgDeployGridGroup& grid,
+                         RpgGridGroupCreator& creator) {
+  if (l.hero) return PlaceHero(l, enemy, grid);
+  int32_t rows = 0, columns = 0, armyType = 0;
+  if (!Footprint(l.army, l.soldiers, enemy, rows, columns, armyType)) return nullptr;
   RpgArmyGroup& g = *RpgArmyGroup::Create();
   if (enemy) {
     g.InitEnemyGroup();
@@ -165,7 +281,7 @@ RpgArmyGroup* PlaceGroup(const LineUp& l, bool enemy, RpgDeployGridGroup& grid, 
     }
     return &g;
   }
-  std::unique_ptr<GridList> area = grid.FindEmptyArea(rows, columns);
+  std::unique_ptr<GridList> area = GroupArea(l, autoRow, enemy, rows, columns, grid);
   if (!area || area->empty() || !(*area)[0]) {
     LogError(engine::Format("[Deploy] no room for army {0} ({1} x {2} cells)", l.army, rows, columns));
     engine::DestroyNow(g.owner());
@@ -235,7 +351,9 @@ int RunDeployStage(const DeployStageArgs& args) {
   Pellon::ScopedTableSet tables;
   if (!LoadTable<Pellon::TDBattleSceneTable>("battlescene") || !LoadTable<Pellon::TDArmyTable>("army") ||
       !LoadTable<Pellon::TDArmyInstTable>("armyinst") || !LoadTable<Pellon::TDArmyProTable>("armypro") ||
-      !LoadTable<Pellon::TDRpgArmyPositionTable>("rpgarmyposition"))
+      !LoadTable<Pellon::TDRpgArmyPositionTable>("rpgarmyposition") || !LoadTable<Pellon::TDAutoDeployTable>("autodeploy") ||
+      !LoadTable<Pellon::TDHeroTable>("hero") || !LoadTable<Pellon::TDHeroProTable>("heropro") ||
+      !LoadTable<Pellon::TDHeroInstTable>("heroinst"))
     return 1;
   auto scene = Pellon::TDBattleSceneTable::GetData(args.stage);
   if (!scene) {
@@ -297,13 +415,15 @@ int RunDeployStage(const DeployStageArgs& args) {
   // The groups, all or none.
   std::vector<engine::Ref<RpgArmyGroup>> groups;
   bool complete = true;
-  for (const LineUp& l : kPlayerArmies) {
-    RpgArmyGroup* g = complete ? PlaceGroup(l, false, playerGrid, creator) : nullptr;
+  const auto playerRows = SideRows(scene->fightType(), battle_view::kPlayerDeployType, kPlayerArmies, false);
+  const auto enemyRows = SideRows(scene->fightType(), battle_view::kEnemyDeployType, kEnemyArmies, true);
+  for (size_t i = 0; i < kPlayerArmies.size(); ++i) {
+    RpgArmyGroup* g = complete ? PlaceGroup(kPlayerArmies[i], playerRows[i], false, playerGrid, creator) : nullptr;
     if (!g) complete = false;
     if (g) groups.emplace_back(g);
   }
-  for (const LineUp& l : kEnemyArmies) {
-    RpgArmyGroup* g = complete ? PlaceGroup(l, true, enemyGrid, creator) : nullptr;
+  for (size_t i = 0; i < kEnemyArmies.size(); ++i) {
+    RpgArmyGroup* g = complete ? PlaceGroup(kEnemyArmies[i], enemyRows[i], true, enemyGrid, creator) : nullptr;
     if (!g) complete = false;
     if (g) groups.emplace_back(g);
   }
@@ -318,6 +438,12 @@ int RunDeployStage(const DeployStageArgs& args) {
     if (g.isVehicles) {
       Log(engine::Format("[Deploy] player army {0}: {1} vehicles on platform {2}, screen {3}", g.id,
                          static_cast<int64_t>(g.objs.size()), g.GetVehiclesRootIndex(), ScreenText(cam, g.GetCenter())));
+      continue;
+    }
+    if (g.isHero) {
+      Log(engine::Format("[Deploy] {0} hero {1} on {2} x {3} cells at row {4}, column {5}, screen {6}",
+                         g.isPlayer ? "player" : "enemy", g.id, g.rect.rowNum, g.rect.columnNum, g.rect.row,
+                         g.rect.column, ScreenText(cam, g.GetCenter())));
       continue;
     }
     Log(engine::Format("[Deploy] {0} army {1}: {2} soldiers on {3} x {4} cells at row {5}, column {6}, screen {7}",
@@ -343,9 +469,9 @@ int RunDeployStage(const DeployStageArgs& args) {
       Log(engine::Format("[Deploy] player army {0} stands on platform {1}", g->id, g->GetVehiclesRootIndex()));
       continue;
     }
-    Log(out ? engine::Format("[Deploy] {0} army {1} is withdrawn", g->isPlayer ? "player" : "enemy", g->id)
-            : engine::Format("[Deploy] {0} army {1} stands at row {2}, column {3}", g->isPlayer ? "player" : "enemy",
-                             g->id, g->rect.row, g->rect.column));
+    const std::string who = std::string(g->isPlayer ? "player" : "enemy") + (g->isHero ? " hero " : " army ");
+    Log(out ? engine::Format("[Deploy] {0}{1} is withdrawn", who, g->id)
+            : engine::Format("[Deploy] {0}{1} stands at row {2}, column {3}", who, g->id, g->rect.row, g->rect.column));
   }
   battle_view::DeployBattle battle;
   battle.battleType = scene->fightType();
@@ -374,7 +500,9 @@ int RunDeployStage(const DeployStageArgs& args) {
     LogError("[Deploy] cannot write " + args.setupOut.string());
     return 1;
   }
-  Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads, set-up " +
+  const size_t heroes = setup.contains("heroes") ? setup["heroes"].size() : 0;
+  Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads" +
+      (heroes ? " and " + std::to_string(heroes) + (heroes == 1 ? " hero" : " heroes") : std::string()) + ", set-up " +
       args.setupOut.string());
   for (auto& g : groups)
     if (RpgArmyGroup* live = g.get()) engine::DestroyNow(live->owner());

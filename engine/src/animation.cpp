@@ -25,12 +25,16 @@ class AnimationStage final : public WorldSubsystem {
   void OnPhase(Phase phase, World& w) override {
     if (phase != Phase::Animate) return;
     float dt = w.time().frameTime();
-    for (Animator* a : std::vector<Animator*>(animators))
+    // Snapshots in kept lists: an advance may add or remove others.
+    snapAnimators_.assign(animators.begin(), animators.end());
+    for (Animator* a : snapAnimators_)
       if (std::find(animators.begin(), animators.end(), a) != animators.end() && a->activeAndEnabled()) Guard(w, a, [&] { a->Advance(dt); });
-    for (ClipAnimation* c : std::vector<ClipAnimation*>(clipAnimations))
+    snapClips_.assign(clipAnimations.begin(), clipAnimations.end());
+    for (ClipAnimation* c : snapClips_)
       if (std::find(clipAnimations.begin(), clipAnimations.end(), c) != clipAnimations.end() && c->activeAndEnabled())
         Guard(w, c, [&] { c->Advance(dt); });
-    for (PlayableGraph* g : std::vector<PlayableGraph*>(graphs))
+    snapGraphs_.assign(graphs.begin(), graphs.end());
+    for (PlayableGraph* g : snapGraphs_)
       if (std::find(graphs.begin(), graphs.end(), g) != graphs.end() && g->IsPlaying()) {
         try {
           g->Evaluate(dt);
@@ -46,6 +50,11 @@ class AnimationStage final : public WorldSubsystem {
       w.LogException(std::string(c->type().fullName) + " animate", c);
     }
   }
+
+ private:
+  std::vector<Animator*> snapAnimators_;
+  std::vector<ClipAnimation*> snapClips_;
+  std::vector<PlayableGraph*> snapGraphs_;
 };
 
 AnimationStage* Stage(bool make) {

@@ -44,9 +44,19 @@ std::optional<float> RayBall(const Ray& ray, Vector3 c, float r, Vector3* normal
   return t;
 }
 
+// Physics::Step's working lists, kept by the world's stage so that a steady scene steps
+// without allocating.
+struct StepLists {
+  std::vector<Collider*> live;
+  std::vector<Bounds> boxes;
+  std::vector<std::pair<size_t, size_t>> found;
+  std::vector<std::pair<Collider*, Collider*>> now, ended, begun;
+};
+
 class PhysicsStage final : public WorldSubsystem {
  public:
   Physics physics;
+  StepLists lists;
   void OnPhase(Phase phase, World&) override {
     if (phase == Phase::Fixed) physics.Step();
   }
@@ -313,15 +323,21 @@ std::vector<Collider*> Physics::OverlapBall(Vector3 center, float radius, int32_
 }
 
 void Physics::Step() {
-  std::vector<Collider*> live;
+  StepLists unkept;
+  StepLists* kept = nullptr;
+  if (auto* stage = World::Current().GetSubsystem<PhysicsStage>(); stage && &stage->physics == this) kept = &stage->lists;
+  StepLists& lists = kept ? *kept : unkept;
+  std::vector<Collider*>& live = lists.live;
+  live.clear();
   for (Collider* c : colliders_)
     if (c->participating()) live.push_back(c);
-  std::vector<Bounds> boxes;
-  boxes.reserve(live.size());
+  std::vector<Bounds>& boxes = lists.boxes;
+  boxes.clear();
   for (Collider* c : live) boxes.push_back(c->bounds());
   // Only pairs with a trigger count: walk the triggers against everything, then put the pairs
   // in creation order.
-  std::vector<std::pair<size_t, size_t>> found;
+  std::vector<std::pair<size_t, size_t>>& found = lists.found;
+  found.clear();
   for (size_t i = 0; i < live.size(); ++i) {
     if (!live[i]->trigger) continue;
     for (size_t j = 0; j < live.size(); ++j) {
@@ -331,16 +347,19 @@ void Physics::Step() {
     }
   }
   std::sort(found.begin(), found.end());
-  std::vector<std::pair<Collider*, Collider*>> now;
-  now.reserve(found.size());
+  auto& now = lists.now;
+  now.clear();
   for (auto [a, b] : found) now.emplace_back(live[a], live[b]);
   auto has = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
-  std::vector<std::pair<Collider*, Collider*>> ended, begun;
+  auto& ended = lists.ended;
+  auto& begun = lists.begun;
+  ended.clear();
+  begun.clear();
   for (auto& p : contacts_)
     if (!has(now, p)) ended.push_back(p);
   for (auto& p : now)
     if (!has(contacts_, p)) begun.push_back(p);
-  contacts_ = now;
+  contacts_.assign(now.begin(), now.end());
   // A callback may destroy a collider of a later pair: those pairs are skipped.
   auto tell = [this](const std::vector<std::pair<Collider*, Collider*>>& list, bool begin) {
     for (auto& p : list) {

@@ -7,6 +7,7 @@
 #include "tables/table_set.h"
 #include "tables/table_testing.h"
 #include "tables/td_army.h"
+#include "tables/td_hero.h"
 
 namespace deploy_test {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(SetupWriterTest, AGroupThatCannotFightNamesWhatIsMissing) {
   } cases[] = {
       {"no prototype row", 21, true, false, "no prototype row in ArmyPro"},
       {"no squad kind", 22, true, false, "AiType 0 is no squad kind"},
-      {"a hero", 11, false, true, "hero groups are not written yet"},
+      {"a hero without its prototype", 11, false, true, "group of hero 11: no prototype row in HeroPro"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +133,51 @@ TEST_F(SetupWriterTest, AGroupThatCannotFightNamesWhatIsMissing) {
   auto empty = Battle();
   empty.depth = 0;
   EXPECT_THROW(battle_view::DeploySetupJson({}, empty), battle_view::DeploySetupError);
+}
+
+TEST_F(SetupWriterTest, AHeroGroupBecomesAHeroSquadBesideTheSquads) {
+  ASSERT_TRUE(Pellon::LoadTableRows("Hero", {{{"Id", "7"}, {"Prototype", "70"}, {"Hp", "900"}, {"Attack", "30"},
+                                              {"AttackRange", "2"}, {"AttackSpeed", "1"}, {"Speed", "3"},
+                                              {"TimePower", "100"}, {"Skill1", "1001"}, {"Skill2", "0"}, {"Skill3", "0"},
+                                              {"Skill4", "0"}, {"Skill5", "0"}, {"Skill6", "0"}, {"Skill7", "0"},
+                                              {"Skill8", "0"}, {"Skill9", "1201"},
+                                              {"Level", "2"}}}));
+  ASSERT_TRUE(Pellon::LoadTableRows("HeroPro", {{{"Id", "70"}, {"HeroType", "2"}, {"AvoidRadii", "0.5"},
+                                                 {"Distance", "1"}, {"Width", "1"}, {"Height", "1"}, {"ApperAudioId", "0"},
+                                                 {"MoveAudioId", "0"}, {"MoveRpgAudioId", "0"}}}));
+  RpgArmyGroup& hero = *RpgArmyGroup::Create();
+  hero.InitPlayerGroup();
+  hero.m_Grids = grid;
+  hero.isHero = true;
+  hero.id = 7;
+  hero.heroConfig = Pellon::TDHeroTable::GetData(7);
+  hero.heroProConfig = Pellon::TDHeroProTable::GetData(70);
+  hero.rect = {2, 4, 2, 2};
+  hero.SetPos(2, 4);
+  hero.PlaceHero(*model, 1);
+  ASSERT_EQ(hero.objs.size(), 1u);
+  RpgArmyGroup& army = Group(11, false, 0, 0);
+  const auto json = battle_view::DeploySetupJson({&hero, &army}, Battle());
+  const auto& t = json["unitTypes"]["hero7"];
+  EXPECT_EQ(t["ai"], "unit/hero");  // an empty UnitAI takes the hero tree
+  EXPECT_EQ(t["armyType"], "Hero");
+  EXPECT_EQ(t["unitType"], 4);
+  EXPECT_EQ(t["heroType"], 2);
+  EXPECT_EQ(t["attackRange"], "2");
+  EXPECT_EQ(t["skills"].dump(), "[1001,1201]");
+  ASSERT_EQ(json["heroes"].size(), 1u);
+  const auto& h = json["heroes"][0];
+  const Vector3 at = hero.objs[0]->transform().position();
+  EXPECT_EQ(h["camp"], "Attacker");
+  EXPECT_EQ(h["ai"], "squad/hero");
+  EXPECT_EQ(h["row"], 2);
+  EXPECT_EQ(h["column"], 4);
+  EXPECT_EQ(h["unit"].dump(), R"({"type":"hero7","index":1,"pos":[")" + battle_view::FloatText(at.x) + R"(",")" +
+                                  battle_view::FloatText(at.z) + R"("]})");
+  // Heroes and squads share one numbering of squads and of units.
+  EXPECT_EQ(h["index"], 1);
+  EXPECT_EQ(json["squads"][0]["index"], 2);
+  EXPECT_EQ(json["squads"][0]["units"][0]["index"], 2);
 }
 
 TEST(DeployFloatText, ShortestTextThatReadsBack) {

@@ -26,12 +26,16 @@ class GestureSystem final : public engine::WorldSubsystem {
   void OnPhase(engine::Phase phase, engine::World& world) override {
     if (phase != engine::Phase::Input) return;
     std::erase_if(recognizers, [](auto& r) { return !r; });
-    const auto snapshot = recognizers;
-    for (auto& r : snapshot) {
+    // A kept copy: a recogniser's handlers may add or remove recognisers.
+    snapshot_.assign(recognizers.begin(), recognizers.end());
+    for (auto& r : snapshot_) {
       GestureRecognizer* g = r.get();
       if (g && g->enabled() && g->owner().activeInTree()) g->ProcessInput(world.input());
     }
   }
+
+ private:
+  std::vector<engine::Ref<GestureRecognizer>> snapshot_;
 };
 
 template <class T>

@@ -11,6 +11,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "tables/td_army.h"
+#include "tables/td_hero.h"
 
 namespace battle_view {
 
@@ -19,7 +20,8 @@ namespace {
 using ojson = nlohmann::ordered_json;
 
 std::string GroupName(const RpgArmyGroup& g) {
-  return std::string(g.isPlayer ? "player" : "enemy") + " group of army " + std::to_string(g.id);
+  return std::string(g.isPlayer ? "player" : "enemy") + (g.isHero ? " group of hero " : " group of army ") +
+         std::to_string(g.id);
 }
 
 // The row's stats as one unit type of the set-up.
@@ -48,10 +50,76 @@ ojson UnitType(const Row& row, const Pellon::TDArmyPro& pro) {
   return t;
 }
 
+// The hero and hero-instance tables keep some stats as whole numbers, some as floats.
+std::string NumberText(int32_t v) { return std::to_string(v); }
+std::string NumberText(float v) { return FloatText(v); }
+
+// A hero row's stats as one unit type: the hero form of the sample battles.
+template <class Row>
+ojson HeroType(const Row& row, const Pellon::TDHeroPro& pro) {
+  ojson t;
+  t["ai"] = pro.unitAI().empty() ? std::string("unit/hero") : std::string(pro.unitAI());
+  t["armyType"] = "Hero";
+  t["hp"] = row.hp();
+  t["unitType"] = 4;
+  t["configID"] = row.id();
+  t["proID"] = pro.id();
+  t["heroType"] = pro.heroType();
+  t["timePower"] = row.timePower();
+  t["level"] = row.level();
+  t["attack"] = std::to_string(row.attack());
+  t["attackSpeed"] = FloatText(row.attackSpeed());
+  t["attackRange"] = NumberText(row.attackRange());
+  t["speed"] = FloatText(row.speed());
+  t["radius"] = FloatText(pro.avoidRadii());
+  t["unitSpace"] = FloatText(pro.distance());
+  t["width"] = FloatText(pro.width());
+  t["height"] = FloatText(pro.height());
+  ojson skills = ojson::array();
+  for (int32_t id : {row.skill1(), row.skill2(), row.skill3(), row.skill4(), row.skill5(), row.skill6(), row.skill7(),
+                     row.skill8(), row.skill9()})
+    if (id != 0) skills.push_back(id);
+  t["skills"] = std::move(skills);
+  return t;
+}
+
 // A coordinate inside [0, size]: a model standing past the area's edge stands on it.
 std::string Coordinate(float v, float size) {
   if (!std::isfinite(v)) v = 0;
   return FloatText(std::clamp(v, 0.0f, std::max(0.0f, size)));
+}
+
+// One hero squad: the hero stands where its model stands.
+ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAttacks, ojson& unitTypes, int32_t index,
+               int32_t& unitIndex) {
+  const Pellon::TDHeroPro* pro = g.heroProConfig.get();
+  if (!pro) throw DeploySetupError(GroupName(g) + ": no prototype row in HeroPro");
+  std::string typeName;
+  if (const Pellon::TDHero* row = g.heroConfig.get()) {
+    typeName = "hero" + std::to_string(row->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*row, *pro);
+  } else if (const Pellon::TDHeroInst* inst = g.instHeroConfig.get()) {
+    typeName = "heroinst" + std::to_string(inst->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*inst, *pro);
+  } else {
+    throw DeploySetupError(GroupName(g) + ": no row " + std::to_string(g.id) + " in " + (g.isEnemy ? "HeroInst" : "Hero"));
+  }
+  const engine::SceneObject* model = g.objs.front().get();
+  if (!model) throw DeploySetupError(GroupName(g) + ": its model is gone");
+  const engine::Vector3 p = model->transform().position();
+  ojson h;
+  h["camp"] = g.isPlayer == playerAttacks ? "Attacker" : "Defender";
+  h["index"] = index;
+  h["id"] = g.id;
+  h["ai"] = pro->ai().empty() ? std::string("squad/hero") : std::string(pro->ai());
+  h["row"] = std::max(0, g.rect.row);
+  h["column"] = std::max(0, g.rect.column);
+  h["rowNum"] = std::clamp(g.rect.rowNum, 0, 1000);
+  h["columnNum"] = std::clamp(g.rect.columnNum, 0, 1000);
+  h["unit"] = ojson{{"type", typeName},
+                    {"index", ++unitIndex},
+                    {"pos", {Coordinate(p.x - battle.left, battle.width), Coordinate(p.z - battle.bottom, battle.depth)}}};
+  return h;
 }
 
 }  // namespace
@@ -71,11 +139,15 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
   const DeployClassState* state = DeployClassState::Get();
   const bool playerAttacks = !state || state->PlayerIsAttacker;
   ojson unitTypes = ojson::object();
+  ojson heroes = ojson::array();
   ojson squads = ojson::array();
   int32_t squadIndex = 0, unitIndex = 0;
   for (RpgArmyGroup* g : groups) {
     if (!g || g->withdraw || !g->owner().active() || g->objs.empty()) continue;
-    if (g->isHero) throw DeploySetupError(GroupName(*g) + ": hero groups are not written yet");
+    if (g->isHero) {
+      heroes.push_back(HeroJson(*g, battle, playerAttacks, unitTypes, ++squadIndex, unitIndex));
+      continue;
+    }
     const Pellon::TDArmyPro* pro = g->armyProConfig.get();
     if (!pro) throw DeploySetupError(GroupName(*g) + ": no prototype row in ArmyPro");
     std::string typeName;
@@ -127,6 +199,7 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
   out["trees"] = battle.trees;
   out["tables"] = battle.tables;
   out["unitTypes"] = std::move(unitTypes);
+  if (!heroes.empty()) out["heroes"] = std::move(heroes);
   out["squads"] = std::move(squads);
   return out;
 }

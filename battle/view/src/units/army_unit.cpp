@@ -79,17 +79,30 @@ void ArmyUnit::AddHp(int32_t value, Quarrin::Unit* performer) {
 
 void ArmyUnit::PlayAnimation(std::string_view animation) { WillPlayAnimation(animation); }
 
+namespace {
+// The attack state at the attack speed of the moment.
+void PlayAttackState(std::string& current, GpuAnimator* a, std::string_view name, float perAttack) {
+  current = name;
+  if (!a) return;
+  const GpuAnimatorState* state = a->GetState(name);
+  // Without a state, or with no attack interval, the animation plays at its own speed.
+  const float scale = state && perAttack > 0 ? state->time / perAttack : 1.0f;
+  a->Play(name, scale > 0 && std::isfinite(scale) ? scale : 1.0f);
+}
+}  // namespace
+
 void ArmyUnit::PlayAttackAnimation(std::string_view animation) {
   if (m_IsDie.load(std::memory_order_acquire)) return;
   const float perAttack = attackSpeed.ToFloat();
+  // A known name travels as its number: the closure then fits std::function's own storage.
+  if (const int32_t known = BattleAnimationName::IndexOf(animation); known >= 0) {
+    AddActions([this, known, perAttack] {
+      PlayAttackState(m_AttackAnimation, m_Animator.get(), BattleAnimationName::At(known), perAttack);
+    });
+    return;
+  }
   AddActions([this, name = std::string(animation), perAttack] {
-    m_AttackAnimation = name;
-    auto* a = m_Animator.get();
-    if (!a) return;
-    const GpuAnimatorState* state = a->GetState(name);
-    // Without a state, or with no attack interval, the animation plays at its own speed.
-    const float scale = state && perAttack > 0 ? state->time / perAttack : 1.0f;
-    a->Play(name, scale > 0 && std::isfinite(scale) ? scale : 1.0f);
+    PlayAttackState(m_AttackAnimation, m_Animator.get(), name, perAttack);
   });
 }
 
@@ -200,9 +213,11 @@ void ArmyUnit::SetDir(Quarrin::Vector2 d) {
   Quarrin::Unit::SetDir(d);
   if (d == Quarrin::Vector2::Zero || d == m_LastDir) return;
   m_LastDir = d;
-  const engine::Vector3 forward(d.x.ToFloat(), 0, d.y.ToFloat());
-  AddActions([this, forward] {
-    m_RotateDir = forward;
+  // Two floats beside `this` keep the closure within std::function's own storage: no
+  // allocation per turn.
+  const float x = d.x.ToFloat(), z = d.y.ToFloat();
+  AddActions([this, x, z] {
+    m_RotateDir = engine::Vector3(x, 0, z);
     Rotate();
   });
 }
@@ -241,6 +256,15 @@ void ArmyUnit::MissAction() {
 
 void ArmyUnit::WillPlayAnimation(std::string_view name) {
   if (m_IsDie.load(std::memory_order_acquire)) return;
+  // A known name travels as its number: the closure then fits std::function's own storage.
+  if (const int32_t known = BattleAnimationName::IndexOf(name); known >= 0) {
+    AddActions([this, known] {
+      const std::string_view n = BattleAnimationName::At(known);
+      m_CurAnimation = n;
+      if (auto* a = m_Animator.get()) a->Play(n, 1);
+    });
+    return;
+  }
   AddActions([this, n = std::string(name)] {
     m_CurAnimation = n;
     if (auto* a = m_Animator.get()) a->Play(n, 1);

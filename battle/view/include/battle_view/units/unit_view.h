@@ -19,6 +19,7 @@
 #include "battle_view/hud/damage_text.h"
 #include "battle_view/hud/hp_bar.h"
 #include "battle_view/units/army_unit.h"
+#include "battle_view/units/battle_animation_name.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/render.h"
@@ -176,9 +177,11 @@ class UnitView : public Sim, public IGameUnit {
   void QueueTurn(Quarrin::Vector2 d) {
     if (d == Quarrin::Vector2::Zero || d == m_LastDir) return;
     m_LastDir = d;
-    const engine::Vector3 forward(d.x.ToFloat(), 0, d.y.ToFloat());
-    AddActions([this, forward] {
-      m_RotateDir = forward;
+    // Two floats beside `this` keep the closure within std::function's own storage: no
+    // allocation per turn.
+    const float x = d.x.ToFloat(), z = d.y.ToFloat();
+    AddActions([this, x, z] {
+      m_RotateDir = engine::Vector3(x, 0, z);
       Rotate();
     });
   }
@@ -189,6 +192,14 @@ class UnitView : public Sim, public IGameUnit {
   void QueueAttack(std::string_view animation) {
     if (m_IsDie.load(std::memory_order_acquire)) return;
     const float perAttack = this->attackSpeed.ToFloat();
+    if (const int32_t known = BattleAnimationName::IndexOf(animation); known >= 0) {
+      AddActions([this, known, perAttack] {
+        m_AttackAnimation = BattleAnimationName::At(known);
+        m_PerAttack = perAttack;
+        PlayAttack();
+      });
+      return;
+    }
     AddActions([this, name = std::string(animation), perAttack] {
       m_AttackAnimation = name;
       m_PerAttack = perAttack;
@@ -210,6 +221,14 @@ class UnitView : public Sim, public IGameUnit {
   // Battle thread: an animation request, ignored once the death is handed over.
   void QueuePlay(std::string_view name) {
     if (m_IsDie.load(std::memory_order_acquire)) return;
+    // A known name travels as its number: the closure then fits std::function's own storage.
+    if (const int32_t known = BattleAnimationName::IndexOf(name); known >= 0) {
+      AddActions([this, known] {
+        m_CurAnimation = BattleAnimationName::At(known);
+        Play();
+      });
+      return;
+    }
     AddActions([this, n = std::string(name)] {
       m_CurAnimation = n;
       Play();
