@@ -297,7 +297,8 @@ int RunKingdomSample(engine::World& world, std::vector<inputfile::Entry> input, 
           world.resources().Add(name, engine::TemplateAsset::Build(name, [](engine::SceneObject&) {}));
     }
     // The switch has ended (its loading page closed) in a kingdom scene.
-    if (SceneManager::sceneId() != 0 && !SceneManager::isLoading() && SceneManager::Instance()->isKingdomMap()) break;
+    if (SceneManager::sceneId() != 0 && !SceneManager::isLoading())
+      if (SceneManager* scenes = SceneManager::Instance(); scenes && scenes->isKingdomMap()) break;
     if (!stepped || online) {
       pace += frameTime;
       std::this_thread::sleep_until(pace);
@@ -308,7 +309,8 @@ int RunKingdomSample(engine::World& world, std::vector<inputfile::Entry> input, 
   if (!prefabs || !found || !found->camera || !found->GetLayer<Map::GroundLayer>() || !found->GetLayer<Map::PlantLayer>() ||
       !found->GetLayer<Map::PrefabsLayer>() || !found->GetLayer<Map::InstanceLayer>() ||
       !found->GetLayer<Tolvane::GridLayer>() || !found->owner().GetComponent<Tolvane::KingdomFlagUtil>() ||
-      !found->owner().transform().FindChild("migrate")) {
+      !found->owner().transform().FindChild("migrate") ||
+      !found->owner().transform().FindChild("migrate")->owner().GetComponent<Tolvane::KingdomMigrateGrids>()) {
     std::fprintf(stderr, "game-client: the kingdom scene %d has no map with its camera, its five layers, the flags "
                  "and the relocation grid\n", static_cast<int>(SceneManager::sceneId()));
     return 1;

@@ -55,8 +55,12 @@ std::unique_ptr<QuadTree> Build(const std::vector<RectInt>& items) {
 void BM_QuadTreeBuild(benchmark::State& state) {
   BenchWorld();
   const auto items = Items(static_cast<int>(state.range(0)));
+  std::vector<int32_t> found;
   for (auto _ : state) {
     auto tree = Build(items);
+    // The first search lays the items out for the searches after it: part of the build.
+    tree->Search(RectInt(0, 0, 1, 1), found);
+    found.clear();
     benchmark::DoNotOptimize(tree.get());
   }
 }
