@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "world/grid_util.h"
 #include "world/list_pool.h"
@@ -124,6 +125,7 @@ void QuadTree::Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t heig
 }
 
 void QuadTree::Layout() const {
+  flatNodes_.clear();
   flatKeys_.clear();
   flatRects_.clear();
   flatKeys_.reserve(static_cast<size_t>(node.count));
@@ -133,7 +135,13 @@ void QuadTree::Layout() const {
 }
 
 void QuadTree::LayOut(const QuadTreeNode& n) const {
-  n.flatBegin = flatKeys_.size();
+  const size_t at = flatNodes_.size();
+  FlatNode f;
+  f.reach = n.reach;
+  f.begin = static_cast<uint32_t>(flatKeys_.size());
+  f.leaf = !n.childs[0];
+  f.proper = n.proper;
+  flatNodes_.push_back(f);
   if (n.childs[0]) {
     for (const auto& c : n.childs) LayOut(*c);
   } else if (n.datas) {
@@ -142,7 +150,8 @@ void QuadTree::LayOut(const QuadTreeNode& n) const {
       flatRects_.push_back(d.rect);
     }
   }
-  n.flatEnd = flatKeys_.size();
+  flatNodes_[at].end = static_cast<uint32_t>(flatKeys_.size());
+  flatNodes_[at].skip = static_cast<uint32_t>(flatNodes_.size());
 }
 
 void QuadTree::MarkKey(int32_t key, bool& fits, size_t& lo, size_t& hi) const {
@@ -159,29 +168,35 @@ void QuadTree::MarkKey(int32_t key, bool& fits, size_t& lo, size_t& hi) const {
   hi = std::max(hi, sw + 1);
 }
 
-bool QuadTree::MarkFlat(const QuadTreeNode& n, const RectInt& window, size_t& lo, size_t& hi) const {
-  const QuadReach& r = n.reach;
-  if (!r.MayTouch(window)) return true;
+bool QuadTree::MarkFlat(const RectInt& window, size_t& lo, size_t& hi) const {
   bool fits = true;
-  // Items of a width and height of 1 or more, all within the window: each one touches it.
-  if (n.proper && window.xMin() <= r.xMin && r.xMax < window.xMax() && window.yMin() <= r.yMin &&
-      r.yMax < window.yMax()) {
-    for (size_t i = n.flatBegin; i < n.flatEnd; ++i) MarkKey(flatKeys_[i], fits, lo, hi);
-    return fits;
+  for (size_t i = 0; i < flatNodes_.size();) {
+    const FlatNode& f = flatNodes_[i];
+    const QuadReach& r = f.reach;
+    if (!r.MayTouch(window)) {
+      i = f.skip;
+      continue;
+    }
+    // Items of a width and height of 1 or more, all within the window: each one touches it.
+    if (f.proper && window.xMin() <= r.xMin && r.xMax < window.xMax() && window.yMin() <= r.yMin &&
+        r.yMax < window.yMax()) {
+      for (size_t k = f.begin; k < f.end; ++k) MarkKey(flatKeys_[k], fits, lo, hi);
+      i = f.skip;
+      continue;
+    }
+    if (f.leaf)
+      for (size_t k = f.begin; k < f.end; ++k)
+        if (RectIntUtil::ContainOrOverlap(window, flatRects_[k])) MarkKey(flatKeys_[k], fits, lo, hi);
+    // A leaf's subtree is itself; an inner node's children follow it.
+    i = f.leaf ? f.skip : i + 1;
   }
-  if (n.childs[0]) {
-    for (size_t i = 0; i < n.childs.size(); ++i)
-      if (n.childReach[i].MayTouch(window)) fits = MarkFlat(*n.childs[i], window, lo, hi) && fits;
-    return fits;
-  }
-  for (size_t i = n.flatBegin; i < n.flatEnd; ++i)
-    if (RectIntUtil::ContainOrOverlap(window, flatRects_[i])) MarkKey(flatKeys_[i], fits, lo, hi);
   return fits;
 }
 
 void QuadTree::Search(const RectInt& rect, std::vector<int32_t>& results) const {
   const bool hadKeys = !results.empty();
-  if (!bitKeys_) {
+  // The copy counts its items in 32 bits.
+  if (!bitKeys_ || node.count > int64_t{UINT32_MAX}) {
     node.Search(rect, results);
   } else {
     // Items added since the last search (through the tree or a node) need a new layout.
@@ -189,7 +204,7 @@ void QuadTree::Search(const RectInt& rect, std::vector<int32_t>& results) const 
     // Reading the set words in order gives every key once and ascending, and clears them; the
     // summary names the words that have a bit set, so that only those are read.
     size_t lo = summary_.size(), hi = 0;
-    const bool fits = MarkFlat(node, rect, lo, hi);
+    const bool fits = MarkFlat(rect, lo, hi);
     auto words = [&](auto&& each) {
       for (size_t sw = lo; sw < hi; ++sw) {
         uint64_t set = summary_[sw];

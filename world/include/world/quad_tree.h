@@ -4,9 +4,10 @@
 // to the tree's cells), and each node keeps the closed bounds of every item below it. A search
 // prunes by those bounds, so it finds exactly what a scan of every stored item finds, a window
 // that only touches an item's far corner beyond the map's far edge included, and no item twice.
-// The tree's searches read a copy of the items laid out leaf after leaf (made on the first
-// search after a change), so that a subtree's items lie side by side and a subtree whose bounds
-// lie inside the window is taken whole, without testing its items one by one.
+// The tree's searches read a copy of the nodes in depth-first order and of the items leaf after
+// leaf (made on the first search after a change): a search walks that copy forward, jumping
+// over the subtrees out of reach, and takes a subtree whose bounds lie inside the window whole,
+// its items side by side, without testing them one by one.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,6 @@ class QuadTreeNode {
   // (bounds inside a window then mean that each of them touches it).
   int64_t count = 0;
   bool proper = true;
-  // The subtree's items in the tree's laid-out copy, [flatBegin, flatEnd).
-  mutable size_t flatBegin = 0, flatEnd = 0;
   // The children's bounds kept here as well, so that a search skips a child without reading it.
   std::array<QuadReach, 4> childReach;
 
@@ -92,13 +91,20 @@ class QuadTree {
   int64_t stored_ = 0;
   mutable std::vector<uint64_t> bits_;     // all zero between searches
   mutable std::vector<uint64_t> summary_;  // a bit per word of bits_ that has one set; the same
-  // The items leaf after leaf, for the node count it was made at (-1: never).
+  // The nodes depth first and the items leaf after leaf, for the node count they were made at
+  // (-1: never). A node's subtree is the nodes up to `skip`, its items [begin, end).
+  struct FlatNode {
+    QuadReach reach;
+    uint32_t begin = 0, end = 0, skip = 0;
+    bool leaf = false, proper = true;
+  };
+  mutable std::vector<FlatNode> flatNodes_;
   mutable std::vector<int32_t> flatKeys_;
   mutable std::vector<RectInt> flatRects_;
   mutable int64_t flatCount_ = -1;
   void Layout() const;
   void LayOut(const QuadTreeNode& n) const;
-  bool MarkFlat(const QuadTreeNode& n, const RectInt& window, size_t& lo, size_t& hi) const;
+  bool MarkFlat(const RectInt& window, size_t& lo, size_t& hi) const;
   void MarkKey(int32_t key, bool& fits, size_t& lo, size_t& hi) const;
 };
 
