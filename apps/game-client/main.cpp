@@ -103,6 +103,7 @@ constexpr const char* kUsage =
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
     "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene|portrait|lists\n"
     "                   [--input FILE] [--fps N] [--clock real|stepped]\n"
+    "       game-client [--offline] --sample kingdom [--input FILE] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
     "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
@@ -127,8 +128,9 @@ constexpr const char* kUsage =
     "  the back key closes the page; the scripts log what they see\n"
     "  --offline --sample effects: plays the sample effects (at a point, on a bone, a trail\n"
     "     template, past the cap) through the effect player and prints their state changes.\n"
-    "  --offline --sample kingdom: streams the sample kingdom map around a camera walking a fixed\n"
-    "     path and prints each centre cell, each layer refresh, the queue's production per frame\n"
+    "  --sample kingdom: once the tables are in (offline) or after the login, the scripts switch to\n"
+    "     the kingdom scene, whose map streams around a camera walking a fixed path; prints each\n"
+    "     centre cell, each layer refresh, the queue's production per frame\n"
     "     and a summary; it also draws two march lines, gathering flags of the three kinds and a\n"
     "     relocation grid along the walk. With --input FILE the map's camera and a minimap page\n"
     "     (key M opens it, Escape closes it) follow the file's touches instead of the walk.\n"
@@ -329,19 +331,21 @@ int main(int argc, char** argv) {
     }
     return RunOfflineTerrain(std::move(entries), args.battle.stepped);
   }
-  if (args.sample == "effects" || args.sample == "kingdom" || args.sample == "city" || args.sample == "cutscene") {
+  // The kingdom sample runs in the client itself, offline or after the login (below).
+  const bool kingdom = args.sample == "kingdom";
+  if (kingdom && args.haveBattle) return Usage("--sample and --battle exclude each other");
+  if (args.sample == "effects" || args.sample == "city" || args.sample == "cutscene") {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
 #ifdef GC_SAMPLE_APP_PACKAGE
     const std::string package = (std::filesystem::path(GC_SAMPLE_APP_PACKAGE).parent_path() / "main.pkg").string();
-    if (args.sample == "city" || args.sample == "kingdom") {
+    if (args.sample == "city") {
       std::vector<inputfile::Entry> entries;
       std::string why;
       if (!args.inputFile.empty() && !inputfile::Load(args.inputFile, &entries, &why)) {
         std::fprintf(stderr, "game-client: %s\n", why.c_str());
         return 2;
       }
-      if (args.sample == "kingdom") return RunOfflineKingdom(package.c_str(), args.battle.stepped, std::move(entries));
       return RunOfflineCity(package.c_str(), args.battle.stepped, std::move(entries));
     }
     if (args.sample == "cutscene") return RunOfflineCutscene(package.c_str(), args.battle.stepped);
@@ -350,7 +354,7 @@ int main(int argc, char** argv) {
     return Usage("--sample needs the sample package, which this build leaves out");
 #endif
   }
-  if (!args.sample.empty()) {
+  if (!args.sample.empty() && !kingdom) {
     if (!args.offline) return Usage("--sample needs --offline");
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
     OfflineSampleArgs sample;
@@ -380,7 +384,7 @@ int main(int argc, char** argv) {
     if (!CheckBattleSetup(b.setup, !b.casts.empty())) return 2;
   } else if (args.battle.manual || !args.battle.casts.empty()) {
     return Usage("--manual and --cast need --battle");
-  } else if (args.clockGiven || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
+  } else if ((args.clockGiven && !kingdom) || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
              args.battle.resumeAt || args.battle.skipAt || args.battle.exitAt) {
     return Usage("--seed, --speed, --clock and the --*-at options need --battle");
   } else if (!args.battle.effectsLog.empty()) {
@@ -413,7 +417,7 @@ int main(int argc, char** argv) {
   options.app.temporaryCachePath = args.dataDir / "cache";
   options.app.dataPath = args.appPackage;
   options.resourcesPath = args.resources;
-  if (args.haveBattle && args.battle.stepped) options.clock = std::make_shared<engine::ManualClock>();
+  if ((args.haveBattle || kingdom) && args.battle.stepped) options.clock = std::make_shared<engine::ManualClock>();
   // The client: its managers and its world, made in one order, gone in the reverse one.
   GameContext context(options);
   engine::World& world = context.world();
@@ -428,7 +432,8 @@ int main(int argc, char** argv) {
   });
 
   if (!dataDirProblem.empty()) Tolvane::Logger::LogError("[game-client] " + dataDirProblem);
-  if (!args.inputFile.empty()) inputfile::Install(world.input(), std::move(inputEntries));
+  // The kingdom sample's input counts its frames from the walk's first.
+  if (!args.inputFile.empty() && !kingdom) inputfile::Install(world.input(), std::move(inputEntries));
 
   auto& types = world.types();
   Tolvane::RegisterStartupTypes(types);
@@ -466,7 +471,7 @@ int main(int argc, char** argv) {
   battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
   Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
   // What the scripts show once in the game scene.
-  RunSample runSample{args.haveBattle ? "battle" : "", args.offline};
+  RunSample runSample{args.haveBattle ? "battle" : kingdom ? "kingdom" : "", args.offline};
   Tolvane::CurrentScope<RunSample> runSampleScope(runSample);
   battle_view::BattleSampleRun battleRun;
   battleRun.setup = args.battle.setup;
@@ -484,9 +489,11 @@ int main(int argc, char** argv) {
     Tolvane::Logger::Log(reached ? "[game-client] Start-up done: the game scene " + where + " is loaded"
                                  : "[game-client] Start-up stopped at " + where);
     if (!reached) exitCode = 1;
-    if (!reached || (!args.stay && !args.haveBattle)) world.app().Quit(exitCode);
+    if (!reached || (!args.stay && !args.haveBattle && !kingdom)) world.app().Quit(exitCode);
   };
   world.Boot();
+  if (kingdom)
+    return RunKingdomSample(world, std::move(inputEntries), args.battle.stepped, !args.offline, [&] { return exitCode != 0; });
   if (args.haveBattle)
     return RunBattleSample(world, battleRun, args.battle, !args.offline, [&] { return exitCode != 0; });
   engine::RealtimeRunner runner(world);

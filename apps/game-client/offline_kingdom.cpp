@@ -35,6 +35,7 @@
 #include "world/kingdom_marks.h"
 #include "world/map_layers.h"
 #include "world/smooth_producer.h"
+#include "client_game/scene_manager.h"
 #include "sample_world.h"
 
 namespace {
@@ -243,38 +244,75 @@ class KingdomInput {
 
 }  // namespace
 
-int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::Entry> input) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  std::shared_ptr<engine::ManualClock> manual;
-  if (stepped) {
-    manual = std::make_shared<engine::ManualClock>();
-    options.clock = manual;
-  }
-  engine::World world(options);
+int RunKingdomSample(engine::World& world, std::vector<inputfile::Entry> input, bool stepped, bool online,
+                     const std::function<bool()>& startupFailed) {
+  // On the stepped clock every queued item "costs" 3 ms of the frame budget (below).
+  auto* manual = stepped ? dynamic_cast<engine::ManualClock*>(&world.clock()) : nullptr;
   const bool driven = !input.empty();
-  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
-  game_client::EchoNoticesToStderr(world);
-  Tolvane::RegisterResourcesTypes(world.types());
-  Tolvane::RegisterWorldMapTypes(world.types());
-  pool::RegisterPoolTypes(world.types());
-  gestures::RegisterGestureTypes(world.types());
   Tolvane::RegisterMapCameraTypes(world.types());
   RegisterKingdomMinimapTypes(world.types());
-  if (!game_client::MountSamplePackage(package)) return 1;
   struct Cleanup {
     ~Cleanup() {
       if (Mevric::Patterns::Facade::HasCore("KingdomMapFacade")) Mevric::Patterns::Facade::RemoveCore("KingdomMapFacade");
-      pool::PoolManager::ResetClassState();
-      Tolvane::ResourceManager::Deinitialize();
+      if (prefabsLoaded) Tolvane::ResourceManager::UnloadSyncLoadedBundle(kPrefabsBundle);
     }
+    bool prefabsLoaded = false;
   } cleanup;
 
-  if (!GridUtil::LoadKingdomData()) return 1;
-  auto prefabs = Tolvane::ResourceManager::LoadAsset<Tolvane::MapPrefabsInfoSo>(kPrefabsBundle, "mapprefabsinfo",
-                                                                                 engine::AssetKind::Data);
-  if (!prefabs) {
-    std::fprintf(stderr, "game-client: %s: missing asset \"mapprefabsinfo\"\n", kPrefabsBundle);
+  // Until the scripts have loaded the map's data and switched to the kingdom scene (its row is
+  // of type 3): the start-up, the tables and, online, the login. The peers answer in real time,
+  // so those frames are paced even on the stepped clock.
+  const float dt = 1.0f / 30;
+  const auto frameTime = std::chrono::microseconds(1000000 / 30);
+  constexpr int64_t kSceneFrames = 30 * 120;
+  auto pace = std::chrono::steady_clock::now();
+  std::shared_ptr<Tolvane::MapPrefabsInfoSo> prefabs;
+  std::set<std::string> names;
+  for (int64_t f = 0;; ++f) {
+    if (f >= kSceneFrames) {
+      std::fprintf(stderr, "game-client: the scripts did not open the kingdom scene within %lld frames\n",
+                   static_cast<long long>(kSceneFrames));
+      return 1;
+    }
+    world.Step(dt);
+    if (startupFailed() || world.app().quitRequested()) {
+      std::fprintf(stderr, "game-client: the start-up stopped before the kingdom scene\n");
+      return 1;
+    }
+    // The placements' templates (plain objects here) must be there before the map first
+    // streams, which it does while the switch still runs.
+    if (!prefabs && GridUtil::config()) {
+      prefabs = Tolvane::ResourceManager::LoadAsset<Tolvane::MapPrefabsInfoSo>(kPrefabsBundle, "mapprefabsinfo",
+                                                                                engine::AssetKind::Data);
+      if (!prefabs) {
+        std::fprintf(stderr, "game-client: %s: missing asset \"mapprefabsinfo\"\n", kPrefabsBundle);
+        return 1;
+      }
+      cleanup.prefabsLoaded = true;
+      for (const auto* info : {GridUtil::plantsInfo().get(), GridUtil::groundInfo().get()})
+        for (const auto& kind : info->assets) names.insert(kind.prefab);
+      for (const auto& p : prefabs->plants) names.insert(p.prefab);
+      for (const std::string& name : names)
+        if (!name.empty())
+          world.resources().Add(name, engine::TemplateAsset::Build(name, [](engine::SceneObject&) {}));
+    }
+    // The switch has ended (its loading page closed) in a kingdom scene.
+    if (SceneManager::sceneId() != 0 && !SceneManager::isLoading())
+      if (SceneManager* scenes = SceneManager::Instance(); scenes && scenes->isKingdomMap()) break;
+    if (!stepped || online) {
+      pace += frameTime;
+      std::this_thread::sleep_until(pace);
+    }
+  }
+  WorldMap* found = nullptr;
+  if (auto* o = engine::SceneObject::FindByName("Kingdom")) found = o->GetComponent<WorldMap>();
+  if (!prefabs || !found || !found->camera || !found->GetLayer<Map::GroundLayer>() || !found->GetLayer<Map::PlantLayer>() ||
+      !found->GetLayer<Map::PrefabsLayer>() || !found->GetLayer<Map::InstanceLayer>() ||
+      !found->GetLayer<Tolvane::GridLayer>() || !found->owner().GetComponent<Tolvane::KingdomFlagUtil>() ||
+      !found->owner().transform().FindChild("migrate") ||
+      !found->owner().transform().FindChild("migrate")->owner().GetComponent<Tolvane::KingdomMigrateGrids>()) {
+    std::fprintf(stderr, "game-client: the kingdom scene %d has no map with its camera, its five layers, the flags "
+                 "and the relocation grid\n", static_cast<int>(SceneManager::sceneId()));
     return 1;
   }
   const auto config = GridUtil::config();
@@ -286,61 +324,13 @@ int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::
                config->mapGSize.x, config->mapGSize.y, config->cullGSize.x, config->cullGSize.y, plantsInfo->plants.size(),
                plantsInfo->assets.size(), groundInfo->plants.size(), prefabs->plants.size(),
                GridUtil::mapMeshInfo()->Lands.size());
+  // The file's frames count from the walk's first frame.
+  const uint64_t now = world.frameCount();
+  for (auto& e : input) e.frame += now;
+  const uint64_t lastInput = input.empty() ? 0 : game_client::InstallInput(world, std::move(input)) - now;
 
-  // Every template the placements name, as plain objects.
-  std::set<std::string> names;
-  for (const auto* info : {plantsInfo.get(), groundInfo.get()})
-    for (const auto& kind : info->assets) names.insert(kind.prefab);
-  for (const auto& p : prefabs->plants) names.insert(p.prefab);
-  for (const std::string& name : names)
-    if (!name.empty()) world.resources().Add(name, engine::TemplateAsset::Build(name, [](engine::SceneObject&) {}));
-
-  auto tmpl = engine::TemplateAsset::Build("kingdom", [&](engine::SceneObject& root) {
-    auto& map = root.AddComponent<WorldMap>();
-    auto& camObj = engine::SceneObject::Create("camera");
-    camObj.transform().SetParent(&root.transform());
-    auto& cam = camObj.AddComponent<engine::Camera>();
-    cam.orthographic = true;
-    map.camera = engine::Ref<engine::Camera>(&cam);
-    map.prefabInfo = engine::AssetRef<Tolvane::MapPrefabsInfoSo>(prefabs);
-    map.layers.emplace_back(&root.AddComponent<Map::GroundLayer>());
-    map.layers.emplace_back(&root.AddComponent<Map::PlantLayer>());
-    map.layers.emplace_back(&root.AddComponent<Map::PrefabsLayer>());
-    auto& instances = root.AddComponent<Map::InstanceLayer>();
-    for (const Placed& p : kPlaced) {
-      auto& o = engine::SceneObject::Create(p.name);
-      o.transform().SetParent(&root.transform());
-      instances.sceneObjects.emplace_back(&o);
-      instances.rects.push_back(p.rect);
-    }
-    map.layers.emplace_back(&instances);
-    auto& gridObj = engine::SceneObject::Create("grid");
-    gridObj.transform().SetParent(&root.transform());
-    gridObj.AddComponent<engine::MeshFilter>();
-    map.layers.emplace_back(&gridObj.AddComponent<Tolvane::GridLayer>());
-
-    // Gathering flags of the three kinds, pooled under one object, and a relocation preview.
-    auto child = [&](const char* name, engine::Transform& parent) -> engine::SceneObject& {
-      auto& o = engine::SceneObject::Create(name);
-      o.transform().SetParent(&parent);
-      return o;
-    };
-    auto& flags = root.AddComponent<Tolvane::KingdomFlagUtil>();
-    flags.PoolRoot = child("flag_pool", root.transform());
-    for (auto [slot, name] : {std::pair{&flags.ICollectPrefab, "flag_mine"}, std::pair{&flags.AllyCollectPrefab, "flag_ally"},
-                              std::pair{&flags.EnemyCollectPrefab, "flag_enemy"}}) {
-      auto& t = child(name, root.transform());
-      t.SetActive(false);
-      *slot = t;
-    }
-    auto& migrateObj = child("migrate", root.transform());
-    auto& migrate = migrateObj.AddComponent<Tolvane::KingdomMigrateGrids>();
-    auto& cell = child("migrate_cell", migrateObj.transform());
-    cell.AddComponent<engine::MeshRenderer>();
-    migrate.m_Grid = cell;
-  });
-  engine::Ref<engine::SceneObject> root = engine::Instantiate(*tmpl->root());
-  WorldMap& map = *root->GetComponent<WorldMap>();
+  engine::SceneObject* root = &found->owner();
+  WorldMap& map = *found;
   auto* ground = map.GetLayer<Map::GroundLayer>();
   auto* plants = map.GetLayer<Map::PlantLayer>();
   auto* placed = map.GetLayer<Map::PrefabsLayer>();
@@ -394,7 +384,6 @@ int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::
   };
 
   LayerWatch watches[] = {{"ground", {}}, {"plants", {}}, {"objects", {}}, {"instances", {}}};
-  const float dt = 1.0f / 30;
   engine::Int2 at = kPath[0];
   size_t next = 1;
   uint64_t frame = 0;
@@ -508,9 +497,6 @@ int RunOfflineKingdom(const char* package, bool stepped, std::vector<inputfile::
               "\"made\":%zu}\n",
               static_cast<unsigned long long>(frame), centreChanges, ground->SpawnedKeys().size(),
               plants->SpawnedKeys().size(), placed->SpawnedKeys().size(), instances->ActiveKeys().size(), totalMade);
-  engine::Destroy(*root);
-  world.Step(dt);
-  Tolvane::ResourceManager::UnloadSyncLoadedBundle(kPrefabsBundle);
   if (!ok) std::fprintf(stderr, "game-client: the kingdom sample's pools or queue disagree with its layers\n");
   return ok ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 //   500 map, empty templates), µs per step, against recomputing each layer's set by a scan of
 //   every item at every step; the list pools' size after warm-up is reported and must not grow;
 // - a queue over 10,000 items whose callback busies 0.5 ms, on the real clock: items per frame
-//   and the largest overrun past the 10 ms budget;
+//   and the largest overrun past the 10 ms budget, in items (at most one) and in milliseconds;
 // - the 20 x 20 grid mesh rebuilt in place, against rebuilding into fresh arrays; allocations
 //   per rebuild after warm-up.
 #include <benchmark/benchmark.h>
@@ -185,7 +185,7 @@ void BM_StreamingScan(benchmark::State& state) {
 }
 
 // The real clock and a callback that busies 0.5 ms: how many items a 10 ms frame takes, and how
-// far past the budget a frame runs (at most about one item).
+// far past the budget a frame runs (at most one item: the one that crosses it).
 void BM_QueueBudget(benchmark::State& state) {
   engine::World::Options o;
   o.echoConsole = false;
@@ -193,24 +193,43 @@ void BM_QueueBudget(benchmark::State& state) {
   Tolvane::RegisterWorldMapTypes(world.types());
   auto& queue = engine::SceneObject::Create("queue").AddComponent<KingdomSmoothProducer>();
   queue.MaxLoadingCount = 0;
-  queue.callback = [](KingdomSmoothProducer::Item) {
+  SmoothFPSManager& manager = *SmoothFPSManager::Instance();
+  const double budget = static_cast<double>(queue.MaxMilliseconds);
+  auto elapsedMs = [&] { return std::chrono::duration<double, std::milli>(manager.Stopwatch().Elapsed()).count(); };
+  // The share of each item's own time that lies past the budget: an item begun after it counts
+  // whole. Measured against the item's own time, a time slice the machine takes away in the
+  // middle of an item does not make it count for more than one.
+  double frameOverrun = 0;
+  int64_t lateStarts = 0;
+  queue.callback = [&](KingdomSmoothProducer::Item) {
+    const double start = elapsedMs();
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
     while (std::chrono::steady_clock::now() < until) {
     }
+    const double end = elapsedMs();
+    if (start >= budget) {
+      frameOverrun += 1;
+      ++lateStarts;
+    } else if (end > budget) {
+      frameOverrun += (end - budget) / (end - start);
+    }
   };
-  SmoothFPSManager& manager = *SmoothFPSManager::Instance();
-  double frames = 0, items = 0, worstOverrunMs = 0;
+  double frames = 0, items = 0, worstOverrunMs = 0, worstOverrunItems = 0;
   for (auto _ : state) {
     for (int64_t i = 0; i < 10000; ++i) queue.AddItem(std::make_shared<::NetObject>(i + 1));
     while (queue.Count() > 0) {
       manager.Stopwatch().Restart();
+      frameOverrun = 0;
       items += queue.Produce();
       frames += 1;
-      const double ms = std::chrono::duration<double, std::milli>(manager.Stopwatch().Elapsed()).count();
-      worstOverrunMs = std::max(worstOverrunMs, ms - static_cast<double>(queue.MaxMilliseconds));
+      worstOverrunMs = std::max(worstOverrunMs, elapsedMs() - budget);
+      worstOverrunItems = std::max(worstOverrunItems, frameOverrun);
     }
   }
   state.counters["items_per_frame"] = items / frames;
+  state.counters["worst_overrun_items"] = worstOverrunItems;
+  state.counters["target_max_overrun_items"] = 1;
+  state.counters["late_starts"] = static_cast<double>(lateStarts);
   state.counters["worst_overrun_ms"] = worstOverrunMs;
   state.counters["callback_ms"] = 0.5;
 }

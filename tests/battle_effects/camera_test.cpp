@@ -149,7 +149,7 @@ TEST_F(CameraTest, TheLiftBackStopsAtTheTopInsteadOfStallingBelowIt) {
 }
 
 TEST_F(CameraTest, ShakeLevelThreeJittersTheMinEdgesAndEndsAtTheWholeView) {
-  ShakeCamera shake(cam);
+  ShakeCamera& shake = cam->owner().AddComponent<ShakeCamera>();
   engine::Random rnd(5);
   shake.Request(3, 1);
   float lo = 1, hi = -1;
@@ -175,7 +175,7 @@ TEST_F(CameraTest, ShakeLevelThreeJittersTheMinEdgesAndEndsAtTheWholeView) {
 }
 
 TEST_F(CameraTest, AFirstShortShakeLastsTheInitialTimeAndALaterOneItsOwn) {
-  ShakeCamera shake(cam);
+  ShakeCamera& shake = cam->owner().AddComponent<ShakeCamera>();
   engine::Random rnd(1);
   shake.Request(3, 0.1f);
   EXPECT_FLOAT_EQ(shake.shakeTime, 0.2f);

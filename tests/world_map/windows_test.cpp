@@ -140,6 +140,37 @@ TEST_F(WindowsTest, QuadTreeEqualsBruteForce) {
   }
 }
 
+// Empty and negative sizes touch a window only through a corner: a subtree inside the window
+// is taken whole only when none of its items is such a one.
+TEST_F(WindowsTest, QuadTreeEqualsBruteForceWithEmptyAndNegativeSizes) {
+  std::mt19937 rng(7);
+  const RectInt map(0, 0, 64, 64);
+  QuadTree tree(QuadTree::DepthFor({64, 64}), map);
+  std::vector<RectInt> items;
+  std::uniform_int_distribution<int> pos(-2, 64), size(-2, 3);
+  for (int k = 0; k < 3000; ++k) {
+    items.emplace_back(pos(rng), pos(rng), size(rng), size(rng));
+    tree.Insert(k, items.back().min(), items.back().width, items.back().height);
+  }
+  std::uniform_int_distribution<int> wpos(-8, 66), wsize(1, 24);
+  std::vector<int32_t> found, expected;
+  for (int w = 0; w < 3000; ++w) {
+    const RectInt window(wpos(rng), wpos(rng), wsize(rng), wsize(rng));
+    found.clear();
+    expected.clear();
+    tree.Search(window, found);
+    for (int k = 0; k < static_cast<int>(items.size()); ++k)
+      if (RectIntUtil::ContainOrOverlap(map, items[k]) && RectIntUtil::ContainOrOverlap(window, items[k]))
+        expected.push_back(k);
+    ASSERT_EQ(found, expected) << window.x << "," << window.y << " " << window.width << "x" << window.height;
+    // Items added after a search are found by the next one.
+    if (w == 1500) {
+      items.emplace_back(30, 30, 2, 2);
+      tree.Insert(static_cast<int32_t>(items.size() - 1), {30, 30}, 2, 2);
+    }
+  }
+}
+
 TEST_F(WindowsTest, QuadTreeFindsItemsFromBeyondTheFarEdge) {
   QuadTree tree(QuadTree::DepthFor({500, 500}), RectInt(0, 0, 500, 500));
   tree.Insert(1, {490, 100}, 10, 2);   // ends on the far x edge

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "world/grid_util.h"
 #include "world/list_pool.h"
@@ -18,15 +19,19 @@ QuadTreeNode::~QuadTreeNode() {
     if (auto* pool = FindCurrentOrWorld<ListPool<QuadNodeData>::Pool>()) pool->Release(datas);
 }
 
+// A negative width or height puts the max edge before the min one: the bounds take whichever
+// comes first, or a search would prune an item it touches.
 void QuadReach::Add(const RectInt& r) {
+  const int64_t x0 = std::min(r.xMin(), r.xMax()), x1 = std::max(r.xMin(), r.xMax());
+  const int64_t y0 = std::min(r.yMin(), r.yMax()), y1 = std::max(r.yMin(), r.yMax());
   if (xMin > xMax) {
-    xMin = r.xMin(), yMin = r.yMin(), xMax = r.xMax(), yMax = r.yMax();
+    xMin = x0, yMin = y0, xMax = x1, yMax = y1;
     return;
   }
-  xMin = std::min(xMin, r.xMin());
-  yMin = std::min(yMin, r.yMin());
-  xMax = std::max(xMax, r.xMax());
-  yMax = std::max(yMax, r.yMax());
+  xMin = std::min(xMin, x0);
+  yMin = std::min(yMin, y0);
+  xMax = std::max(xMax, x1);
+  yMax = std::max(yMax, y1);
 }
 
 void QuadTreeNode::Insert(const QuadNodeData& data) {
@@ -36,6 +41,8 @@ void QuadTreeNode::Insert(const QuadNodeData& data) {
 
 void QuadTreeNode::Place(const QuadNodeData& data) {
   reach.Add(data.rect);
+  ++count;
+  if (data.rect.width <= 0 || data.rect.height <= 0) proper = false;
   if (childs[0]) {
     // The children split this node's cells: exactly one holds the clamped corner.
     const int64_t px = std::clamp(data.rect.xMin(), rect.xMin(), rect.xMax() - 1);
@@ -61,11 +68,7 @@ void QuadTreeNode::Place(const QuadNodeData& data) {
   Append(data);
 }
 
-void QuadTreeNode::Append(const QuadNodeData& data) {
-  datas->push_back(data);
-  items_ = datas->data();
-  itemCount_ = datas->size();
-}
+void QuadTreeNode::Append(const QuadNodeData& data) { datas->push_back(data); }
 
 void QuadTreeNode::Split() {
   const int32_t px = rect.x, py = rect.y, sx = rect.width, sy = rect.height;
@@ -76,11 +79,11 @@ void QuadTreeNode::Split() {
   childs[3] = std::make_unique<QuadTreeNode>(depth - 1, RectInt(px + hx, py + hy, sx - hx, sy - hy), this);
   std::vector<QuadNodeData>* old = datas;
   datas = nullptr;
-  items_ = nullptr;
-  itemCount_ = 0;
   const QuadReach kept = reach;
+  const int64_t keptCount = count;
   for (const QuadNodeData& d : *old) Place(d);
   reach = kept;
+  count = keptCount;
   ListPool<QuadNodeData>::Release(old);
 }
 
@@ -99,30 +102,6 @@ bool QuadTreeNode::Search(const RectInt& window, std::vector<int32_t>& results) 
   return false;
 }
 
-bool QuadTreeNode::Mark(const RectInt& window, std::vector<uint64_t>& bits, size_t& lo, size_t& hi) const {
-  if (!reach.MayTouch(window)) return true;
-  bool fits = true;
-  if (childs[0]) {
-    for (size_t i = 0; i < childs.size(); ++i)
-      if (childReach[i].MayTouch(window)) fits = childs[i]->Mark(window, bits, lo, hi) && fits;
-    return fits;
-  }
-  for (size_t n = 0; n < itemCount_; ++n) {
-    const QuadNodeData& d = items_[n];
-    if (!RectIntUtil::ContainOrOverlap(window, d.rect)) continue;
-    const size_t word = static_cast<uint32_t>(d.key) >> 6;
-    // A key the tree's own Insert did not see (a node filled directly) has no bit.
-    if (d.key < 0 || word >= bits.size()) {
-      fits = false;
-      continue;
-    }
-    bits[word] |= uint64_t{1} << (d.key & 63);
-    lo = std::min(lo, word);
-    hi = std::max(hi, word + 1);
-  }
-  return fits;
-}
-
 void QuadTree::Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t height) {
   const RectInt r(pos.x, pos.y, width, height);
   if (!RectIntUtil::ContainOrOverlap(node.rect, r)) return;
@@ -132,37 +111,126 @@ void QuadTree::Insert(int32_t key, engine::Int2 pos, int32_t width, int32_t heig
     bitKeys_ = false;
     bits_.clear();
     bits_.shrink_to_fit();
+    summary_.clear();
+    summary_.shrink_to_fit();
   }
   if (bitKeys_) {
     const size_t words = (static_cast<size_t>(key) >> 6) + 1;
-    if (bits_.size() < words) bits_.resize(words, 0);
+    if (bits_.size() < words) {
+      bits_.resize(words, 0);
+      summary_.resize((words >> 6) + 1, 0);
+    }
   }
   node.Insert({key, r});
 }
 
+void QuadTree::Layout() const {
+  flatNodes_.clear();
+  flatKeys_.clear();
+  flatRects_.clear();
+  flatKeys_.reserve(static_cast<size_t>(node.count));
+  flatRects_.reserve(static_cast<size_t>(node.count));
+  LayOut(node);
+  flatCount_ = node.count;
+}
+
+void QuadTree::LayOut(const QuadTreeNode& n) const {
+  const size_t at = flatNodes_.size();
+  FlatNode f;
+  f.reach = n.reach;
+  f.begin = static_cast<uint32_t>(flatKeys_.size());
+  f.leaf = !n.childs[0];
+  f.proper = n.proper;
+  flatNodes_.push_back(f);
+  if (n.childs[0]) {
+    for (const auto& c : n.childs) LayOut(*c);
+  } else if (n.datas) {
+    for (const QuadNodeData& d : *n.datas) {
+      flatKeys_.push_back(d.key);
+      flatRects_.push_back(d.rect);
+    }
+  }
+  flatNodes_[at].end = static_cast<uint32_t>(flatKeys_.size());
+  flatNodes_[at].skip = static_cast<uint32_t>(flatNodes_.size());
+}
+
+void QuadTree::MarkKey(int32_t key, bool& fits, size_t& lo, size_t& hi) const {
+  const size_t word = static_cast<uint32_t>(key) >> 6;
+  // A key the tree's own Insert did not see (a node filled directly) has no bit.
+  if (key < 0 || word >= bits_.size()) {
+    fits = false;
+    return;
+  }
+  bits_[word] |= uint64_t{1} << (key & 63);
+  const size_t sw = word >> 6;
+  summary_[sw] |= uint64_t{1} << (word & 63);
+  lo = std::min(lo, sw);
+  hi = std::max(hi, sw + 1);
+}
+
+bool QuadTree::MarkFlat(const RectInt& window, size_t& lo, size_t& hi) const {
+  bool fits = true;
+  for (size_t i = 0; i < flatNodes_.size();) {
+    const FlatNode& f = flatNodes_[i];
+    const QuadReach& r = f.reach;
+    if (!r.MayTouch(window)) {
+      i = f.skip;
+      continue;
+    }
+    // Items of a width and height of 1 or more, all within the window: each one touches it.
+    if (f.proper && window.xMin() <= r.xMin && r.xMax < window.xMax() && window.yMin() <= r.yMin &&
+        r.yMax < window.yMax()) {
+      for (size_t k = f.begin; k < f.end; ++k) MarkKey(flatKeys_[k], fits, lo, hi);
+      i = f.skip;
+      continue;
+    }
+    if (f.leaf)
+      for (size_t k = f.begin; k < f.end; ++k)
+        if (RectIntUtil::ContainOrOverlap(window, flatRects_[k])) MarkKey(flatKeys_[k], fits, lo, hi);
+    // A leaf's subtree is itself; an inner node's children follow it.
+    i = f.leaf ? f.skip : i + 1;
+  }
+  return fits;
+}
+
 void QuadTree::Search(const RectInt& rect, std::vector<int32_t>& results) const {
   const bool hadKeys = !results.empty();
-  if (!bitKeys_) {
+  // The copy counts its items in 32 bits.
+  if (!bitKeys_ || node.count > int64_t{UINT32_MAX}) {
     node.Search(rect, results);
   } else {
-    // Reading the set words in order gives every key once and ascending, and clears them.
-    size_t lo = bits_.size(), hi = 0;
-    const bool fits = node.Mark(rect, bits_, lo, hi);
+    // Items added since the last search (through the tree or a node) need a new layout.
+    if (flatCount_ != node.count) Layout();
+    // Reading the set words in order gives every key once and ascending, and clears them; the
+    // summary names the words that have a bit set, so that only those are read.
+    size_t lo = summary_.size(), hi = 0;
+    const bool fits = MarkFlat(rect, lo, hi);
+    auto words = [&](auto&& each) {
+      for (size_t sw = lo; sw < hi; ++sw) {
+        uint64_t set = summary_[sw];
+        summary_[sw] = 0;
+        while (set) {
+          const size_t w = (sw << 6) + static_cast<size_t>(std::countr_zero(set));
+          set &= set - 1;
+          const uint64_t word = bits_[w];
+          bits_[w] = 0;
+          each(w, word);
+        }
+      }
+    };
     if (!fits) {
-      std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(std::min(lo, hi)), bits_.begin() + static_cast<std::ptrdiff_t>(hi), 0);
+      words([](size_t, uint64_t) {});
       node.Search(rect, results);
       std::sort(results.begin(), results.end());
       results.erase(std::unique(results.begin(), results.end()), results.end());
       return;
     }
-    for (size_t w = lo; w < hi; ++w) {
-      uint64_t word = bits_[w];
-      bits_[w] = 0;
+    words([&](size_t w, uint64_t word) {
       while (word) {
         results.push_back(static_cast<int32_t>((w << 6) + static_cast<size_t>(std::countr_zero(word))));
         word &= word - 1;
       }
-    }
+    });
     if (!hadKeys) return;
   }
   std::sort(results.begin(), results.end());

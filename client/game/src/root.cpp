@@ -1,5 +1,6 @@
 #include "client_game/root.h"
 
+#include "battle_view/camera/battle_camera.h"
 #include "battle_view/deploy/deploy_grids.h"
 #include "city/avatar_show.h"
 #include "city/gpu_animator.h"
@@ -369,6 +370,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterCityTypes(registry);
   // Deployment grids, groups, figures and markers of the battle scenes.
   RegisterDeployTypes(registry);
+  // The battle scene's camera rig.
+  RegisterBattleCameraTypes(registry);
   Tolvane::RegisterRichTextTypes(registry);
   RegisterTextDecorationTypes(registry);
   RegisterSpriteAnimationTypes(registry);

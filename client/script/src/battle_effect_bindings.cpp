@@ -120,21 +120,15 @@ void RegisterBattleEffectBindings(const std::shared_ptr<AppDomain>& domain) {
                   NeedObject(c, "the controller").endDragAction = fn ? std::function<void()>(fn) : nullptr;
                 })
       .Function("movement", [](BattleCameraController* c) { return NeedObject(c, "the controller").movement.get(); })
-      // The sample battle scene's rig: the main camera looking down on the field, its ground
-      // and the controller, its heights 45 to 69.
-      .Function("CreateSampleRig", [] {
-        auto& cam = engine::SceneObject::Create("BattleCamera");
-        cam.SetTag("MainCamera");
-        auto& camera = cam.AddComponent<engine::Camera>();
-        camera.fieldOfView = 30;
-        cam.transform().SetPosition({0, 50, -30});
-        cam.transform().SetEulerAngles({55, 0, 0});
-        auto& ground = engine::SceneObject::Create("BattleGround");
-        auto& rig = engine::SceneObject::Create("BattleCameraController");
-        auto& c = rig.AddComponent<BattleCameraController>();
-        c.Init(camera, ground);
-        return &c;
-      })
+      // The battle scene's rig (its camera, ground, controller, mover and shake), made active;
+      // nil when the loaded scenes hold none.
+      .Function("FromScene", [] { return BattleCameraController::FromScene(); })
+      .Function("gameCamera", [](BattleCameraController* c) { return NeedObject(c, "the controller").gameCamera.get(); })
+      .Function("ground",
+                [](BattleCameraController* c) -> engine::Transform* {
+                  engine::SceneObject* g = NeedObject(c, "the controller").ground.get();
+                  return g ? &g->transform() : nullptr;
+                })
       .Function("cameraPose", [](BattleCameraController* c) {
         auto& ctl = NeedObject(c, "the controller");
         if (!ctl.gameCamera) return std::string();

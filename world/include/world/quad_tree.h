@@ -4,6 +4,10 @@
 // to the tree's cells), and each node keeps the closed bounds of every item below it. A search
 // prunes by those bounds, so it finds exactly what a scan of every stored item finds, a window
 // that only touches an item's far corner beyond the map's far edge included, and no item twice.
+// The tree's searches read a copy of the nodes in depth-first order and of the items leaf after
+// leaf (made on the first search after a change): a search walks that copy forward, jumping
+// over the subtrees out of reach, and takes a subtree whose bounds lie inside the window whole,
+// its items side by side, without testing them one by one.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -43,18 +47,18 @@ class QuadTreeNode {
   // Stores the item when it touches the node's cells.
   void Insert(const QuadNodeData& data);
   bool Search(const RectInt& searchRect, std::vector<int32_t>& results) const;
-  // Marks the keys found in a bit set (one bit per key) instead of appending them; false when a
-  // key found has no bit there.
-  bool Mark(const RectInt& searchRect, std::vector<uint64_t>& bits, size_t& lo, size_t& hi) const;
 
   int32_t depth;
   RectInt rect;
   QuadTreeNode* parent;
   std::array<std::unique_ptr<QuadTreeNode>, 4> childs;
-  // Borrowed from the list pool; filled only through Insert, which keeps the search's direct
-  // view of the items (below) in step.
+  // Borrowed from the list pool; filled only through Insert, which keeps the counts in step.
   std::vector<QuadNodeData>* datas = nullptr;
   QuadReach reach;
+  // Items stored below, and whether every one of them has a width and a height of 1 or more
+  // (bounds inside a window then mean that each of them touches it).
+  int64_t count = 0;
+  bool proper = true;
   // The children's bounds kept here as well, so that a search skips a child without reading it.
   std::array<QuadReach, 4> childReach;
 
@@ -63,9 +67,6 @@ class QuadTreeNode {
   void Place(const QuadNodeData& data);
   void Split();
   void Append(const QuadNodeData& data);
-  // The leaf's items as the search reads them, without going through the pooled list.
-  const QuadNodeData* items_ = nullptr;
-  size_t itemCount_ = 0;
 };
 
 class QuadTree {
@@ -88,7 +89,23 @@ class QuadTree {
   static constexpr int64_t kMaxBitKeys = int64_t{1} << 26;
   bool bitKeys_ = true;
   int64_t stored_ = 0;
-  mutable std::vector<uint64_t> bits_;  // all zero between searches
+  mutable std::vector<uint64_t> bits_;     // all zero between searches
+  mutable std::vector<uint64_t> summary_;  // a bit per word of bits_ that has one set; the same
+  // The nodes depth first and the items leaf after leaf, for the node count they were made at
+  // (-1: never). A node's subtree is the nodes up to `skip`, its items [begin, end).
+  struct FlatNode {
+    QuadReach reach;
+    uint32_t begin = 0, end = 0, skip = 0;
+    bool leaf = false, proper = true;
+  };
+  mutable std::vector<FlatNode> flatNodes_;
+  mutable std::vector<int32_t> flatKeys_;
+  mutable std::vector<RectInt> flatRects_;
+  mutable int64_t flatCount_ = -1;
+  void Layout() const;
+  void LayOut(const QuadTreeNode& n) const;
+  bool MarkFlat(const RectInt& window, size_t& lo, size_t& hi) const;
+  void MarkKey(int32_t key, bool& fits, size_t& lo, size_t& hi) const;
 };
 
 }  // namespace TerrainMap1

@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/random.h"
 #include "engine/scene_object.h"
+#include "engine/scenes.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -14,7 +15,19 @@ using engine::Vector3;
 
 // ---- ShakeCamera ----
 
-ShakeCamera::ShakeCamera(engine::Camera* camera) : selfCamers(camera) { fps = shakeFps; }
+void ShakeCamera::Describe(engine::TypeBuilder<ShakeCamera>& t) {
+  t.Field("shakeLv", &ShakeCamera::shakeLv)
+      .Field("setShakeTime", &ShakeCamera::setShakeTime)
+      .Field("shakeFps", &ShakeCamera::shakeFps)
+      .Field("shakeDelta", &ShakeCamera::shakeDelta)
+      .Field("selfCamers", &ShakeCamera::selfCamers);
+}
+
+void ShakeCamera::OnCreated() {
+  fps = shakeFps;
+  shakeTime = setShakeTime;
+  if (!selfCamers) selfCamers = owner().GetComponent<engine::Camera>();
+}
 
 void ShakeCamera::Request(float level, float seconds) {
   isShake = true;
@@ -65,6 +78,24 @@ float OutQuart(float t) {
 }
 
 }  // namespace
+
+void WorldBounds::Describe(engine::TypeBuilder<WorldBounds>& t) {
+  t.Field("center", &WorldBounds::center).Field("size", &WorldBounds::size);
+}
+
+void CameraMovements3::Describe(engine::TypeBuilder<CameraMovements3>& t) {
+  t.Field("layerMask", &CameraMovements3::layerMask)
+      .Field("controlBySelf", &CameraMovements3::controlBySelf)
+      .Field("dragEndTween", &CameraMovements3::dragEndTween)
+      .Field("minFOV", &CameraMovements3::minFOV)
+      .Field("maxFOV", &CameraMovements3::maxFOV)
+      .Field("camera", &CameraMovements3::camera)
+      .Field("dontClampAxisY", &CameraMovements3::dontClampAxisY)
+      .Field("worldBounds", &CameraMovements3::worldBounds)
+      .Field("muitl", &CameraMovements3::muitl)
+      .Field("minY", &CameraMovements3::minY)
+      .Field("maxY", &CameraMovements3::maxY);
+}
 
 void CameraMovements3::OnStarted() {
   if (!camera) camera = engine::Camera::Main();
@@ -234,6 +265,24 @@ void CameraMovements3::AdvanceTweens(float dt) {
 
 // ---- BattleCameraController ----
 
+void BattleCameraController::Describe(engine::TypeBuilder<BattleCameraController>& t) {
+  t.Field("gameCamera", &BattleCameraController::gameCamera)
+      .Field("ground", &BattleCameraController::ground)
+      .Field("isRpgMode", &BattleCameraController::isRpgMode)
+      .Field("centerView", &BattleCameraController::centerView);
+}
+
+BattleCameraController* BattleCameraController::FromScene() {
+  for (engine::Scene* scene : engine::World::Current().scenes().loaded())
+    for (engine::SceneObject* root : scene->roots())
+      for (BattleCameraController* c : root->GetComponentsBelow<BattleCameraController>(true)) {
+        if (!c->alive()) continue;
+        for (engine::Transform* t = &c->transform(); t; t = t->parent()) t->owner().SetActive(true);
+        return c;
+      }
+  return nullptr;
+}
+
 void BattleCameraController::Init(engine::Camera& camera, engine::SceneObject& groundObj) {
   Unhook();
   isArmyDraging = false;
@@ -394,4 +443,10 @@ void BattleCameraController::OnDestroyed() {
   beginDragAction = nullptr;
   endDragAction = nullptr;
   Unhook();
+}
+
+void RegisterBattleCameraTypes(engine::TypeRegistry& registry) {
+  registry.Add<ShakeCamera>();
+  registry.Add<CameraMovements3>();
+  registry.Add<BattleCameraController>();
 }

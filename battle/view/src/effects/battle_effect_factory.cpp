@@ -67,7 +67,14 @@ BattleEffectFactory* BattleEffectFactory::Create() {
   p.owner().SetName(GROUP_NAME);
   auto& f = p.owner().AddComponent<BattleEffectFactory>();
   f.pool = &p;
-  f.shakeCamera = std::make_unique<::ShakeCamera>(engine::Camera::Main());
+  // The shake of the scene's rig on the main camera; without one, a shake of its own for it.
+  engine::Camera* main = engine::Camera::Main();
+  ::ShakeCamera* shake = main ? main->owner().GetComponent<::ShakeCamera>() : nullptr;
+  if (!shake) {
+    shake = &p.owner().AddComponent<::ShakeCamera>();
+    shake->selfCamers = main;
+  }
+  f.shakeCamera = shake;
   return &f;
 }
 

@@ -148,6 +148,8 @@ LoginFlow.GUIDE_STEP = 1
 
 -- The battle sample's flow (below).
 local BattleSample = {}
+-- The kingdom sample's flow (below).
+local KingdomSample = {}
 
 local Events = {
   ConnectedToServer = 1, DisconnectedFromServer = 2, ConnectServerFailed = 3, EngineLoginSuccess = 4, EngineEnterScene = 7,
@@ -224,6 +226,7 @@ function LoginFlow.OnTableComplete(eventType, args)
     -- No peers: the run's sample needs only the tables.
     Log("[MainRoot] Offline: no login")
     if RunSample.Name() == "battle" then BattleSample.Begin() end
+    if RunSample.Name() == "kingdom" then KingdomSample.Begin() end
     return
   end
   -- The overlays over the scene's entities (name plates and speech bubbles); made once.
@@ -465,14 +468,20 @@ function BattleSample.Fight()
   -- Heroes cast by themselves unless the run casts by hand (--manual, --cast).
   BattleUpdater.set_isManualBattle(B.manual())
   -- The battle scene's camera rig, then the effects, whose shakes move that camera.
-  local cam = BattleCameraController.CreateSampleRig()
-  BattleSample.camera = cam
-  BattleCameraController.set_beginDragAction(cam, function()
-    Log("[BattleCamera] drag from " .. BattleCameraController.cameraPose(cam))
-  end)
-  BattleCameraController.set_endDragAction(cam, function()
-    Log("[BattleCamera] drag to " .. BattleCameraController.cameraPose(cam))
-  end)
+  -- Without one the battle is fought all the same, unseen.
+  local cam = BattleCameraController.FromScene()
+  if cam == nil then
+    Tolvane.Logger.LogError("[MainRoot] The battle scene holds no camera rig")
+  else
+    BattleCameraController.Init(cam, BattleCameraController.gameCamera(cam), BattleCameraController.ground(cam))
+    BattleSample.camera = cam
+    BattleCameraController.set_beginDragAction(cam, function()
+      Log("[BattleCamera] drag from " .. BattleCameraController.cameraPose(cam))
+    end)
+    BattleCameraController.set_endDragAction(cam, function()
+      Log("[BattleCamera] drag to " .. BattleCameraController.cameraPose(cam))
+    end)
+  end
   local effects = BattleEffectFactory.Create()
   BattleEffectFactory.Attach(effects, Quarrin.SetupBattle.manager(battle))
   if B.effectsLog() ~= "" then BattleEffectFactory.StartLog(effects, Quarrin.SetupBattle.manager(battle)) end
@@ -489,8 +498,25 @@ function BattleSample.Fight()
   if B.speed() > 1 then D.SetPlaySpeed(driver, B.speed()) end
   B.Started(battle)
   -- The camera lifts back to the top while the battle runs.
-  BattleCameraController.BeginBattle(cam)
+  if cam ~= nil then BattleCameraController.BeginBattle(cam) end
   Log("[MainRoot] Battle " .. B.setup() .. " begins, seed " .. Quarrin.SetupBattle.seed(battle))
+end
+
+-- The kingdom sample: the map's data first (the scene's map reads it when it is made), then the
+-- kingdom scene (scene row 4, of type 3, and its bundle scenes/kingdom); the client walks its
+-- camera once the switch is over.
+KingdomSample.SCENE = 4
+KingdomSample.switching = false
+
+function KingdomSample.Begin()
+  if KingdomSample.switching then return end
+  KingdomSample.switching = true
+  if not Tolvane.GridUtil.LoadKingdomData() then
+    Tolvane.Logger.LogError("[MainRoot] The kingdom map's data did not load; no kingdom scene")
+    return
+  end
+  Log("[MainRoot] Switching to the kingdom scene")
+  SceneManager.LoadLevel(KingdomSample.SCENE)
 end
 
 function LoginFlow.OnMainPlayerCreated(eventType, args)
@@ -501,6 +527,8 @@ function LoginFlow.OnMainPlayerCreated(eventType, args)
   LoginFlow.ShowTables()
   if RunSample.Name() == "battle" then
     BattleSample.Begin()
+  elseif RunSample.Name() == "kingdom" then
+    KingdomSample.Begin()
   elseif not LoginFlow.sampleBattleDone then
     LoginFlow.sampleBattleDone = true
     RunSampleBattle("melee_5v5")

@@ -14,6 +14,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
+#include "engine/type_registry.h"
 #include "platform_gestures/gestures.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ class Transform;
 
 // An axis-aligned box by centre and size.
 struct WorldBounds {
+  static void Describe(engine::TypeBuilder<WorldBounds>& t);
   engine::Vector3 center;
   engine::Vector3 size{500, 0, 500};
   engine::Vector3 min() const { return center - size * 0.5f; }
@@ -32,9 +34,14 @@ struct WorldBounds {
   static WorldBounds FromMinMax(engine::Vector3 mn, engine::Vector3 mx) { return {(mn + mx) * 0.5f, mx - mn}; }
 };
 
-class ShakeCamera {
+// On the battle scene's camera, whose rig holds its settings; the effect factory requests and
+// steps it (without one in the scene the factory makes its own).
+class ShakeCamera : public engine::Component {
+  ENGINE_COMPONENT(ShakeCamera, "ShakeCamera", engine::Component)
+
  public:
-  explicit ShakeCamera(engine::Camera* camera);
+  ShakeCamera() = default;
+  static void Describe(engine::TypeBuilder<ShakeCamera>& t);
 
   bool isShake = false;
   float shakeLv = 3;
@@ -53,6 +60,10 @@ class ShakeCamera {
   void Request(float level, float seconds);
   // Once a frame, with the frame time and the engine's random source.
   void Step(float deltaTime, engine::Random& random);
+
+ protected:
+  // The remaining time starts at the set one; the camera is the object's own unless one is set.
+  void OnCreated() override;
 };
 
 class CameraMovements3 : public engine::Component {
@@ -60,6 +71,7 @@ class CameraMovements3 : public engine::Component {
 
  public:
   CameraMovements3() = default;
+  static void Describe(engine::TypeBuilder<CameraMovements3>& t);
 
   int32_t layerMask = 0;
   bool controlBySelf = false;
@@ -124,6 +136,10 @@ class BattleCameraController : public engine::Component {
 
  public:
   BattleCameraController() = default;
+  static void Describe(engine::TypeBuilder<BattleCameraController>& t);
+  // The controller of a rig in the loaded scenes, its rig made active (it waits inactive, so that
+  // neither the scene switch nor a deployment moves or uses its camera); null without one.
+  static BattleCameraController* FromScene();
 
   // Gesture states as the recognisers give them.
   enum class State : int32_t { Ready = 0, Started = 1, InProgress = 2, Failed = 3, Ended = 4 };
@@ -184,3 +200,6 @@ class BattleCameraController : public engine::Component {
  private:
   gestures::GestureRecognizer::ListenerId m_DragId = 0, m_PinchId = 0, m_TapId = 0;
 };
+
+// The camera rig's components, for the battle scenes that hold them.
+void RegisterBattleCameraTypes(engine::TypeRegistry& registry);

@@ -152,7 +152,7 @@ class BattleEffectFactory : public engine::Component, public Quarrin::IEffectObj
   std::vector<BattleEffectObject*> updateObjects;  // null slots are removed ones
   int32_t m_Count = 0;
   std::map<Quarrin::EffectType, std::unique_ptr<ObjectQueue>> objectsPools;
-  std::unique_ptr<::ShakeCamera> shakeCamera;
+  engine::Ref<::ShakeCamera> shakeCamera;
 
   // For tests and the view log (main thread): live objects by type, and objects made.
   int32_t liveCount(Quarrin::EffectType type) const;
