@@ -236,11 +236,11 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
     const Walked* other;
     const char* role;
     const char* otherRole;
-    fs::path dataDir;
+    fs::path dataDir, otherDir;
     std::vector<int64_t> own;
   };
-  for (const Case& c : {Case{"north", &north, &south, "Ayla", "Brin", root / "north", Ids(northWorld)},
-                        Case{"south", &south, &north, "Brin", "Ayla", root / "south", Ids(southWorld)}}) {
+  for (const Case& c : {Case{"north", &north, &south, "Ayla", "Brin", root / "north", root / "south", Ids(northWorld)},
+                        Case{"south", &south, &north, "Brin", "Ayla", root / "south", root / "north", Ids(southWorld)}}) {
     SCOPED_TRACE(c.name);
     std::string log;
     for (const auto& l : c.w->lines) log += l + "\n";
@@ -259,6 +259,9 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
     EXPECT_NE(c.w->heroQuality, 0);
     EXPECT_TRUE(Has(c.w->lines, std::string("[MainRoot] Choosing role ") + c.role)) << log;
     EXPECT_FALSE(Has(c.w->lines, c.otherRole)) << log;
+    // Its log names its own files only (the bank search paths name its packages).
+    EXPECT_TRUE(Has(c.w->lines, c.dataDir.string()));
+    EXPECT_FALSE(Has(c.w->lines, c.otherDir.string())) << log;
     EXPECT_NE(c.w->mainPlayer, 0);
     EXPECT_TRUE(Has(c.w->lines, "[MainRoot] scene entered: main player " + std::to_string(c.w->mainPlayer)));
     EXPECT_TRUE(Has(c.w->lines, "[MainRoot] sample battle melee_5v5: Win after 566 frames, hash 6aba821077352159"));
