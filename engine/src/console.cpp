@@ -12,6 +12,9 @@ std::atomic<Console*> g_current{nullptr};
 // The console of the world made on this thread, and of the only live world.
 thread_local Console* t_current = nullptr;
 std::atomic<Console*> g_sole{nullptr};
+// This thread's world has ended (SetThreadCurrent(nullptr)): its last lines never go to the
+// only live world's console, another client's.
+thread_local bool t_worldEnded = false;
 
 Console& Fallback() {
   static Console console;
@@ -71,7 +74,8 @@ void Console::RemoveSink(SinkId id) {
 
 Console& Console::Current() {
   if (t_current) return *t_current;
-  if (Console* c = g_sole.load(std::memory_order_acquire)) return *c;
+  if (!t_worldEnded)
+    if (Console* c = g_sole.load(std::memory_order_acquire)) return *c;
   Console* c = g_current.load(std::memory_order_acquire);
   return c ? *c : Fallback();
 }
@@ -81,6 +85,7 @@ void Console::SetCurrent(Console* console) { g_current.store(console, std::memor
 Console* Console::SetThreadCurrent(Console* console) {
   Console* previous = t_current;
   t_current = console;
+  t_worldEnded = console == nullptr;
   return previous;
 }
 

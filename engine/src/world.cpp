@@ -26,6 +26,11 @@ namespace {
 // The world made on this thread, and the one a worker thread serves (World::ThreadScope).
 thread_local World* t_current = nullptr;
 thread_local World* t_served = nullptr;
+// Set once the world made on this thread has ended: what the thread still runs (its client's
+// managers going after their world) must not reach the only live world, another client's.
+thread_local bool t_ended = false;
+// The object table of such a thread: always empty, so its handles resolve to nothing.
+thread_local std::vector<detail::SlotEntry> t_noObjects;
 // The only live world, for threads that no world runs (null while none or several live).
 std::atomic<World*> g_sole{nullptr};
 std::atomic<uint32_t> g_worldSerial{0};
@@ -102,6 +107,7 @@ World::World(Options options)
   // One world per thread; worlds on other threads each keep their own main thread.
   if (t_current) throw std::logic_error("a World is already live");
   t_current = this;
+  t_ended = false;
   console_.SetEchoToStderr(options_.echoConsole);
   Console::SetThreadCurrent(&console_);
   if (options_.onConsole) options_.onConsole(console_);
@@ -185,9 +191,10 @@ World::~World() {
   }
   im.FreeGraves();
   scenes_.Clear();
-  if (detail::g_slots == &im.slots) detail::g_slots = nullptr;
+  if (detail::g_slots == &im.slots) detail::g_slots = &t_noObjects;
   if (t_current == this) {
     t_current = nullptr;
+    t_ended = true;
     Console::SetThreadCurrent(nullptr);
   }
 }
@@ -204,6 +211,7 @@ World* World::TryCurrent() {
     std::lock_guard lock(Live().mutex);
     return std::find(Live().all.begin(), Live().all.end(), t_served) != Live().all.end() ? t_served : nullptr;
   }
+  if (t_ended) return nullptr;
   return g_sole.load(std::memory_order_acquire);
 }
 bool World::IsMainThread() {

@@ -111,4 +111,56 @@ TEST(TwoWorlds, WorkerOfAGoneWorldFindsNone) {
   EXPECT_EQ(found, nullptr);
 }
 
+// A client's thread outlives its world while it tears its managers down; another client's world
+// still lives. The thread then finds no world (not the other one as the only live world), its
+// handles resolve to nothing, and its last lines stay out of the other world's console.
+TEST(TwoWorlds, AThreadWhoseWorldEndedDoesNotReachTheOther) {
+  std::barrier both(2);
+  std::vector<std::string> otherLines;
+  engine::World* otherWorld = nullptr;
+  bool foundAny = true, slotsEmpty = false, otherConsole = true;
+  std::thread other([&] {
+    engine::World::Options o;
+    o.echoConsole = false;
+    engine::World world(o);
+    otherWorld = &world;
+    engine::SceneObject::Create("kept");
+    auto sink = world.console().AddSink([&](const engine::ConsoleEntry& e) { otherLines.push_back(e.text); });
+    both.arrive_and_wait();  // the other world lives ...
+    both.arrive_and_wait();  // ... until the first thread has looked
+    world.console().RemoveSink(sink);
+  });
+  engine::Ref<engine::SceneObject> kept;
+  {
+    engine::World::Options o;
+    o.echoConsole = false;
+    engine::World world(o);
+    kept = &engine::SceneObject::Create("mine");  // slot 1, as the other world's first object
+    both.arrive_and_wait();
+  }
+  // Only the other world lives now.
+  foundAny = engine::World::TryCurrent() != nullptr;
+  slotsEmpty = kept.get() == nullptr;
+  // Without a world, lines go to the console the program installed.
+  engine::Console quiet;
+  quiet.SetEchoToStderr(false);
+  engine::Console::SetCurrent(&quiet);
+  otherConsole = &engine::Console::Current() != &quiet;
+  engine::Console::Current().Write(engine::Channel::Plain, "after my world");
+  engine::Console::SetCurrent(nullptr);
+  both.arrive_and_wait();
+  other.join();
+  EXPECT_FALSE(foundAny);
+  EXPECT_TRUE(slotsEmpty);
+  EXPECT_FALSE(otherConsole);
+  EXPECT_TRUE(otherLines.empty());
+  // A thread that never ran a world still reaches the only live one.
+  engine::World::Options o;
+  o.echoConsole = false;
+  std::thread([&] {
+    engine::World world(o);
+    std::thread([&] { EXPECT_EQ(engine::World::TryCurrent(), &world); }).join();
+  }).join();
+}
+
 }  // namespace

@@ -2,9 +2,6 @@
 // its own thread: each reads its own copy of the product's settings, chooses its locale from
 // its own device language and stores it in its own preferences, and a locale switch in one
 // reaches only its own subscribers.
-//
-// The package file system stays one per process (the native library's state), so the later
-// steps of the start-up, which mount packages, are walked by one client at a time elsewhere.
 #include <gtest/gtest.h>
 
 #include <barrier>

@@ -10,6 +10,7 @@
 #include "core/helper_scene.h"
 #include "core/logger.h"
 #include "core/updater.h"
+#include "core/world_owned.h"
 #include "engine/camera.h"
 #include "engine/ui_graphics.h"
 #include "engine/world.h"
@@ -23,8 +24,9 @@
 #include "ui/ui_root.h"
 
 namespace {
-struct WorldUiReset {
-  static void Reset() { WorldUIFacade::ClearInstance(); }
+// The facade of one client: its world's end forgets it.
+struct WorldUIFacadeSlot {
+  std::shared_ptr<WorldUIFacade> instance;
 };
 
 engine::Transform* Child(engine::SceneObject* root, const char* name) {
@@ -44,7 +46,6 @@ void SetShown(engine::SceneObject* root, const char* name, bool shown) {
 
 engine::SceneObject* SceneObjectOf(BaseEntity& entity) { return &entity.owner(); }
 }  // namespace
-ENGINE_RESET_HOOK(&WorldUiReset::Reset);
 
 // ---- FortressUpdate ----
 
@@ -516,12 +517,17 @@ void WorldUIMediator::OnEnterScene(GameEventTypes, const engine::ValueList& args
 // ---- facade ----
 
 std::shared_ptr<WorldUIFacade> WorldUIFacade::Instance() {
-  if (!s_instance) {
+  auto& slot = Tolvane::CurrentOrWorld<WorldUIFacadeSlot>();
+  if (!slot.instance) {
     auto facade = std::make_shared<WorldUIFacade>();
-    s_instance = facade;
+    slot.instance = facade;
     facade->Init(NAME);
   }
-  return s_instance;
+  return slot.instance;
+}
+
+void WorldUIFacade::ClearInstance() {
+  if (auto* slot = Tolvane::FindCurrentOrWorld<WorldUIFacadeSlot>()) slot->instance.reset();
 }
 
 void WorldUIFacade::InitializeFacade() {

@@ -1,4 +1,5 @@
-// The process-wide package file system behind the C API in archivedrive.h.
+// The package file systems behind the C API in archivedrive.h: one per world, and one for code
+// that runs without a world.
 #include "platform_archivedrive/archivedrive.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/world.h"
 #include "platform_archivedrive/zip_index.h"
 
 namespace fs = std::filesystem;
@@ -204,23 +206,124 @@ class FileHandle {
   }
 };
 
-struct State {
+// One file system: a world's, or the one of code that runs without a world (tools, tests).
+struct Drive {
   std::mutex mutex;
   bool initialised = false;
   std::vector<std::shared_ptr<const Mount>> searchPath;  // front first
   std::string writeDir;
-  std::unordered_map<uint64_t, std::shared_ptr<FileHandle>> handles;
-  uint64_t nextHandle = 1;  // ids are never reused
 };
 
-State& S() {
-  static State s;
-  return s;
+// Open handles are one table for every drive, as a process's file descriptors are: a handle
+// works from any thread, and one drive's handle id never names another drive's file.
+struct OpenFile {
+  std::shared_ptr<FileHandle> file;
+  const Drive* owner = nullptr;
+};
+struct Handles {
+  std::mutex mutex;
+  std::unordered_map<uint64_t, OpenFile> open;
+  uint64_t next = 1;  // ids are never reused
+};
+Handles& H() {
+  static Handles h;
+  return h;
 }
 
-bool RequireInit(const State& s) {
-  if (!s.initialised) return SetError("file system is not initialised");
-  return true;
+struct Drives {
+  std::mutex mutex;
+  std::unordered_map<const engine::World*, std::shared_ptr<Drive>> ofWorld;
+  std::shared_ptr<Drive> noWorld = std::make_shared<Drive>();
+};
+Drives& D() {
+  static Drives d;
+  return d;
+}
+
+// The drive of the calling thread's world (the one a worker serves included), or the one of
+// code without a world; null when that world has not started its file system.
+std::shared_ptr<Drive> CurrentDrive() {
+  const engine::World* world = engine::World::TryCurrent();
+  auto& d = D();
+  std::lock_guard lock(d.mutex);
+  if (!world) return d.noWorld;
+  auto it = d.ofWorld.find(world);
+  return it == d.ofWorld.end() ? nullptr : it->second;
+}
+
+// Closes the drive's handles and removes its mounts. Call with the drive's lock held.
+void CloseAll(Drive& drive) {
+  std::vector<std::shared_ptr<FileHandle>> files;
+  {
+    auto& h = H();
+    std::lock_guard lock(h.mutex);
+    for (auto it = h.open.begin(); it != h.open.end();) {
+      if (it->second.owner == &drive) {
+        files.push_back(std::move(it->second.file));
+        it = h.open.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& f : files) {
+    std::lock_guard lock(f->mutex);
+    f->Flush();
+  }
+  drive.searchPath.clear();
+  drive.writeDir.clear();
+}
+
+// A world's end is its file system's end: what it mounted and opened goes with it.
+void ForgetWorld(const engine::World* world) {
+  std::shared_ptr<Drive> drive;
+  {
+    auto& d = D();
+    std::lock_guard lock(d.mutex);
+    auto it = d.ofWorld.find(world);
+    if (it == d.ofWorld.end()) return;
+    drive = std::move(it->second);
+    d.ofWorld.erase(it);
+  }
+  std::lock_guard lock(drive->mutex);
+  CloseAll(*drive);
+  drive->initialised = false;
+}
+
+// The drive to start: the calling world's (made on its own thread), or the one without a world.
+std::shared_ptr<Drive> DriveToStart() {
+  engine::World* world = engine::World::TryCurrent();
+  auto& d = D();
+  {
+    std::lock_guard lock(d.mutex);
+    if (!world) return d.noWorld;
+    auto it = d.ofWorld.find(world);
+    if (it != d.ofWorld.end()) return it->second;
+  }
+  // Only the world's own thread may tie a drive to its end; a world that is ending gets none,
+  // since nothing would remove it.
+  if (!engine::World::IsMainThread()) return SetError("the file system starts on its world's own thread"), nullptr;
+  if (world->shutdownToken().stop_requested()) return SetError("the file system cannot start while its world ends"), nullptr;
+  auto drive = std::make_shared<Drive>();
+  {
+    std::lock_guard lock(d.mutex);
+    d.ofWorld.emplace(world, drive);
+  }
+  world->OnReset([world] { ForgetWorld(world); });
+  return drive;
+}
+
+// The current drive, started; null with the error set otherwise. The lock is taken for the
+// caller.
+std::shared_ptr<Drive> Started(std::unique_lock<std::mutex>* lock) {
+  auto drive = CurrentDrive();
+  if (!drive) return SetError("file system is not initialised"), nullptr;
+  *lock = std::unique_lock(drive->mutex);
+  if (!drive->initialised) {
+    lock->unlock();
+    return SetError("file system is not initialised"), nullptr;
+  }
+  return drive;
 }
 
 bool Normalise(const char* in, std::string* out) {
@@ -230,8 +333,8 @@ bool Normalise(const char* in, std::string* out) {
   return true;
 }
 
-// First mount, front to back, that holds `name`. Call with the lock held.
-bool Lookup(State& s, const std::string& name, Found* found) {
+// First mount, front to back, that holds `name`. Call with the drive's lock held.
+bool Lookup(const Drive& s, const std::string& name, Found* found) {
   for (const auto& m : s.searchPath) {
     if (m->archive) {
       if (const ZipEntry* e = m->archive->Find(name)) {
@@ -254,13 +357,13 @@ bool Lookup(State& s, const std::string& name, Found* found) {
   return false;
 }
 
-// Normalises a query and looks it up under the lock; false with the error set when either fails.
+// Normalises a query and looks it up; false with the error set when either fails.
 bool Find(const char* filename, std::string* name, Found* found) {
-  auto& s = S();
   if (!Normalise(filename, name)) return false;
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return false;
-  if (!Lookup(s, *name, found)) return SetError(*name + " does not exist");
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return false;
+  if (!Lookup(*drive, *name, found)) return SetError(*name + " does not exist");
   return true;
 }
 
@@ -281,43 +384,37 @@ char** MakeList(const std::vector<std::string>& names) {
 
 ARCHIVEDRIVE_File* ToHandle(uint64_t id) { return reinterpret_cast<ARCHIVEDRIVE_File*>(static_cast<uintptr_t>(id)); }
 
-std::shared_ptr<FileHandle> FromHandle(ARCHIVEDRIVE_File* h) {
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  auto it = s.handles.find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)));
-  if (it == s.handles.end()) {
+std::shared_ptr<FileHandle> FromHandle(ARCHIVEDRIVE_File* handle) {
+  auto& h = H();
+  std::lock_guard lock(h.mutex);
+  auto it = h.open.find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)));
+  if (it == h.open.end()) {
     SetError("invalid or closed file handle");
     return nullptr;
   }
-  return it->second;
+  return it->second.file;
 }
 
-ARCHIVEDRIVE_File* Register(State& s, std::shared_ptr<FileHandle> h) {
-  std::lock_guard lock(s.mutex);
-  if (!s.initialised) return SetError("file system is not initialised"), nullptr;
-  const uint64_t id = s.nextHandle++;
-  s.handles.emplace(id, std::move(h));
+// Files open only while their drive runs: the drive's lock keeps a deinit from slipping in.
+ARCHIVEDRIVE_File* Register(std::shared_ptr<FileHandle> file) {
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return nullptr;
+  auto& h = H();
+  std::lock_guard handles(h.mutex);
+  const uint64_t id = h.next++;
+  h.open.emplace(id, OpenFile{std::move(file), drive.get()});
   return ToHandle(id);
 }
 
-void CloseAll(State& s) {
-  for (auto& [id, h] : s.handles) {
-    std::lock_guard lock(h->mutex);
-    h->Flush();
-  }
-  s.handles.clear();
-  s.searchPath.clear();
-  s.writeDir.clear();
-}
-
 ARCHIVEDRIVE_File* OpenForWriting(const char* filename, bool append) {
-  auto& s = S();
   std::string name, dir;
   {
-    std::lock_guard lock(s.mutex);
-    if (!RequireInit(s)) return nullptr;
-    if (s.writeDir.empty()) return SetError("no write directory is set"), nullptr;
-    dir = s.writeDir;
+    std::unique_lock<std::mutex> lock;
+    auto drive = Started(&lock);
+    if (!drive) return nullptr;
+    if (drive->writeDir.empty()) return SetError("no write directory is set"), nullptr;
+    dir = drive->writeDir;
   }
   if (!Normalise(filename, &name)) return nullptr;
   if (name.empty()) return SetError("cannot write the root directory"), nullptr;
@@ -331,7 +428,7 @@ ARCHIVEDRIVE_File* OpenForWriting(const char* filename, bool append) {
     off_t end = ::lseek(fd, 0, SEEK_END);
     h->pos = end > 0 ? static_cast<uint64_t>(end) : 0;
   }
-  return Register(s, std::move(h));
+  return Register(std::move(h));
 }
 
 uint64_t ByteCount(uint32_t objSize, uint32_t objCount) {
@@ -343,33 +440,36 @@ uint64_t ByteCount(uint32_t objSize, uint32_t objCount) {
 extern "C" {
 
 int ARCHIVEDRIVE_isInit(void) {
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  return s.initialised ? 1 : 0;
+  auto drive = CurrentDrive();
+  if (!drive) return 0;
+  std::lock_guard lock(drive->mutex);
+  return drive->initialised ? 1 : 0;
 }
 
 int ARCHIVEDRIVE_init(const char*) {
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  if (s.initialised) return SetError("file system is already initialised");
-  s.initialised = true;
+  auto drive = DriveToStart();
+  if (!drive) return 0;
+  std::lock_guard lock(drive->mutex);
+  if (drive->initialised) return SetError("file system is already initialised");
+  drive->initialised = true;
   return 1;
 }
 
 int ARCHIVEDRIVE_deinit(void) {
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
-  CloseAll(s);
-  s.initialised = false;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return 0;
+  CloseAll(*drive);
+  drive->initialised = false;
   return 1;
 }
 
 void ARCHIVEDRIVE_resetForTests(void) {
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  CloseAll(s);
-  s.initialised = false;
+  if (auto drive = CurrentDrive()) {
+    std::lock_guard lock(drive->mutex);
+    CloseAll(*drive);
+    drive->initialised = false;
+  }
   t_lastError.clear();
   t_realDir.clear();
 }
@@ -404,11 +504,12 @@ int ZIP_get_file_offset_length(const char* zipPath, const char* fileName, uint32
 
 int ARCHIVEDRIVE_addToSearchPath(const char* newDir, int appendToPath, uint32_t offset,
                                  uint32_t length, const char* alias) {
-  auto& s = S();
   if (!newDir || !*newDir) return SetError("empty mount path");
+  std::shared_ptr<Drive> drive;
   {
-    std::lock_guard lock(s.mutex);
-    if (!RequireInit(s)) return 0;
+    std::unique_lock<std::mutex> lock;
+    drive = Started(&lock);
+    if (!drive) return 0;
   }
   auto m = std::make_shared<Mount>();
   m->path = newDir;
@@ -434,8 +535,9 @@ int ARCHIVEDRIVE_addToSearchPath(const char* newDir, int appendToPath, uint32_t 
     }
   }
 
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
+  std::lock_guard lock(drive->mutex);
+  if (!drive->initialised) return SetError("file system is not initialised");
+  auto& s = *drive;
   for (const auto& old : s.searchPath) {
     if (old->key == m->key && old->alias == m->alias) {
       if (old->offset == offset && old->length == length) return 1;
@@ -451,13 +553,14 @@ int ARCHIVEDRIVE_addToSearchPath(const char* newDir, int appendToPath, uint32_t 
 }
 
 int ARCHIVEDRIVE_removeFromSearchPath(const char* oldDir, const char* alias) {
-  auto& s = S();
   if (!oldDir) return SetError("null mount path");
   const std::string path = oldDir;
   const std::string key = PathKey(path);
   const std::string a = alias ? alias : "";
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return 0;
+  auto& s = *drive;
   auto it = std::find_if(s.searchPath.begin(), s.searchPath.end(), [&](const auto& m) {
     return (m->path == path || m->key == key) && m->alias == a;
   });
@@ -505,34 +608,34 @@ int32_t ARCHIVEDRIVE_getDirectFile(const char* filename, char* realFile, int32_t
 }
 
 int ARCHIVEDRIVE_exists(const char* fname) {
-  auto& s = S();
   std::string name;
   if (!Normalise(fname, &name)) return 0;
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return 0;
   Found f;
-  return Lookup(s, name, &f) ? 1 : 0;
+  return Lookup(*drive, name, &f) ? 1 : 0;
 }
 
 int ARCHIVEDRIVE_isDirectory(const char* fname) {
-  auto& s = S();
   std::string name;
   if (!Normalise(fname, &name)) return 0;
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return 0;
   if (name.empty()) return 1;
   Found f;
-  return Lookup(s, name, &f) && f.directory ? 1 : 0;
+  return Lookup(*drive, name, &f) && f.directory ? 1 : 0;
 }
 
 const char* ARCHIVEDRIVE_getRealDir(const char* filename) {
-  auto& s = S();
   std::string name;
   if (!Normalise(filename, &name)) return nullptr;
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return nullptr;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return nullptr;
   Found f;
-  if (!Lookup(s, name, &f)) {
+  if (!Lookup(*drive, name, &f)) {
     SetError(name + " does not exist");
     return nullptr;
   }
@@ -541,15 +644,15 @@ const char* ARCHIVEDRIVE_getRealDir(const char* filename) {
 }
 
 char** ARCHIVEDRIVE_enumerateFiles(const char* dirname) {
-  auto& s = S();
   std::vector<std::string> names;
   std::string dir;
   if (!Normalise(dirname ? dirname : "", &dir)) return MakeList(names);
   std::vector<std::shared_ptr<const Mount>> mounts;
   {
-    std::lock_guard lock(s.mutex);
-    if (!RequireInit(s)) return MakeList(names);
-    mounts = s.searchPath;
+    std::unique_lock<std::mutex> lock;
+    auto drive = Started(&lock);
+    if (!drive) return MakeList(names);
+    mounts = drive->searchPath;
   }
   for (const auto& m : mounts) {
     if (m->archive) {
@@ -570,25 +673,26 @@ char** ARCHIVEDRIVE_enumerateFiles(const char* dirname) {
 }
 
 char** ARCHIVEDRIVE_getSearchPath(void) {
-  auto& s = S();
   std::vector<std::string> paths;
-  std::lock_guard lock(s.mutex);
-  if (s.initialised)
-    for (const auto& m : s.searchPath) paths.push_back(m->path);
+  if (auto drive = CurrentDrive()) {
+    std::lock_guard lock(drive->mutex);
+    if (drive->initialised)
+      for (const auto& m : drive->searchPath) paths.push_back(m->path);
+  }
   return MakeList(paths);
 }
 
 int ARCHIVEDRIVE_setWriteDir(const char* dir) {
-  auto& s = S();
   std::string key;
   if (dir && *dir) {
     struct stat st {};
     if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return SetError(std::string(dir) + " is not a directory");
     key = PathKey(dir);
   }
-  std::lock_guard lock(s.mutex);
-  if (!RequireInit(s)) return 0;
-  s.writeDir = key;
+  std::unique_lock<std::mutex> lock;
+  auto drive = Started(&lock);
+  if (!drive) return 0;
+  drive->writeDir = key;
   return 1;
 }
 
@@ -606,7 +710,7 @@ ARCHIVEDRIVE_File* ARCHIVEDRIVE_openRead(const char* filename) {
     h->fd = ::open(f.realFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (h->fd < 0) return SetError("cannot open " + name + ": " + std::strerror(errno)), nullptr;
   }
-  return Register(S(), std::move(h));
+  return Register(std::move(h));
 }
 
 ARCHIVEDRIVE_File* ARCHIVEDRIVE_openWrite(const char* filename) { return OpenForWriting(filename, false); }
@@ -687,9 +791,9 @@ int ARCHIVEDRIVE_close(ARCHIVEDRIVE_File* handle) {
     std::lock_guard lock(h->mutex);
     if (!h->Flush()) return 0;
   }
-  auto& s = S();
-  std::lock_guard lock(s.mutex);
-  s.handles.erase(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)));
+  auto& table = H();
+  std::lock_guard lock(table.mutex);
+  table.open.erase(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)));
   return 1;
 }
 

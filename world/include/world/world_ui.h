@@ -322,13 +322,11 @@ class WorldUIFacade : public Mevric::Patterns::Facade {
   // The class-wide Clear: forgets the instance, so that the next use makes a new one. (C++
   // cannot give a class-wide and an instance operation one name and signature; the instance
   // Clear of the facade keeps the name.)
-  static void ClearInstance() { s_instance.reset(); }
+  // The instance is the calling client's (or, without one, its world's).
+  static void ClearInstance();
 
  protected:
   // The base set-up, then proxy "WorldUIProxy", "WorldUIMediator" made Permanent (no ignore
   // name), bound to its compiled class and created.
   void InitializeFacade() override;
-
- private:
-  static inline std::shared_ptr<WorldUIFacade> s_instance;
 };

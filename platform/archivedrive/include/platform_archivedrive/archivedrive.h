@@ -1,12 +1,19 @@
 #pragma once
-// The package file system: one process-wide virtual file system whose search path holds zip
-// archives (whole files or byte ranges of a file) and directories. Entries are addressed by
-// relative '/'-separated UTF-8 paths and looked up from the front of the search path to the back.
+// The package file system: a virtual file system whose search path holds zip archives (whole
+// files or byte ranges of a file) and directories. Entries are addressed by relative
+// '/'-separated UTF-8 paths and looked up from the front of the search path to the back.
+//
+// Each world (engine::World) has its own: its start, mounts, write directory and open files.
+// A call works on the world of the calling thread (a worker that serves a world through
+// engine::World::ThreadScope works on that world's), or, on a thread without one, on the file
+// system of code that runs without a world. A world starts its own on its own thread; its end
+// closes that world's files and removes its mounts.
 //
 // Conventions: strings are NUL-terminated UTF-8; integers are 32-bit unless the type says
 // otherwise; a failing call leaves a text for ARCHIVEDRIVE_getLastError. Name lists end with a
 // null pointer and are released with ARCHIVEDRIVE_freeList. Mount-table calls are serialised by
-// one lock; open handles may be used from any thread, one thread per handle at a time.
+// one lock per file system; open handles may be used from any thread, one thread per handle at
+// a time.
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -27,9 +34,10 @@ enum {
 // Nonzero while initialised.
 int ARCHIVEDRIVE_isInit(void);
 // Starts the file system (argv0 is not used; may be empty or null). Nonzero on success; fails
-// when already initialised.
+// when already initialised, and for a world that has none yet when called off the world's own
+// thread or while the world ends.
 int ARCHIVEDRIVE_init(const char* argv0);
-// Closes every open handle and removes every mount. Nonzero on success.
+// Closes every handle opened on this file system and removes its mounts. Nonzero on success.
 int ARCHIVEDRIVE_deinit(void);
 
 // Text of the last failure on the calling thread; "" when there was none. Valid until the next
@@ -105,8 +113,8 @@ int64_t ARCHIVEDRIVE_write(ARCHIVEDRIVE_File* handle, const void* buffer, uint32
 int ARCHIVEDRIVE_flush(ARCHIVEDRIVE_File* handle);
 int ARCHIVEDRIVE_close(ARCHIVEDRIVE_File* handle);
 
-// Tests: closes every handle, removes every mount, clears the write directory and this thread's
-// error text, and leaves the file system uninitialised.
+// Tests: closes every handle of the calling thread's file system, removes its mounts, clears its
+// write directory and this thread's error text, and leaves it uninitialised.
 void ARCHIVEDRIVE_resetForTests(void);
 
 #ifdef __cplusplus

@@ -1,0 +1,283 @@
+// Two whole clients in one process, each on its own thread with its own data directory, walk
+// the start-up at once as game-client does: settings, remote configuration, the package check,
+// download and mounts, the config tables, the login to the game server of their own server
+// list, and the scene. Each has its own local peers (configuration server, CDN, game server on
+// free ports), whose game servers seed different roles and scene objects, so a client that saw
+// the other's package file system, tables, objects or log would show it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <barrier>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle_view/setup_battle.h"
+#include "cdn/cdn_peer.h"
+#include "client_game/game_context.h"
+#include "client_game/root.h"
+#include "client_game/run_sample.h"
+#include "client_script/resource_source.h"
+#include "client_startup/headless_player.h"
+#include "client_startup/startup.h"
+#include "client_startup/startup_loader.h"
+#include "client_startup/startup_screen.h"
+#include "configserver/config_server.h"
+#include "core/app_config.h"
+#include "core/game_event_manager.h"
+#include "core/updater.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "fx/audio.h"
+#include "gameserver/game_server.h"
+#include "core/mvc/facade.h"
+#include "objects/net_object.h"
+#include "packer_lib/packer.h"
+#include "platform_native/native.h"
+#include "platform_widgets/widgets.h"
+#include "resources/archive_drive.h"
+#include "resources/native_bridges.h"
+#include "resources/resource_manager.h"
+#include "resources/simple_sdk.h"
+#include "tables/td_hero.h"
+#include "ui/pages.h"
+#include "world/world_ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// One client's peers: its configuration server and CDN serve the site built for them, whose
+// server list names its game server.
+struct Peers {
+  std::unique_ptr<cdn::CdnPeer> cdn;
+  std::unique_ptr<configserver::ConfigServer> config;
+  std::unique_ptr<gameserver::GameServer> game;
+  std::mutex logMutex;
+  std::vector<std::string> gameLog;
+};
+
+void StartPeers(const fs::path& site, gameserver::World world, Peers& p) {
+  gameserver::GameServer::Options go;
+  go.scenario.world() = std::move(world);
+  go.verbosity = 1;
+  go.log = [&p](const std::string& line) {
+    std::lock_guard lock(p.logMutex);
+    p.gameLog.push_back(line);
+  };
+  p.game = std::make_unique<gameserver::GameServer>(std::move(go));
+  ASSERT_TRUE(p.game->Start());
+  cdn::CdnPeer::Options co;
+  co.root = site / "cdn";
+  fs::create_directories(co.root);
+  p.cdn = std::make_unique<cdn::CdnPeer>(co);
+  ASSERT_TRUE(p.cdn->Start());
+  configserver::ConfigServer::Options so;
+  so.root = site / "config";
+  fs::create_directories(so.root);
+  p.config = std::make_unique<configserver::ConfigServer>(so);
+  ASSERT_TRUE(p.config->Start());
+  packer::SiteOptions options;
+  options.cdnNode = "local$127.0.0.1:" + std::to_string(p.cdn->Port());
+  options.configHost = p.config->Host();
+  options.gameServer = "127.0.0.1:" + std::to_string(p.game->Port());
+  std::string error;
+  ASSERT_TRUE(packer::BuildSite(fs::path(GC_SOURCE_DIR) / "sample" / "peers", site, options, &error)) << error;
+}
+
+// What one client saw, read by the test thread after the client's thread ended.
+struct Walked {
+  bool reachedGame = false;
+  bool enteredScene = false;
+  std::vector<std::string> lines;
+  std::vector<std::string> searchPath;
+  int32_t heroQuality = 0;
+  int64_t mainPlayer = 0;
+  std::vector<int64_t> sceneObjects;  // the seeded objects (of either server) its object manager holds
+  uintptr_t overlays = 0;          // its world overlay facade, as an address
+  bool overlaysRegistered = false; // ... and the one its MVC registry names
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Steps with the real time that passed (the start-up waits on real peers), until `pred` holds
+// or the real-time limit runs out.
+bool StepInRealTime(engine::World& world, const std::function<bool()>& pred, std::chrono::seconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  while (!pred()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start > limit) return false;
+    const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f);
+    last = now;
+    world.Step(dt);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// One client as game-client builds it, walked until its scripts have entered the scene.
+void WalkClient(const std::string& configHost, const fs::path& dataDir, const std::vector<int64_t>& own,
+                const std::vector<int64_t>& others, std::barrier<>& both, Walked& out) {
+  engine::World::Options options;
+  options.echoConsole = false;
+  options.app.persistentDataPath = dataDir;
+  options.app.temporaryCachePath = dataDir / "cache";
+  options.app.dataPath = GC_SAMPLE_APP_PACKAGE;
+  options.resourcesPath = fs::path(GC_SOURCE_DIR) / "sample" / "resources";
+  GameContext context(options);
+  engine::World& world = context.world();
+  world.console().AddSink([&out](const engine::ConsoleEntry& e) { out.lines.push_back(e.text); });
+  auto& types = world.types();
+  Tolvane::RegisterStartupTypes(types);
+  Tolvane::RegisterResourcesTypes(types);
+  Tolvane::RegisterSimpleSdkTypes(types);
+  Tolvane::RegisterSettingsTypes(types);
+  Tolvane::RegisterNativeBridgeTypes(types);
+  widgets::RegisterWidgetTypes(types);
+  native::RegisterNativeTypes(types);
+  RegisterGameTypes(types);
+  Tolvane::AddStartupScreens(world.resources());
+  Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
+  world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
+                            engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
+                          }));
+  world.scenes().Register(1, "empty", {});
+  world.scenes().BeforeFirstScene([configHost] {
+    Tolvane::Startup::BeforeSceneLoad();
+    if (auto* settings = Tolvane::AppConfig::Instance()) settings->DomainList = {configHost};
+  });
+  GameEventManager::CreateInstance();
+  Tolvane::Audio::AudioManager::UseEngine(std::make_shared<Tolvane::Audio::FakeSoundEngine>());
+  battle_view::BattleSampleFolder samples{fs::path(GC_SOURCE_DIR) / "sample" / "battles"};
+  Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
+  RunSample runSample{"", false};
+  Tolvane::CurrentScope<RunSample> runSampleScope(runSample);
+  Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(static_cast<battle_view::BattleSampleRun*>(nullptr));
+  Updater::Instance();
+  auto& player = Tolvane::HeadlessPlayer::Create();
+  player.onDone = [&out](bool reached, const std::string&) { out.reachedGame = reached; };
+
+  // Both worlds live from here: each walks beside the other.
+  both.arrive_and_wait();
+  world.Boot();
+  // The scripts fight their sample battle once in the scene: both battles run at once too.
+  // The scene's objects come over the frames after the entry.
+  auto allOwn = [&] {
+    return std::all_of(own.begin(), own.end(), [](int64_t id) { return NetObjectManager::GetSceneObject(id) != nullptr; });
+  };
+  out.enteredScene = StepInRealTime(
+      world, [&] { return Has(out.lines, "[MainRoot] sample battle melee_5v5: ") && allOwn(); }, 240s);
+  out.searchPath = Tolvane::ArchiveDrive::GetSearchPath();
+  if (auto hero = Pellon::TDHeroTable::GetData(1001)) out.heroQuality = hero->quality();
+  out.mainPlayer = NetObjectManager::MainPlayerID();
+  for (const auto* ids : {&own, &others})
+    for (int64_t id : *ids)
+      if (NetObjectManager::GetSceneObject(id)) out.sceneObjects.push_back(id);
+  auto overlays = WorldUIFacade::Instance();
+  out.overlays = reinterpret_cast<uintptr_t>(overlays.get());
+  out.overlaysRegistered = Mevric::Patterns::Facade::GetInstance(WorldUIFacade::NAME) == overlays;
+  // Neither tears down while the other still steps.
+  both.arrive_and_wait();
+}
+
+gameserver::World SeededWorld(const char* role, int64_t firstObject, int32_t zone) {
+  gameserver::World w;
+  w.serverTimeZone = zone;
+  w.roles = {{0, role, 1}};
+  for (auto& o : w.objects) o.id = firstObject++;
+  return w;
+}
+
+std::vector<int64_t> Ids(const gameserver::World& w) {
+  std::vector<int64_t> ids;
+  for (const auto& o : w.objects) ids.push_back(o.id);
+  return ids;
+}
+
+TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
+  const char* base = std::getenv("GC_TEST_TMP");
+  const fs::path root = fs::path(base ? base : fs::temp_directory_path().string()) /
+                        ("two-clients-walk-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+
+  const gameserver::World northWorld = SeededWorld("Ayla", 9001, 3600);
+  const gameserver::World southWorld = SeededWorld("Brin", 9101, 7200);
+  Peers northPeers, southPeers;
+  ASSERT_NO_FATAL_FAILURE(StartPeers(root / "north-site", northWorld, northPeers));
+  ASSERT_NO_FATAL_FAILURE(StartPeers(root / "south-site", southWorld, southPeers));
+
+  Walked north, south;
+  std::barrier<> both(2);
+  std::thread a(WalkClient, northPeers.config->Host(), root / "north", Ids(northWorld), Ids(southWorld), std::ref(both),
+                std::ref(north));
+  std::thread b(WalkClient, southPeers.config->Host(), root / "south", Ids(southWorld), Ids(northWorld), std::ref(both),
+                std::ref(south));
+  a.join();
+  b.join();
+  for (Peers* p : {&northPeers, &southPeers}) {
+    p->game->Stop();
+    p->config.reset();
+    p->cdn.reset();
+  }
+
+  struct Case {
+    const char* name;
+    const Walked* w;
+    const Walked* other;
+    const char* role;
+    const char* otherRole;
+    fs::path dataDir, otherDir;
+    std::vector<int64_t> own;
+  };
+  for (const Case& c : {Case{"north", &north, &south, "Ayla", "Brin", root / "north", root / "south", Ids(northWorld)},
+                        Case{"south", &south, &north, "Brin", "Ayla", root / "south", root / "north", Ids(southWorld)}}) {
+    SCOPED_TRACE(c.name);
+    std::string log;
+    for (const auto& l : c.w->lines) log += l + "\n";
+    ASSERT_TRUE(c.w->reachedGame) << log;
+    ASSERT_TRUE(c.w->enteredScene) << log;
+    // It downloaded and mounted its own packages: every mount but the built-in package lies in
+    // its own data directory.
+    EXPECT_TRUE(Has(c.w->lines, "Mounted base.pkg")) << log;
+    ASSERT_GE(c.w->searchPath.size(), 4u);
+    for (const auto& p : c.w->searchPath) {
+      if (p == GC_SAMPLE_APP_PACKAGE) continue;
+      EXPECT_EQ(p.rfind(c.dataDir.string(), 0), 0u) << p;
+    }
+    // Its tables loaded, its own login chose its own server's role and entered its scene.
+    EXPECT_TRUE(Has(c.w->lines, "[MainRoot] Loading the config tables"));
+    EXPECT_NE(c.w->heroQuality, 0);
+    EXPECT_TRUE(Has(c.w->lines, std::string("[MainRoot] Choosing role ") + c.role)) << log;
+    EXPECT_FALSE(Has(c.w->lines, c.otherRole)) << log;
+    // Its log names its own files only (the bank search paths name its packages).
+    EXPECT_TRUE(Has(c.w->lines, c.dataDir.string()));
+    EXPECT_FALSE(Has(c.w->lines, c.otherDir.string())) << log;
+    EXPECT_NE(c.w->mainPlayer, 0);
+    EXPECT_TRUE(Has(c.w->lines, "[MainRoot] scene entered: main player " + std::to_string(c.w->mainPlayer)));
+    EXPECT_TRUE(Has(c.w->lines, "[MainRoot] sample battle melee_5v5: Win after 566 frames, hash 6aba821077352159"));
+    // Its objects are its own server's, all of them and none of the other's.
+    EXPECT_EQ(c.w->sceneObjects, c.own);
+    // Its overlays are its own, registered with its own MVC registry.
+    EXPECT_NE(c.w->overlays, 0u);
+    EXPECT_NE(c.w->overlays, c.other->overlays);
+    EXPECT_TRUE(c.w->overlaysRegistered);
+    // No error on the way.
+    for (const auto& l : c.w->lines) EXPECT_EQ(l.find("Failed to mount"), std::string::npos) << l;
+  }
+  // Their packages did not mix: neither mounted a path of the other's data directory.
+  for (const auto& p : north.searchPath) EXPECT_EQ(p.find((root / "south").string()), std::string::npos) << p;
+  for (const auto& p : south.searchPath) EXPECT_EQ(p.find((root / "north").string()), std::string::npos) << p;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
