@@ -234,7 +234,7 @@ void RegisterUnits(bt::Registry& reg) {
       .Getter("index", [](UnitProxy& p) { return p.sim.index; })
       .Getter("hp", [](UnitProxy& p) { return p.sim.hp; })
       .Method("IsAlive", [](UnitProxy& p) { return p.sim.IsAlive(); })
-      .Prop("pos", [](UnitProxy& p) { return p.sim.pos; }, [](UnitProxy& p, Vector2 v) { p.sim.pos = v; })
+      .Prop("pos", [](UnitProxy& p) -> Vector2 { return p.sim.pos; }, [](UnitProxy& p, Vector2 v) { p.sim.pos = v; })
       .Prop(
           "target", [](UnitProxy& p) { return p.Of<UnitProxy>(p.sim.target); },
           [](UnitProxy& p, UnitProxy* t) { p.sim.target = t ? &t->sim : nullptr; })

@@ -23,14 +23,17 @@ Actor::Actor(UnitList units_, BattleManager* manager_, TreeWorkspace* workspace)
 }
 
 void Actor::SetSummonUnits(UnitList newUnits) {
+  if (manager) manager->SquadsChanged();
   units = std::move(newUnits);
   SortUnitsByIndex(units);
 }
 
 void Actor::AdoptUnits(UnitList newUnits, BattleManager* battle) {
+  if (manager) manager->SquadsChanged();
   units = std::move(newUnits);
   SortUnitsByIndex(units);
   manager = battle;
+  if (manager) manager->SquadsChanged();
   for (const UnitPtr& u : units) AdoptUnit(u);
 }
 
@@ -101,6 +104,7 @@ void Actor::RemoveUnit(Unit& unit, Unit* attacker) {
   if (it == units.end()) return;
   const UnitPtr keep = *it;
   units.erase(it);
+  if (manager) manager->SquadUnitLeft(*keep);
   if (manager) {
     manager->RemoveLogicUnit(keep, true);
     manager->RemoveUnit(keep);
@@ -145,6 +149,7 @@ bool Actor::IsAllFlying() const {
 void Actor::Destory() {
   if (!workspace()) return;
   for (const UnitPtr& u : units) u->Cleanup();
+  if (manager) manager->SquadsChanged();
   info = nullptr;
   hpBar = nullptr;
   manager = nullptr;

@@ -1,5 +1,7 @@
 #include "battle_sim/battle/battle_manager.h"
 
+#include "nearest_index.h"
+
 #include <algorithm>
 
 #include "battle_sim/battle/logic_main.h"
@@ -39,6 +41,7 @@ void RoomToRemove(List& pending, List& retired, size_t live) {
 
 BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws)
     : TreeAgent(ws),
+      m_nearest(std::make_unique<NearestIndex>()),
       m_scriptCalls(std::make_unique<ScriptCallQueue>()),
       m_rageRequests(std::make_unique<RequestQueue<HeroUnit>>()) {
   battleInfo = std::move(info);
@@ -64,7 +67,22 @@ BattleManager::BattleManager(std::unique_ptr<BattleInfo> info, TreeWorkspace* ws
   if (in.isPlayBack && isManualBattle) m_IsAutoCastRageSkill = false;
 }
 
-BattleManager::~BattleManager() = default;
+BattleManager::~BattleManager() { DetachNearest(); }
+
+void BattleManager::DetachNearest() {
+  const auto detach = [this](const UnitPtr& u) {
+    if (u) m_nearest->Detach(u->pos);
+  };
+  for (const UnitList* list : {&units, &logicUnits, &willRemoveLogicUnits, &removedUnits, &willDelete}) {
+    for (const UnitPtr& u : *list) detach(u);
+  }
+  for (const ActorList* list : {&actors, &atkActors, &defActors, &removedActors, &willRemoveActors, &summonActors}) {
+    for (const ActorPtr& a : *list) {
+      if (!a) continue;
+      for (const UnitPtr& u : a->units) detach(u);
+    }
+  }
+}
 
 void BattleManager::LogMessage(std::string_view message) const {
   if (m_isLog && m_debuger) m_debuger->Log(message);
@@ -239,6 +257,7 @@ void BattleManager::ActiveSummonActors() {
     SortActorsByIndex(actors);
     SortActorsByIndex(atkActors);
     SortActorsByIndex(defActors);
+    SquadsChanged();
     SortUnitsByIndex(logicUnits);
   }
   if (!activeSummonActors.empty()) {
@@ -250,6 +269,7 @@ void BattleManager::ActiveSummonActors() {
 
 void BattleManager::AddActor(const ActorPtr& actor) {
   actor->UpdateInfo();
+  SquadsChanged();
   actors.push_back(actor);
   RoomToRemove(willRemoveActors, removedActors, actors.size());
   CampList(*actor).push_back(actor);
@@ -257,6 +277,7 @@ void BattleManager::AddActor(const ActorPtr& actor) {
 
 void BattleManager::AddWallActor(const ActorPtr& actor) {
   actor->UpdateInfo();
+  SquadsChanged();
   actors.push_back(actor);
   RoomToRemove(willRemoveActors, removedActors, actors.size());
   wallActors.push_back(actor);
@@ -264,6 +285,7 @@ void BattleManager::AddWallActor(const ActorPtr& actor) {
 
 void BattleManager::AddStationActor(const ActorPtr& actor) {
   actor->UpdateInfo();
+  SquadsChanged();
   actors.push_back(actor);
   RoomToRemove(willRemoveActors, removedActors, actors.size());
   wallStationActors.push_back(actor);
@@ -271,6 +293,7 @@ void BattleManager::AddStationActor(const ActorPtr& actor) {
 
 void BattleManager::AddAirForceActor(const ActorPtr& actor) {
   actor->UpdateInfo();
+  SquadsChanged();
   actors.push_back(actor);
   RoomToRemove(willRemoveActors, removedActors, actors.size());
 }
@@ -278,6 +301,7 @@ void BattleManager::AddAirForceActor(const ActorPtr& actor) {
 void BattleManager::RemoveActor(const ActorPtr& actor) { willRemoveActors.push_back(actor); }
 
 void BattleManager::DoRemoveActor(const ActorPtr& actor) {
+  SquadsChanged();
   RemoveFirst(actors, actor);
   RemoveFirst(CampList(*actor), actor);
   if (subBattleType == SubBattleType::Siege) RemoveFirst(wallStationActors, actor);
@@ -380,6 +404,8 @@ Vector2 BattleManager::GetRushPos(Vector2 point, bool isPlayer) const {
 
 void BattleManager::Cleanup() {
   if (!workspace()) return;
+  DetachNearest();
+  SquadsChanged();
   m_debuger = nullptr;
   m_isLog = false;
   pf = nullptr;

@@ -11,6 +11,7 @@
 #include "battle/script_calls.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
+#include "nearest_index.h"
 
 namespace Quarrin {
 
@@ -120,14 +121,32 @@ Actor* BattleManager::FindSameColumnEnemy(const Actor& actor) const {
                       [&](const Actor& a) { return a.column == actor.column; });
 }
 
-Unit* BattleManager::GetNearestSingleTarget(const Unit& from, const ActorList& list) const {
+namespace {
+
+bool SkipsFlyers(const Unit& from) {
   const Actor* own = from.leader;
-  bool skipFlyers;
-  if (own && own->isHero) {
-    skipFlyers = from.atkType == UnitAtkType::Fighter;
-  } else {
-    skipFlyers = !((own && own->isAirForce) || from.isLongRangeAtk);
+  if (own && own->isHero) return from.atkType == UnitAtkType::Fighter;
+  return !((own && own->isAirForce) || from.isLongRangeAtk);
+}
+
+}  // namespace
+
+Unit* BattleManager::GetNearestSingleTarget(const Unit& from, const ActorList& list) const {
+  const int part = &list == &atkActors ? 0 : &list == &defActors ? 1 : -1;
+  if (part >= 0) {
+    bool answered = false;
+    Unit* u = m_nearest->Nearest(part, list, m_squadVersion, battleArea, from.pos, SkipsFlyers(from), answered);
+    if (answered) return u;
   }
+  return ScanNearestSingleTarget(from, list);
+}
+
+void BattleManager::SquadUnitLeft(Unit& unit) { m_nearest->Forget(unit.pos); }
+
+uint64_t BattleManager::NearestIndexAnswers() const { return m_nearest->answered(); }
+
+Unit* BattleManager::ScanNearestSingleTarget(const Unit& from, const ActorList& list) const {
+  const bool skipFlyers = SkipsFlyers(from);
   Unit* best = nullptr;
   Fix bestDistance = kFar;
   const Vector2 at = from.pos;

@@ -35,6 +35,7 @@ std::unique_ptr<BattleManager> LogicMain::BeginBattle(std::unique_ptr<BattleInfo
   }
   SortActorsByIndex(manager->atkActors);
   SortActorsByIndex(manager->defActors);
+  manager->SquadsChanged();
   SortActorsByIndex(manager->wallActors);
   SortActorsByIndex(manager->wallStationActors);
   SortUnitsByIndex(manager->logicUnits);

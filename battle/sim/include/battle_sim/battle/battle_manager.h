@@ -35,11 +35,16 @@ class IDebuger;
 class IEffectObjectFactory;
 class IPathFinder;
 class ISoundPlayer;
+class NearestIndex;
 class ScriptCallQueue;
 template <class T>
 class RequestQueue;
 
 class BattleManager : public TreeAgent {
+  // First, so that it goes last: units report their moves to it until they are gone.
+  std::unique_ptr<NearestIndex> m_nearest;
+  uint64_t m_squadVersion = 0;
+
  public:
   static const Fix INTERVAL;  // FromFraction(33, 1000), raw 135
 
@@ -110,6 +115,14 @@ class BattleManager : public TreeAgent {
   Actor* FindNearest3Column(const Actor& actor) const;
   Actor* FindSameColumnEnemy(const Actor& actor) const;
   Unit* GetNearestSingleTarget(const Unit& from, const ActorList& list) const;
+  // The same answer by a walk over every unit of the list (what the index must match).
+  Unit* ScanNearestSingleTarget(const Unit& from, const ActorList& list) const;
+  // A squad list or a squad's units changed: the nearest-unit index is built again.
+  void SquadsChanged() { ++m_squadVersion; }
+  // A unit left its squad; the squads' order and the other units' stay as they were.
+  void SquadUnitLeft(Unit& unit);
+  // How many nearest-unit queries the index answered itself.
+  uint64_t NearestIndexAnswers() const;
   Unit* FindSingeTarget(Unit& from);
   Unit* FindATargetInAtkRangeByArmyType(ArmyType armyType, const Unit& from, Fix range) const;
   Unit* FindTagetByType(ArmyType armyType, const Unit& from) const;
@@ -196,6 +209,8 @@ class BattleManager : public TreeAgent {
   Fix wallDamageFactor2;
 
  private:
+  // Units that outlive the battle no longer report to its index.
+  void DetachNearest();
   void ActiveSummonActors();
   void SortLists();
   ActorList& CampList(const Actor& actor) { return actor.camp == Camp::Defender ? defActors : atkActors; }

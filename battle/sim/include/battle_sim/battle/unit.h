@@ -21,6 +21,7 @@
 #include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/battle/unit_attribute.h"
+#include "battle_sim/battle/unit_position.h"
 #include "battle_sim/math/fix.h"
 #include "battle_sim/math/rect.h"
 #include "battle_sim/math/tween_descr.h"
@@ -64,7 +65,8 @@ class Unit : public TreeAgent, public PlunderAmounts {
   int32_t index = 0;
   bool isAlive = true;
   Fix y;
-  Vector2 pos;
+  // Every write reaches the manager's nearest-unit index.
+  UnitPosition pos;
   // What every unit's tick reads (movement, buff timers), beside the line above: a large
   // battle's units do not fit the cache, and each line a tick touches is a miss.
   std::unique_ptr<UnitAttribute> attribute;
