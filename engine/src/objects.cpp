@@ -138,13 +138,16 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
   out.push_back(&root);
   for (size_t i = first; i < out.size(); ++i) {
     // Children of out[i] go right after it, before its later siblings' subtrees.
-    SceneObject* o = out[i];
-    const auto& kids = o->transform_->children_;
-    std::vector<SceneObject*> add;
-    add.reserve(kids.size());
+    // Made room for in place: a walk over pooled buffers allocates nothing once they have grown.
+    const auto& kids = out[i]->transform_->children_;
+    size_t n = 0;
     for (Transform* k : kids)
-      if (!activeOnly || k->owner().activeSelf_) add.push_back(&k->owner());
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, add.begin(), add.end());
+      if (!activeOnly || k->owner().activeSelf_) ++n;
+    if (n == 0) continue;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, n, nullptr);
+    size_t at = i + 1;
+    for (Transform* k : kids)
+      if (!activeOnly || k->owner().activeSelf_) out[at++] = &k->owner();
   }
 }
 

@@ -73,6 +73,8 @@ struct RenderState::Impl {
   bool inPhase = false;
   int depth = 0;
   std::vector<Camera*> cameras;
+  std::vector<Camera*> phaseCameras;                // what the phase renders, kept between phases
+  std::vector<std::vector<Renderer*>> visibleAt = std::vector<std::vector<Renderer*>>(kMaxRenderDepth);  // per depth
 };
 
 RenderState::RenderState(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -92,11 +94,41 @@ RenderState& RenderState::Current() {
 
 namespace {
 
+// Every renderer below the scenes' roots, inactive ones too, in the order GetComponentsBelow
+// gives them; the walk runs over the world's pooled buffers, so a phase allocates nothing.
 void CollectRenderers(World& w, std::vector<Renderer*>& out) {
   out.clear();
+  World::Impl& im = w.internals();
+  World::Impl::WalkLease lease(im);
+  std::vector<SceneObject*>& objs = lease.b->objs;
   auto add = [&](Scene& s) {
-    for (SceneObject* r : s.roots())
-      for (Renderer* x : r->GetComponentsBelow<Renderer>(true)) out.push_back(x);
+    for (SceneObject* r : s.roots()) {
+      objs.clear();
+      im.PreOrder(*r, objs, false);
+      for (SceneObject* o : objs)
+        for (Component* c : o->components())
+          if (auto* x = dynamic_cast<Renderer*>(c)) out.push_back(x);
+    }
+  };
+  for (Scene* s : w.scenes().loaded()) add(*s);
+  add(w.scenes().persistent());
+}
+
+// Camera::AllEnabled into `out`, without a list per call.
+void CollectCameras(World& w, std::vector<Camera*>& out) {
+  out.clear();
+  World::Impl& im = w.internals();
+  World::Impl::WalkLease lease(im);
+  std::vector<SceneObject*>& objs = lease.b->objs;
+  auto add = [&](Scene& s) {
+    for (SceneObject* r : s.roots()) {
+      if (!r->activeInTree()) continue;
+      objs.clear();
+      im.PreOrder(*r, objs, true);
+      for (SceneObject* o : objs)
+        for (Component* c : o->components())
+          if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled()) out.push_back(cam);
+    }
   };
   for (Scene* s : w.scenes().loaded()) add(*s);
   add(w.scenes().persistent());
@@ -157,7 +189,8 @@ void RenderState::RenderCamera(Camera& camera) {
   }
   const Matrix4x4 clip = camera.projectionMatrix() * camera.worldToCameraMatrix();
   const size_t n = list->size();
-  std::vector<Renderer*> visible;
+  std::vector<Renderer*>& visible = im.visibleAt[static_cast<size_t>(im.depth) - 1];
+  visible.clear();
   for (size_t i = 0; i < n; ++i) {
     Renderer* r = (*list)[i];
     if (!Seeable(*r, camera) || !InView(clip, r->bounds())) continue;
@@ -185,10 +218,14 @@ void RenderState::RunPhase() {
   Impl& im = *impl_;
   ++counts_.phases;
   CollectRenderers(world_, im.renderers);
-  im.cameras = Camera::AllEnabled();
-  std::stable_sort(im.cameras.begin(), im.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  CollectCameras(world_, im.cameras);
+  // By depth, ties in creation order: an insertion sort, as std::stable_sort takes a buffer.
+  for (size_t i = 1; i < im.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && im.cameras[j]->depth < im.cameras[j - 1]->depth; --j)
+      std::swap(im.cameras[j], im.cameras[j - 1]);
   im.inPhase = true;
-  std::vector<Camera*> cams = im.cameras;
+  std::vector<Camera*>& cams = im.phaseCameras;
+  cams.assign(im.cameras.begin(), im.cameras.end());
   for (Camera* c : cams)
     if (c->alive() && c->activeAndEnabled()) RenderCamera(*c);
   im.inPhase = false;
