@@ -73,6 +73,7 @@ struct RenderState::Impl {
   bool inPhase = false;
   int depth = 0;
   std::vector<Camera*> cameras;
+  std::vector<Scene*> scenes;                       // the phase's loaded scenes
   std::vector<Camera*> phaseCameras;                // what the phase renders, kept between phases
   std::vector<std::vector<Renderer*>> visibleAt = std::vector<std::vector<Renderer*>>(kMaxRenderDepth);  // per depth
 };
@@ -96,7 +97,7 @@ namespace {
 
 // Every renderer below the scenes' roots, inactive ones too, in the order GetComponentsBelow
 // gives them; the walk runs over the world's pooled buffers, so a phase allocates nothing.
-void CollectRenderers(World& w, std::vector<Renderer*>& out) {
+void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>& scenes) {
   out.clear();
   World::Impl& im = w.internals();
   World::Impl::WalkLease lease(im);
@@ -110,12 +111,13 @@ void CollectRenderers(World& w, std::vector<Renderer*>& out) {
           if (auto* x = dynamic_cast<Renderer*>(c)) out.push_back(x);
     }
   };
-  for (Scene* s : w.scenes().loaded()) add(*s);
+  im.LoadedScenes(scenes);
+  for (Scene* s : scenes) add(*s);
   add(w.scenes().persistent());
 }
 
 // Camera::AllEnabled into `out`, without a list per call.
-void CollectCameras(World& w, std::vector<Camera*>& out) {
+void CollectCameras(World& w, std::vector<Camera*>& out, std::vector<Scene*>& scenes) {
   out.clear();
   World::Impl& im = w.internals();
   World::Impl::WalkLease lease(im);
@@ -130,7 +132,8 @@ void CollectCameras(World& w, std::vector<Camera*>& out) {
           if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled()) out.push_back(cam);
     }
   };
-  for (Scene* s : w.scenes().loaded()) add(*s);
+  im.LoadedScenes(scenes);
+  for (Scene* s : scenes) add(*s);
   add(w.scenes().persistent());
 }
 
@@ -184,7 +187,7 @@ void RenderState::RenderCamera(Camera& camera) {
   std::vector<Renderer*> local;
   std::vector<Renderer*>* list = &im.renderers;
   if (!im.inPhase) {
-    CollectRenderers(world_, local);
+    CollectRenderers(world_, local, im.scenes);
     list = &local;
   }
   const Matrix4x4 clip = camera.projectionMatrix() * camera.worldToCameraMatrix();
@@ -217,8 +220,8 @@ void RenderState::RenderCamera(Camera& camera) {
 void RenderState::RunPhase() {
   Impl& im = *impl_;
   ++counts_.phases;
-  CollectRenderers(world_, im.renderers);
-  CollectCameras(world_, im.cameras);
+  CollectRenderers(world_, im.renderers, im.scenes);
+  CollectCameras(world_, im.cameras, im.scenes);
   // By depth, ties in creation order: an insertion sort, as std::stable_sort takes a buffer.
   for (size_t i = 1; i < im.cameras.size(); ++i)
     for (size_t j = i; j > 0 && im.cameras[j]->depth < im.cameras[j - 1]->depth; --j)
