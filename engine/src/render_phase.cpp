@@ -73,10 +73,9 @@ struct RenderState::Impl {
   bool inPhase = false;
   int depth = 0;
   std::vector<Camera*> cameras;
-  // Buffers each phase reuses, so that a steady scene renders without allocating.
-  std::vector<std::pair<const Transform*, int>> walk;
-  std::vector<Camera*> phaseCameras;
-  std::vector<std::vector<Renderer*>> visible = std::vector<std::vector<Renderer*>>(kMaxRenderDepth + 1);
+  std::vector<Scene*> scenes;                       // the phase's loaded scenes
+  std::vector<Camera*> phaseCameras;                // what the phase renders, kept between phases
+  std::vector<std::vector<Renderer*>> visibleAt = std::vector<std::vector<Renderer*>>(kMaxRenderDepth);  // per depth
 };
 
 RenderState::RenderState(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -96,59 +95,45 @@ RenderState& RenderState::Current() {
 
 namespace {
 
-// The walk's stack of (object, next child), kept by its owner so that a steady scene walks
-// without allocating.
-using WalkStack = std::vector<std::pair<const Transform*, int>>;
-
-// Every component of type T on the object and below it, depth first, each object before its
-// children (the order of GetComponentsBelow), appended to `out`.
-template <class T>
-void AppendBelow(SceneObject& root, bool inactiveToo, std::vector<T*>& out, WalkStack& stack) {
-  auto visit = [&](const SceneObject& o) {
-    for (Component* c : o.components())
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-  };
-  if (!inactiveToo && !root.activeInTree()) return;
-  visit(root);
-  stack.clear();
-  stack.emplace_back(&root.transform(), 0);
-  while (!stack.empty()) {
-    auto& [t, next] = stack.back();
-    if (next >= t->childCount()) {
-      stack.pop_back();
-      continue;
-    }
-    const Transform* kid = t->child(next++);
-    if (!kid) continue;
-    SceneObject& o = kid->owner();
-    if (!inactiveToo && !o.activeInTree()) continue;
-    visit(o);
-    if (kid->childCount() > 0) stack.emplace_back(kid, 0);
-  }
-}
-
-void CollectRenderers(World& w, const std::vector<Scene*>& loaded, std::vector<Renderer*>& out, WalkStack& stack) {
+// Every renderer below the scenes' roots, inactive ones too, in the order GetComponentsBelow
+// gives them; the walk runs over the world's pooled buffers, so a phase allocates nothing.
+void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>& scenes) {
   out.clear();
+  World::Impl& im = w.internals();
+  World::Impl::WalkLease lease(im);
+  std::vector<SceneObject*>& objs = lease.b->objs;
   auto add = [&](Scene& s) {
-    for (SceneObject* r : s.roots()) AppendBelow(*r, true, out, stack);
+    for (SceneObject* r : s.roots()) {
+      objs.clear();
+      im.PreOrder(*r, objs, false);
+      for (SceneObject* o : objs)
+        for (Component* c : o->components())
+          if (auto* x = dynamic_cast<Renderer*>(c)) out.push_back(x);
+    }
   };
-  for (Scene* s : loaded) add(*s);
+  im.LoadedScenes(scenes);
+  for (Scene* s : scenes) add(*s);
   add(w.scenes().persistent());
 }
 
-// Camera::AllEnabled into a kept list: enabled cameras on active objects, in creation order.
-void CollectCameras(World& w, const std::vector<Scene*>& loaded, std::vector<Camera*>& out, WalkStack& stack) {
+// Camera::AllEnabled into `out`, without a list per call.
+void CollectCameras(World& w, std::vector<Camera*>& out, std::vector<Scene*>& scenes) {
   out.clear();
+  World::Impl& im = w.internals();
+  World::Impl::WalkLease lease(im);
+  std::vector<SceneObject*>& objs = lease.b->objs;
   auto add = [&](Scene& s) {
     for (SceneObject* r : s.roots()) {
-      const size_t from = out.size();
-      AppendBelow(*r, false, out, stack);
-      out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                               [](const Camera* c) { return !c->enabled(); }),
-                out.end());
+      if (!r->activeInTree()) continue;
+      objs.clear();
+      im.PreOrder(*r, objs, true);
+      for (SceneObject* o : objs)
+        for (Component* c : o->components())
+          if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled()) out.push_back(cam);
     }
   };
-  for (Scene* s : loaded) add(*s);
+  im.LoadedScenes(scenes);
+  for (Scene* s : scenes) add(*s);
   add(w.scenes().persistent());
 }
 
@@ -202,14 +187,12 @@ void RenderState::RenderCamera(Camera& camera) {
   std::vector<Renderer*> local;
   std::vector<Renderer*>* list = &im.renderers;
   if (!im.inPhase) {
-    WalkStack stack;
-    CollectRenderers(world_, world_.scenes().loaded(), local, stack);
+    CollectRenderers(world_, local, im.scenes);
     list = &local;
   }
   const Matrix4x4 clip = camera.projectionMatrix() * camera.worldToCameraMatrix();
   const size_t n = list->size();
-  // One list per nesting depth: a render started from a draw hook keeps its own.
-  std::vector<Renderer*>& visible = im.visible[static_cast<size_t>(im.depth)];
+  std::vector<Renderer*>& visible = im.visibleAt[static_cast<size_t>(im.depth) - 1];
   visible.clear();
   for (size_t i = 0; i < n; ++i) {
     Renderer* r = (*list)[i];
@@ -237,15 +220,13 @@ void RenderState::RenderCamera(Camera& camera) {
 void RenderState::RunPhase() {
   Impl& im = *impl_;
   ++counts_.phases;
-  const std::vector<Scene*> loaded = world_.scenes().loaded();
-  CollectRenderers(world_, loaded, im.renderers, im.walk);
-  CollectCameras(world_, loaded, im.cameras, im.walk);
-  // A stable insertion sort by depth: the lists are short, and std::stable_sort takes a buffer.
+  CollectRenderers(world_, im.renderers, im.scenes);
+  CollectCameras(world_, im.cameras, im.scenes);
+  // By depth, ties in creation order: an insertion sort, as std::stable_sort takes a buffer.
   for (size_t i = 1; i < im.cameras.size(); ++i)
     for (size_t j = i; j > 0 && im.cameras[j]->depth < im.cameras[j - 1]->depth; --j)
       std::swap(im.cameras[j], im.cameras[j - 1]);
   im.inPhase = true;
-  // A copy: a render may change the cameras.
   std::vector<Camera*>& cams = im.phaseCameras;
   cams.assign(im.cameras.begin(), im.cameras.end());
   for (Camera* c : cams)

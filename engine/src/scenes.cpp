@@ -443,9 +443,15 @@ Scene* Scenes::Find(std::string_view name) const {
 
 std::vector<Scene*> Scenes::loaded() const {
   std::vector<Scene*> out;
-  for (auto& s : scenes_)
-    if (s->loaded_ && s.get() != persistent_ && !s->assetSpace_ && s.get() != staging_) out.push_back(s.get());
+  world_.internals().LoadedScenes(out);
   return out;
+}
+
+void World::Impl::LoadedScenes(std::vector<Scene*>& out) const {
+  out.clear();
+  const Scenes& sc = world.scenes_;
+  for (auto& s : sc.scenes_)
+    if (s->loaded_ && s.get() != sc.persistent_ && !s->assetSpace_ && s.get() != sc.staging_) out.push_back(s.get());
 }
 
 Scene& Scenes::persistent() const { return *persistent_; }

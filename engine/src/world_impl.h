@@ -251,6 +251,8 @@ struct World::Impl {
   void RunTimedCalls();
   void RunTimedDestroys();
   void PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly);
+  // Scenes::loaded() into `out`, with no list made per call.
+  void LoadedScenes(std::vector<Scene*>& out) const;
   bool BuildFromJson(std::string_view text, std::string_view source, bool templateKind, Scene& into,
                      std::vector<SceneObject*>& roots);
   Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent, bool keepWorld);

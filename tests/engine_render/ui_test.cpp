@@ -418,3 +418,90 @@ TEST_F(UiTest, AStillPointerSeesEveryChangeOfTheWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+// WorldToViewport and ViewportToWorld as they are defined: fresh matrices from the camera's
+// inputs at every call.
+struct FreshProjection {
+  engine::Matrix4x4 projection, worldToCamera;
+  FreshProjection(const engine::Camera& cam, const engine::Matrix4x4* customProjection,
+                  const engine::Matrix4x4* customWorldToCamera) {
+    const float aspect = cam.aspect();
+    if (customProjection) projection = *customProjection;
+    else if (cam.orthographic)
+      projection = engine::Matrix4x4::Ortho(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                            -cam.orthographicSize, cam.orthographicSize, cam.nearClipPlane,
+                                            cam.farClipPlane);
+    else projection = engine::Matrix4x4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+    worldToCamera = customWorldToCamera ? *customWorldToCamera
+                                        : engine::Matrix4x4::WorldToCamera(cam.transform().position(), cam.transform().rotation());
+  }
+  Vector3 ToViewport(const Vector3& world) const {
+    const Vector3 view = worldToCamera.MultiplyPoint3x4(world);
+    const engine::Vector4 clip = projection * engine::Vector4{view.x, view.y, view.z, 1};
+    const float w = clip.w != 0 ? clip.w : 1;
+    return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, -view.z};
+  }
+};
+
+}  // namespace
+
+// The camera keeps its matrices between calls: every input that moves them makes them again,
+// and the points are the fresh matrices' bit for bit.
+TEST_F(UiTest, CameraMatricesFollowEveryChange) {
+  SceneObject& rig = SceneObject::Create("Rig");
+  SceneObject& camObj = SceneObject::Create("Camera");
+  camObj.transform().SetParent(&rig.transform(), false);
+  auto& cam = camObj.AddComponent<engine::Camera>();
+  camObj.transform().SetPosition({0, 40, -30});
+  camObj.transform().FaceTowards(Vector3(0, 0, 0), {0, 1, 0});
+  const engine::Matrix4x4 customP = engine::Matrix4x4::Perspective(30, 2, 1, 50);
+  const engine::Matrix4x4 customW = engine::Matrix4x4::WorldToCamera({5, 5, 5}, engine::Quaternion::Euler(0, 90, 0));
+  const engine::Matrix4x4* p = nullptr;
+  const engine::Matrix4x4* w = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first use", [] {}},
+      {"moved", [&] { camObj.transform().SetPosition({3, 20, -10}); }},
+      {"turned", [&] { camObj.transform().SetRotation(engine::Quaternion::Euler(35, 10, 0)); }},
+      {"its parent moved", [&] { rig.transform().SetPosition({100, 0, 7}); }},
+      {"field of view", [&] { cam.fieldOfView = 45; }},
+      {"clip planes", [&] { cam.nearClipPlane = 1; cam.farClipPlane = 300; }},
+      {"viewport", [&] { cam.viewport = {0, 0, .5f, 1}; }},
+      {"screen size", [&] { engine::World::Current().app().screenWidth = 800; }},
+      {"orthographic", [&] { cam.orthographic = true; }},
+      {"orthographic size", [&] { cam.orthographicSize = 12; }},
+      {"custom projection", [&] { cam.SetProjectionMatrix(customP); p = &customP; }},
+      {"custom projection again", [&] {
+         static const engine::Matrix4x4 other = engine::Matrix4x4::Ortho(-1, 1, -1, 1, 0, 10);
+         cam.SetProjectionMatrix(other);
+         p = &other;
+       }},
+      {"projection reset", [&] { cam.ResetProjectionMatrix(); p = nullptr; }},
+      {"custom world-to-camera", [&] { cam.SetWorldToCameraMatrix(customW); w = &customW; }},
+      {"world-to-camera reset", [&] { cam.ResetWorldToCameraMatrix(); w = nullptr; }},
+  };
+  const Vector3 points[] = {{0, 0, 0}, {7, 1, -3}, {-20, 5, 40}};
+  for (const Step& s : steps) {
+    s.change();
+    const FreshProjection fresh(cam, p, w);
+    for (const Vector3& at : points) {
+      const Vector3 got = cam.WorldToViewport(at), want = fresh.ToViewport(at);
+      EXPECT_EQ(got.x, want.x) << s.what;
+      EXPECT_EQ(got.y, want.y) << s.what;
+      EXPECT_EQ(got.z, want.z) << s.what;
+    }
+    const engine::Matrix4x4 m = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    const engine::Matrix4x4 f = fresh.projection * fresh.worldToCamera;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], f.m[i]) << s.what << " element " << i;
+    // The round trip lands where it started (an overridden projection need not match the
+    // camera's kind, which decides the way back).
+    if (p) continue;
+    const Vector3 back = cam.ViewportToWorld(cam.WorldToViewport({7, 1, -3}));
+    EXPECT_TRUE(engine::ApproxEqual(back, Vector3(7, 1, -3), 1e-2f)) << s.what << " " << back.ToString();
+  }
+}

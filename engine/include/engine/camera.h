@@ -75,11 +75,27 @@ class Camera : public Component {
   void OnCreated() override;
 
  private:
+  // The matrices and their inverses for the inputs they were made from: placing many widgets a
+  // frame through one camera builds and inverts them once, with the same results bit for bit.
+  struct MatrixKey {
+    float values[12];  // position, rotation, field of view, orthographic size, clip planes, aspect
+    uint32_t customVersion;
+    uint32_t flags;  // orthographic, overridden projection, overridden world-to-camera
+  };
+  struct Matrices {
+    Matrix4x4 projection, worldToCamera, projectionInverse, cameraToWorld;
+  };
+  const Matrices& CurrentMatrices() const;
+
   bool hasCustomProjection_ = false;
   bool hasCustomWorldToCamera_ = false;
   int renderNowCount_ = 0;
   Matrix4x4 customProjection_;
   Matrix4x4 customWorldToCamera_;
+  uint32_t customVersion_ = 0;  // counts changes of the overridden matrices
+  mutable bool matricesValid_ = false;
+  mutable MatrixKey matrixKey_{};
+  mutable Matrices matrices_;
 };
 
 }  // namespace engine

@@ -47,11 +47,11 @@ int64_t ReportKey(int32_t id, int kind) { return (static_cast<int64_t>(id) << 8)
 // A projectile instance of the effect row's template, detached to the scene root.
 engine::Transform* SpawnFor(BattleEffectFactory& f, int32_t id, bool logMissing) {
   auto row = id != 0 ? f.EffectRow(id) : nullptr;
-  const std::string name = row ? std::string(row->assetName()) : std::string();
+  const std::string_view name = row ? row->assetName() : std::string_view();
   engine::Transform* inst = row ? f.SpawnEffectInstance(name) : nullptr;
   if (!inst) {
     if (logMissing && f.FirstReport(ReportKey(id, 1)))
-      Tolvane::Logger::LogError("无法加载弹道资源" + (name.empty() ? std::to_string(id) : name));
+      Tolvane::Logger::LogError("无法加载弹道资源" + (name.empty() ? std::to_string(id) : std::string(name)));
     return nullptr;
   }
   inst->SetParent(nullptr, true);
@@ -170,7 +170,7 @@ void BattleEffectObject::Over(bool fadeOut) {
   const uint32_t h = handout();
   if (m_SimDoneFor == h) return;  // a second end of the same hand-out
   m_SimDoneFor = h;
-  LogCall(std::string("Over ") + (fadeOut ? "true" : "false"));
+  if (Logging()) LogCall(std::string("Over ") + (fadeOut ? "true" : "false"));
   OnOver(fadeOut);
   if (despawnOnOver()) RequestDespawn();
   if (simulationHolds()) SideDone();
@@ -178,11 +178,13 @@ void BattleEffectObject::Over(bool fadeOut) {
 
 void BattleEffectObject::totalTime(Quarrin::Fix value) {
   m_TotalTime = value;
-  LogCall("totalTime " + std::to_string(value.RawValue()));
+  if (Logging()) LogCall("totalTime " + std::to_string(value.RawValue()));
 }
 
+bool BattleEffectObject::Logging() const { return m_Factory && m_Factory->log && logId; }
+
 void BattleEffectObject::LogCall(const std::string& text) const {
-  if (m_Factory && m_Factory->log && logId) m_Factory->log->Add("view " + std::to_string(logId) + " " + text);
+  if (Logging()) m_Factory->log->Add("view " + std::to_string(logId) + " " + text);
 }
 
 // ---- ballistic ----
@@ -206,13 +208,13 @@ void BallisticObject::SetEffect(Quarrin::BattleEffect* effect) {
   CopyFlight(effect);
   speed = m_Flight.speed;
   g = m_Flight.gravity;
-  LogCall("SetEffect");
+  if (Logging()) LogCall("SetEffect");
   if (m_Factory) m_Factory->QueueLoad(*this);
 }
 
 void BallisticObject::SetPath(int32_t id) {
   asset = id;
-  LogCall("SetPath " + std::to_string(id));
+  if (Logging()) LogCall("SetPath " + std::to_string(id));
 }
 
 Vector3 BallisticObject::StartPoint(bool withHeight, bool* fromNode) const {
@@ -317,7 +319,7 @@ void BezierObject::SetEffect(Quarrin::BattleEffect* effect) {
     isRandom = false;
     index = total = 0;
   }
-  LogCall("SetEffect");
+  if (Logging()) LogCall("SetEffect");
   if (m_Factory) m_Factory->QueueLoad(*this);
 }
 
@@ -383,7 +385,7 @@ void BezierObject::Update(float deltaTime) {
 void ReboundBallisticObject::SetEffect(Quarrin::BattleEffect* effect) {
   auto next = std::make_shared<const Flight>(MakeFlight(effect));
   m_NextFlight.store(std::move(next), std::memory_order_release);
-  LogCall("SetEffect");
+  if (Logging()) LogCall("SetEffect");
   if (m_Factory) m_Factory->QueueLoad(*this);
 }
 

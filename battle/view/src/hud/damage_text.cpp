@@ -268,7 +268,7 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   }
   DamageText& t = TakeText();
   // A text last borrowed by a squad's buff text is driven by this behaviour alone.
-  if (auto* leaderText = t.owner().GetComponent<LeaderBuffText>()) leaderText->SetEnabled(false);
+  if (auto* leaderText = t.leaderText_.get()) leaderText->SetEnabled(false);
   t.unit = &unit;
   auto* label = t.label.get();
   if (info.textType == T::Heal) SetAmount(label->text, info.num, true);
@@ -344,8 +344,10 @@ void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
   DamageText& borrowed = TakeText();
   borrowed.SetEnabled(false);
   borrowed.unit = nullptr;
-  auto* lt = borrowed.owner().GetComponent<LeaderBuffText>();
+  auto* lt = borrowed.leaderText_.get();
+  if (!lt) lt = borrowed.owner().GetComponent<LeaderBuffText>();
   if (!lt) lt = &borrowed.owner().AddComponent<LeaderBuffText>();
+  borrowed.leaderText_ = lt;
   lt->damageText = &borrowed;
   lt->hpBar = bar;
   lt->leader = &leader;

@@ -94,6 +94,8 @@ class BattleEffectObject : public Quarrin::IEffectObject {
   // Over asks for the unload (the attached kinds); projectiles end by their own time.
   virtual bool despawnOnOver() const { return true; }
   void LogCall(const std::string& text) const;
+  // Whether port calls are logged: the texts are only made then (no string a call otherwise).
+  bool Logging() const;
   Quarrin::Fix m_TotalTime;
 
  private:

@@ -24,6 +24,7 @@ class Unit;
 class IGameUnit;
 class DamageTexts;
 class HpBar;
+class LeaderBuffText;
 
 class DamageText : public engine::Component {
   ENGINE_COMPONENT(DamageText, "DamageText", engine::Component)
@@ -66,6 +67,8 @@ class DamageText : public engine::Component {
 
  private:
   friend class DamageTexts;
+  // The squad-text behaviour this text's object carries once lent to one (none before).
+  engine::Ref<LeaderBuffText> leaderText_;
 };
 
 // A buff text over a squad's group bar: it borrows a pooled text (whose own behaviour is off
