@@ -13,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
+#include "engine/ui_canvas.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
 #include "drag_routing.h"
@@ -273,6 +274,17 @@ void KingdomMiniMapClick::OnTap(const gestures::Gesture& g) {
   if (g.state == gestures::GestureState::Ended && engine::World::Current().input().touchCount() <= 1) Click(g.position);
 }
 
+namespace {
+
+const engine::Camera* MinimapCamera(const KingdomMiniMapMovement& m) {
+  for (const engine::Transform* t = m.minimap ? &m.minimap->owner().transform() : nullptr; t; t = t->parent())
+    if (const auto* canvas = t->owner().GetComponent<engine::Canvas>()) return canvas->rootCanvas().eventCamera();
+  const UIRoot* root = UIRoot::S();
+  return root ? root->uiCamera() : nullptr;
+}
+
+}  // namespace
+
 void KingdomMiniMapClick::Click(engine::Vector2 position) {
   KingdomMiniMapMovement* m = movement.get();
   if (!m) return;
@@ -283,9 +295,9 @@ void KingdomMiniMapClick::Click(engine::Vector2 position) {
   if (m->isShowBuild()) {
     pressed = Helper::GetPointerOverSceneObject(&event, nullptr);
   } else {
-    // Through the UI camera; without one the panel is an overlay in the world's xy plane.
-    const UIRoot* root = UIRoot::S();
-    const engine::Camera* cam = root ? root->uiCamera() : nullptr;
+    // Through the camera the minimap's own canvas is seen by (an overlay canvas has none, and is
+    // picked in the world's xy plane); a minimap outside any canvas goes through the UI camera.
+    const engine::Camera* cam = MinimapCamera(*m);
     const engine::Ray ray = cam ? cam->ScreenRay(position) : engine::Ray({position.x, position.y, -10000}, Vector3::forward);
     for (const engine::RayHit& hit : engine::physics().CastRayAll(ray, engine::Physics::kInfinity, 32))
       if (hit.collider && !hit.collider->trigger) {
