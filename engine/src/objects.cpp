@@ -134,17 +134,18 @@ void World::Impl::QueueStart(Component& c) {
 }
 
 void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly) {
-  size_t first = out.size();
-  out.push_back(&root);
-  for (size_t i = first; i < out.size(); ++i) {
-    // Children of out[i] go right after it, before its later siblings' subtrees.
-    SceneObject* o = out[i];
+  // Depth first, children in order: each object is followed by its children's subtrees,
+  // before its later siblings'. Children go on the stack last first.
+  std::vector<SceneObject*>& stack = preOrderStack;
+  stack.clear();
+  stack.push_back(&root);
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    out.push_back(o);
     const auto& kids = o->transform_->children_;
-    std::vector<SceneObject*> add;
-    add.reserve(kids.size());
-    for (Transform* k : kids)
-      if (!activeOnly || k->owner().activeSelf_) add.push_back(&k->owner());
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, add.begin(), add.end());
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+      if (!activeOnly || (*k)->owner().activeSelf_) stack.push_back(&(*k)->owner());
   }
 }
 

@@ -124,12 +124,18 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   Changed();
 
-  std::vector<SceneObject*> objs;
-  im.PreOrder(self, objs, false);
-  for (SceneObject* o : objs)
-    for (Component* c : std::vector<Component*>(o->components_))
-      if (c->alive() && HLA::created(*c) && c->type().Has(kHookParentChanged))
-        im.Guard(*c, "OnParentChanged", [&] { HLA::ParentChanged(*c); });
+  {
+    World::Impl::WalkLease lease(im);
+    std::vector<SceneObject*>& objs = lease.b->objs;
+    std::vector<Component*>& comps = lease.b->comps;
+    im.PreOrder(self, objs, false);
+    for (SceneObject* o : objs) {
+      comps.assign(o->components_.begin(), o->components_.end());  // hooks may add or remove components
+      for (Component* c : comps)
+        if (c->alive() && HLA::created(*c) && c->type().Has(kHookParentChanged))
+          im.Guard(*c, "OnParentChanged", [&] { HLA::ParentChanged(*c); });
+    }
+  }
 
   if (!self.alive()) return;
   bool parentActive = parent_ ? parent_->owner().activeInTree_ : self.scene_->activated_;
