@@ -134,21 +134,18 @@ void World::Impl::QueueStart(Component& c) {
 }
 
 void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly) {
-  size_t first = out.size();
-  out.push_back(&root);
-  for (size_t i = first; i < out.size(); ++i) {
-    // Children of out[i] go right after it, before its later siblings' subtrees.
-    SceneObject* o = out[i];
+  // Depth first, children in order: each object is followed by its children's subtrees,
+  // before its later siblings'. Children go on the stack last first.
+  std::vector<SceneObject*>& stack = preOrderStack;
+  stack.clear();
+  stack.push_back(&root);
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    out.push_back(o);
     const auto& kids = o->transform_->children_;
-    size_t n = 0;
-    for (Transform* k : kids)
-      if (!activeOnly || k->owner().activeSelf_) ++n;
-    if (n == 0) continue;
-    // Room right after out[i], filled in place: no list per visited object.
-    const auto at = out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, n, nullptr);
-    size_t j = 0;
-    for (Transform* k : kids)
-      if (!activeOnly || k->owner().activeSelf_) at[static_cast<std::ptrdiff_t>(j++)] = &k->owner();
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+      if (!activeOnly || (*k)->owner().activeSelf_) stack.push_back(&(*k)->owner());
   }
 }
 

@@ -117,10 +117,21 @@ bool operator==(const MaterialPropertyBlock& a, const MaterialPropertyBlock& b) 
 
 bool Mesh::ValidTriangles(const std::vector<int32_t>& triangles, int subMesh) const {
   if (subMesh < 0 || triangles.size() % 3 != 0) return false;
-  const auto n = static_cast<int64_t>(vertices.size());
-  for (int32_t i : triangles)
-    if (i < 0 || i >= n) return false;
-  return true;
+  if (triangles.empty()) return true;
+  if (vertices.empty()) return false;
+  // Meshes rebuilt every frame check every index every time, so the test has no branch: an
+  // index is out of range when it is negative or last - index is, and one sign bit of the
+  // whole list's OR tells. (Unsigned arithmetic: last - index wraps instead of overflowing.)
+  const uint32_t last = static_cast<uint32_t>(std::min<size_t>(vertices.size(), size_t{1} << 31) - 1);
+  auto bad = [last](int32_t i) {
+    const auto u = static_cast<uint32_t>(i);
+    return u | (last - u);
+  };
+  const int32_t* p = triangles.data();
+  const size_t count = triangles.size();  // a multiple of 3
+  uint32_t b0 = 0, b1 = 0, b2 = 0;
+  for (size_t i = 0; i < count; i += 3) b0 |= bad(p[i]), b1 |= bad(p[i + 1]), b2 |= bad(p[i + 2]);
+  return ((b0 | b1 | b2) & 0x80000000u) == 0;
 }
 
 std::vector<std::vector<int32_t>>& Mesh::SubMeshSlots(int subMesh) {

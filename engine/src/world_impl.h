@@ -218,6 +218,8 @@ struct World::Impl {
   };
   std::deque<WalkBuffers> walkBuffers;
   size_t walkDepth = 0;
+  // PreOrder's pending objects (it calls nothing that could enter it again).
+  std::vector<SceneObject*> preOrderStack;
   class WalkLease {
    public:
     explicit WalkLease(Impl& im) : im_(im) {

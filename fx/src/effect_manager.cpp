@@ -26,7 +26,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-EffectManager* Manager() { return EffectManager::IsQuitting() ? nullptr : EffectManager::Instance(); }
+EffectManager* Manager() { return EffectManager::Live(); }
 
 void LogState(const EffectObject& e, const char* state) {
   if constexpr (Logger::kDebugEnabled)
@@ -285,7 +285,10 @@ void EffectObject::StopImmediate() {
   Hide();
   if (auto* go = sceneObject.get()) {
     EffectManager* mgr = Manager();
-    go->transform().SetParent(mgr ? &mgr->transform() : nullptr, true);
+    // Back under the manager (a bone-bound effect leaves its bone); a holder already there
+    // stays where it is, so hiding costs nothing in the number of holders.
+    engine::Transform* home = mgr ? &mgr->transform() : nullptr;
+    if (go->transform().parent() != home) go->transform().SetParent(home, true);
   }
   if (!was) LogState(*this, "expired");
 }

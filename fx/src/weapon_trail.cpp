@@ -1,5 +1,7 @@
 #include "fx/weapon_trail.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/camera.h"
@@ -11,6 +13,11 @@ namespace Tolvane {
 namespace {
 bool Playing() { return engine::World::Current().app().isPlaying; }
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// A matrix whose last row is (0, 0, 0, 1) gives w = 1 exactly for finite points, so the
+// divide of the general point transform changes nothing there and can be left out.
+bool Affine(const engine::Matrix4x4& m) { return m.m[3] == 0 && m.m[7] == 0 && m.m[11] == 0 && m.m[15] == 1; }
 // Sub-steps one frame may run: a tiny step against a long frame must not hang the frame.
 constexpr int kMaxSubSteps = 4096;
 }  // namespace
@@ -37,16 +44,25 @@ void TweenWeaponTrail::InitMesh(engine::MeshFilter* meshFilter) {
   meshFilter->SetMesh(mesh);
 }
 
+void TweenWeaponTrail::Edges(Recorded& r) const {
+  const engine::Vector3 half = r.section.upDir * (edgeHeight_ * 0.5f);
+  r.lower = r.section.point - half;
+  r.upper = r.section.point + half;
+  r.finite = Finite(r.lower) && Finite(r.upper);
+}
+
 void TweenWeaponTrail::PushFront(const TronTrailSection& s) {
   if (ring_.empty()) ring_.resize(16);
   if (count_ == ring_.size()) {
-    std::vector<TronTrailSection> grown(ring_.size() * 2);
+    std::vector<Recorded> grown(ring_.size() * 2);
     for (size_t i = 0; i < count_; ++i) grown[i] = ring_[Slot(i)];
     ring_.swap(grown);
     head_ = 0;
   }
-  head_ = (head_ + ring_.size() - 1) % ring_.size();
-  ring_[head_] = s;
+  head_ = (head_ + ring_.size() - 1) & (ring_.size() - 1);
+  Recorded& r = ring_[head_];
+  r.section = s;
+  if (edgesKnown_) Edges(r);
   ++count_;
 }
 
@@ -76,31 +92,47 @@ void TweenWeaponTrail::UpdateTrail(float currentTime, float deltaTime, const eng
   while (count_ > 0 && section(count_ - 1).time + time < currentTime) DropOldest();
   if (count_ < 2) return;
   const size_t n = count_;
+  // A changed height moves every edge; otherwise the edges recorded with the sections stand.
+  if (!edgesKnown_ || !SameBits(edgeHeight_, height)) {
+    edgeHeight_ = height;
+    edgesKnown_ = true;
+    for (size_t s = 0; s < n; ++s) Edges(ring_[Slot(s)]);
+  }
   // resize keeps the storage: once grown, a frame of the same length allocates nothing.
   vertices.resize(n * 2);
   colors.resize(n * 2);
   uv.resize(n * 2);
+  const bool affine = Affine(localSpace);
   const engine::Color gradientMid = enableGradient ? gradientColor.Evaluate(0.5f) : engine::Color();
+  const size_t mask = ring_.size() - 1;
   for (size_t s = 0; s < n; ++s) {
-    const TronTrailSection& sec = section(s);
-    const float age = s == 0 ? 0.0f : Clamp01((currentTime - sec.time) / time);
+    const Recorded& r = ring_[(head_ + s) & mask];
+    const float age = s == 0 ? 0.0f : Clamp01((currentTime - r.section.time) / time);
     const float u = enableUVCurve ? uvCurve.Evaluate(1.0f - static_cast<float>(s) / static_cast<float>(n)) : age;
-    const engine::Vector3 half = sec.upDir * (height * 0.5f);
-    vertices[2 * s] = localSpace.MultiplyPoint(sec.point - half);
-    vertices[2 * s + 1] = localSpace.MultiplyPoint(sec.point + half);
+    if (affine && r.finite) {
+      vertices[2 * s] = localSpace.MultiplyPoint3x4(r.lower);
+      vertices[2 * s + 1] = localSpace.MultiplyPoint3x4(r.upper);
+    } else {
+      vertices[2 * s] = localSpace.MultiplyPoint(r.lower);
+      vertices[2 * s + 1] = localSpace.MultiplyPoint(r.upper);
+    }
     uv[2 * s] = {u, 0};
     uv[2 * s + 1] = {u, 1};
     const engine::Color c = enableGradient ? gradientMid : engine::Color::Lerp(startColor, endColor, age);
     colors[2 * s] = c;
     colors[2 * s + 1] = c;
   }
-  triangles_.resize((n - 1) * 6);
-  for (size_t j = 0; j + 1 < n; ++j) {
+  // The strip's indices depend on the count only: write just the entries past those kept.
+  const size_t indices = (n - 1) * 6;
+  triangles_.resize(indices);
+  trianglesWritten_ = std::min(trianglesWritten_, indices);
+  for (size_t j = trianglesWritten_ / 6; j + 1 < n; ++j) {
     const int32_t v = static_cast<int32_t>(2 * j);
     int32_t* t = &triangles_[j * 6];
     t[0] = v, t[1] = v + 1, t[2] = v + 2;
     t[3] = v + 2, t[4] = v + 1, t[5] = v + 3;
   }
+  trianglesWritten_ = indices;
   if (mesh) {
     mesh->vertices.assign(vertices.begin(), vertices.end());
     mesh->colors.assign(colors.begin(), colors.end());

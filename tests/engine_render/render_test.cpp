@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ TEST_F(RenderTest, PropertyBlocksKeepKindsAndSlotsAndMeshesRefuseBadTriangles) {
   EXPECT_FALSE(mesh->SetTriangles({0, 1}));        // not whole triangles
   EXPECT_FALSE(mesh->SetTriangles({0, 1, 4}, 1));  // index past the vertices
   EXPECT_FALSE(mesh->SetTriangles({0, 1, -1}, 1));
+  EXPECT_FALSE(mesh->SetTriangles({0, 1, 2, 3, 2, INT32_MIN}, 1));  // wraps to no valid index
+  EXPECT_FALSE(mesh->SetTriangles({INT32_MAX, 0, 1}, 1));
+  EXPECT_FALSE(engine::Mesh("empty").SetTriangles({0, 0, 0}));
+  EXPECT_TRUE(engine::Mesh("empty").SetTriangles({}));
   ASSERT_EQ(mesh->subMeshes().size(), 1u);
   EXPECT_EQ(mesh->subMeshes()[0].size(), 6u);
   mesh->RecalculateBounds();

@@ -1,7 +1,9 @@
 // Property tweens of effect templates, Bezier paths and weapon trails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render.h"
 #include "engine/scene_object.h"
@@ -302,6 +304,70 @@ TEST_F(KindsTest, TrailDropsOldSectionsAndColoursByGradient) {
   for (const auto& c : trail.mesh->colors) EXPECT_EQ(c, mid);
   trail.UpdateTrail(1.51f, 0.016f, engine::Matrix4x4::identity);
   EXPECT_EQ(trail.sectionCount(), 2u) << "dropped past its length";
+}
+
+// The strip written straight from the sections, as each frame would rebuild it: the kept
+// edges, the shortcut of affine matrices and the kept indices must give the same bits.
+struct PlainStrip {
+  std::vector<Vector3> vertices;
+  std::vector<engine::Color> colors;
+  std::vector<engine::Vector2> uv;
+  std::vector<int32_t> triangles;
+  static PlainStrip Of(const Tolvane::TweenWeaponTrail& t, float now, const engine::Matrix4x4& m, float length) {
+    PlainStrip p;
+    const size_t n = t.sectionCount();
+    for (size_t s = 0; s < n; ++s) {
+      const auto& sec = t.section(s);
+      const float a = s == 0 ? 0.0f : std::clamp((now - sec.time) / length, 0.0f, 1.0f);
+      const Vector3 half = sec.upDir * (t.height * 0.5f);
+      p.vertices.push_back(m.MultiplyPoint(sec.point - half));
+      p.vertices.push_back(m.MultiplyPoint(sec.point + half));
+      p.uv.insert(p.uv.end(), {{a, 0}, {a, 1}});
+      const engine::Color c = engine::Color::Lerp(t.startColor, t.endColor, a);
+      p.colors.insert(p.colors.end(), {c, c});
+    }
+    for (size_t j = 0; j + 1 < n; ++j) {
+      const auto v = static_cast<int32_t>(2 * j);
+      p.triangles.insert(p.triangles.end(), {v, v + 1, v + 2, v + 2, v + 1, v + 3});
+    }
+    return p;
+  }
+};
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(KindsTest, TrailStripMatchesAFreshRebuildBitForBit) {
+  auto& go = engine::SceneObject::Create("blade");
+  Tolvane::TweenWeaponTrail trail;
+  trail.mesh = std::make_shared<engine::Mesh>("m");
+  trail.startColor = engine::Color::red;
+  trail.endColor = engine::Color(0, 0, 1, 0);
+  // A projective matrix every fifth frame takes the general transform; the height changes
+  // at frame 40; the trail shortens to 0.2 s from frame 60, so the count falls and grows.
+  engine::Matrix4x4 projective = engine::Matrix4x4::Perspective(60, 1.5f, 0.1f, 100);
+  for (int f = 1; f <= 120; ++f) {
+    const float a = 0.17f * static_cast<float>(f);
+    go.transform().SetPositionAndRotation({3 * std::cos(a), 0.5f * std::sin(3 * a), 3 * std::sin(a)},
+                                          engine::Quaternion::Euler(10.0f * static_cast<float>(f), a * 40, 5));
+    const float now = static_cast<float>(f) / 60;
+    trail.Iterate(now, go.transform());
+    if (f == 40) trail.height = 0.3f;
+    if (f == 60) trail.desiredTime = 0.2f, trail.timeTransitionSpeed = 4;
+    const engine::Matrix4x4 m = f % 5 == 0 ? projective * go.transform().worldToLocal() : go.transform().worldToLocal();
+    const float length = trail.time;
+    trail.UpdateTrail(now, 1.0f / 60, m);
+    if (trail.sectionCount() < 2) continue;
+    const PlainStrip want = PlainStrip::Of(trail, now, m, length);
+    ASSERT_EQ(trail.mesh->vertices.size(), want.vertices.size()) << "frame " << f;
+    for (size_t i = 0; i < want.vertices.size(); ++i)
+      ASSERT_TRUE(SameBits(trail.mesh->vertices[i], want.vertices[i])) << "frame " << f << " vertex " << i;
+    ASSERT_EQ(trail.mesh->colors, want.colors) << "frame " << f;
+    ASSERT_EQ(trail.mesh->uv0, want.uv) << "frame " << f;
+    ASSERT_EQ(trail.mesh->subMeshes().at(0), want.triangles) << "frame " << f;
+  }
+  EXPECT_LT(trail.sectionCount(), 20u) << "the shorter trail dropped sections";
 }
 
 }  // namespace

@@ -148,6 +148,12 @@ function TB.Arguments()
   note(#unlocked .. "," .. tostring(rawequal(unlocked[1], T.GetData(102))))
   local S = Pellon.TDScorePhaseTable
   note(#S.GetListByPoolList({1, 2}, 5) .. "/" .. #S.GetListByPoolList({2}, 5) .. "/" .. #S.GetListByPoolList({}, 5))
+  -- Both forms of GetListByPoolType: a pool's rows in a level's band, and a pool's whole list
+  -- by its text (nil for a pool without rows and for a text that is no number).
+  local inBand, all, again = S.GetListByPoolType(2, 15), S.GetListByPoolType(" 2"), S.GetListByPoolType("2")
+  note(#inBand .. ":" .. Pellon.TDScorePhase.id(S.GetListByPoolType(2, 15)[1]) .. "/" .. #S.GetListByPoolType(3, 15) .. "/" .. #all .. ":" ..
+       tostring(rawequal(all[2], again[2]) and rawequal(all[1], S.GetData(2))) .. "/" ..
+       tostring(S.GetListByPoolType("3")) .. "/" .. tostring(S.GetListByPoolType("x")))
   local A = Pellon.TDArmyTrainAttrTable
   local attrs = A.GetArrtListByType(2)
   note(#attrs .. "," .. tostring(rawequal(attrs[1], A.GetData(31))))
@@ -348,7 +354,7 @@ TEST_F(TableBindingsTest, QueriesTakeRowsNumberListsAndInOutNumbers) {
   script::CallResult r = domain->domain().InvokeStatic("TB", "Arguments", {});
   ASSERT_TRUE(r.ok()) << r.error;
   // An in-out number comes back after the result; a box scan that reaches a gap answers 0.
-  EXPECT_EQ(Join(r.value), "3/50,3/0,1/99,3/100,2x3,0x0,2,true,false,1,true,2/1/0,2,true");
+  EXPECT_EQ(Join(r.value), "3/50,3/0,1/99,3/100,2x3,0x0,2,true,false,1,true,2/1/0,1:3/0/2:true/nil/nil,2,true");
 }
 
 TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {
@@ -434,6 +440,8 @@ const WrongCall kWrongCalls[] = {
      "bad argument #2 to 'Pellon.TDMysteryBoxTable.GetNextMagnificationBoxId'"},
     {"Pellon.TDScorePhaseTable.GetListByPoolList({1, 'x'}, 1)", "bad argument #1 to 'Pellon.TDScorePhaseTable.GetListByPoolList'"},
     {"Pellon.TDScorePhaseTable.GetListByPoolList(1, 1)", "bad argument #1 to 'Pellon.TDScorePhaseTable.GetListByPoolList'"},
+    {"Pellon.TDScorePhaseTable.GetListByPoolType(1, 2, 3)", "Pellon.TDScorePhaseTable.GetListByPoolType: no form takes 3"},
+    {"Pellon.TDScorePhaseTable.GetListByPoolType(1, 'x')", "bad argument #2 to 'Pellon.TDScorePhaseTable.GetListByPoolType'"},
 };
 
 TEST_F(TableBindingsTest, WrongArgumentsAreScriptErrorsNamingTheOperation) {

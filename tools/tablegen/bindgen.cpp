@@ -6,7 +6,8 @@
 // its row count and one read-only getter per column. A declaration file names the hand-written
 // parts that scripts also reach:
 //   table <File>
-//     query <Name> ...     static operations of the table class
+//     query <Name> ...     static operations of the table class (an overloaded one binds every
+//                          form, told apart by the number of arguments)
 //     member <Name> ...    operations and derived members of the row class
 //     record <Class> <field> ...  a record a query returns, crossing as a Lua table of those
 //                          fields (Class as named inside namespace Pellon, e.g. TDXTable::Item)
@@ -39,9 +40,16 @@ struct Record {
   std::vector<std::string> fields;
 };
 
+// A declared static query; an overloaded one lists each form's parameter types.
+struct Query {
+  std::string name;
+  std::vector<std::vector<std::string>> forms;  // empty: one form, bound as it is
+};
+
 // A schema's table with the hand-written parts its declarations bind.
 struct Table : tablegen::Table {
-  std::vector<std::string> queries, members;
+  std::vector<Query> queries;
+  std::vector<std::string> members;
   std::vector<Record> records;
 };
 
@@ -86,6 +94,63 @@ bool DeclaresFunction(const std::string& body, const std::string& fn) {
     if (i < body.size() && body[i] == '(') return true;
   }
   return false;
+}
+
+std::string Trim(const std::string& t) {
+  const size_t a = t.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  return t.substr(a, t.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The parameter types of every declaration of `fn` in a class body (names and defaults
+// left out): "int32_t type, int32_t level" gives {"int32_t", "int32_t"}.
+std::vector<std::vector<std::string>> ParameterLists(const std::string& classBody, const std::string& fn) {
+  std::string body;  // without comments, which may name the function too
+  for (size_t i = 0; i < classBody.size(); ++i) {
+    if (classBody.compare(i, 2, "//") == 0) {
+      i = classBody.find('\n', i);
+      if (i == std::string::npos) break;
+    }
+    body += classBody[i];
+  }
+  std::vector<std::vector<std::string>> out;
+  for (size_t at = body.find(fn); at != std::string::npos; at = body.find(fn, at + 1)) {
+    const char before = at ? body[at - 1] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '~') continue;
+    // A declaration has its result type before the name; a call in an inline body does not.
+    const std::string lead = Trim(body.substr(0, at));
+    if (lead.empty() || lead.back() == '.' || lead.back() == '(' || lead.back() == ',' || lead.back() == '=' ||
+        (lead.back() == '>' && lead.size() > 1 && lead[lead.size() - 2] == '-') ||
+        (lead.size() >= 6 && lead.compare(lead.size() - 6, 6, "return") == 0))
+      continue;
+    size_t i = at + fn.size();
+    while (i < body.size() && body[i] == ' ') ++i;
+    if (i >= body.size() || body[i] != '(') continue;
+    std::vector<std::string> params;
+    std::string cur;
+    int depth = 0;
+    for (++i; i < body.size(); ++i) {
+      const char c = body[i];
+      if (depth == 0 && (c == ',' || c == ')')) {
+        std::string p = Trim(cur.substr(0, cur.find('=')));
+        // The last word is the parameter's name when a type comes before it ("std::string_view"
+        // alone ends in a word after "::", which is the type's own).
+        size_t end = p.size();
+        while (end > 0 && (std::isalnum(static_cast<unsigned char>(p[end - 1])) || p[end - 1] == '_')) --end;
+        const std::string head = Trim(p.substr(0, end));
+        if (end < p.size() && !head.empty() && head.back() != ':') p = head;
+        if (!p.empty()) params.push_back(p);
+        cur.clear();
+        if (c == ')') break;
+        continue;
+      }
+      if (c == '<' || c == '(') ++depth;
+      if (c == '>' || c == ')') --depth;
+      cur += c;
+    }
+    out.push_back(std::move(params));
+  }
+  return out;
 }
 
 // A data member `field` declared in a class body (followed by an initialiser, a brace or the end).
@@ -169,7 +234,22 @@ void ReadDeclarations(const fs::path& path, std::map<std::string, Table*>& byFil
         Error(where, cls + " declares no " + w[0] + " " + w[i] + " in " + cur->tableHeader);
         continue;
       }
-      (w[0] == "query" ? cur->queries : cur->members).push_back(w[i]);
+      if (w[0] == "member") {
+        cur->members.push_back(w[i]);
+        continue;
+      }
+      Query q{w[i], {}};
+      auto forms = ParameterLists(body, w[i]);
+      if (forms.size() > 1) {
+        // Scripts reach the forms by their argument count, so no two may share one.
+        std::set<size_t> counts;
+        for (auto& f : forms)
+          if (!counts.insert(f.size()).second)
+            Error(where, cls + "::" + w[i] + " has two forms of " + std::to_string(f.size()) +
+                             " parameters; scripts could not tell them apart");
+        q.forms = std::move(forms);
+      }
+      cur->queries.push_back(std::move(q));
     }
   }
 }
@@ -197,7 +277,19 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
     o << "  {\n    auto c = t.Class(\"Pellon." << table << "\");\n"
       << "    BindTableLookups<" << table << ", " << row << ">(c, \"" << row << "\");\n";
     if (t->hasData) o << "    BindHasData<" << table << ">(c);\n";
-    for (auto& q : t->queries) o << "    c.Function(\"" << q << "\", Static(&" << table << "::" << q << "));\n";
+    for (auto& q : t->queries) {
+      if (q.forms.empty()) {
+        o << "    c.Function(\"" << q.name << "\", Static(&" << table << "::" << q.name << "));\n";
+        continue;
+      }
+      o << "    c.Overloads(\"" << q.name << "\"";
+      for (auto& f : q.forms) {
+        o << ",\n                Static(OverloadOf<";
+        for (size_t i = 0; i < f.size(); ++i) o << (i ? ", " : "") << f[i];
+        o << ">::Of(&" << table << "::" << q.name << "))";
+      }
+      o << ");\n";
+    }
     o << "    auto r = t.Class(\"Pellon." << row << "\");\n"
       << "    static const std::string row = \"" << row << "\";\n";
     for (auto& col : t->cols)

@@ -57,6 +57,16 @@ class ComponentSingleton : public engine::Component {
     return static_cast<T*>(Slot().instance);
   }
 
+  // Instance() unless the type is quitting (null then), with one registry look-up for the
+  // calls many times a frame.
+  static T* Live() {
+    auto& slot = Slot();
+    if (slot.quitting) return nullptr;
+    if (slot.instance) return static_cast<T*>(slot.instance);
+    CreateInstance();  // may grow the registry: look again
+    return static_cast<T*>(Slot().instance);
+  }
+
   // True when a new scene object was made.
   static bool CreateInstance() {
     if (Slot().quitting || Slot().instance) return false;

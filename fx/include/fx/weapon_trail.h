@@ -3,7 +3,8 @@
 // the object's path as timed sections in fixed sub-steps of tween time, drops sections older
 // than the trail's length and rebuilds a quad strip in the object's local space every frame.
 // The mesh buffers and the section ring keep their storage between frames, so a trail in
-// steady motion allocates nothing. Main thread only.
+// steady motion allocates nothing; each section keeps its ribbon edge points, and the strip's
+// indices are only written where the section count grew. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,18 +65,30 @@ class TweenWeaponTrail {
 
   // Sections newest first.
   size_t sectionCount() const { return count_; }
-  const TronTrailSection& section(size_t newestFirst) const { return ring_[Slot(newestFirst)]; }
+  const TronTrailSection& section(size_t newestFirst) const { return ring_[Slot(newestFirst)].section; }
 
  private:
-  size_t Slot(size_t newestFirst) const { return (head_ + newestFirst) % ring_.size(); }
+  // A section with its ribbon edges in world space (point ∓ upDir × height / 2) for `edgeHeight_`.
+  struct Recorded {
+    TronTrailSection section;
+    engine::Vector3 lower, upper;
+    bool finite = false;  // both edges finite
+  };
+  size_t Slot(size_t newestFirst) const { return (head_ + newestFirst) & (ring_.size() - 1); }
   void PushFront(const TronTrailSection& s);
   void DropOldest() { --count_; }
+  void Edges(Recorded& r) const;
 
-  // A ring of sections: head_ is the newest; it grows by doubling and never shrinks.
-  std::vector<TronTrailSection> ring_;
+  // A ring of sections: head_ is the newest; its size is a power of two, grown by doubling
+  // and never shrunk.
+  std::vector<Recorded> ring_;
   size_t head_ = 0;
   size_t count_ = 0;
+  // The height the recorded edges were made with (none yet: every edge is made afresh).
+  float edgeHeight_ = 0;
+  bool edgesKnown_ = false;
   std::vector<int32_t> triangles_;
+  size_t trianglesWritten_ = 0;  // leading entries of triangles_ that hold the strip's indices
 };
 
 class TweenWeaponTrailController : public TweenBase {

@@ -76,7 +76,7 @@ Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b, int& results) 
 // Only full userdata can carry the box metatable, so that test alone tells a box. On success
 // the metatable stays under the result (only the top value is returned); a miss pops it.
 bool RunFast(lua_State* L, const State& s, const FastForm& fast) {
-  if (!fast.read || lua_gettop(L) != 1 || !lua_getmetatable(L, 1)) return false;
+  if (lua_gettop(L) != 1 || !lua_getmetatable(L, 1)) return false;
   const engine::ValuePayload* p = nullptr;
   if (lua_topointer(L, -1) == s.boxMeta) p = static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload();
   FastResult r;
@@ -97,13 +97,15 @@ bool RunFast(lua_State* L, const State& s, const FastForm& fast) {
 int CallBinding(lua_State* L) {
   auto* b = static_cast<const BindingEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
   State* s = b->state;
-  if (b->def.fast && RunFast(L, *s, b->def.fast)) return 1;
-  if (b->def.fast.find && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
+  const FastForm& fast = b->def.fast;
+  if (fast.read && fast.type && RunFast(L, *s, fast)) return 1;
+  if (fast.find && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
     const lua_Integer key = lua_tointeger(L, 1);
     if (key >= INT32_MIN && key <= INT32_MAX) {
       const std::type_info* type = nullptr;
-      const void* object = b->def.fast.find(static_cast<int32_t>(key), type);
-      if (object && lua_checkstack(L, 3) && PushBoxOf(L, *s, object, type, lua_upvalueindex(2))) return 1;
+      const void* object = fast.find(static_cast<int32_t>(key), type);
+      // PushBoxOf takes at most three slots: within the LUA_MINSTACK a C function always has.
+      if (object && PushBoxOf(L, *s, object, type, lua_upvalueindex(2))) return 1;
     }
   }
   if (b->def.fast.lookup && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {

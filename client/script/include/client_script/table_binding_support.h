@@ -167,6 +167,20 @@ struct Marshal<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::string> 
   }
 };
 
+// A shared list a query keeps (an index's own rows): a script array of the same row handles,
+// nil for no list.
+template <class T>
+struct Marshal<std::shared_ptr<const std::vector<T>>> {
+  static constexpr engine::ValueKind kind = engine::ValueKind::None;
+  static engine::Value To(AppDomain& d, const std::shared_ptr<const std::vector<T>>& p) {
+    return p ? Marshal<std::vector<T>>::To(d, *p) : engine::Value();
+  }
+  static bool From(AppDomain&, const engine::Value&, std::shared_ptr<const std::vector<T>>&) { return false; }
+};
+template <class T> struct TypeName<std::shared_ptr<const std::vector<T>>> {
+  static std::string Get() { return TypeName<std::vector<T>>::Get(); }
+};
+
 template <class Row>
 struct Marshal<tablebind::RowArg<Row>> {
   static constexpr engine::ValueKind kind = engine::ValueKind::None;
@@ -313,6 +327,12 @@ auto Static(R (*fn)(A...)) {
         [fn](typename Param<A>::type... a) -> typename Result<R>::type { return fn(Param<A>::Pass(a)...); });
   }
 }
+
+// One form of an overloaded static query, chosen by its parameter types:
+//   Static(OverloadOf<int32_t, int32_t>::Of(&TDScorePhaseTable::GetListByPoolType))
+template <class... A> struct OverloadOf {
+  template <class R> static constexpr auto Of(R (*fn)(A...)) { return fn; }
+};
 
 // A row operation as a function of (row, arguments...); the row may be any class the member
 // belongs to.
