@@ -204,6 +204,36 @@ ScrollRect::Bounds2 ScrollRect::ContentBoundsInView() const {
   return b;
 }
 
+ScrollBounds CoverView(const ScrollBounds& content, const ScrollBounds& view, Vector2 pivot) {
+  Vector2 size = content.size(), center = content.center();
+  const Vector2 excess = view.size() - size;
+  for (int a = 0; a < 2; ++a)
+    if (At(excess, a) > 0) {
+      SetAt(center, a, At(center, a) - At(excess, a) * (At(pivot, a) - 0.5f));
+      SetAt(size, a, At(view.size(), a));
+    }
+  return ScrollBounds{center - size * 0.5f, center + size * 0.5f};
+}
+
+Vector2 OffsetToCover(const ScrollBounds& content, const ScrollBounds& view, Vector2 delta, bool horizontal,
+                      bool vertical) {
+  Vector2 offset;
+  Vector2 min = content.min, max = content.max;
+  if (horizontal) {
+    min.x += delta.x;
+    max.x += delta.x;
+    if (min.x > view.min.x) offset.x = view.min.x - min.x;
+    else if (max.x < view.max.x) offset.x = view.max.x - max.x;
+  }
+  if (vertical) {
+    min.y += delta.y;
+    max.y += delta.y;
+    if (max.y < view.max.y) offset.y = view.max.y - max.y;
+    else if (min.y > view.min.y) offset.y = view.min.y - min.y;
+  }
+  return offset;
+}
+
 void ScrollRect::UpdateBounds() {
   RectTransform* view = viewRect();
   if (!view) return;
@@ -214,36 +244,12 @@ void ScrollRect::UpdateBounds() {
     contentBounds_ = {};
     return;
   }
-  contentBounds_ = ContentBoundsInView();
-  // A content smaller than the view counts as the view's size, kept on its pivot's side.
-  Vector2 size = contentBounds_.size(), center = contentBounds_.center();
-  const Vector2 excess = viewBounds_.size() - size;
-  const Vector2 pivot = c->pivot();
-  for (int a = 0; a < 2; ++a)
-    if (At(excess, a) > 0) {
-      SetAt(center, a, At(center, a) - At(excess, a) * (At(pivot, a) - 0.5f));
-      SetAt(size, a, At(viewBounds_.size(), a));
-    }
-  contentBounds_ = Bounds2{center - size * 0.5f, center + size * 0.5f};
+  contentBounds_ = CoverView(ContentBoundsInView(), viewBounds_, c->pivot());
 }
 
 Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
-  Vector2 offset;
-  if (m_MovementType == MovementType::Unrestricted) return offset;
-  Vector2 min = contentBounds_.min, max = contentBounds_.max;
-  if (m_Horizontal) {
-    min.x += delta.x;
-    max.x += delta.x;
-    if (min.x > viewBounds_.min.x) offset.x = viewBounds_.min.x - min.x;
-    else if (max.x < viewBounds_.max.x) offset.x = viewBounds_.max.x - max.x;
-  }
-  if (m_Vertical) {
-    min.y += delta.y;
-    max.y += delta.y;
-    if (max.y < viewBounds_.max.y) offset.y = viewBounds_.max.y - max.y;
-    else if (min.y > viewBounds_.min.y) offset.y = viewBounds_.min.y - min.y;
-  }
-  return offset;
+  if (m_MovementType == MovementType::Unrestricted) return {};
+  return OffsetToCover(contentBounds_, viewBounds_, delta, m_Horizontal, m_Vertical);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {

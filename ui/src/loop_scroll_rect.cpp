@@ -268,35 +268,12 @@ void LoopScrollRect::UpdateBounds(bool updateItems) {
     engine::ForceUpdateCanvases();
     contentBounds_ = ContentBoundsInView();
   }
-  // At least as large as the view, keeping the content's pivot.
-  Vector2 size = contentBounds_.size(), center = contentBounds_.center();
-  const Vector2 excess = viewBounds_.size() - size;
-  const Vector2 pivot = c->pivot();
-  for (int a = 0; a < 2; ++a)
-    if (At(excess, a) > 0) {
-      SetAt(center, a, At(center, a) - At(excess, a) * (At(pivot, a) - 0.5f));
-      SetAt(size, a, At(viewBounds_.size(), a));
-    }
-  contentBounds_ = Bounds2{center - size * 0.5f, center + size * 0.5f};
+  contentBounds_ = engine::CoverView(contentBounds_, viewBounds_, c->pivot());
 }
 
 Vector2 LoopScrollRect::CalculateOffset(Vector2 delta) const {
-  Vector2 offset;
-  if (m_MovementType == MovementType::Unrestricted) return offset;
-  Vector2 min = contentBounds_.min, max = contentBounds_.max;
-  if (m_Horizontal) {
-    min.x += delta.x;
-    max.x += delta.x;
-    if (min.x > viewBounds_.min.x) offset.x = viewBounds_.min.x - min.x;
-    else if (max.x < viewBounds_.max.x) offset.x = viewBounds_.max.x - max.x;
-  }
-  if (m_Vertical) {
-    min.y += delta.y;
-    max.y += delta.y;
-    if (max.y < viewBounds_.max.y) offset.y = viewBounds_.max.y - max.y;
-    else if (min.y > viewBounds_.min.y) offset.y = viewBounds_.min.y - min.y;
-  }
-  return offset;
+  if (m_MovementType == MovementType::Unrestricted) return {};
+  return engine::OffsetToCover(contentBounds_, viewBounds_, delta, m_Horizontal, m_Vertical);
 }
 
 void LoopScrollRect::SetContentAnchoredPosition(Vector2 position) {

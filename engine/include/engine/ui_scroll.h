@@ -21,6 +21,20 @@
 
 namespace engine {
 
+// A scroll view's view or content rectangle, in the view's space.
+struct ScrollBounds {
+  Vector2 min, max;
+  Vector2 size() const { return max - min; }
+  Vector2 center() const { return (min + max) * 0.5f; }
+  bool operator==(const ScrollBounds&) const = default;
+};
+// The content's bounds grown to the view's size on each axis where it is smaller, kept on the
+// side its pivot names.
+ScrollBounds CoverView(const ScrollBounds& content, const ScrollBounds& view, Vector2 pivot);
+// How far the content, moved by `delta`, must go back to cover the view on the axes that scroll.
+Vector2 OffsetToCover(const ScrollBounds& content, const ScrollBounds& view, Vector2 delta, bool horizontal,
+                      bool vertical);
+
 class Scrollbar final : public Selectable,
                         public IBeginDragHandler,
                         public IDragHandler,
@@ -79,12 +93,7 @@ class ScrollRect : public Component,
   // The platform's numbering.
   enum class MovementType : int32_t { Unrestricted = 0, Elastic = 1, Clamped = 2 };
   enum class ScrollbarVisibility : int32_t { Permanent = 0, AutoHide = 1, AutoHideAndExpandViewport = 2 };
-  struct Bounds2 {
-    Vector2 min, max;
-    Vector2 size() const { return max - min; }
-    Vector2 center() const { return (min + max) * 0.5f; }
-    bool operator==(const Bounds2&) const = default;
-  };
+  using Bounds2 = ScrollBounds;
 
   ScrollRect() = default;
   Ref<RectTransform> m_Content;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/event_handlers.h"
+#include "engine/ui_scroll.h"
 #include "engine/math/vector2.h"
 #include "engine/rect_transform.h"
 #include "engine/ref.h"
@@ -117,12 +118,7 @@ class LoopScrollRect : public engine::Component,
   void StepFrame(float dt);
 
   // Per axis (0 x, 1 y): the view and content bounds in viewport space, as last computed.
-  struct Bounds2 {
-    engine::Vector2 min, max;
-    engine::Vector2 size() const { return max - min; }
-    engine::Vector2 center() const { return (min + max) * 0.5f; }
-    bool operator==(const Bounds2&) const = default;
-  };
+  using Bounds2 = engine::ScrollBounds;
   const Bounds2& viewBounds() const { return viewBounds_; }
   const Bounds2& contentBounds() const { return contentBounds_; }
 
