@@ -374,3 +374,53 @@ TEST_F(OverlayTest, OverlaysBehindTheCameraAreHiddenAndUnknownIdsAreDroppedAtThe
 }
 
 }  // namespace
+
+namespace {
+
+// Where a plate over `world` lands under `parent`: the UI camera's point for the main camera's
+// viewport point, flattened onto the root's plane and lifted by the plate's offset.
+engine::Vector3 ExpectedPlate(engine::Transform& parent, const engine::Vector3& world, const engine::Vector3& offset) {
+  UIRoot* root = UIRoot::S();
+  auto& probe = engine::SceneObject::Create("probe");
+  probe.transform().SetParent(&parent, false);
+  probe.transform().SetPosition(root->uiCamera()->ViewportToWorld(engine::Camera::Main()->WorldToViewport(world)));
+  engine::Vector3 local = probe.transform().localPosition();
+  engine::Destroy(probe);
+  return engine::Vector3{local.x, local.y, 0} + offset;
+}
+
+TEST_F(OverlayTest, APlateThatStandsStillIsNotRewrittenAndFollowsItsEntityAndItsRoot) {
+  auto& npc = Npc(502, 5);
+  WorldUI& plate = *page->m_WorldUIList[0];
+  engine::Transform& t = *plate.transform;
+  engine::Transform& parent = *t.parent();
+  page->LateUpdate(0.1f);
+  EXPECT_EQ(t.localPosition(), ExpectedPlate(parent, plate.m_LastWorldPos, {0, 30, 0}));
+
+  t.changed = false;
+  page->LateUpdate(0.1f);
+  EXPECT_FALSE(t.changed);  // nothing moved: no write, nothing marked
+  EXPECT_EQ(t.localScale(), (engine::Vector3{1, 1, 1}));
+
+  npc.SetPosition({3, 0, 2});
+  page->LateUpdate(0.1f);
+  EXPECT_TRUE(t.changed);
+  EXPECT_EQ(t.localPosition(), ExpectedPlate(parent, plate.m_LastWorldPos, {0, 30, 0}));
+
+  // The root moves and turns: the plate is placed in its new space.
+  parent.SetLocalPosition({5, 7, 0});
+  parent.SetLocalEulerAngles({0, 0, 30});
+  page->LateUpdate(0.1f);
+  EXPECT_EQ(t.localPosition(), ExpectedPlate(parent, plate.m_LastWorldPos, {0, 30, 0}));
+
+  // Hidden behind the camera, then left hidden without a rewrite.
+  npc.SetPosition({0, 40, 0});
+  page->LateUpdate(0.1f);
+  EXPECT_EQ(t.localPosition(), ConstDefine::invisiblePos);
+  t.changed = false;
+  page->LateUpdate(0.1f);
+  EXPECT_FALSE(t.changed);
+  EXPECT_EQ(t.localScale(), (engine::Vector3{0, 0, 0}));
+}
+
+}  // namespace

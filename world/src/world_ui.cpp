@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/const_define.h"
@@ -45,6 +46,15 @@ void SetShown(engine::SceneObject* root, const char* name, bool shown) {
 }
 
 engine::SceneObject* SceneObjectOf(BaseEntity& entity) { return &entity.owner(); }
+
+bool SameBits(const engine::Vector3& a, const engine::Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A write of the value already held would still mark the plate and its children moved and
+// invalidate the frame's pick data: plates that stand still are left alone.
+void PlaceLocal(engine::Transform& t, const engine::Vector3& position, const engine::Vector3& scale) {
+  if (!SameBits(t.localPosition(), position)) t.SetLocalPosition(position);
+  if (!SameBits(t.localScale(), scale)) t.SetLocalScale(scale);
+}
 }  // namespace
 
 // ---- FortressUpdate ----
@@ -108,9 +118,20 @@ void WorldUI::BindWorldPos(engine::Vector3 pos, engine::Vector2 uiOffset) {
 }
 
 void WorldUI::Hide() {
-  if (!transform) return;
-  transform->SetLocalPosition(ConstDefine::invisiblePos);
-  transform->SetLocalScale({0, 0, 0});
+  if (engine::Transform* t = transform.get()) PlaceLocal(*t, ConstDefine::invisiblePos, {0, 0, 0});
+}
+
+engine::Vector3 WorldUI::FrameCache::ToLocal(const engine::Transform* parent, const engine::Vector3& world) {
+  if (!parent) return world;
+  const engine::Matrix4x4 m = parent->localToWorld();
+  for (size_t i = 0; i < m_Count; ++i)
+    if (std::memcmp(m_Entries[i].world.m, m.m, sizeof m.m) == 0) return m_Entries[i].inverse.MultiplyPoint3x4(world);
+  Entry& e = m_Entries[m_Next];
+  m_Next = (m_Next + 1) % m_Entries.size();
+  m_Count = std::max(m_Count, m_Next == 0 ? m_Entries.size() : m_Next);
+  e.world = m;
+  e.inverse = m.inverse();
+  return e.inverse.MultiplyPoint3x4(world);
 }
 
 void WorldUI::Update(float deltaTime) {
@@ -119,28 +140,33 @@ void WorldUI::Update(float deltaTime) {
 }
 
 void WorldUI::Update(float deltaTime, engine::Camera* main, engine::Camera* uiCamera) {
+  FrameCache cache;
+  if (main) cache.cameraPos = main->owner().transform().position();
+  Update(deltaTime, main, uiCamera, cache);
+}
+
+void WorldUI::Update(float deltaTime, engine::Camera* main, engine::Camera* uiCamera, FrameCache& cache) {
   m_InvisibleCDTime -= deltaTime;
   if (m_InvisibleCDTime > 0 || m_BindMode == BindMode::None) return;
-  if (!main || !uiCamera || !transform) return;
+  engine::Transform* t = transform.get();
+  if (!main || !uiCamera || !t) return;
   if (npcNameType == NpcNameType::Bubble) time -= deltaTime;
   engine::Vector3 p;
   if (m_BindMode == BindMode::Position) p = m_BindPos;
-  else if (m_ObjectTrans) p = m_ObjectTrans->position() + m_WorldOffset;
+  else if (engine::Transform* followed = m_ObjectTrans.get()) p = followed->position() + m_WorldOffset;
   else p = ConstDefine::invisiblePos;
-  m_LastCameraPos = main->owner().transform().position();
+  m_LastCameraPos = cache.cameraPos;
   m_LastWorldPos = p;
   m_LastViewPos = main->WorldToViewport(p);
   m_IsDirty = false;
   // A point behind the camera projects mirrored into the view: hide it rather than show it
   // on the wrong side of the screen.
   if (!(m_LastViewPos.z > 0)) {
-    Hide();
+    PlaceLocal(*t, ConstDefine::invisiblePos, {0, 0, 0});
     return;
   }
-  transform->SetPosition(uiCamera->ViewportToWorld(m_LastViewPos));
-  engine::Vector3 local = transform->localPosition();
-  transform->SetLocalPosition(engine::Vector3{local.x, local.y, 0} + m_UIOffset);
-  transform->SetLocalScale({1, 1, 1});
+  const engine::Vector3 local = cache.ToLocal(t->parent(), uiCamera->ViewportToWorld(m_LastViewPos));
+  PlaceLocal(*t, engine::Vector3{local.x, local.y, 0} + m_UIOffset, {1, 1, 1});
 }
 
 bool WorldUI::IsRemove() const {
@@ -389,9 +415,11 @@ engine::Camera* WorldUIPage::MainCamera() {
 }
 
 void WorldUIPage::LogPlacement(WorldUI& ui) {
-  if (ui.logName.empty() || !ui.transform) return;
-  const bool shown = ui.transform->localScale().x > 0;
-  const engine::Vector3 p = ui.transform->localPosition();
+  if (ui.logName.empty()) return;
+  const engine::Transform* t = ui.transform.get();
+  if (!t) return;
+  const bool shown = t->localScale().x > 0;
+  const engine::Vector3 p = t->localPosition();
   if (!shown) {
     if (ui.m_LoggedShown) Tolvane::Logger::Log("[WorldUI] " + ui.logName + " hidden");
     ui.m_LoggedShown = false;
@@ -408,18 +436,23 @@ void WorldUIPage::LateUpdate(float deltaTime) {
   engine::Camera* main = MainCamera();
   UIRoot* root = UIRoot::S();
   engine::Camera* uiCamera = root ? root->uiCamera() : nullptr;
+  WorldUI::FrameCache cache;
+  if (main) cache.cameraPos = main->owner().transform().position();
   for (auto* list : {&m_WorldUIList, &m_WorldBubbleList}) {
     for (size_t i = list->size(); i-- > 0;) {
       if (i >= list->size()) continue;  // a step may have shortened the list
-      WorldUIPtr ui = (*list)[i];
+      WorldUI* ui = (*list)[i].get();
       if (ui->IsRemove()) {
+        // The list's hold goes with the erase; the overlay lives on to its end here.
+        WorldUIPtr removed = (*list)[i];
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
-        if (ui == m_MainPlayerWorldUI) m_MainPlayerWorldUI.reset();
+        if (ui == m_MainPlayerWorldUI.get()) m_MainPlayerWorldUI.reset();
         if (!ui->logName.empty()) Tolvane::Logger::Log("[WorldUI] " + ui->logName + " goes");
         ui->Destroy();
       } else {
-        ui->Update(deltaTime, main, uiCamera);
-        LogPlacement(*ui);
+        ui->Update(deltaTime, main, uiCamera, cache);
+        // A log sink may close the page: the line is written with the overlay held.
+        if (!ui->logName.empty()) LogPlacement(*WorldUIPtr((*list)[i]));
       }
     }
   }

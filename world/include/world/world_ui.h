@@ -3,6 +3,7 @@
 // entities on screen. The facade owns the proxy and the permanent mediator; the mediator owns
 // the page, which owns one sub-page per overlay kind and the lists of live overlays. Main
 // thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/mvc/proxy.h"
 #include "core/updater.h"
 #include "engine/component.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
@@ -75,6 +77,22 @@ class WorldUI {
   struct FilterViewPos {
     float startX = 0, endX = 0, startY = 0, endY = 0, z = 0;
   };
+  // What one frame's placement shares between overlays: the main camera's position and the
+  // inverses of the plate roots' world matrices (one inverse a root, not one a plate). A root
+  // whose matrix changed since gets its inverse again.
+  class FrameCache {
+   public:
+    engine::Vector3 cameraPos;
+    // `world` in the space of `parent` (the world itself without one).
+    engine::Vector3 ToLocal(const engine::Transform* parent, const engine::Vector3& world);
+
+   private:
+    struct Entry {
+      engine::Matrix4x4 world, inverse;
+    };
+    std::array<Entry, 4> m_Entries{};
+    size_t m_Count = 0, m_Next = 0;
+  };
 
   explicit WorldUI(engine::SceneObject* ui);
 
@@ -109,6 +127,8 @@ class WorldUI {
   void Update(float deltaTime);
   // The same with the main and UI cameras already looked up (once per frame for all overlays).
   void Update(float deltaTime, engine::Camera* main, engine::Camera* uiCamera);
+  // The same with the frame's shared look-ups (`cache.cameraPos` set from `main`).
+  void Update(float deltaTime, engine::Camera* main, engine::Camera* uiCamera, FrameCache& cache);
   bool IsRemove() const;
   void Destroy();
   void SetRemove() { isRemove = true; }
@@ -117,7 +137,7 @@ class WorldUI {
   float zPos() const { return m_LastViewPos.z; }
   int64_t objectID() const { return m_BindObject; }
   bool needFilter() const { return m_NeedFilter; }
-  // Parks the overlay out of sight (scale 0).
+  // Parks the overlay out of sight (scale 0); a plate parked already is left untouched.
   void Hide();
   bool IsInView(const FilterViewPos& filter, WorldUISpace worldSpace) const;
 };
