@@ -197,6 +197,15 @@ std::unique_ptr<GridList> GroupArea(const LineUp& l, const Pellon::TDAutoDeploy*
   return grid.FindEmptyArea(rows, columns);
 }
 
+// A group of the side on the grid, before its units are loaded.
+RpgArmyGroup& NewGroup(bool enemy, RpgDeployGridGroup& grid) {
+  RpgArmyGroup& g = *RpgArmyGroup::Create();
+  if (enemy) g.InitEnemyGroup();
+  else g.InitPlayerGroup();
+  g.m_Grids = &grid;
+  return g;
+}
+
 // Loads one group and puts it where its auto-deployment row says; null (logged, nothing left
 // behind) when a row is missing or the side is full.
 RpgArmyGroup* PlaceHero(const LineUp& l, bool enemy, RpgDeployGridGroup& grid) {
@@ -230,13 +239,7 @@ RpgArmyGroup* PlaceHero(const LineUp& l, bool enemy, RpgDeployGridGroup& grid) {
     LogError(engine::Format("[Deploy] no room for hero {0} ({1} x {2} cells)", l.army, rows, columns));
     return nullptr;
   }
-  RpgArmyGroup& g = *RpgArmyGroup::Create();
-  if (enemy) {
-    g.InitEnemyGroup();
-  } else {
-    g.InitPlayerGroup();
-  }
-  g.m_Grids = &grid;
+  RpgArmyGroup& g = NewGroup(enemy, grid);
   g.rect.rowNum = g.tempRect.rowNum = rows;
   g.rect.columnNum = g.tempRect.columnNum = columns;
   g.SetPos((*area)[0]->row, (*area)[0]->column);
@@ -255,13 +258,7 @@ RpgArmyGroup* PlaceGroup(const LineUp& l, const Pellon::TDAutoDeploy* autoRow, b
   if (l.hero) return PlaceHero(l, enemy, grid);
   int32_t rows = 0, columns = 0, armyType = 0;
   if (!Footprint(l.army, l.soldiers, enemy, rows, columns, armyType)) return nullptr;
-  RpgArmyGroup& g = *RpgArmyGroup::Create();
-  if (enemy) {
-    g.InitEnemyGroup();
-  } else {
-    g.InitPlayerGroup();
-  }
-  g.m_Grids = &grid;
+  RpgArmyGroup& g = NewGroup(enemy, grid);
   if (l.vehicles) {
     VehiclesPlatform* platform = creator.GetEmptyPlatform();
     if (!platform) {

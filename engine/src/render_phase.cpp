@@ -95,20 +95,23 @@ RenderState& RenderState::Current() {
 
 namespace {
 
-// Every renderer below the scenes' roots, inactive ones too, in the order GetComponentsBelow
-// gives them; the walk runs over the world's pooled buffers, so a phase allocates nothing.
-void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>& scenes) {
+// Every T below the scenes' roots (on active objects only, when `activeOnly`) that `keep`
+// accepts, in the order GetComponentsBelow gives them; the walk runs over the world's pooled
+// buffers, so a phase allocates nothing.
+template <class T, class Keep>
+void CollectBelow(World& w, std::vector<T*>& out, std::vector<Scene*>& scenes, bool activeOnly, Keep keep) {
   out.clear();
   World::Impl& im = w.internals();
   World::Impl::WalkLease lease(im);
   std::vector<SceneObject*>& objs = lease.b->objs;
   auto add = [&](Scene& s) {
     for (SceneObject* r : s.roots()) {
+      if (activeOnly && !r->activeInTree()) continue;
       objs.clear();
-      im.PreOrder(*r, objs, false);
+      im.PreOrder(*r, objs, activeOnly);
       for (SceneObject* o : objs)
         for (Component* c : o->components())
-          if (auto* x = dynamic_cast<Renderer*>(c)) out.push_back(x);
+          if (auto* x = dynamic_cast<T*>(c); x && keep(*x)) out.push_back(x);
     }
   };
   im.LoadedScenes(scenes);
@@ -116,25 +119,14 @@ void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>
   add(w.scenes().persistent());
 }
 
+// Renderers, inactive ones too.
+void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>& scenes) {
+  CollectBelow(w, out, scenes, false, [](const Renderer&) { return true; });
+}
+
 // Camera::AllEnabled into `out`, without a list per call.
 void CollectCameras(World& w, std::vector<Camera*>& out, std::vector<Scene*>& scenes) {
-  out.clear();
-  World::Impl& im = w.internals();
-  World::Impl::WalkLease lease(im);
-  std::vector<SceneObject*>& objs = lease.b->objs;
-  auto add = [&](Scene& s) {
-    for (SceneObject* r : s.roots()) {
-      if (!r->activeInTree()) continue;
-      objs.clear();
-      im.PreOrder(*r, objs, true);
-      for (SceneObject* o : objs)
-        for (Component* c : o->components())
-          if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled()) out.push_back(cam);
-    }
-  };
-  im.LoadedScenes(scenes);
-  for (Scene* s : scenes) add(*s);
-  add(w.scenes().persistent());
+  CollectBelow(w, out, scenes, true, [](const Camera& c) { return c.enabled(); });
 }
 
 bool Seeable(const Renderer& r, const Camera& cam) {
