@@ -9,34 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_config.h"
-#include "core/game_event_manager.h"
 #include "core/logger.h"
-#include "core/updater.h"
-#include "client_startup/headless_player.h"
-#include "client_startup/startup.h"
-#include "client_startup/startup_loader.h"
-#include "client_startup/startup_screen.h"
 #include "client_game/game_context.h"
+#include "client_game/headless_client.h"
 #include "client_game/root.h"
 #include "client_script/app_domain.h"
 #include "client_script/bindings.h"
-#include "client_script/resource_source.h"
 #include "core/helper_parse.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform_inputfile/input_file.h"
 #include "tables/table_set.h"
-#include "platform_native/native.h"
-#include "platform_widgets/widgets.h"
-#include "resources/native_bridges.h"
-#include "resources/resource_manager.h"
-#include "resources/simple_sdk.h"
-#include "ui/pages.h"
 #include "battle_sample.h"
 #include "battle_headless/replay.h"
 #include "offline_startup.h"
-#include "fx/audio.h"
 #include "offline_kingdom.h"
 #include "offline_terrain.h"
 #include "offline_cutscene.h"
@@ -69,6 +55,7 @@ struct Args {
   std::filesystem::path appPackage = GC_SAMPLE_APP_PACKAGE;  // holds the built-in main.pkg
   std::filesystem::path resources = GC_SAMPLE_RESOURCES;     // settings and SDK configuration
   std::string configServer = "127.0.0.1:8870";
+  std::string account;  // empty: the scripts' own
   bool stay = false;
   int fps = -1;  // -1: the settings' frame rate; 0: unpaced
   bool offline = false;
@@ -80,6 +67,14 @@ struct Args {
   int32_t deployStage = 0;  // --sample deploy=STAGE
   std::string dumpSetup;    // --dump-setup OUT
 };
+
+// An account name the game server can take: 1 to 64 bytes, no control characters.
+bool ValidAccount(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
 
 // A whole number in [lo, hi].
 bool ParseWhole(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
@@ -99,6 +94,7 @@ bool ParseNumber(std::string_view text, double& out) {
 constexpr const char* kUsage =
     "usage: game-client [--data-dir DIR] [--config-server HOST:PORT] [--frames N] [--seconds S]\n"
     "                   [--app-package FILE] [--resources DIR] [--fps N] [--input FILE] [--stay]\n"
+    "                   [--account NAME]\n"
     "       game-client --list-bindings\n"
     "       game-client --offline [--data-dir DIR] [--frames N] [--seconds S] [--stay]\n"
     "       game-client --offline --sample pages|chat|widgets|effects|kingdom|terrain|city|cutscene|portrait|lists\n"
@@ -113,8 +109,9 @@ constexpr const char* kUsage =
     "  it names) to the game scene, runs the scripts' entry and stops there (--stay: keeps\n"
     "  running); --frames/--seconds bound the run, 0 for no bound; --fps 0: frames back to\n"
     "  back, unpaced; --input FILE feeds timed keys and touches by frame (the README gives the\n"
-    "  format); --list-bindings prints every compiled operation the scripts reach, one form a\n"
-    "  line\n"
+    "  format); --account NAME: the account the scripts log in as (1 to 64 characters; default\n"
+    "  the scripts' own, \"sample-player\"); --list-bindings prints every compiled operation the\n"
+    "  scripts reach, one form a line\n"
     "  --offline: no peers: the start-up's local steps and the built-in package, then the game\n"
     "  scene and the scripts' entry (no login)\n"
     "  --offline --sample pages: opens, stacks and closes the sample pages from the built-in\n"
@@ -215,6 +212,10 @@ int main(int argc, char** argv) {
       args.inputFile = argv[++i];
     } else if (a == "--config-server" && i + 1 < argc) {
       args.configServer = argv[++i];
+    } else if (a == "--account" && i + 1 < argc) {
+      args.account = argv[++i];
+      if (!ValidAccount(args.account))
+        return Usage("--account expects a name of 1 to 64 characters without control characters");
     } else if (a == "--fps" && i + 1 < argc && ParseNumber(argv[i + 1], n) && n <= 1000 && n == static_cast<int>(n)) {
       args.fps = static_cast<int>(n);
       ++i;
@@ -281,6 +282,7 @@ int main(int argc, char** argv) {
     } else if (a == "--fps") {
       return Usage("--fps needs a whole number from 0 to 1000");
     } else if (a == "--data-dir" || a == "--app-package" || a == "--resources" || a == "--config-server" ||
+               a == "--account" ||
                a == "--battle" || a == "--clock" || a == "--seed" || a == "--speed" || a == "--pause-at" ||
                a == "--resume-at" || a == "--skip-at" || a == "--exit-at" || a == "--input" || a == "--sample" ||
                a == "--effects-log" || a == "--view-log" || a == "--cast" || a == "--dump-setup") {
@@ -435,44 +437,7 @@ int main(int argc, char** argv) {
   // The kingdom sample's input counts its frames from the walk's first.
   if (!args.inputFile.empty() && !kingdom) inputfile::Install(world.input(), std::move(inputEntries));
 
-  auto& types = world.types();
-  Tolvane::RegisterStartupTypes(types);
-  Tolvane::RegisterResourcesTypes(types);
-  Tolvane::RegisterSimpleSdkTypes(types);
-  Tolvane::RegisterSettingsTypes(types);
-  Tolvane::RegisterNativeBridgeTypes(types);
-  widgets::RegisterWidgetTypes(types);
-  types.Add<OfflineStartup>();
-  native::RegisterNativeTypes(types);
-  RegisterGameTypes(types);
-  Tolvane::AddStartupScreens(world.resources());
-  // Pages load their assets from the bundles.
-  Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
-  const bool offline = args.offline;
-  world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([offline] {
-                            if (offline) {
-                              engine::SceneObject::Create("OfflineStartup").AddComponent<OfflineStartup>();
-                            } else {
-                              engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
-                            }
-                          }));
-  world.scenes().Register(1, "empty", {});
-  const std::string configServer = args.configServer;
-  world.scenes().BeforeFirstScene([configServer] {
-    Tolvane::Startup::BeforeSceneLoad();
-    // The configuration servers of the run (the settings' list read once the settings loaded).
-    if (auto* settings = Tolvane::AppConfig::Instance()) settings->DomainList = {configServer};
-  });
-
-  GameEventManager::CreateInstance();
-  // No sound device: the sound layer runs over the fake engine, which only keeps its calls.
-  Tolvane::Audio::AudioManager::UseEngine(std::make_shared<Tolvane::Audio::FakeSoundEngine>());
-  // The sample battles the scripts' sample fights once in the game scene.
-  battle_view::BattleSampleFolder samples{GC_SAMPLE_BATTLES};
-  Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
-  // What the scripts show once in the game scene.
-  RunSample runSample{args.haveBattle ? "battle" : kingdom ? "kingdom" : "", args.offline};
-  Tolvane::CurrentScope<RunSample> runSampleScope(runSample);
+  world.types().Add<OfflineStartup>();
   battle_view::BattleSampleRun battleRun;
   battleRun.setup = args.battle.setup;
   battleRun.seed = args.battle.seed;
@@ -481,10 +446,17 @@ int main(int argc, char** argv) {
   battleRun.effectsLog = args.battle.effectsLog;
   battleRun.manual = args.battle.manual;
   battleRun.casts = args.battle.casts;
-  Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(args.haveBattle ? &battleRun : nullptr);
-  Updater::Instance();
+  HeadlessClientSetup setup;
+  setup.configServer = args.configServer;
+  if (args.offline) setup.startupScene = [] { engine::SceneObject::Create("OfflineStartup").AddComponent<OfflineStartup>(); };
+  // What the scripts show once in the game scene, and whom they log in as.
+  setup.run = RunSample{args.haveBattle ? "battle" : kingdom ? "kingdom" : "", args.offline, args.account};
+  // The sample battles the scripts' sample fights once in the game scene.
+  setup.battles = GC_SAMPLE_BATTLES;
+  setup.battle = args.haveBattle ? &battleRun : nullptr;
+  HeadlessClient client(context, std::move(setup));
   int exitCode = 0;
-  auto& player = Tolvane::HeadlessPlayer::Create();
+  auto& player = client.player();
   player.onDone = [&](bool reached, const std::string& where) {
     Tolvane::Logger::Log(reached ? "[game-client] Start-up done: the game scene " + where + " is loaded"
                                  : "[game-client] Start-up stopped at " + where);

@@ -2,23 +2,26 @@
 
 #include "core/helper_format.h"
 #include "core/helper_parse.h"
+#include "core/world_owned.h"
 
 namespace Tolvane {
 namespace {
 
-LanguageLookup::Provider& Current() {
-  static LanguageLookup::Provider provider;
-  return provider;
+const LanguageLookup::Provider* Installed() {
+  const LanguageLookup::Source* source = FindCurrentOrWorld<LanguageLookup::Source>();
+  return source && source->provider ? &source->provider : nullptr;
 }
 
 }  // namespace
 
-void LanguageLookup::SetProvider(Provider provider) { Current() = std::move(provider); }
+void LanguageLookup::SetProvider(Provider provider) {
+  if (Source* source = TryCurrentOrWorld<Source>()) source->provider = std::move(provider);
+}
 
-bool LanguageLookup::HasProvider() { return static_cast<bool>(Current()); }
+bool LanguageLookup::HasProvider() { return Installed() != nullptr; }
 
 std::string LanguageLookup::Get(std::string_view key) {
-  if (auto& p = Current()) return p(key);
+  if (const Provider* p = Installed()) return (*p)(key);
   if (!Helper::IsConfigStringValid(key)) return {};
   return std::string(key);
 }
@@ -28,7 +31,5 @@ std::string LanguageLookup::GetFormat(std::string_view key, const engine::ValueL
   if (text.empty()) return text;
   return Helper::SafeFormat(text, args);
 }
-
-void LanguageLookup::ResetClassState() { Current() = nullptr; }
 
 }  // namespace Tolvane

@@ -4,18 +4,8 @@
 #include "core/helper_format.h"
 #include "core/helper_parse.h"
 #include "core/language_lookup.h"
-#include "engine/world.h"
 
 namespace Pellon {
-namespace {
-
-// Installed as soon as this table is linked in, so core's texts follow the table.
-[[maybe_unused]] const bool kInstalled = (TDLanguageTable::Initialize(), true);
-
-void ResetAndInstall() { TDLanguageTable::Initialize(); }
-ENGINE_RESET_HOOK(&ResetAndInstall);
-
-}  // namespace
 
 void TDLanguageTable::Initialize() {
   Tolvane::LanguageLookup::SetProvider([](std::string_view key) { return TDLanguageTable::Get(key); });
@@ -43,6 +33,10 @@ void TDLanguageTable::AddRow(std::string id, std::string res) {
   PutRow(std::make_shared<TDLanguage>(std::move(id), std::move(res)));
 }
 
-void TDLanguageTable::CompleteRowAdd(const std::shared_ptr<const TDLanguage>&) { Helper::OnLanguageComplete(); }
+void TDLanguageTable::CompleteRowAdd(const std::shared_ptr<const TDLanguage>&) {
+  // A client without a game context (a test, a tool) reads core's texts from the rows it loads.
+  if (!Tolvane::LanguageLookup::HasProvider()) Initialize();
+  Helper::OnLanguageComplete();
+}
 
 }  // namespace Pellon

@@ -1,4 +1,5 @@
 #include "core/helper_format.h"
+#include "core/current.h"
 #include "core/language_lookup.h"
 #include "fixture.h"
 #include "tables/td_language_table.h"
@@ -41,13 +42,22 @@ TEST_F(LanguageTableTest, RowsRefreshTheUnitWords) {
   EXPECT_EQ(Helper::AmountUnits().yi, "Y");
 }
 
-TEST_F(LanguageTableTest, WithoutProviderCoreAnswersLikeAnEmptyTable) {
-  TDLanguageTable::AddRow("Hello", "Bonjour");
-  LanguageLookup::ResetClassState();
+// The port is the client's: a world that has seen no language row answers like an empty table,
+// its first row plugs the table in, and a source installed on the thread (a game context's)
+// comes before the world's.
+TEST_F(LanguageTableTest, CoreReadsThroughTheClientsOwnPort) {
   EXPECT_FALSE(LanguageLookup::HasProvider());
   EXPECT_EQ(LanguageLookup::Get("Hello"), "Hello");
   EXPECT_EQ(LanguageLookup::Get("NULL"), "");
-  TDLanguageTable::Initialize();
+  TDLanguageTable::AddRow("Hello", "Bonjour");
+  EXPECT_TRUE(LanguageLookup::HasProvider());
+  EXPECT_EQ(LanguageLookup::Get("Hello"), "Bonjour");
+  {
+    LanguageLookup::Source own{[](std::string_view key) { return "own " + std::string(key); }};
+    Tolvane::CurrentScope<LanguageLookup::Source> scope(own);
+    EXPECT_EQ(LanguageLookup::Get("Hello"), "own Hello");
+    EXPECT_EQ(LanguageLookup::GetFormat("{0}", {engine::Value(3)}), "own 3");
+  }
   EXPECT_EQ(LanguageLookup::Get("Hello"), "Bonjour");
 }
 

@@ -273,4 +273,49 @@ TEST_F(DefaultFlow, RoleRequestsThatCannotBeMet) {
   EXPECT_GT(again->players(0).deletetime(), 0);
 }
 
+// Accounts seeded on their own find their own roles and scene objects; any other account finds
+// the world's.
+TEST_F(DefaultFlow, SeededAccountsFindTheirOwnRolesAndObjects) {
+  gameserver::Scenario scenario;
+  gameserver::AccountSeed north;
+  north.roles = {{0, "Brin", 2}};
+  north.objects = {{8001, 2001002, "Scout", 1.0f, 0.0f, 2.0f, 0.0f, ""}};
+  scenario.world().accounts.emplace("north", north);
+  StartServer(std::move(scenario));
+
+  struct Case {
+    const char* account;
+    const char* role;
+    std::vector<int64_t> objects;
+  };
+  const Case cases[] = {{"north", "Brin", {8001}}, {"elsewhere", "Ayla", {9001, 9002, 9003}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.account);
+    auto c = Client();
+    auto ok = LogIn(*c, Login(k.account, "s"));
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->players_size(), 1);
+    EXPECT_EQ(ok->players(0).playername(), k.role);
+    qv::ChooseRoleRequestMsg choose;
+    choose.set_rguid(ok->players(0).rguid());
+    ASSERT_TRUE(c->Send(4, choose));
+    ASSERT_EQ(c->Read<qv::ChooseRoleAckMsg>(141)->result(), 0);
+    ASSERT_TRUE(c->Read<qv::EnterSceneMsg>(104));
+    auto player = c->Read<qv::AddSceneObjectMsg>(201);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->objattrs(flow::kName).attrdata().stringval(), k.role);
+    std::vector<int64_t> seen;
+    auto more = c->Read<qv::AddMoreObjectMsg>(206);
+    ASSERT_TRUE(more);
+    for (const auto& o : more->addsceneobjmsgs()) seen.push_back(o.objid());
+    while (seen.size() < k.objects.size()) {
+      auto one = c->Read<qv::AddSceneObjectMsg>(106);
+      ASSERT_TRUE(one);
+      seen.push_back(one->objid());
+    }
+    EXPECT_EQ(seen, k.objects);
+    ASSERT_TRUE(c->Read<qv::CreateCViewMsg>(110));  // nothing else came between
+  }
+}
+
 }  // namespace

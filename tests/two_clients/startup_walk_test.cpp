@@ -1,9 +1,10 @@
 // Two whole clients in one process, each on its own thread with its own data directory, walk
-// the start-up at once as game-client does: settings, remote configuration, the package check,
-// download and mounts, the config tables, the login to the game server of their own server
-// list, and the scene. Each has its own local peers (configuration server, CDN, game server on
-// free ports), whose game servers seed different roles and scene objects, so a client that saw
-// the other's package file system, tables, objects or log would show it.
+// the start-up at once as game-client builds and runs it: settings, remote configuration, the
+// package check, download and mounts, the config tables, the login to the game server of the
+// server list, and the scene. Both walk against one set of local peers (configuration server,
+// CDN, game server on free ports) and log in as two accounts, which the game server seeds with
+// different roles and scene objects, so a client that saw the other's package file system,
+// tables, objects or log would show it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,35 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "battle_view/setup_battle.h"
 #include "cdn/cdn_peer.h"
 #include "client_game/game_context.h"
-#include "client_game/root.h"
-#include "client_game/run_sample.h"
-#include "client_script/resource_source.h"
+#include "client_game/headless_client.h"
 #include "client_startup/headless_player.h"
-#include "client_startup/startup.h"
-#include "client_startup/startup_loader.h"
-#include "client_startup/startup_screen.h"
 #include "configserver/config_server.h"
-#include "core/app_config.h"
-#include "core/game_event_manager.h"
-#include "core/updater.h"
-#include "engine/scene_object.h"
 #include "engine/world.h"
-#include "fx/audio.h"
 #include "gameserver/game_server.h"
 #include "core/mvc/facade.h"
 #include "objects/net_object.h"
 #include "packer_lib/packer.h"
-#include "platform_native/native.h"
-#include "platform_widgets/widgets.h"
 #include "resources/archive_drive.h"
-#include "resources/native_bridges.h"
-#include "resources/resource_manager.h"
-#include "resources/simple_sdk.h"
 #include "tables/td_hero.h"
-#include "ui/pages.h"
 #include "world/world_ui.h"
 
 namespace {
@@ -53,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// One client's peers: its configuration server and CDN serve the site built for them, whose
-// server list names its game server.
+// The peers both clients walk against: the configuration server and CDN serve the site built
+// for them, whose server list names the game server.
 struct Peers {
   std::unique_ptr<cdn::CdnPeer> cdn;
   std::unique_ptr<configserver::ConfigServer> config;
@@ -124,9 +108,10 @@ bool StepInRealTime(engine::World& world, const std::function<bool()>& pred, std
   return true;
 }
 
-// One client as game-client builds it, walked until its scripts have entered the scene.
-void WalkClient(const std::string& configHost, const fs::path& dataDir, const std::vector<int64_t>& own,
-                const std::vector<int64_t>& others, std::barrier<>& both, Walked& out) {
+// One client as game-client builds it, logged in as `account` and walked until its scripts have
+// entered the scene.
+void WalkClient(const std::string& configHost, const std::string& account, const fs::path& dataDir,
+                const std::vector<int64_t>& own, const std::vector<int64_t>& others, std::barrier<>& both, Walked& out) {
   engine::World::Options options;
   options.echoConsole = false;
   options.app.persistentDataPath = dataDir;
@@ -136,35 +121,12 @@ void WalkClient(const std::string& configHost, const fs::path& dataDir, const st
   GameContext context(options);
   engine::World& world = context.world();
   world.console().AddSink([&out](const engine::ConsoleEntry& e) { out.lines.push_back(e.text); });
-  auto& types = world.types();
-  Tolvane::RegisterStartupTypes(types);
-  Tolvane::RegisterResourcesTypes(types);
-  Tolvane::RegisterSimpleSdkTypes(types);
-  Tolvane::RegisterSettingsTypes(types);
-  Tolvane::RegisterNativeBridgeTypes(types);
-  widgets::RegisterWidgetTypes(types);
-  native::RegisterNativeTypes(types);
-  RegisterGameTypes(types);
-  Tolvane::AddStartupScreens(world.resources());
-  Pellon::UI::UIPage::SetAssetSource(std::make_shared<Tolvane::Script::BundlePageAssetSource>());
-  world.scenes().Register(0, "startup", engine::SceneDesc::FromBuilder([] {
-                            engine::SceneObject::Create("StartupLoader").AddComponent<Tolvane::StartupLoader>();
-                          }));
-  world.scenes().Register(1, "empty", {});
-  world.scenes().BeforeFirstScene([configHost] {
-    Tolvane::Startup::BeforeSceneLoad();
-    if (auto* settings = Tolvane::AppConfig::Instance()) settings->DomainList = {configHost};
-  });
-  GameEventManager::CreateInstance();
-  Tolvane::Audio::AudioManager::UseEngine(std::make_shared<Tolvane::Audio::FakeSoundEngine>());
-  battle_view::BattleSampleFolder samples{fs::path(GC_SOURCE_DIR) / "sample" / "battles"};
-  Tolvane::CurrentScope<battle_view::BattleSampleFolder> samplesScope(samples);
-  RunSample runSample{"", false};
-  Tolvane::CurrentScope<RunSample> runSampleScope(runSample);
-  Tolvane::CurrentScope<battle_view::BattleSampleRun> battleRunScope(static_cast<battle_view::BattleSampleRun*>(nullptr));
-  Updater::Instance();
-  auto& player = Tolvane::HeadlessPlayer::Create();
-  player.onDone = [&out](bool reached, const std::string&) { out.reachedGame = reached; };
+  HeadlessClientSetup setup;
+  setup.configServer = configHost;
+  setup.run.account = account;
+  setup.battles = fs::path(GC_SOURCE_DIR) / "sample" / "battles";
+  HeadlessClient client(context, std::move(setup));
+  client.player().onDone = [&out](bool reached, const std::string&) { out.reachedGame = reached; };
 
   // Both worlds live from here: each walks beside the other.
   both.arrive_and_wait();
@@ -189,17 +151,18 @@ void WalkClient(const std::string& configHost, const fs::path& dataDir, const st
   both.arrive_and_wait();
 }
 
-gameserver::World SeededWorld(const char* role, int64_t firstObject, int32_t zone) {
-  gameserver::World w;
-  w.serverTimeZone = zone;
-  w.roles = {{0, role, 1}};
-  for (auto& o : w.objects) o.id = firstObject++;
-  return w;
+// An account's own role and scene objects, numbered from `firstObject`.
+gameserver::AccountSeed SeededAccount(const char* role, int64_t firstObject) {
+  gameserver::AccountSeed a;
+  a.roles = {{0, role, 1}};
+  a.objects = gameserver::World().objects;
+  for (auto& o : a.objects) o.id = firstObject++;
+  return a;
 }
 
-std::vector<int64_t> Ids(const gameserver::World& w) {
+std::vector<int64_t> Ids(const gameserver::AccountSeed& a) {
   std::vector<int64_t> ids;
-  for (const auto& o : w.objects) ids.push_back(o.id);
+  for (const auto& o : a.objects) ids.push_back(o.id);
   return ids;
 }
 
@@ -210,37 +173,47 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
   std::error_code ec;
   fs::remove_all(root, ec);
 
-  const gameserver::World northWorld = SeededWorld("Ayla", 9001, 3600);
-  const gameserver::World southWorld = SeededWorld("Brin", 9101, 7200);
-  Peers northPeers, southPeers;
-  ASSERT_NO_FATAL_FAILURE(StartPeers(root / "north-site", northWorld, northPeers));
-  ASSERT_NO_FATAL_FAILURE(StartPeers(root / "south-site", southWorld, southPeers));
+  // One game server for both, each account with its own role and scene objects.
+  gameserver::World served;
+  served.accounts.emplace("north-player", SeededAccount("Ayla", 9001));
+  served.accounts.emplace("south-player", SeededAccount("Brin", 9101));
+  const std::vector<int64_t> northIds = Ids(served.accounts.at("north-player"));
+  const std::vector<int64_t> southIds = Ids(served.accounts.at("south-player"));
+  Peers peers;
+  ASSERT_NO_FATAL_FAILURE(StartPeers(root / "site", served, peers));
 
   Walked north, south;
   std::barrier<> both(2);
-  std::thread a(WalkClient, northPeers.config->Host(), root / "north", Ids(northWorld), Ids(southWorld), std::ref(both),
+  std::thread a(WalkClient, peers.config->Host(), "north-player", root / "north", northIds, southIds, std::ref(both),
                 std::ref(north));
-  std::thread b(WalkClient, southPeers.config->Host(), root / "south", Ids(southWorld), Ids(northWorld), std::ref(both),
+  std::thread b(WalkClient, peers.config->Host(), "south-player", root / "south", southIds, northIds, std::ref(both),
                 std::ref(south));
   a.join();
   b.join();
-  for (Peers* p : {&northPeers, &southPeers}) {
-    p->game->Stop();
-    p->config.reset();
-    p->cdn.reset();
+  peers.game->Stop();
+  peers.config.reset();
+  peers.cdn.reset();
+  std::vector<std::string> gameLog;
+  {
+    std::lock_guard lock(peers.logMutex);
+    gameLog = peers.gameLog;
   }
 
   struct Case {
     const char* name;
     const Walked* w;
     const Walked* other;
+    const char* account;
+    const char* otherAccount;
     const char* role;
     const char* otherRole;
     fs::path dataDir, otherDir;
     std::vector<int64_t> own;
   };
-  for (const Case& c : {Case{"north", &north, &south, "Ayla", "Brin", root / "north", root / "south", Ids(northWorld)},
-                        Case{"south", &south, &north, "Brin", "Ayla", root / "south", root / "north", Ids(southWorld)}}) {
+  for (const Case& c : {Case{"north", &north, &south, "north-player", "south-player", "Ayla", "Brin", root / "north",
+                             root / "south", northIds},
+                        Case{"south", &south, &north, "south-player", "north-player", "Brin", "Ayla", root / "south",
+                             root / "north", southIds}}) {
     SCOPED_TRACE(c.name);
     std::string log;
     for (const auto& l : c.w->lines) log += l + "\n";
@@ -254,9 +227,13 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
       if (p == GC_SAMPLE_APP_PACKAGE) continue;
       EXPECT_EQ(p.rfind(c.dataDir.string(), 0), 0u) << p;
     }
-    // Its tables loaded, its own login chose its own server's role and entered its scene.
+    // Its tables loaded, it logged in as its own account, chose that account's role and entered
+    // its scene; the server saw the login.
     EXPECT_TRUE(Has(c.w->lines, "[MainRoot] Loading the config tables"));
     EXPECT_NE(c.w->heroQuality, 0);
+    EXPECT_TRUE(Has(c.w->lines, std::string("[MainRoot] Connected: logging in as ") + c.account)) << log;
+    EXPECT_TRUE(Has(gameLog, std::string("account \"") + c.account + "\" logged in with"));
+    EXPECT_FALSE(Has(c.w->lines, c.otherAccount)) << log;
     EXPECT_TRUE(Has(c.w->lines, std::string("[MainRoot] Choosing role ") + c.role)) << log;
     EXPECT_FALSE(Has(c.w->lines, c.otherRole)) << log;
     // Its log names its own files only (the bank search paths name its packages).
@@ -265,7 +242,8 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
     EXPECT_NE(c.w->mainPlayer, 0);
     EXPECT_TRUE(Has(c.w->lines, "[MainRoot] scene entered: main player " + std::to_string(c.w->mainPlayer)));
     EXPECT_TRUE(Has(c.w->lines, "[MainRoot] sample battle melee_5v5: Win after 566 frames, hash 6aba821077352159"));
-    // Its objects are its own server's, all of them and none of the other's.
+    EXPECT_NE(c.w->mainPlayer, c.other->mainPlayer);
+    // Its objects are its own account's, all of them and none of the other's.
     EXPECT_EQ(c.w->sceneObjects, c.own);
     // Its overlays are its own, registered with its own MVC registry.
     EXPECT_NE(c.w->overlays, 0u);

@@ -6,6 +6,7 @@
 #include "city/rpg_ai_manager.h"
 #include "city/stage_manager.h"
 #include "client_game/scene_manager.h"
+#include "tables/td_language_table.h"
 
 GameContext::GameContext(engine::World::Options options) : GameContext(std::move(options), Collaborators{}) {}
 
@@ -20,6 +21,8 @@ GameContext::GameContext(engine::World::Options options, Collaborators collabora
       resourcesScope_(resources_),
       tablesScope_(tables_),
       tableServicesScope_(tableServices_),
+      language_{[](std::string_view key) { return Pellon::TDLanguageTable::Get(key); }},
+      languageScope_(language_),
       objectsScope_(objects_),
       entitiesScope_(entities_),
       pagesScope_(pages_),

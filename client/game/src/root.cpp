@@ -397,6 +397,10 @@ void RegisterGameBindings(const std::shared_ptr<AppDomain>& domain) {
     const RunSample* run = Tolvane::Current<RunSample>::Get();
     return run && run->offline;
   });
+  t.Function("RunSample.Account", [] {
+    const RunSample* run = Tolvane::Current<RunSample>::Get();
+    return run ? run->account : std::string();
+  });
   t.Function("ConstantContainer.pathRoot", [] { return ConstantContainer::pathRoot(); });
   t.Function("ConstantContainer.avatarRoot", [] { return ConstantContainer::avatarRoot(); });
   t.Function("ConstantContainer.selectionRoot", [] { return ConstantContainer::selectionRoot(); });

@@ -1,8 +1,9 @@
 #pragma once
 // The "Language" table: localised texts by key.
 //
-// Get never fails: "" for a none marker, the row's text, else the key itself. While
-// initialising, the table installs itself as core's Tolvane::LanguageLookup provider.
+// Get never fails: "" for a none marker, the row's text, else the key itself. The game context
+// plugs the table into core's Tolvane::LanguageLookup; without one, the first row added or
+// loaded plugs it into the current world's.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ class TDLanguageTable : public GeneratedTable<TDLanguageTable, TDLanguage, TDLan
   static void AddRow(std::string id, std::string res);
   static void Clear() { ClearTable(); }
 
-  // Makes this table the language provider of core (idempotent).
+  // Makes this table the language provider of core on this thread's client (idempotent).
   static void Initialize();
 
   static void CompleteRowAdd(const std::shared_ptr<const TDLanguage>& row);

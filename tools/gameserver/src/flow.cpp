@@ -88,7 +88,7 @@ Account& Accounts::Get(const std::string& name, const World& world) {
   auto it = accounts_.find(name);
   if (it != accounts_.end()) return it->second;
   Account& a = accounts_[name];
-  for (const RoleSeed& seed : world.roles) {
+  for (const RoleSeed& seed : world.RolesOf(name)) {
     Role r;
     r.index = seed.index;
     r.name = seed.name;
@@ -357,16 +357,17 @@ void Flow::EnterScene(const Role& role) {
   inScene_ = true;
 
   // The first two objects together (compressed), the rest one by one.
-  const size_t together = std::min<size_t>(2, world_.objects.size());
+  const std::vector<ObjectSeed>& objects = world_.ObjectsOf(account_);
+  const size_t together = std::min<size_t>(2, objects.size());
   if (together > 0) {
     qv::AddMoreObjectMsg more;
     more.set_syncdatadomaintype(flow::kSceneDomain);
-    for (size_t i = 0; i < together; ++i) FillObject(more.add_addsceneobjmsgs(), world_.objects[i]);
+    for (size_t i = 0; i < together; ++i) FillObject(more.add_addsceneobjmsgs(), objects[i]);
     send_(Op(qv::STOC_CP_ADD_MORE_OBJECT), more);
   }
-  for (size_t i = together; i < world_.objects.size(); ++i) {
+  for (size_t i = together; i < objects.size(); ++i) {
     qv::AddSceneObjectMsg one;
-    FillObject(&one, world_.objects[i]);
+    FillObject(&one, objects[i]);
     send_(Op(qv::STOC_ADD_OBJECT), one);
   }
 

@@ -16,6 +16,7 @@
 #include "client_startup/startup_services.h"
 #include "core/core_services.h"
 #include "core/current.h"
+#include "core/language_lookup.h"
 #include "entities/entity_services.h"
 #include "entities/stage_object_index.h"
 #include "objects/object_services.h"
@@ -87,6 +88,9 @@ class GameContext {
   // The tables' ports (entity binder, main-player reader), random source and schema-less tables.
   Pellon::TableServices tableServices_;
   Tolvane::CurrentScope<Pellon::TableServices> tableServicesScope_;
+  // Core's localised texts (durations, amounts), read from this client's language table.
+  Tolvane::LanguageLookup::Source language_;
+  Tolvane::CurrentScope<Tolvane::LanguageLookup::Source> languageScope_;
   // The replicated server objects; their message handler is the session's object port unless
   // the collaborators name another.
   ObjectServices objects_;

@@ -123,7 +123,7 @@ end
 -- twice as long, for at most RECONNECT_TRIES tries; then the error is shown and the flow stops.
 -- Entering the scene again starts the count afresh. Every wait runs on the game's clock.
 local LoginFlow = class("Sample.LoginFlow")
-LoginFlow.ACCOUNT = "sample-player"
+LoginFlow.ACCOUNT = "sample-player"  -- unless the run names another (game-client --account)
 LoginFlow.SESSION = "local-session"
 LoginFlow.DISTINCT_SERVER = 1
 LoginFlow.OPERATOR = 0
@@ -244,14 +244,22 @@ function LoginFlow.OnTableComplete(eventType, args)
   NetworkManager.Connect(host, port)
 end
 
+-- The account of the run, else the sample's own.
+function LoginFlow.Account()
+  local account = RunSample.Account()
+  if account == nil or account == "" then return LoginFlow.ACCOUNT end
+  return account
+end
+
 function LoginFlow.OnConnected(eventType, args)
   local token = NetworkManager.LoginString()
+  local account = LoginFlow.Account()
   if NetworkManager.IsReconnected() and token ~= "" then
     Log("[MainRoot] Connected again: logging in with the last login's token")
-    NetworkManager.SendLoginWithSessionRequest(LoginFlow.ACCOUNT, LoginFlow.DISTINCT_SERVER, "", token, LoginFlow.OPERATOR)
+    NetworkManager.SendLoginWithSessionRequest(account, LoginFlow.DISTINCT_SERVER, "", token, LoginFlow.OPERATOR)
   else
-    Log("[MainRoot] Connected: logging in as " .. LoginFlow.ACCOUNT)
-    NetworkManager.SendLoginWithSessionRequest(LoginFlow.ACCOUNT, LoginFlow.DISTINCT_SERVER, LoginFlow.SESSION, "",
+    Log("[MainRoot] Connected: logging in as " .. account)
+    NetworkManager.SendLoginWithSessionRequest(account, LoginFlow.DISTINCT_SERVER, LoginFlow.SESSION, "",
                                                LoginFlow.OPERATOR)
   end
   LoginFlow.WatchLoginAnswer()

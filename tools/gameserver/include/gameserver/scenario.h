@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,12 @@ struct ObjectSeed {
   std::string model;  // "ModelName", not sent when empty
 };
 
+// What one named account finds instead of the world's roles and objects.
+struct AccountSeed {
+  std::vector<RoleSeed> roles;
+  std::vector<ObjectSeed> objects;
+};
+
 // The content the default flow serves.
 struct World {
   int32_t sceneCfgId = 100;          // 101 and above make the client load that level
@@ -41,6 +49,17 @@ struct World {
   };
   bool timeCheckAfterReady = true;   // one idle check once the client is ready
   size_t compressFrom = 128;         // answers of at least this many body bytes go compressed
+  // Accounts with roles and scene objects of their own (tests serve several clients at once).
+  std::map<std::string, AccountSeed, std::less<>> accounts;
+
+  const std::vector<RoleSeed>& RolesOf(std::string_view account) const {
+    auto it = accounts.find(account);
+    return it == accounts.end() ? roles : it->second.roles;
+  }
+  const std::vector<ObjectSeed>& ObjectsOf(std::string_view account) const {
+    auto it = accounts.find(account);
+    return it == accounts.end() ? objects : it->second.objects;
+  }
 };
 
 class Scenario {
