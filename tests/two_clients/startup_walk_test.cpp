@@ -25,6 +25,7 @@
 #include "configserver/config_server.h"
 #include "engine/world.h"
 #include "gameserver/game_server.h"
+#include "core/language_lookup.h"
 #include "core/mvc/facade.h"
 #include "objects/net_object.h"
 #include "packer_lib/packer.h"
@@ -86,6 +87,8 @@ struct Walked {
   std::vector<int64_t> sceneObjects;  // the seeded objects (of either server) its object manager holds
   uintptr_t overlays = 0;          // its world overlay facade, as an address
   bool overlaysRegistered = false; // ... and the one its MVC registry names
+  uintptr_t language = 0;          // the port core's texts read its language table through
+  std::string unitWord;            // a text core read through it
 };
 
 bool Has(const std::vector<std::string>& lines, const std::string& text) {
@@ -147,6 +150,8 @@ void WalkClient(const std::string& configHost, const std::string& account, const
   auto overlays = WorldUIFacade::Instance();
   out.overlays = reinterpret_cast<uintptr_t>(overlays.get());
   out.overlaysRegistered = Mevric::Patterns::Facade::GetInstance(WorldUIFacade::NAME) == overlays;
+  out.language = reinterpret_cast<uintptr_t>(Tolvane::Current<Tolvane::LanguageLookup::Source>::Get());
+  out.unitWord = Tolvane::LanguageLookup::Get("Unit_Wan");
   // Neither tears down while the other still steps.
   both.arrive_and_wait();
 }
@@ -249,6 +254,10 @@ TEST(TwoClients, EachWalksTheWholeStartUpToItsOwnScene) {
     EXPECT_NE(c.w->overlays, 0u);
     EXPECT_NE(c.w->overlays, c.other->overlays);
     EXPECT_TRUE(c.w->overlaysRegistered);
+    // Core's texts come from its own context's port, which reads its own tables.
+    EXPECT_NE(c.w->language, 0u);
+    EXPECT_NE(c.w->language, c.other->language);
+    EXPECT_EQ(c.w->unitWord, "\xE4\xB8\x87");  // the sample language table's "Unit_Wan"
     // No error on the way.
     for (const auto& l : c.w->lines) EXPECT_EQ(l.find("Failed to mount"), std::string::npos) << l;
   }
