@@ -1,5 +1,7 @@
 #include "battle_headless/driver.h"
 
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 
@@ -9,15 +11,38 @@ namespace battle_headless {
 
 using namespace Quarrin;
 
+namespace {
+
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// kPrimePowers[k]: the prime to the k-th power, mod 2^64.
+constexpr std::array<uint64_t, 9> kPrimePowers = [] {
+  std::array<uint64_t, 9> p{};
+  p[0] = 1;
+  for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * kFnvPrime;
+  return p;
+}();
+
+}  // namespace
+
 template <class T>
 void StateHash::Add(T v) {
+  static_assert(sizeof(T) < kPrimePowers.size());
   auto u = static_cast<std::make_unsigned_t<T>>(v);
-  for (size_t i = 0; i < sizeof(T); ++i) {
+  // A zero byte leaves the xor as it was, so the run of zero bytes above the highest set one
+  // is a single multiply by a power of the prime: the same value, fewer dependent multiplies
+  // (positions and hit points are small numbers in wide fields).
+  const size_t used = (static_cast<size_t>(std::bit_width(u)) + 7) / 8;
+  for (size_t i = 0; i < used; ++i) {
     m_value ^= static_cast<uint8_t>(u & 0xffu);
-    m_value *= 1099511628211ull;
+    m_value *= kFnvPrime;
     u = static_cast<std::make_unsigned_t<T>>(u >> 8);
   }
+  m_value *= kPrimePowers[sizeof(T) - used];
 }
+
+template void StateHash::Add<int32_t>(int32_t);
+template void StateHash::Add<int64_t>(int64_t);
 
 void StateHash::AddTick(const BattleManager& manager) {
   Add<int32_t>(manager.frame);
