@@ -47,8 +47,8 @@ struct KdTree::Bounds {
 
 void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
   AgentTreeNode& n = agentTree_[node];
-  n.begin_ = begin;
-  n.end_ = end;
+  n.begin_ = static_cast<uint32_t>(begin);
+  n.end_ = static_cast<uint32_t>(end);
   n.left_ = 0;
   n.right_ = 0;
   if (known) {
@@ -97,8 +97,8 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
   }
   const size_t leftNode = node + 1;
   const size_t rightNode = node + 2 * (left - begin);
-  n.left_ = leftNode;
-  n.right_ = rightNode;
+  n.left_ = static_cast<uint32_t>(leftNode);
+  n.right_ = static_cast<uint32_t>(rightNode);
   buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
   buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
 }
