@@ -294,7 +294,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
-  // also flood back from the end cells, with a budget that doubles with the cells searched: a
+  // also flood back from the end cells, with a budget that grows with the cells searched: a
   // flood that closes without meeting the search proves the search would fail. It never changes
   // a search that finds a path.
   m_floodStack.clear();
@@ -320,7 +320,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
         flooding = true;
         f = SeedFlood(start, goal, goalPoint, rangeSq, gen);
       }
-      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck);
+      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck / kFloodShare);
       if (f == Flood::kUnreachable) return false;
       if (f == Flood::kReachable) floodDone = true;
       nextCheck *= 2;
