@@ -23,36 +23,42 @@ constexpr std::array<uint64_t, 9> kPrimePowers = [] {
   return p;
 }();
 
+// FNV-1a over the low kBytes bytes of u, lowest first. A zero byte leaves the xor as it was,
+// so the run of zero bytes above the highest set one is a single multiply by a power of the
+// prime: the same value, fewer dependent multiplies (positions and hit points are small numbers
+// in wide fields). Inlined into the tick's loop, which runs over every unit.
+template <size_t kBytes>
+[[gnu::always_inline]] inline uint64_t Fnv1a(uint64_t h, uint64_t u) {
+  static_assert(kBytes < kPrimePowers.size());
+  const size_t used = (static_cast<size_t>(std::bit_width(u)) + 7) / 8;
+  for (size_t i = 0; i < used; ++i) {
+    h ^= u & 0xffu;
+    h *= kFnvPrime;
+    u >>= 8;
+  }
+  return h * kPrimePowers[kBytes - used];
+}
+
 }  // namespace
 
 template <class T>
 void StateHash::Add(T v) {
-  static_assert(sizeof(T) < kPrimePowers.size());
-  auto u = static_cast<std::make_unsigned_t<T>>(v);
-  // A zero byte leaves the xor as it was, so the run of zero bytes above the highest set one
-  // is a single multiply by a power of the prime: the same value, fewer dependent multiplies
-  // (positions and hit points are small numbers in wide fields).
-  const size_t used = (static_cast<size_t>(std::bit_width(u)) + 7) / 8;
-  for (size_t i = 0; i < used; ++i) {
-    m_value ^= static_cast<uint8_t>(u & 0xffu);
-    m_value *= kFnvPrime;
-    u = static_cast<std::make_unsigned_t<T>>(u >> 8);
-  }
-  m_value *= kPrimePowers[sizeof(T) - used];
+  m_value = Fnv1a<sizeof(T)>(m_value, static_cast<std::make_unsigned_t<T>>(v));
 }
 
 template void StateHash::Add<int32_t>(int32_t);
 template void StateHash::Add<int64_t>(int64_t);
 
 void StateHash::AddTick(const BattleManager& manager) {
-  Add<int32_t>(manager.frame);
+  uint64_t h = Fnv1a<4>(m_value, static_cast<uint32_t>(manager.frame));
   for (const UnitPtr& u : manager.logicUnits) {
-    Add<int32_t>(u->index);
-    Add<int64_t>(u->pos.x.RawValue());
-    Add<int64_t>(u->pos.y.RawValue());
-    Add<int64_t>(u->y.RawValue());
-    Add<int32_t>(u->hp);
+    h = Fnv1a<4>(h, static_cast<uint32_t>(u->index));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.x.RawValue()));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.y.RawValue()));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->y.RawValue()));
+    h = Fnv1a<4>(h, static_cast<uint32_t>(u->hp));
   }
+  m_value = h;
 }
 
 void StateHash::AddGenerator(const Random& random) {
