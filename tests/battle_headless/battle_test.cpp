@@ -188,5 +188,31 @@ TEST(StateHash, IsFnv1aOverLittleEndianRawValues) {
   EXPECT_NE(a.value(), b.value());
 }
 
+// Every byte of every value, lowest first, whatever runs of zero bytes it has.
+TEST(StateHash, AddsEveryByteOfWideAndNarrowValues) {
+  auto bytewise = [](uint64_t h, uint64_t u, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) {
+      h ^= (u >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+    return h;
+  };
+  const int64_t wide[] = {0, 1, 255, 256, 0x10000, 2457, -1, -4096, 0x0100000001, INT64_MAX, INT64_MIN,
+                          int64_t{1} << 56, 169 * 4096};
+  const int32_t narrow[] = {0, 1, 255, 0x1000000, -1, INT32_MAX, INT32_MIN, 0x00010001};
+  StateHash h;
+  uint64_t expected = h.value();
+  for (int64_t v : wide) {
+    h.Add<int64_t>(v);
+    expected = bytewise(expected, static_cast<uint64_t>(v), 8);
+    EXPECT_EQ(h.value(), expected) << v;
+  }
+  for (int32_t v : narrow) {
+    h.Add<int32_t>(v);
+    expected = bytewise(expected, static_cast<uint32_t>(v), 4);
+    EXPECT_EQ(h.value(), expected) << v;
+  }
+}
+
 }  // namespace
 }  // namespace battle_headless

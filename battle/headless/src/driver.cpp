@@ -1,5 +1,7 @@
 #include "battle_headless/driver.h"
 
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 
@@ -9,25 +11,54 @@ namespace battle_headless {
 
 using namespace Quarrin;
 
-template <class T>
-void StateHash::Add(T v) {
-  auto u = static_cast<std::make_unsigned_t<T>>(v);
-  for (size_t i = 0; i < sizeof(T); ++i) {
-    m_value ^= static_cast<uint8_t>(u & 0xffu);
-    m_value *= 1099511628211ull;
-    u = static_cast<std::make_unsigned_t<T>>(u >> 8);
+namespace {
+
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// kPrimePowers[k]: the prime to the k-th power, mod 2^64.
+constexpr std::array<uint64_t, 9> kPrimePowers = [] {
+  std::array<uint64_t, 9> p{};
+  p[0] = 1;
+  for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * kFnvPrime;
+  return p;
+}();
+
+// FNV-1a over the low kBytes bytes of u, lowest first. A zero byte leaves the xor as it was,
+// so the run of zero bytes above the highest set one is a single multiply by a power of the
+// prime: the same value, fewer dependent multiplies (positions and hit points are small numbers
+// in wide fields). Inlined into the tick's loop, which runs over every unit.
+template <size_t kBytes>
+[[gnu::always_inline]] inline uint64_t Fnv1a(uint64_t h, uint64_t u) {
+  static_assert(kBytes < kPrimePowers.size());
+  const size_t used = (static_cast<size_t>(std::bit_width(u)) + 7) / 8;
+  for (size_t i = 0; i < used; ++i) {
+    h ^= u & 0xffu;
+    h *= kFnvPrime;
+    u >>= 8;
   }
+  return h * kPrimePowers[kBytes - used];
 }
 
+}  // namespace
+
+template <class T>
+void StateHash::Add(T v) {
+  m_value = Fnv1a<sizeof(T)>(m_value, static_cast<std::make_unsigned_t<T>>(v));
+}
+
+template void StateHash::Add<int32_t>(int32_t);
+template void StateHash::Add<int64_t>(int64_t);
+
 void StateHash::AddTick(const BattleManager& manager) {
-  Add<int32_t>(manager.frame);
+  uint64_t h = Fnv1a<4>(m_value, static_cast<uint32_t>(manager.frame));
   for (const UnitPtr& u : manager.logicUnits) {
-    Add<int32_t>(u->index);
-    Add<int64_t>(u->pos.x.RawValue());
-    Add<int64_t>(u->pos.y.RawValue());
-    Add<int64_t>(u->y.RawValue());
-    Add<int32_t>(u->hp);
+    h = Fnv1a<4>(h, static_cast<uint32_t>(u->index));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.x.RawValue()));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.y.RawValue()));
+    h = Fnv1a<8>(h, static_cast<uint64_t>(u->y.RawValue()));
+    h = Fnv1a<4>(h, static_cast<uint32_t>(u->hp));
   }
+  m_value = h;
 }
 
 void StateHash::AddGenerator(const Random& random) {

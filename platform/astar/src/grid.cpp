@@ -116,25 +116,35 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
 Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget) {
   // Steps are symmetric (a diagonal needs the same two side cells either way), so the cells that
   // reach an end cell are the cells an end cell reaches.
+  const Node* const nodes = m_nodes.data();
+  uint32_t* const flooded = m_flooded.data();
+  const int32_t columns = m_columns;
+  const int32_t rows = m_rows;
+  auto passable = [&](int32_t cell) { return nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal; };
   while (!m_floodStack.empty()) {
     if (budget-- <= 0) return Flood::kUnknown;
     const int32_t entry = m_floodStack.back();
     m_floodStack.pop_back();
     const int32_t column = entry & kFloodColumnMask;
     const int32_t row = entry >> kFloodRowShift;
+    const bool interior = column > 0 && row > 0 && column + 1 < columns && row + 1 < rows;
+    // The straight neighbours' answers, which the diagonals beside them need again.
+    bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
-      if (!Inside(nc, nr)) continue;
-      const int32_t next = nr * m_columns + nc;
-      const size_t ni = static_cast<size_t>(next);
-      if (m_flooded[ni] == gen || !Passable(next, start, goal)) continue;
-      if (kDx[k] != 0 && kDy[k] != 0 &&
-          (!Passable(row * m_columns + nc, start, goal) || !Passable(nr * m_columns + column, start, goal))) {
+      if (!interior && !Inside(nc, nr)) continue;
+      const int32_t next = nr * columns + nc;
+      if (!passable(next)) continue;
+      if (k < 4) {
+        free[k] = true;
+      } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
         continue;
       }
-      if (m_nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
-      m_flooded[ni] = gen;
+      const size_t ni = static_cast<size_t>(next);
+      if (flooded[ni] == gen) continue;
+      if (nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
+      flooded[ni] = gen;
       m_floodStack.push_back(FloodEntry(nc, nr));
     }
   }
@@ -284,7 +294,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
-  // also flood back from the end cells, with a budget that doubles with the cells searched: a
+  // also flood back from the end cells, with a budget that grows with the cells searched: a
   // flood that closes without meeting the search proves the search would fail. It never changes
   // a search that finds a path.
   m_floodStack.clear();
@@ -298,6 +308,11 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   Key pending = 0;
   int32_t pendingF = 0;
   bool hasPending = false;
+  // Kept in locals: the list's calls would otherwise make every neighbour reload them.
+  Node* const nodes = m_nodes.data();
+  const int32_t columns = m_columns;
+  const int32_t rows = m_rows;
+  const int32_t offset[8] = {-columns, -1, 1, columns, -columns - 1, -columns + 1, columns - 1, columns + 1};
   while (hasPending || !open.Empty()) {
     if (!floodDone && closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
@@ -305,7 +320,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
         flooding = true;
         f = SeedFlood(start, goal, goalPoint, rangeSq, gen);
       }
-      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck);
+      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck / kFloodShare);
       if (f == Flood::kUnreachable) return false;
       if (f == Flood::kReachable) floodDone = true;
       nextCheck *= 2;
@@ -320,12 +335,11 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     hasPending = false;
     const int32_t column = static_cast<int32_t>(top & columnMask);
     const int32_t row = static_cast<int32_t>((top & cellMask) >> columnBits);
-    const int32_t topCell = row * m_columns + column;
+    const int32_t topCell = row * columns + column;
     const int32_t topF = static_cast<int32_t>(top >> fShift);
     const int32_t topG = topF - static_cast<int32_t>((top >> cellBits) & hMask);
     open.Taken(topF);
-    const size_t at = static_cast<size_t>(topCell);
-    Node& node = m_nodes[at];
+    Node& node = nodes[static_cast<size_t>(topCell)];
     if (node.stamp == closedStamp || topG != node.g) continue;  // a stale entry
     node.stamp = closedStamp;
     ++closedCount;
@@ -341,19 +355,21 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     }
     // The straight neighbours' answers, which the diagonals beside them need again.
     bool free[4] = {false, false, false, false};
+    // A cell off the border has all eight neighbours inside the grid.
+    const bool interior = column > 0 && row > 0 && column + 1 < columns && row + 1 < rows;
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
-      if (!Inside(nc, nr)) continue;
-      const int32_t next = nr * m_columns + nc;
-      if (!Passable(next, start, goal)) continue;
+      if (!interior && !Inside(nc, nr)) continue;
+      const int32_t next = topCell + offset[k];
+      Node& n = nodes[static_cast<size_t>(next)];
+      if (n.blocks != 0 && next != start && next != goal) continue;
       const bool diagonal = k >= 4;
       if (!diagonal) {
         free[k] = true;
       } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
         continue;  // no cutting corners
       }
-      Node& n = m_nodes[static_cast<size_t>(next)];
       if (n.stamp == closedStamp) continue;
       const int32_t g = topG + (diagonal ? 14 : 10);
       if (n.stamp == openStamp && n.g <= g) continue;

@@ -95,8 +95,12 @@ class Grid {
   // kReachable when it met a cell the search has seen or holds the start, kUnknown when the
   // budget ran out first.
   enum class Flood { kUnknown, kReachable, kUnreachable };
-  // Cells searched before the flood starts: short searches never pay for it.
-  static constexpr int64_t kFloodAfter = 64;
+  // Cells searched before the flood starts: the shortest searches never pay for it.
+  static constexpr int64_t kFloodAfter = 16;
+  // Each check grows the flood by the cells searched over this. A walled-in end is proved so in a few
+  // flood steps, while a search that finds its path wastes every flood step it paid for (in
+  // large battles the flood did about as many steps as the searches closed cells).
+  static constexpr int64_t kFloodShare = 8;
   // Starts the flood at every end cell a search could stop on.
   Flood SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen);
   Flood GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget);

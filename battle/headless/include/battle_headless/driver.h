@@ -32,10 +32,11 @@ class StateHash {
   void AddGenerator(const Quarrin::Random& random);
   uint64_t value() const { return m_value; }
   static std::string Text(uint64_t value);  // 16 lower-case hex digits
-
- private:
+  // One value's bytes, lowest first (int32_t and int64_t).
   template <class T>
   void Add(T v);
+
+ private:
   uint64_t m_value = 14695981039346656037ull;
 };
 

@@ -47,8 +47,8 @@ struct KdTree::Bounds {
 
 void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
   AgentTreeNode& n = agentTree_[node];
-  n.begin_ = begin;
-  n.end_ = end;
+  n.begin_ = static_cast<uint32_t>(begin);
+  n.end_ = static_cast<uint32_t>(end);
   n.left_ = 0;
   n.right_ = 0;
   if (known) {
@@ -97,8 +97,8 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
   }
   const size_t leftNode = node + 1;
   const size_t rightNode = node + 2 * (left - begin);
-  n.left_ = leftNode;
-  n.right_ = rightNode;
+  n.left_ = static_cast<uint32_t>(leftNode);
+  n.right_ = static_cast<uint32_t>(rightNode);
   buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
   buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
 }
@@ -112,31 +112,36 @@ void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
   // the nearer child returns.
   const Vector2 own = agent->position_;
   Pending* const stack = stack_.data();
+  const AgentTreeNode* const nodes = agentTree_.data();
+  const Entry* const entries = agents_.data();
   size_t depth = 0;
   stack[depth++] = {0, Fix::Zero};
   while (depth != 0) {
     const Pending next = stack[--depth];
     if (next.node != 0 && !(next.distSq < rangeSq)) continue;
-    const AgentTreeNode& n = agentTree_[next.node];
-    if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
-      for (size_t i = n.begin_; i < n.end_; ++i) {
-        const Entry& e = agents_[i];
-        if (e.agent == agent) continue;
-        const Fix distSq = M::absSq(own - e.position);
-        if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+    // The nearer child is taken at once rather than pushed and popped straight back: the range
+    // it was compared with cannot have changed in between.
+    for (const AgentTreeNode* n = &nodes[next.node];;) {
+      if (n->end_ - n->begin_ <= MAX_LEAF_SIZE) {
+        for (size_t i = n->begin_; i < n->end_; ++i) {
+          const Entry& e = entries[i];
+          if (e.agent == agent) continue;
+          const Fix distSq = M::absSq(own - e.position);
+          if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+        }
+        break;
       }
-      continue;
-    }
-    const Fix distSqLeft = BoxDistSq(agentTree_[n.left_], own);
-    const Fix distSqRight = BoxDistSq(agentTree_[n.right_], own);
-    if (distSqLeft < distSqRight) {
-      if (distSqLeft < rangeSq) {
-        stack[depth++] = {n.right_, distSqRight};
-        stack[depth++] = {n.left_, distSqLeft};
+      const Fix distSqLeft = BoxDistSq(nodes[n->left_], own);
+      const Fix distSqRight = BoxDistSq(nodes[n->right_], own);
+      if (distSqLeft < distSqRight) {
+        if (!(distSqLeft < rangeSq)) break;
+        stack[depth++] = {n->right_, distSqRight};
+        n = &nodes[n->left_];
+      } else {
+        if (!(distSqRight < rangeSq)) break;
+        stack[depth++] = {n->left_, distSqLeft};
+        n = &nodes[n->right_];
       }
-    } else if (distSqRight < rangeSq) {
-      stack[depth++] = {n.left_, distSqLeft};
-      stack[depth++] = {n.right_, distSqRight};
     }
   }
 }

@@ -15,15 +15,16 @@ class KdTree {
  public:
   static constexpr size_t MAX_LEAF_SIZE = 10;
 
+  // 48 bytes: a walk reads a node's box and its links from one cache line more often.
   struct AgentTreeNode {
-    size_t begin_ = 0;
-    size_t end_ = 0;
-    size_t left_ = 0;
-    size_t right_ = 0;
-    Fix maxx;
-    Fix maxy;
     Fix minx;
+    Fix maxx;
     Fix miny;
+    Fix maxy;
+    uint32_t begin_ = 0;
+    uint32_t end_ = 0;
+    uint32_t left_ = 0;
+    uint32_t right_ = 0;
   };
 
   // Orders split candidates: by a_, then b_.
