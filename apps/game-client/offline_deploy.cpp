@@ -14,6 +14,9 @@
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/deploy/seige_army_group.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/driver/game_unit.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_sim/battle/unit.h"
 #include "client_game/game_context.h"
 #include "client_game/root.h"
 #include "core/mvc/facade.h"
@@ -392,6 +395,21 @@ std::string PointText(const battle_view::SiegeWall::Point& p) {
   return "(" + battle_view::FloatText(p[0]) + ", " + battle_view::FloatText(p[1]) + ")";
 }
 
+// How many of the groups' models their views stand on, and how many bars they carry.
+template <class Group>
+void LogViews(const std::vector<engine::Ref<Group>>& groups) {
+  int64_t models = 0, views = 0, bars = 0;
+  for (const auto& ref : groups) {
+    const Group* g = ref.get();
+    if (!g) continue;
+    for (const auto& o : g->objs) models += o.get() ? 1 : 0;
+    for (Quarrin::Unit* u : g->units)
+      if (auto* v = dynamic_cast<IGameUnit*>(u); v && v->obj()) ++views;
+    bars += g->hpBar.get() ? 1 : 0;
+  }
+  Log(engine::Format("[Deploy] {0} unit views on {1} models, {2} bars", views, models, bars));
+}
+
 std::string Relative(const std::filesystem::path& folder, const std::filesystem::path& from) {
   std::error_code ec;
   const std::filesystem::path abs = std::filesystem::absolute(folder, ec);
@@ -494,6 +512,12 @@ int RunDeployStage(const DeployStageArgs& args) {
   camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
   camObj.transform().SetEulerAngles({90, 0, 0});
   SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
+  // The groups make their unit views and bars through the unit factory.
+  auto& factory = SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+  factory.UseTrees((args.samples / "trees").string());
+  factory.deployCamera = &cam;
+  DeployClassState* deployState = DeployClassState::Get();
+  if (deployState) deployState->unitFactory = &factory;
   float platformRight = 0;
   for (const auto& v : creator.vehiclesRoot)
     if (VehiclesPlatform* p = v.get()) platformRight = std::max(platformRight, p->transform().position().x + cellWidth * 2);
@@ -590,6 +614,7 @@ int RunDeployStage(const DeployStageArgs& args) {
                            static_cast<int64_t>(g.objs.size()), g.rect.rowNum, g.rect.columnNum, g.rect.row,
                            g.rect.column));
     }
+    LogViews(groups);
     std::string hits;
     for (const auto& p : wall.hitPos) hits += (hits.empty() ? "" : ", ") + PointText(p);
     Log(engine::Format("[Deploy] wall {0} (Blood {1}) at {2}, hit at {3}", wall.wall->id(), wall.wall->blood(),
@@ -655,6 +680,7 @@ int RunDeployStage(const DeployStageArgs& args) {
                        g.isPlayer ? "player" : "enemy", g.id, static_cast<int64_t>(g.objs.size()), g.rect.rowNum,
                        g.rect.columnNum, g.rect.row, g.rect.column, ScreenText(cam, g.GetCenter())));
   }
+  LogViews(groups);
 
   playInput();
 
