@@ -432,18 +432,9 @@ bool ParseDeployStage(const std::string& sample, int32_t& stage) {
 }
 
 int RunDeployStage(const DeployStageArgs& args) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  options.clock = std::make_shared<engine::ManualClock>();
-  GameContext context(options);
-  engine::World& world = context.world();
   // Standard output carries the battle's outcome only.
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    const char* tag = e.channel == engine::Channel::Plain     ? ""
-                      : e.channel == engine::Channel::Warning ? "warning: "
-                                                              : "error: ";
-    std::fprintf(stderr, "%s%s\n", tag, e.text.c_str());
-  });
+  game_client::SampleContext sample(true);
+  engine::World& world = sample.world();
   RegisterGameTypes(world.types());
   Tolvane::RegisterResourcesTypes(world.types());
   if (!game_client::MountSamplePackage(args.package.c_str())) return 1;
