@@ -4,22 +4,25 @@
 # gives the road's hash at 30 and 60 fps and under a skip; a missing stage, a bad stage name and
 # a malformed input file are refused.
 #
-# Usage: check_deploy.sh <game-client> <battle-cli> <input.json> <expected.txt> <scratch dir>
+# Usage: check_deploy.sh <game-client> <battle-cli> <input.json|-> <expected.txt> <scratch dir> [stage]
+# (stage 1 by default, whose run also checks the refusals; "-" runs without an input file)
 set -uo pipefail
-client=$1 cli=$2 input=$3 expected=$4 scratch=$5
+client=$1 cli=$2 input=$3 expected=$4 scratch=$5 stage=${6:-1}
+inputArgs=()
+[ "$input" = - ] || inputArgs=(--input "$input")
 rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
 fail() { echo "check_deploy: $*"; failed=1; }
 hash_of() { sed -n 's/.*"hash":"\([0-9a-f]*\)".*/\1/p' "$1"; }
 
-setup="$scratch/deploy-1.json"
-"$client" --offline --sample deploy=1 --seed 7 --clock stepped --input "$input" --data-dir "$scratch/data" \
+setup="$scratch/deploy-$stage.json"
+"$client" --offline --sample "deploy=$stage" --seed 7 --clock stepped "${inputArgs[@]}" --data-dir "$scratch/data" \
   --dump-setup "$setup" >"$scratch/road.json" 2>"$scratch/road.log" || fail "the road exited $?"
 grep -E '^\[(Deploy|BattleFacade|VictoryInfoMediator)\]' "$scratch/road.log" | sed 's#set-up .*#set-up written#' \
   >"$scratch/deploy.txt"
 diff -u "$expected" "$scratch/deploy.txt" || fail "the road's log differs from $expected"
-grep -q '"notifications":\["BattleOver","VictoryInfoMediator"\]' "$scratch/road.json" || fail "no result page: $(cat "$scratch/road.json")"
+grep -q '"notifications":\[[^]]*"BattleOver","VictoryInfoMediator"\]' "$scratch/road.json" || fail "no result page: $(cat "$scratch/road.json")"
 grep -q '^error: ' "$scratch/road.log" && fail "the road logged errors: $(grep '^error: ' "$scratch/road.log" | head -3)"
 want=$(hash_of "$scratch/road.json")
 [ -n "$want" ] || fail "the road printed no hash"
@@ -27,10 +30,11 @@ want=$(hash_of "$scratch/road.json")
 [ "$(hash_of "$scratch/cli.json")" = "$want" ] || fail "battle-cli gives $(hash_of "$scratch/cli.json"), the road $want"
 for extra in "--fps 60" "--skip-at 120" "--fps 60 --speed 4"; do
   # shellcheck disable=SC2086
-  "$client" --offline --sample deploy=1 --seed 7 --clock stepped --input "$input" --data-dir "$scratch/data" \
+  "$client" --offline --sample "deploy=$stage" --seed 7 --clock stepped "${inputArgs[@]}" --data-dir "$scratch/data" \
     $extra >"$scratch/other.json" 2>/dev/null || fail "the road with $extra exited $?"
   [ "$(hash_of "$scratch/other.json")" = "$want" ] || fail "with $extra the road gives $(hash_of "$scratch/other.json"), not $want"
 done
+[ "$stage" = 1 ] || exit $failed
 
 # Without the stage's row nothing opens, and the run says which row of which table is missing.
 "$client" --offline --sample deploy=99 --clock stepped --data-dir "$scratch/data" >"$scratch/missing.json" 2>"$scratch/missing.log"

@@ -12,7 +12,11 @@
 #include "battle_view/deploy/deploy_grids.h"
 #include "battle_view/deploy/deploy_setup.h"
 #include "battle_view/deploy/deploy_state.h"
+#include "battle_view/deploy/seige_army_group.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/driver/game_unit.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_sim/battle/unit.h"
 #include "client_game/game_context.h"
 #include "client_game/root.h"
 #include "core/mvc/facade.h"
@@ -32,6 +36,7 @@
 #include "tables/td_army.h"
 #include "tables/td_auto_deploy.h"
 #include "tables/td_battle_scene.h"
+#include "tables/td_wall.h"
 #include "tables/td_hero.h"
 #include "tables/td_rpg_army_position.h"
 
@@ -52,6 +57,15 @@ struct LineUp {
 constexpr int32_t kDeployRound = 1;
 const std::vector<LineUp> kPlayerArmies{{3101, 5}, {3102, 5}, {3103, 5, true}, {103000001, 1, false, true}};
 const std::vector<LineUp> kEnemyArmies{{3201, 5}, {3202, 5}};
+// A siege stage (FightType 4): the player's armies and hero attack the enemy's army behind the
+// city wall of the stage's WallID row, which carries a turret group and a garrison.
+constexpr int32_t kSiegeFightType = 4;
+const std::vector<LineUp> kSiegeAttackers{{3101, 5}, {3102, 5}, {103000001, 1, false, true}};
+const std::vector<LineUp> kSiegeDefenders{{3201, 5}};
+constexpr int32_t kSiegeWallArmy = 9100;     // WallArmyInst
+constexpr int32_t kSiegeTurretArmy = 9201;   // TurretArmy
+constexpr int32_t kSiegeStationArmy = 3202;  // ArmyInst: the wall's garrison
+constexpr int32_t kTurretSlot = 1, kStationSlot = 0;  // the Wall row's station slots they stand on
 constexpr const char* kBattleScene = "assets/scenes/game/battle.scene";
 constexpr int kSceneLoadFrames = 60;
 constexpr int kSettleFrames = 5;  // after the last input entry, for the drop to land
@@ -298,6 +312,104 @@ RpgArmyGroup* PlaceGroup(const LineUp& l, const Pellon::TDAutoDeploy* autoRow, b
   return &g;
 }
 
+// One siege group on its side's grid at the cells its auto-deployment row names (the hero on the
+// first free 2 x 2 cells from the centre); null (logged, nothing left behind) when a row is
+// missing or the side is full. Its cells are taken for the groups after it.
+SeigeArmyGroup* PlaceSiegeGroup(const LineUp& l, const Pellon::TDAutoDeploy* autoRow, bool isDefer,
+                                RpgDeployGridGroup& grid) {
+  const int32_t playerType = isDefer ? 2 : 1;  // the defenders' rows are instance rows
+  int32_t rows = 2, columns = 2, armyType = 0;
+  std::unique_ptr<GridList> area;
+  if (l.hero) {
+    area = grid.FindEmptyAreaFromCenter(rows, columns);
+  } else {
+    if (!Footprint(l.army, l.soldiers, isDefer, rows, columns, armyType)) return nullptr;
+    area = GroupArea(l, autoRow, isDefer, rows, columns, grid);
+  }
+  if (!area || area->empty() || !(*area)[0]) {
+    LogError(engine::Format("[Deploy] no room for {0} {1} ({2} x {3} cells)", l.hero ? "hero" : "army", l.army, rows,
+                            columns));
+    return nullptr;
+  }
+  SeigeArmyGroup& g = *SeigeArmyGroup::Create();
+  if (isDefer) g.InitDeferGroup();
+  else g.InitAttackerGroup();
+  g.m_Grids = &grid;
+  g.SetPos((*area)[0]->row, (*area)[0]->column);
+  if (l.hero) g.LoadHero(l.army, isDefer, true, playerType);
+  else g.LoadArmy(l.army, l.soldiers, isDefer, true, playerType);
+  if (g.objs.empty()) {
+    LogError(engine::Format("[Deploy] {0} {1} has no {2}", l.hero ? "hero" : "army", l.army, l.hero ? "model" : "models"));
+    engine::DestroyNow(g.owner());
+    return nullptr;
+  }
+  for (auto& cell : *area)
+    if (RpgDeployGrid* c = cell.get()) c->SetUse(true);
+  return &g;
+}
+
+// The stage's wall from its WallID row: the wall at WallBlock's first point, its hit points, the
+// turrets on one station slot and the garrison on another. False (logged) when a row is missing
+// or a cell does not read.
+bool LoadSiegeWall(const Pellon::TDBattleScene& scene, battle_view::SiegeWall& wall) {
+  auto row = Pellon::TDWallTable::GetData(scene.wallID());
+  if (!row) {
+    LogError(engine::Format("[Deploy] stage {0}: no row {1} in Wall; no deployment opens", scene.id(), scene.wallID()));
+    return false;
+  }
+  wall.wall = Pellon::TDWallArmyInstTable::GetData(kSiegeWallArmy);
+  wall.turret = Pellon::TDTurretArmyTable::GetData(kSiegeTurretArmy);
+  wall.turretPro = wall.turret ? Pellon::TDTurretArmyProTable::GetData(wall.turret->prototype()) : nullptr;
+  wall.bullet = wall.turretPro ? Pellon::TDBulletArmyTable::GetData(wall.turretPro->bulletID()) : nullptr;
+  wall.station = Pellon::TDArmyInstTable::GetData(kSiegeStationArmy);
+  wall.stationPro = wall.station ? Pellon::TDArmyProTable::GetData(wall.station->prototype()) : nullptr;
+  const std::pair<bool, std::string> missing[] = {
+      {!wall.wall, "no row " + std::to_string(kSiegeWallArmy) + " in WallArmyInst"},
+      {!wall.turret, "no row " + std::to_string(kSiegeTurretArmy) + " in TurretArmy"},
+      {wall.turret && !wall.turretPro, "no row " + std::to_string(wall.turret ? wall.turret->prototype() : 0) + " in TurretArmyPro"},
+      {wall.turretPro && !wall.bullet, "no row " + std::to_string(wall.turretPro ? wall.turretPro->bulletID() : 0) + " in BulletArmy"},
+      {!wall.station, "no row " + std::to_string(kSiegeStationArmy) + " in ArmyInst"},
+      {wall.station && !wall.stationPro, "no row " + std::to_string(wall.station ? wall.station->prototype() : 0) + " in ArmyPro"}};
+  for (const auto& [bad, why] : missing)
+    if (bad) {
+      LogError("[Deploy] stage " + std::to_string(scene.id()) + ": the wall: " + why + "; no deployment opens");
+      return false;
+    }
+  try {
+    const auto block = row->GetWallBlock();
+    if (block.empty()) throw std::runtime_error("WallBlock: expected at least one point");
+    wall.pos = {static_cast<float>(block[0][0]), static_cast<float>(block[0][1])};
+    for (const auto& p : row->GetWallHitPos(0)) wall.hitPos.push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+    for (const auto& p : row->GetStationPos(kTurretSlot))
+      wall.turrets.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+    for (const auto& p : row->GetStationPos(kStationSlot))
+      wall.stations.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+  } catch (const std::exception& e) {
+    LogError(engine::Format("[Deploy] Wall row {0}: {1}; no deployment opens", row->id(), e.what()));
+    return false;
+  }
+  return true;
+}
+
+std::string PointText(const battle_view::SiegeWall::Point& p) {
+  return "(" + battle_view::FloatText(p[0]) + ", " + battle_view::FloatText(p[1]) + ")";
+}
+
+// How many of the groups' models their views stand on, and how many bars they carry.
+template <class Group>
+void LogViews(const std::vector<engine::Ref<Group>>& groups) {
+  int64_t models = 0, views = 0, bars = 0;
+  for (const auto& ref : groups) {
+    const Group* g = ref.get();
+    if (!g) continue;
+    for (const auto& o : g->objs) models += o.get() ? 1 : 0;
+    for (Quarrin::Unit* u : g->units)
+      if (auto* v = dynamic_cast<IGameUnit*>(u); v && v->obj()) ++views;
+    bars += g->hpBar.get() ? 1 : 0;
+  }
+  Log(engine::Format("[Deploy] {0} unit views on {1} models, {2} bars", views, models, bars));
+}
+
 std::string Relative(const std::filesystem::path& folder, const std::filesystem::path& from) {
   std::error_code ec;
   const std::filesystem::path abs = std::filesystem::absolute(folder, ec);
@@ -320,18 +432,9 @@ bool ParseDeployStage(const std::string& sample, int32_t& stage) {
 }
 
 int RunDeployStage(const DeployStageArgs& args) {
-  engine::World::Options options;
-  options.echoConsole = false;
-  options.clock = std::make_shared<engine::ManualClock>();
-  GameContext context(options);
-  engine::World& world = context.world();
   // Standard output carries the battle's outcome only.
-  world.console().AddSink([](const engine::ConsoleEntry& e) {
-    const char* tag = e.channel == engine::Channel::Plain     ? ""
-                      : e.channel == engine::Channel::Warning ? "warning: "
-                                                              : "error: ";
-    std::fprintf(stderr, "%s%s\n", tag, e.text.c_str());
-  });
+  game_client::SampleContext sample(true);
+  engine::World& world = sample.world();
   RegisterGameTypes(world.types());
   Tolvane::RegisterResourcesTypes(world.types());
   if (!game_client::MountSamplePackage(args.package.c_str())) return 1;
@@ -350,7 +453,9 @@ int RunDeployStage(const DeployStageArgs& args) {
       !LoadTable<Pellon::TDArmyInstTable>("armyinst") || !LoadTable<Pellon::TDArmyProTable>("armypro") ||
       !LoadTable<Pellon::TDRpgArmyPositionTable>("rpgarmyposition") || !LoadTable<Pellon::TDAutoDeployTable>("autodeploy") ||
       !LoadTable<Pellon::TDHeroTable>("hero") || !LoadTable<Pellon::TDHeroProTable>("heropro") ||
-      !LoadTable<Pellon::TDHeroInstTable>("heroinst"))
+      !LoadTable<Pellon::TDHeroInstTable>("heroinst") || !LoadTable<Pellon::TDWallTable>("wall") ||
+      !LoadTable<Pellon::TDWallArmyInstTable>("wallarmyinst") || !LoadTable<Pellon::TDTurretArmyTable>("turretarmy") ||
+      !LoadTable<Pellon::TDTurretArmyProTable>("turretarmypro") || !LoadTable<Pellon::TDBulletArmyTable>("bulletarmy"))
     return 1;
   auto scene = Pellon::TDBattleSceneTable::GetData(args.stage);
   if (!scene) {
@@ -398,6 +503,12 @@ int RunDeployStage(const DeployStageArgs& args) {
   camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
   camObj.transform().SetEulerAngles({90, 0, 0});
   SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
+  // The groups make their unit views and bars through the unit factory.
+  auto& factory = SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+  factory.UseTrees((args.samples / "trees").string());
+  factory.deployCamera = &cam;
+  DeployClassState* deployState = DeployClassState::Get();
+  if (deployState) deployState->unitFactory = &factory;
   float platformRight = 0;
   for (const auto& v : creator.vehiclesRoot)
     if (VehiclesPlatform* p = v.get()) platformRight = std::max(platformRight, p->transform().position().x + cellWidth * 2);
@@ -408,6 +519,119 @@ int RunDeployStage(const DeployStageArgs& args) {
                      "enemy's at z {6}",
                      args.stage, columns, rows, battle_view::FloatText(cellWidth), battle_view::FloatText(cellDepth),
                      battle_view::FloatText(playerAt.z), battle_view::FloatText(enemyAt.z)));
+
+  // The player's touches select and drag the groups: the file's frames count from here.
+  const auto playInput = [&] {
+    std::vector<inputfile::Entry> input = args.input;
+    const uint64_t now = world.frameCount();
+    for (auto& e : input) e.frame += now;
+    const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
+    const uint64_t frames = (lastInput > now ? lastInput - now : 0) + kSettleFrames;
+    for (uint64_t f = 0; f < frames; ++f) world.Step(1.0f / 30);
+  };
+  battle_view::DeployBattle battle;
+  battle.battleType = scene->fightType();
+  battle.seconds = scene->battleTime() > 0 ? scene->battleTime() : 60;
+  battle.seed = args.seed;
+  const std::filesystem::path outDir = std::filesystem::absolute(args.setupOut).parent_path();
+  battle.trees = Relative(args.samples / "trees", outDir);
+  battle.tables = Relative(args.samples / "tables", outDir);
+  battle.left = playerAt.x;
+  battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
+  battle.width = std::max(fieldWidth, platformRight - playerAt.x);  // the platforms stand right of the grids
+  battle.depth = fieldDepth + cellDepth;
+  const auto writeSetup = [&](const nlohmann::ordered_json& setup) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    std::ofstream out(args.setupOut);
+    out << setup.dump(1) << "\n";
+    out.close();
+    if (!out) {
+      LogError("[Deploy] cannot write " + args.setupOut.string());
+      return false;
+    }
+    const size_t heroes = setup.contains("heroes") ? setup["heroes"].size() : 0;
+    std::string walls;
+    if (setup.contains("siege")) {
+      const auto& siege = setup["siege"];
+      size_t turrets = 0;
+      for (const auto& w : siege["walls"])
+        for (const auto& t : w["turretGroups"]) turrets += t["units"].size();
+      walls = engine::Format(", {0} wall with {1} turrets and a garrison of {2}",
+                             static_cast<int64_t>(siege["walls"].size()), static_cast<int64_t>(turrets),
+                             static_cast<int64_t>(siege["stations"].empty() ? 0 : siege["stations"][0]["units"].size()));
+    }
+    Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads" +
+        (heroes ? " and " + std::to_string(heroes) + (heroes == 1 ? " hero" : " heroes") : std::string()) + walls +
+        ", set-up " + args.setupOut.string());
+    return true;
+  };
+
+  if (scene->fightType() == kSiegeFightType) {
+    // A siege: the groups stand where the scripts would put them and are never dragged.
+    battle_view::SiegeWall wall;
+    if (!LoadSiegeWall(*scene, wall)) return 1;
+    std::vector<engine::Ref<SeigeArmyGroup>> groups;
+    const auto destroyAll = [&] {
+      for (auto& g : groups)
+        if (SeigeArmyGroup* live = g.get()) engine::DestroyNow(live->owner());
+    };
+    const auto attackerRows = SideRows(scene->fightType(), battle_view::kPlayerDeployType, kSiegeAttackers, false);
+    const auto defenderRows = SideRows(scene->fightType(), battle_view::kEnemyDeployType, kSiegeDefenders, true);
+    bool complete = true;
+    for (size_t i = 0; complete && i < kSiegeAttackers.size(); ++i) {
+      SeigeArmyGroup* g = PlaceSiegeGroup(kSiegeAttackers[i], attackerRows[i], false, playerGrid);
+      complete = g != nullptr;
+      if (g) groups.emplace_back(g);
+    }
+    for (size_t i = 0; complete && i < kSiegeDefenders.size(); ++i) {
+      SeigeArmyGroup* g = PlaceSiegeGroup(kSiegeDefenders[i], defenderRows[i], true, enemyGrid);
+      complete = g != nullptr;
+      if (g) groups.emplace_back(g);
+    }
+    if (!complete) {
+      destroyAll();
+      LogError("[Deploy] stage " + std::to_string(args.stage) + ": no deployment opens");
+      return 1;
+    }
+    for (auto& ref : groups) {
+      SeigeArmyGroup& g = *ref;
+      const char* side = g.isAttakcer ? "attacker" : "defender";
+      if (g.groupUnitType == SeigeArmyGroup::UnitType::Hero)
+        Log(engine::Format("[Deploy] {0} hero {1} on 2 x 2 cells at row {2}, column {3}", side, g.id, g.rect.row,
+                           g.rect.column));
+      else
+        Log(engine::Format("[Deploy] {0} army {1}: {2} soldiers on {3} x {4} cells at row {5}, column {6}", side, g.id,
+                           static_cast<int64_t>(g.objs.size()), g.rect.rowNum, g.rect.columnNum, g.rect.row,
+                           g.rect.column));
+    }
+    LogViews(groups);
+    std::string hits;
+    for (const auto& p : wall.hitPos) hits += (hits.empty() ? "" : ", ") + PointText(p);
+    Log(engine::Format("[Deploy] wall {0} (Blood {1}) at {2}, hit at {3}", wall.wall->id(), wall.wall->blood(),
+                       PointText(wall.pos), hits));
+    std::string turrets, stations;
+    for (const auto& p : wall.turrets) turrets += (turrets.empty() ? "" : ", ") + PointText(p);
+    for (const auto& p : wall.stations) stations += (stations.empty() ? "" : ", ") + PointText(p);
+    Log(engine::Format("[Deploy] turret group {0}: turrets at {1}; garrison army {2} at {3}", wall.turret->id(), turrets,
+                       wall.station->id(), stations));
+    playInput();
+    std::vector<SeigeArmyGroup*> fighting;
+    for (auto& ref : groups)
+      if (SeigeArmyGroup* g = ref.get()) fighting.push_back(g);
+    nlohmann::ordered_json setup;
+    try {
+      setup = battle_view::DeploySiegeSetupJson(fighting, wall, battle);
+    } catch (const battle_view::DeploySetupError& e) {
+      LogError(std::string("[Deploy] the battle cannot be written: ") + e.what());
+      destroyAll();
+      return 1;
+    }
+    const bool written = writeSetup(setup);
+    // The groups hand their models over to the battle.
+    for (SeigeArmyGroup* g : fighting) g->BeginBattle();
+    return written ? 0 : 1;
+  }
 
   // The groups, all or none.
   std::vector<engine::Ref<RpgArmyGroup>> groups;
@@ -447,14 +671,9 @@ int RunDeployStage(const DeployStageArgs& args) {
                        g.isPlayer ? "player" : "enemy", g.id, static_cast<int64_t>(g.objs.size()), g.rect.rowNum,
                        g.rect.columnNum, g.rect.row, g.rect.column, ScreenText(cam, g.GetCenter())));
   }
+  LogViews(groups);
 
-  // The player's touches select and drag the groups: the file's frames count from here.
-  std::vector<inputfile::Entry> input = args.input;
-  const uint64_t now = world.frameCount();
-  for (auto& e : input) e.frame += now;
-  const uint64_t lastInput = game_client::InstallInput(world, std::move(input));
-  const uint64_t frames = (lastInput > now ? lastInput - now : 0) + kSettleFrames;
-  for (uint64_t f = 0; f < frames; ++f) world.Step(1.0f / 30);
+  playInput();
 
   std::vector<RpgArmyGroup*> fighting;
   for (auto& ref : groups) {
@@ -470,17 +689,6 @@ int RunDeployStage(const DeployStageArgs& args) {
     Log(out ? engine::Format("[Deploy] {0}{1} is withdrawn", who, g->id)
             : engine::Format("[Deploy] {0}{1} stands at row {2}, column {3}", who, g->id, g->rect.row, g->rect.column));
   }
-  battle_view::DeployBattle battle;
-  battle.battleType = scene->fightType();
-  battle.seconds = scene->battleTime() > 0 ? scene->battleTime() : 60;
-  battle.seed = args.seed;
-  const std::filesystem::path outDir = std::filesystem::absolute(args.setupOut).parent_path();
-  battle.trees = Relative(args.samples / "trees", outDir);
-  battle.tables = Relative(args.samples / "tables", outDir);
-  battle.left = playerAt.x;
-  battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
-  battle.width = std::max(fieldWidth, platformRight - playerAt.x);  // the platforms stand right of the grids
-  battle.depth = fieldDepth + cellDepth;
   nlohmann::ordered_json setup;
   try {
     setup = battle_view::DeploySetupJson(fighting, battle);
@@ -488,19 +696,7 @@ int RunDeployStage(const DeployStageArgs& args) {
     LogError(std::string("[Deploy] the battle cannot be written: ") + e.what());
     return 1;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  std::ofstream out(args.setupOut);
-  out << setup.dump(1) << "\n";
-  out.close();
-  if (!out) {
-    LogError("[Deploy] cannot write " + args.setupOut.string());
-    return 1;
-  }
-  const size_t heroes = setup.contains("heroes") ? setup["heroes"].size() : 0;
-  Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads" +
-      (heroes ? " and " + std::to_string(heroes) + (heroes == 1 ? " hero" : " heroes") : std::string()) + ", set-up " +
-      args.setupOut.string());
+  if (!writeSetup(setup)) return 1;
   for (auto& g : groups)
     if (RpgArmyGroup* live = g.get()) engine::DestroyNow(live->owner());
   return 0;

@@ -430,7 +430,10 @@ void World::Step(float dt) {
   // 2 Start
   phase_ = Phase::Start;
   {
-    std::vector<Component*> queue;
+    // Two buffers swapped back and forth keep their capacity: starts queued while these run
+    // wait for the next frame.
+    std::vector<Component*>& queue = im.startRunning;
+    queue.clear();
     queue.swap(im.startQueue);
     for (Component* c : queue) {
       HLA::startQueued(*c) = false;
@@ -438,6 +441,7 @@ void World::Step(float dt) {
       HLA::started(*c) = true;
       if (c->type().Has(kHookStarted)) im.Guard(*c, "OnStarted", [&] { HLA::Started(*c); });
     }
+    queue.clear();
   }
   runSubsystems(Phase::Start);
 

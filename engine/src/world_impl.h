@@ -85,15 +85,31 @@ struct HookList {
     std::erase_if(pending, dead);
     dirty = false;
   }
+  // A frame's few additions are sorted and merged in place (the library's stable algorithms
+  // take a temporary buffer each time); a large batch, as a scene load makes, sorts as before.
   void Prepare() {
     Compact();
     if (pending.empty()) return;
-    std::stable_sort(pending.begin(), pending.end(), Before);
-    bool append = items.empty() || Before(items.back(), pending.front());
-    size_t mid = items.size();
-    items.insert(items.end(), pending.begin(), pending.end());
+    constexpr size_t kInsertionSortMax = 32;
+    if (pending.size() <= kInsertionSortMax) {
+      for (size_t i = 1; i < pending.size(); ++i) {
+        Component* c = pending[i];
+        size_t j = i;
+        for (; j > 0 && Before(c, pending[j - 1]); --j) pending[j] = pending[j - 1];
+        pending[j] = c;
+      }
+    } else {
+      std::stable_sort(pending.begin(), pending.end(), Before);
+    }
+    // From the back: equal keys keep the listed ones first.
+    size_t i = items.size(), j = pending.size();
+    items.resize(items.size() + pending.size());
+    size_t w = items.size();
+    while (j > 0) {
+      if (i > 0 && Before(pending[j - 1], items[i - 1])) items[--w] = items[--i];
+      else items[--w] = pending[--j];
+    }
     pending.clear();
-    if (!append) std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(mid), items.end(), Before);
   }
 };
 
@@ -118,6 +134,7 @@ struct World::Impl {
   enum ListId { kFixed, kStep, kLate, kFocus, kPause, kQuit, kListCount };
   detail::HookList lists[kListCount];
   std::vector<Component*> startQueue;
+  std::vector<Component*> startRunning;  // the start phase's buffer, empty between frames
   struct Pending {
     uint32_t slot, generation;
   };

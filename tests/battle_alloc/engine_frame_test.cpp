@@ -1,10 +1,13 @@
 // A steady scene's engine frame: the render phase's walk over renderers and cameras, the
 // physics step's trigger contacts and the input phase allocate nothing per object. The one
-// allocation a frame left is the render phase's list of loaded scenes.
+// allocation a frame left is the render phase's list of loaded scenes. Objects switched on
+// mid-run (a bar shown again, a model's timers at a death) start and join the step lists
+// without allocating once those lists have grown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/counting_new.h"
 #include "engine/camera.h"
@@ -17,6 +20,26 @@
 namespace {
 
 using engine::SceneObject;
+
+class Stepper : public engine::Component {
+  ENGINE_COMPONENT(Stepper, "Test.Stepper", engine::Component)
+
+ public:
+  int steps = 0;
+  bool started = false;
+
+ protected:
+  void OnStarted() override { started = true; }
+  void OnStep() override { ++steps; }
+};
+
+// Runs before the default order, so that joining the list is a merge, not an append.
+class EarlyStepper : public Stepper {
+  ENGINE_COMPONENT(EarlyStepper, "Test.EarlyStepper", Stepper)
+
+ public:
+  static constexpr int kExecutionOrder = -10;
+};
 
 class EngineFrameAllocations : public engine::testing::WorldFixture {
  protected:
@@ -59,6 +82,34 @@ TEST_F(EngineFrameAllocations, DoNotGrowWithTheScene) {
   const int64_t large = Counted(kFrames);
   EXPECT_EQ(large, small) << "a steady frame allocates per object";
   EXPECT_LE(large, kFrames) << "more than the loaded-scene list a frame";
+}
+
+TEST_F(EngineFrameAllocations, ObjectsSwitchedOnJoinTheFrameWithoutAllocating) {
+  constexpr int kFrames = 10, kPerFrame = 4;
+  Build(20);
+  std::vector<SceneObject*> off;
+  std::vector<Stepper*> steppers;
+  for (int i = 0; i < 2 * kFrames * kPerFrame; ++i) {
+    auto& o = SceneObject::Create("switched" + std::to_string(i));
+    steppers.push_back(i % 2 ? &o.AddComponent<EarlyStepper>() : &o.AddComponent<Stepper>());
+    o.SetActive(false);
+    off.push_back(&o);
+  }
+  const int64_t steady = Counted(kFrames);
+  size_t next = 0;
+  const auto switchOn = [&] {
+    for (int k = 0; k < kPerFrame; ++k) off[next++]->SetActive(true);
+    Step(1);
+  };
+  for (int f = 0; f < kFrames; ++f) switchOn();  // the lists grow
+  alloc_count::Start();
+  for (int f = 0; f < kFrames; ++f) switchOn();
+  const int64_t switching = alloc_count::Stop().news;
+  EXPECT_EQ(switching, steady) << "starting and joining the step lists allocates";
+  for (Stepper* s : steppers) {
+    EXPECT_TRUE(s->started);
+    EXPECT_GT(s->steps, 0);
+  }
 }
 
 }  // namespace

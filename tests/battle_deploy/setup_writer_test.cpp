@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "battle_view/deploy/deploy_setup.h"
+#include "battle_view/deploy/seige_army_group.h"
 #include "deploy_fixture.h"
 #include "tables/table_set.h"
 #include "tables/table_testing.h"
 #include "tables/td_army.h"
+#include "tables/td_battle_scene.h"
 #include "tables/td_hero.h"
+#include "tables/td_wall.h"
 
 namespace deploy_test {
 namespace {
@@ -178,6 +181,118 @@ TEST_F(SetupWriterTest, AHeroGroupBecomesAHeroSquadBesideTheSquads) {
   EXPECT_EQ(h["index"], 1);
   EXPECT_EQ(json["squads"][0]["index"], 2);
   EXPECT_EQ(json["squads"][0]["units"][0]["index"], 2);
+}
+
+// A siege: an attacker squad and the wall, its turrets and its garrison from the wall tables.
+class SiegeWriterTest : public SetupWriterTest {
+ protected:
+  void SetUp() override {
+    SetupWriterTest::SetUp();
+    ASSERT_TRUE(Pellon::LoadTableRows("WallArmyInst", {{{"Id", "90"}, {"Level", "2"}, {"Blood", "800"}, {"Defense", "4"},
+                                                        {"Defense1", "30"}},
+                                                       {{"Id", "91"}, {"Blood", "0"}}}));
+    ASSERT_TRUE(Pellon::LoadTableRows("TurretArmy", {{{"Id", "60"}, {"Prototype", "61"}, {"Hp", "300"}, {"Attack", "9"},
+                                                      {"AttackRange", "8"}, {"AttackSpeed", "1"}, {"BulletNumber", "2"},
+                                                      {"AttackTimes", "5"}},
+                                                     {{"Id", "62"}, {"Prototype", "61"}, {"Hp", "300"},
+                                                      {"BulletNumber", "2000000000"}, {"AttackTimes", "2"}}}));
+    ASSERT_TRUE(Pellon::LoadTableRows("TurretArmyPro", {{{"Id", "61"}, {"TurretType", "2"}, {"BulletID", "63"},
+                                                         {"StationAI", "unit/turret"}},
+                                                        {{"Id", "64"}, {"TurretType", "9"}}}));
+    ASSERT_TRUE(Pellon::LoadTableRows("BulletArmy", {{{"Id", "63"}, {"Priority", "9"}, {"SkillID", "1002"}},
+                                                     {{"Id", "65"}, {"SkillID", "0"}}}));
+    wall.wall = Pellon::TDWallArmyInstTable::GetData(90);
+    wall.pos = {25, 6};
+    wall.hitPos = {{20, 5}, {30, 5}};
+    wall.turret = Pellon::TDTurretArmyTable::GetData(60);
+    wall.turretPro = Pellon::TDTurretArmyProTable::GetData(61);
+    wall.bullet = Pellon::TDBulletArmyTable::GetData(63);
+    wall.turrets = {{22, 7}, {60, 7}};
+    wall.station = Pellon::TDArmyInstTable::GetData(21);
+    wall.stationPro = Pellon::TDArmyProTable::GetData(5);
+    wall.stations = {{24, 6.5f}};
+  }
+  SeigeArmyGroup& Attacker() {
+    SeigeArmyGroup& g = *SeigeArmyGroup::Create();
+    g.InitAttackerGroup();
+    g.m_Grids = grid;
+    g.SetPos(1, 2);
+    g.id = 11;
+    g.playerType = 1;
+    g.num = 2;
+    g.armyConfig = Pellon::TDArmyTable::GetData(11);
+    g.armyProConfig = Pellon::TDArmyProTable::GetData(5);
+    g.rect.rowNum = g.rect.columnNum = 1;
+    g.woodPlunder = Quarrin::Fix::FromDouble(1.5);
+    g.PlaceSoldiers(*model, {{0.5f, 0.5f}, {2, 0.5f}}, false, 1);
+    return g;
+  }
+  battle_view::SiegeWall wall;
+};
+
+TEST_F(SiegeWriterTest, TheWallCarriesItsTurretsAndGarrisonAfterTheSquads) {
+  SeigeArmyGroup& g = Attacker();
+  auto b = Battle();
+  b.battleType = 4;
+  const auto json = battle_view::DeploySiegeSetupJson({&g}, wall, b);
+  EXPECT_EQ(json["battle"]["subType"], "Siege");
+  const auto& squad = json["squads"][0];
+  EXPECT_EQ(squad["camp"], "Attacker");
+  EXPECT_EQ(squad["plunder"]["woodPlunder"], "1.5");
+  EXPECT_EQ(squad["plunder"]["silverPlunder"], "1");
+  const auto& w = json["siege"]["walls"][0];
+  EXPECT_EQ(w["index"], 2);  // after the one squad
+  EXPECT_EQ(w["id"], 90);
+  EXPECT_EQ(w["destoryDefense"], 30);
+  EXPECT_EQ(w["unit"].dump(), R"({"type":"wall90","index":3,"pos":["25","6"]})");
+  EXPECT_EQ(w["wallHitPos"].dump(), R"([["20","5"],["30","5"]])");
+  const auto& wt = json["unitTypes"]["wall90"];
+  EXPECT_EQ(wt["hp"], 800);
+  EXPECT_EQ(wt["armyType"], "Wall");
+  EXPECT_EQ(wt["defense"], "4");
+  const auto& turrets = w["turretGroups"][0];
+  EXPECT_EQ(turrets["index"], 3);
+  ASSERT_EQ(turrets["units"].size(), 2u);
+  // Every turret carries the bullets of all its attacks; one past the area's edge stands on it.
+  EXPECT_EQ(turrets["units"][1].dump(),
+            R"({"type":"turret60","index":5,"pos":["50","7"],"bulletNumOnceAtk":2,"canAtkTime":5,"turretType":2,)"
+            R"("bullets":[{"id":63,"num":10,"priority":9,"skill":1002}]})");
+  EXPECT_EQ(json["unitTypes"]["turret60"]["ai"], "unit/turret");
+  const auto& station = json["siege"]["stations"][0];
+  EXPECT_EQ(station["index"], 4);
+  EXPECT_EQ(station["wall"], 2);
+  EXPECT_EQ(station["units"].dump(), R"([{"type":"station21","index":6,"pos":["24","6.5"]}])");
+  EXPECT_EQ(json["unitTypes"]["station21"]["speed"], "0");  // a garrison holds its place
+}
+
+TEST_F(SiegeWriterTest, AWallThatCannotFightNamesTheRow) {
+  struct Case {
+    const char* what;
+    void (*spoil)(battle_view::SiegeWall&);
+    const char* message;
+  } cases[] = {
+      {"no wall row", [](battle_view::SiegeWall& w) { w.wall = nullptr; }, "no WallArmyInst row"},
+      {"a wall without hit points", [](battle_view::SiegeWall& w) { w.wall = Pellon::TDWallArmyInstTable::GetData(91); },
+       "WallArmyInst row 91: Blood 0"},
+      {"no turret kind", [](battle_view::SiegeWall& w) { w.turretPro = Pellon::TDTurretArmyProTable::GetData(64); },
+       "TurretType 9 is no turret kind"},
+      {"a bullet without a skill", [](battle_view::SiegeWall& w) { w.bullet = Pellon::TDBulletArmyTable::GetData(65); },
+       "BulletArmy row 65: SkillID 0"},
+      {"more bullets than a count holds", [](battle_view::SiegeWall& w) { w.turret = Pellon::TDTurretArmyTable::GetData(62); },
+       "TurretArmy row 62: too many bullets"},
+      {"a garrison without its rows", [](battle_view::SiegeWall& w) { w.stationPro = nullptr; }, "ArmyInst or ArmyPro row"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle_view::SiegeWall spoilt = wall;
+    c.spoil(spoilt);
+    try {
+      battle_view::DeploySiegeSetupJson({}, spoilt, Battle());
+      ADD_FAILURE() << "no error";
+    } catch (const battle_view::DeploySetupError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(DeployFloatText, ShortestTextThatReadsBack) {

@@ -7,6 +7,8 @@
 
 #include "battle_sim/battle/siege_units.h"
 #include "battle_sim/battle/unit_attribute.h"
+#include "battle_view/driver/game_unit.h"
+#include "battle_view/hud/turret_boss_bars.h"
 #include "battle_view/units/game_unit_factory.h"
 #include "engine_testing/testing.h"
 #include "tables/table_set.h"
@@ -136,6 +138,52 @@ TEST_F(UnitFills, GarrisonAndTurretRowsLoadTheirStationTreeAndFillTheirStats) {
   for (const auto& t : console().Texts(engine::Channel::Error))
     logged = logged || t.find("TDTurretArmyPro 31: the tree \"unit/none\" did not load") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// The deployment's forms: views on the models a group placed, kept by the factory, filled from
+// the rows; a flyer stays a bare unit and a hero gets its bar (the boss bar for Phyle 6).
+TEST_F(UnitFills, DeploymentFormsBindTheGroupsModels) {
+  ASSERT_TRUE(Pellon::LoadTableRows("ArmyPro", {{{"Id", "5"}, {"AiType", "1"}, {"UnitAI", "unit/melee"}, {"MoveAudioId", "0"}},
+                                                {{"Id", "6"}, {"AiType", "3"}, {"UnitAI", "unit/melee"}, {"MoveAudioId", "0"}}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Army", {{"Id", "11"}, {"Prototype", "5"}, {"Hp", "90"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("ArmyInst", {{"Id", "21"}, {"Prototype", "6"}, {"Hp", "40"}}));
+  ASSERT_TRUE(Pellon::LoadTableRows("HeroPro", {{{"Id", "11"}, {"Phyle", "3"}, {"UnitAI", "unit/hero"}, {"MoveAudioId", "0"},
+                                                 {"ApperAudioId", "0"}},
+                                                {{"Id", "12"}, {"Phyle", "6"}, {"UnitAI", "unit/hero"}, {"MoveAudioId", "0"},
+                                                 {"ApperAudioId", "0"}}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("Hero", {{"Id", "1001"}, {"Prototype", "11"}, {"Hp", "500"}}));
+  ASSERT_TRUE(Pellon::LoadOneRowTable("HeroInst", {{"Id", "7001"}, {"Prototype", "12"}, {"Hp", "900"}}));
+  auto& soldier = engine::SceneObject::Create("soldier");
+  Quarrin::Unit* u = factory->CreateArmyUnit(&soldier, *Pellon::TDArmyTable::GetData(11), Pellon::TDArmyProTable::GetData(5), 1);
+  ASSERT_NE(u, nullptr);
+  auto* view = dynamic_cast<IGameUnit*>(u);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->obj(), &soldier);
+  EXPECT_EQ(u->hp, 90);
+  auto& flyer = engine::SceneObject::Create("flyer");
+  Quarrin::Unit* air = factory->CreateArmyInstUnit(&flyer, *Pellon::TDArmyInstTable::GetData(21), Pellon::TDArmyProTable::GetData(6), 1);
+  ASSERT_NE(air, nullptr);
+  EXPECT_EQ(dynamic_cast<IGameUnit*>(air), nullptr);
+  EXPECT_EQ(air->hp, 40);
+  EXPECT_EQ(factory->CreateArmyUnit(&soldier, *Pellon::TDArmyTable::GetData(11), nullptr, 1), nullptr);
+
+  auto& heroModel = engine::SceneObject::Create("hero");
+  Quarrin::HeroUnit* hero =
+      factory->CreateHeroUnit(&heroModel, Pellon::TDHeroTable::GetData(1001), Pellon::TDHeroProTable::GetData(11));
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(dynamic_cast<IGameUnit*>(hero)->obj(), &heroModel);
+  engine::SceneObject* bar = factory->CreateDeployHeroBar(*hero, *Pellon::TDHeroProTable::GetData(11), true);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetComponent<BossHpBar>(), nullptr);
+  auto& bossModel = engine::SceneObject::Create("boss");
+  Quarrin::HeroUnit* boss =
+      factory->CreateHeroInstUnit(&bossModel, Pellon::TDHeroInstTable::GetData(7001), Pellon::TDHeroProTable::GetData(12));
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->hp, 900);
+  engine::SceneObject* bossBar = factory->CreateDeployHeroBar(*boss, *Pellon::TDHeroProTable::GetData(12), true);
+  ASSERT_NE(bossBar, nullptr);
+  EXPECT_NE(bossBar->GetComponent<BossHpBar>(), nullptr);
+  EXPECT_EQ(factory->CreateHeroUnit(&heroModel, nullptr, Pellon::TDHeroProTable::GetData(11)), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/deploy_grids.h"
+#include "battle_view/deploy/deploy_state.h"
+#include "battle_view/units/game_unit_factory.h"
 #include "battle_view/rpg_army_group.h"
 #include "core/mvc/facade.h"
 #include "engine/render.h"
@@ -92,6 +94,15 @@ TEST_F(DeploySurfaceTest, ScriptsWalkAPatrol) {
   ASSERT_TRUE(domain->domain().InvokeStatic("D", "Patrol", engine::ValueList{engine::Value(&p)}).ok());
   Step(2);
   EXPECT_EQ(o.transform().localPosition().z, 2);
+}
+
+TEST_F(DeploySurfaceTest, ScriptsHandTheLoadersTheirUnitFactory) {
+  EXPECT_EQ(Str(Run("return tostring(RpgArmyGroup.unitFactory())")), "nil");
+  EXPECT_EQ(Str(Run("local f = GameUnitFactory.Create(); RpgArmyGroup.set_unitFactory(f); "
+                    "return tostring(RpgArmyGroup.unitFactory() == f)")),
+            "true");
+  ASSERT_NE(RpgArmyGroup::Class().unitFactory.get(), nullptr);
+  EXPECT_EQ(Str(Run("RpgArmyGroup.set_unitFactory(nil); return tostring(RpgArmyGroup.unitFactory())")), "nil");
 }
 
 TEST_F(DeploySurfaceTest, WrongArgumentsNameTheOperation) {

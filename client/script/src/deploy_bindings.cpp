@@ -12,6 +12,7 @@
 #include "battle_view/hud/turret_boss_bars.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/units/game_unit_factory.h"
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
 #include "engine/scene_object.h"
@@ -35,6 +36,7 @@ TOLVANE_SCRIPT_ENGINE_OBJECT(EditorWall)
 TOLVANE_SCRIPT_ENGINE_OBJECT(HeroDeployIdle)
 TOLVANE_SCRIPT_ENGINE_OBJECT(ArmyDeployIdle)
 TOLVANE_SCRIPT_ENGINE_OBJECT(SeigeArmyGroup)
+TOLVANE_SCRIPT_ENGINE_OBJECT(GameUnitFactory)  // the same as the unit views' bindings declare
 TOLVANE_SCRIPT_ENGINE_OBJECT(HpBar)
 TOLVANE_SCRIPT_ENGINE_OBJECT(TurretHpBar)
 
@@ -239,6 +241,9 @@ void BindGroups(BindingTable& t) {
       .Function("set_needLoadAsset", [](bool v) { RpgArmyGroup::Class().needLoadAsset = v; })
       .Function("needInitUnit", [] { return RpgArmyGroup::Class().needInitUnit; })
       .Function("set_needInitUnit", [](bool v) { RpgArmyGroup::Class().needInitUnit = v; })
+      // The factory the stage and siege loaders make their views and bars through (nil: none).
+      .Function("unitFactory", [] { return RpgArmyGroup::Class().unitFactory.get(); })
+      .Function("set_unitFactory", [](GameUnitFactory* f) { RpgArmyGroup::Class().unitFactory = f; })
       .Function("DeployArrow", [] { return RpgArmyGroup::Class().DeployArrow.get(); })
       .Function("set_DeployArrow", [](engine::SceneObject* o) { RpgArmyGroup::Class().DeployArrow = o; })
       .Function("playerGroup", [] {

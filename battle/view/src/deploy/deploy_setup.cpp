@@ -4,14 +4,18 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "battle_view/deploy/deploy_state.h"
+#include "battle_view/deploy/seige_army_group.h"
 #include "battle_view/rpg_army_group.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "tables/td_army.h"
+#include "tables/td_battle_scene.h"
 #include "tables/td_hero.h"
+#include "tables/td_wall.h"
 
 namespace battle_view {
 
@@ -122,7 +126,237 @@ ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAtt
   return h;
 }
 
+std::string SiegeGroupName(const SeigeArmyGroup& g) {
+  return std::string(g.isAttakcer ? "attacker" : "defender") +
+         (g.groupUnitType == SeigeArmyGroup::UnitType::Hero ? " group of hero " : " group of army ") +
+         std::to_string(g.id);
+}
+
+ojson Pos(float x, float y, const DeployBattle& battle) {
+  return {Coordinate(x, battle.width), Coordinate(y, battle.depth)};
+}
+
+ojson ModelPos(const engine::SceneObject& model, const DeployBattle& battle) {
+  const engine::Vector3 p = model.transform().position();
+  return Pos(p.x - battle.left, p.z - battle.bottom, battle);
+}
+
+ojson PlunderJson(const SeigeArmyGroup& g) {
+  return ojson{{"silverPlunder", g.silverPlunder.ToDecimalString()},   {"woodPlunder", g.woodPlunder.ToDecimalString()},
+               {"foodPlunder", g.foodPlunder.ToDecimalString()},       {"ironPlunder", g.ironPlunder.ToDecimalString()},
+               {"crystalPlunder", g.crystalPlunder.ToDecimalString()}, {"dragoncrystalPlunder", g.dragoncrystalPlunder.ToDecimalString()}};
+}
+
+// A siege hero squad: the hero stands where its model stands.
+ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
+                    int32_t& unitIndex) {
+  const Pellon::TDHeroPro* pro = g.heroProConfig.get();
+  if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in HeroPro");
+  std::string typeName;
+  if (const Pellon::TDHero* row = g.heroConfig.get()) {
+    typeName = "hero" + std::to_string(row->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*row, *pro);
+  } else if (const Pellon::TDHeroInst* inst = g.heroinstConfig.get()) {
+    typeName = "heroinst" + std::to_string(inst->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*inst, *pro);
+  } else {
+    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
+                           (g.playerType == 2 ? "HeroInst" : "Hero"));
+  }
+  const engine::SceneObject* model = g.objs.front().get();
+  if (!model) throw DeploySetupError(SiegeGroupName(g) + ": its model is gone");
+  ojson h;
+  h["camp"] = g.isAttakcer ? "Attacker" : "Defender";
+  h["index"] = index;
+  h["id"] = g.id;
+  h["ai"] = pro->ai().empty() ? std::string("squad/hero") : std::string(pro->ai());
+  h["row"] = std::max(0, g.rect.row);
+  h["column"] = std::max(0, g.rect.column);
+  // A siege hero stands on 2 x 2 cells whatever its prototype says.
+  h["rowNum"] = 2;
+  h["columnNum"] = 2;
+  h["unit"] = ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}};
+  return h;
+}
+
+ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
+                     int32_t& unitIndex) {
+  const Pellon::TDArmyPro* pro = g.armyProConfig.get();
+  if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in ArmyPro");
+  std::string typeName;
+  if (const Pellon::TDArmy* row = g.armyConfig.get()) {
+    typeName = "army" + std::to_string(row->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*row, *pro);
+  } else if (const Pellon::TDArmyInst* inst = g.armyinstConfig.get()) {
+    typeName = "inst" + std::to_string(inst->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*inst, *pro);
+  } else {
+    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
+                           (g.playerType == 2 ? "ArmyInst" : "Army"));
+  }
+  if (pro->aiType() < 1 || pro->aiType() > 3)
+    throw DeploySetupError(SiegeGroupName(g) + ": ArmyPro row " + std::to_string(pro->id()) + ": AiType " +
+                           std::to_string(pro->aiType()) + " is no squad kind (1 to 3)");
+  ojson s;
+  s["camp"] = g.isAttakcer ? "Attacker" : "Defender";
+  s["index"] = index;
+  s["id"] = g.id;
+  s["aiType"] = pro->aiType();
+  s["ai"] = std::string(pro->ai());
+  s["groupRow"] = std::max(0, g.rect.row);
+  s["groupColumn"] = std::max(0, g.rect.column);
+  s["rowNum"] = std::clamp(g.rect.rowNum, 0, 1000);
+  s["columnNum"] = std::clamp(g.rect.columnNum, 0, 1000);
+  ojson units = ojson::array();
+  for (const auto& obj : g.objs)
+    if (const engine::SceneObject* model = obj.get())
+      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
+  s["units"] = std::move(units);
+  // Only attackers carry plunder away.
+  if (g.isAttakcer) s["plunder"] = PlunderJson(g);
+  return s;
+}
+
+ojson WallJson(const SiegeWall& w, const DeployBattle& battle, ojson& unitTypes, int32_t& index, int32_t& unitIndex) {
+  const Pellon::TDWallArmyInst* wall = w.wall.get();
+  if (!wall) throw DeploySetupError("the siege wall has no WallArmyInst row");
+  if (wall->blood() < 1)
+    throw DeploySetupError("WallArmyInst row " + std::to_string(wall->id()) + ": Blood " + std::to_string(wall->blood()) +
+                           " gives the wall no hit points");
+  const std::string wallType = "wall" + std::to_string(wall->id());
+  unitTypes[wallType] = ojson{{"ai", "unit/idle"},      {"armyType", "Wall"}, {"hp", wall->blood()},
+                              {"unitType", 6},          {"configID", wall->id()}, {"level", wall->level()},
+                              {"defense", std::to_string(wall->defense())},      {"speed", "0"},
+                              {"radius", "0.5"},        {"unitSpace", "1"},   {"haveCorpse", false}};
+  ojson out;
+  out["index"] = w.index;
+  out["id"] = wall->id();
+  out["destoryDefense"] = wall->defense1();
+  out["unit"] = ojson{{"type", wallType}, {"index", ++unitIndex}, {"pos", Pos(w.pos[0], w.pos[1], battle)}};
+  ojson hits = ojson::array();
+  for (const auto& p : w.hitPos) hits.push_back(Pos(p[0], p[1], battle));
+  out["wallHitPos"] = std::move(hits);
+  index = w.index;
+  ojson groups = ojson::array();
+  if (!w.turrets.empty()) {
+    const Pellon::TDTurretArmy* t = w.turret.get();
+    const Pellon::TDTurretArmyPro* pro = w.turretPro.get();
+    const Pellon::TDBulletArmy* bullet = w.bullet.get();
+    if (!t || !pro || !bullet) throw DeploySetupError("the wall's turrets lack their TurretArmy, TurretArmyPro or BulletArmy row");
+    if (pro->turretType() < 0 || pro->turretType() > 4)
+      throw DeploySetupError("TurretArmyPro row " + std::to_string(pro->id()) + ": TurretType " +
+                             std::to_string(pro->turretType()) + " is no turret kind (0 to 4)");
+    if (bullet->skillID() < 1)
+      throw DeploySetupError("BulletArmy row " + std::to_string(bullet->id()) + ": SkillID " +
+                             std::to_string(bullet->skillID()) + " names no skill");
+    if (t->bulletNumber() < 0 || t->attackTimes() < 0 || t->hp() < 1)
+      throw DeploySetupError("TurretArmy row " + std::to_string(t->id()) + ": Hp, BulletNumber and AttackTimes must not be " +
+                             "negative and Hp at least 1");
+    const std::string turretType = "turret" + std::to_string(t->id());
+    unitTypes[turretType] = ojson{{"ai", pro->stationAI().empty() ? std::string("unit/turret") : std::string(pro->stationAI())},
+                                  {"armyType", "Turret"},
+                                  {"hp", t->hp()},
+                                  {"unitType", 7},
+                                  {"configID", t->id()},
+                                  {"level", t->level()},
+                                  {"attack", std::to_string(t->attack())},
+                                  {"attackSpeed", FloatText(t->attackSpeed())},
+                                  {"attackRange", FloatText(t->attackRange())},
+                                  {"speed", "0"},
+                                  {"radius", "0.5"},
+                                  {"unitSpace", "1"},
+                                  {"width", FloatText(pro->width())},
+                                  {"height", FloatText(pro->height())},
+                                  {"haveCorpse", false}};
+    // Each turret carries the bullets of all its attacks.
+    const int64_t bullets = static_cast<int64_t>(t->bulletNumber()) * t->attackTimes();
+    if (bullets > INT32_MAX) throw DeploySetupError("TurretArmy row " + std::to_string(t->id()) + ": too many bullets");
+    ojson g;
+    g["index"] = ++index;
+    g["id"] = t->id();
+    ojson units = ojson::array();
+    for (const auto& p : w.turrets)
+      units.push_back(ojson{{"type", turretType},
+                            {"index", ++unitIndex},
+                            {"pos", Pos(p[0], p[1], battle)},
+                            {"bulletNumOnceAtk", t->bulletNumber()},
+                            {"canAtkTime", t->attackTimes()},
+                            {"turretType", pro->turretType()},
+                            {"bullets", ojson::array({ojson{{"id", bullet->id()},
+                                                            {"num", bullets},
+                                                            {"priority", bullet->priority()},
+                                                            {"skill", bullet->skillID()}}})}});
+    g["units"] = std::move(units);
+    groups.push_back(std::move(g));
+  }
+  out["turretGroups"] = std::move(groups);
+  return out;
+}
+
 }  // namespace
+
+ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
+                           const DeployBattle& battle) {
+  if (!(battle.width > 0) || !(battle.depth > 0))
+    throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
+                           FloatText(battle.depth) + ")");
+  ojson unitTypes = ojson::object();
+  ojson heroes = ojson::array();
+  ojson squads = ojson::array();
+  int32_t squadIndex = 0, unitIndex = 0;
+  for (SeigeArmyGroup* g : groups) {
+    if (!g || !g->owner().active() || g->objs.empty()) continue;
+    if (g->groupUnitType == SeigeArmyGroup::UnitType::Hero)
+      heroes.push_back(SiegeHeroJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+    else
+      squads.push_back(SiegeSquadJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+  }
+  SiegeWall w = wall;
+  w.index = std::max(w.index, squadIndex + 1);
+  int32_t lastIndex = w.index;
+  ojson siege;
+  siege["walls"] = ojson::array({WallJson(w, battle, unitTypes, lastIndex, unitIndex)});
+  ojson stations = ojson::array();
+  if (!w.stations.empty()) {
+    const Pellon::TDArmyInst* inst = w.station.get();
+    const Pellon::TDArmyPro* pro = w.stationPro.get();
+    if (!inst || !pro) throw DeploySetupError("the wall's garrison lacks its ArmyInst or ArmyPro row");
+    const std::string typeName = "station" + std::to_string(inst->id());
+    ojson t = UnitType(*inst, *pro);
+    // A garrison holds its place on the wall.
+    t["ai"] = pro->stationAI().empty() ? std::string("unit/hold_ranged") : std::string(pro->stationAI());
+    t["speed"] = "0";
+    unitTypes[typeName] = std::move(t);
+    ojson s;
+    s["index"] = ++lastIndex;
+    s["id"] = inst->id();
+    s["wall"] = w.index;
+    s["ai"] = "squad/station";
+    ojson units = ojson::array();
+    for (const auto& p : w.stations)
+      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", Pos(p[0], p[1], battle)}});
+    s["units"] = std::move(units);
+    stations.push_back(std::move(s));
+  }
+  siege["stations"] = std::move(stations);
+  ojson out;
+  out["format"] = 1;
+  ojson b;
+  b["type"] = battle.battleType;
+  b["subType"] = "Siege";
+  b["time"] = std::to_string(std::clamp(battle.seconds, 1, 3600));
+  b["area"] = {"0", "0", FloatText(battle.width), FloatText(battle.depth)};
+  b["cell"] = "1";
+  if (battle.seed) b["seed"] = *battle.seed;
+  out["battle"] = std::move(b);
+  out["trees"] = battle.trees;
+  out["tables"] = battle.tables;
+  out["unitTypes"] = std::move(unitTypes);
+  if (!heroes.empty()) out["heroes"] = std::move(heroes);
+  out["squads"] = std::move(squads);
+  out["siege"] = std::move(siege);
+  return out;
+}
 
 std::string FloatText(float v) {
   if (v == 0) return "0";  // no "-0"

@@ -4,6 +4,8 @@
 
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/deploy_state.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_sim/battle/unit.h"
 #include "city/gpu_animator.h"
 #include "engine/bundles.h"
 #include "engine/console.h"
@@ -69,6 +71,28 @@ const engine::SceneObject* LoadCharacter(const std::string& abName, const std::s
     return nullptr;
   }
   return tmpl->root();
+}
+
+GameUnitFactory* ViewFactory() {
+  DeployClassState* s = DeployClassState::Get();
+  return s && s->needInitUnit ? s->unitFactory.get() : nullptr;
+}
+
+void MakeSoldierViews(GameUnitFactory& factory, const std::vector<engine::Ref<engine::SceneObject>>& models,
+                      const Pellon::TDArmy* army, const Pellon::TDArmyInst* inst,
+                      const std::shared_ptr<const Pellon::TDArmyPro>& pro, Quarrin::Fix y, Quarrin::Camp camp,
+                      std::optional<Quarrin::Fix> level, std::vector<Quarrin::Unit*>& units) {
+  if (!pro || (!army && !inst)) return;
+  for (const auto& m : models) {
+    engine::SceneObject* model = m.get();
+    if (!model) continue;
+    Quarrin::Unit* u = army ? factory.CreateArmyUnit(model, *army, pro, 1) : factory.CreateArmyInstUnit(model, *inst, pro, 1);
+    if (!u) continue;
+    u->y = y;
+    u->camp = camp;
+    if (level) u->level = *level;
+    units.push_back(u);
+  }
 }
 
 }  // namespace deploy_detail

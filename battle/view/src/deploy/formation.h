@@ -2,8 +2,12 @@
 // The soldiers of a deployment group in formation, shared by the stage and siege groups.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "battle_sim/math/fix.h"
 
 #include "engine/math/vector3.h"
 #include "engine/ref.h"
@@ -12,6 +16,17 @@ namespace engine {
 class SceneObject;
 class Transform;
 }  // namespace engine
+
+namespace Pellon {
+class TDArmy;
+class TDArmyInst;
+class TDArmyPro;
+}  // namespace Pellon
+namespace Quarrin {
+class Unit;
+enum class Camp : int32_t;
+}  // namespace Quarrin
+class GameUnitFactory;
 
 namespace deploy_detail {
 
@@ -33,5 +48,15 @@ engine::SceneObject* PlaceOne(const engine::SceneObject& tmpl, engine::Vector3 p
                               float scale);
 // The model template "characters/{abName}" / asset, the bundle released at once; null (logged).
 const engine::SceneObject* LoadCharacter(const std::string& abName, const std::string& asset, const std::string& who);
+
+// The unit factory the loaders make views through while the deployment's state asks for
+// views; null otherwise (models only).
+GameUnitFactory* ViewFactory();
+// One soldier view per live model through the factory, bound to it, standing at height `y`
+// on `camp` (with `level` when given); appended to `units`. A missing row makes none.
+void MakeSoldierViews(GameUnitFactory& factory, const std::vector<engine::Ref<engine::SceneObject>>& models,
+                      const Pellon::TDArmy* army, const Pellon::TDArmyInst* inst,
+                      const std::shared_ptr<const Pellon::TDArmyPro>& pro, Quarrin::Fix y, Quarrin::Camp camp,
+                      std::optional<Quarrin::Fix> level, std::vector<Quarrin::Unit*>& units);
 
 }  // namespace deploy_detail

@@ -9,6 +9,9 @@
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/driver/game_unit.h"
+#include "battle_view/hud/hp_bar.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/hero_unit.h"
 #include "formation.h"
 #include "battle_sim/battle/unit.h"
 #include "city/gpu_animator.h"
@@ -294,6 +297,20 @@ void RpgArmyGroup::LoadArmyWith(int32_t armyId, int32_t count, int32_t level, bo
   std::vector<std::array<float, 2>> offsets;
   if (auto grid = Pellon::TDRpgArmyPositionTable::GetGroupData(armyProConfig->group(), num)) offsets = *grid;
   PlaceSoldiers(*tmpl, offsets, armyProConfig->scale());
+  GameUnitFactory* f = deploy_detail::ViewFactory();
+  if (!f) return;
+  const Quarrin::Camp camp = isEnemy ? Quarrin::Camp::Defender : Quarrin::Camp::Attacker;
+  deploy_detail::MakeSoldierViews(*f, objs, instanceRows ? nullptr : armyConfig.get(),
+                                  instanceRows ? instConfig.get() : nullptr, armyProConfig,
+                                  Quarrin::Fix::FromFloat(transform().position().y), camp, Quarrin::Fix::FromInt(level),
+                                  units);
+  std::vector<IGameUnit*> views;
+  for (Quarrin::Unit* u : units)
+    if (auto* v = dynamic_cast<IGameUnit*>(u)) views.push_back(v);
+  if (views.empty()) return;
+  if (ArmyHpBar* bar = ArmyHpBar::CreateRpgGroupHpBar(id, views, static_cast<int32_t>(camp), true, false,
+                                                      f->GroupBarPlace()))
+    hpBar = &bar->owner();
 }
 
 void RpgArmyGroup::LoadStationArmy(int32_t armyId, int32_t count, int32_t level, bool enemy) {
@@ -384,6 +401,18 @@ void RpgArmyGroup::LoadHeroWith(int32_t heroId, int32_t level, int32_t power, en
     return;
   }
   PlaceHero(*tmpl, heroProConfig->scale());
+  GameUnitFactory* f = deploy_detail::ViewFactory();
+  engine::SceneObject* model = objs.empty() ? nullptr : objs.front().get();
+  if (!f || !model) return;
+  Quarrin::HeroUnit* hero = instanceRows ? f->CreateHeroInstUnit(model, instHeroConfig, heroProConfig)
+                                : f->CreateHeroUnit(model, heroConfig, heroProConfig);
+  if (!hero) return;
+  hero->y = Quarrin::Fix::FromFloat(transform().position().y);
+  hero->camp = isEnemy ? Quarrin::Camp::Defender : Quarrin::Camp::Attacker;
+  hero->configID = id;
+  hero->level = Quarrin::Fix::FromInt(level);
+  units.push_back(hero);
+  if (engine::SceneObject* bar = f->CreateDeployHeroBar(*hero, *heroProConfig, true)) hpBar = bar;
 }
 
 void RpgArmyGroup::LoadHero2D(int32_t heroId, int32_t level, int32_t power, engine::Value data, bool enemy) {

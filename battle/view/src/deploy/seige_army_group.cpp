@@ -4,6 +4,8 @@
 #include "battle_view/driver/game_unit.h"
 #include "battle_view/hud/hp_bar.h"
 #include "battle_view/hud/turret_boss_bars.h"
+#include "battle_view/units/game_unit_factory.h"
+#include "battle_view/units/hero_unit.h"
 
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -65,6 +67,12 @@ void SeigeArmyGroup::LoadArmy(int32_t armyId, int32_t count, bool isDefer, bool 
   std::vector<std::array<float, 2>> offsets;
   if (auto grid = Pellon::TDRpgArmyPositionTable::GetGroupData(armyProConfig->group(), num)) offsets = *grid;
   PlaceSoldiers(*tmpl, offsets, isDefer, armyProConfig->scale());
+  // The views stand where their models do; no level and no bar yet.
+  if (GameUnitFactory* f = deploy_detail::ViewFactory())
+    deploy_detail::MakeSoldierViews(*f, objs, playertype == 1 ? armyConfig.get() : nullptr,
+                                    playertype == 1 ? nullptr : armyinstConfig.get(), armyProConfig,
+                                    Quarrin::Fix::FromFloat(transform().position().y),
+                                    isDefer ? Quarrin::Camp::Defender : Quarrin::Camp::Attacker, std::nullopt, units);
 }
 
 void SeigeArmyGroup::PlaceSoldiers(const engine::SceneObject& tmpl, const std::vector<std::array<float, 2>>& offsets,
@@ -109,7 +117,19 @@ void SeigeArmyGroup::LoadHero(int32_t heroId, bool isDefer, bool defIsEnemy, int
   const engine::SceneObject* tmpl = deploy_detail::LoadCharacter(
       std::string(heroProConfig->abName()), std::string(enemySide ? heroProConfig->prefab2() : heroProConfig->prefab1()),
       "SeigeArmyGroup");
-  if (tmpl) PlaceHero(*tmpl, isDefer, heroProConfig->scale());
+  if (!tmpl) return;
+  PlaceHero(*tmpl, isDefer, heroProConfig->scale());
+  GameUnitFactory* f = deploy_detail::ViewFactory();
+  engine::SceneObject* model = objs.empty() ? nullptr : objs.front().get();
+  if (!f || !model) return;
+  Quarrin::HeroUnit* hero = playertype == 1 ? f->CreateHeroUnit(model, heroConfig, heroProConfig)
+                                   : f->CreateHeroInstUnit(model, heroinstConfig, heroProConfig);
+  if (!hero) return;
+  hero->y = Quarrin::Fix::FromFloat(transform().position().y);
+  hero->camp = isDefer ? Quarrin::Camp::Defender : Quarrin::Camp::Attacker;
+  hero->configID = id;
+  units.push_back(hero);
+  if (engine::SceneObject* bar = f->CreateDeployHeroBar(*hero, *heroProConfig, defIsEnemy)) hpBar = bar;
 }
 
 void SeigeArmyGroup::PlaceHero(const engine::SceneObject& tmpl, bool isDefer, float scale) {

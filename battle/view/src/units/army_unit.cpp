@@ -101,9 +101,23 @@ void ArmyUnit::PlayAttackAnimation(std::string_view animation) {
     });
     return;
   }
+  if (const int32_t slot = OtherNameSlot(animation); slot >= 0) {
+    AddActions([this, slot, perAttack] {
+      PlayAttackState(m_AttackAnimation, m_Animator.get(), m_OtherNames[static_cast<size_t>(slot)], perAttack);
+    });
+    return;
+  }
   AddActions([this, name = std::string(animation), perAttack] {
     PlayAttackState(m_AttackAnimation, m_Animator.get(), name, perAttack);
   });
+}
+
+int32_t ArmyUnit::OtherNameSlot(std::string_view name) {
+  for (int32_t i = 0; i < m_OtherNameCount; ++i)
+    if (m_OtherNames[static_cast<size_t>(i)] == name) return i;
+  if (m_OtherNameCount >= kOtherNameSlots) return -1;
+  m_OtherNames[static_cast<size_t>(m_OtherNameCount)] = std::string(name);
+  return m_OtherNameCount++;
 }
 
 void ArmyUnit::HitAction(int32_t& damage, bool isNormalAttack, bool isCritical, Quarrin::Unit* attacker,
@@ -265,6 +279,14 @@ void ArmyUnit::WillPlayAnimation(std::string_view name) {
     });
     return;
   }
+  if (const int32_t slot = OtherNameSlot(name); slot >= 0) {
+    AddActions([this, slot] {
+      const std::string& n = m_OtherNames[static_cast<size_t>(slot)];
+      m_CurAnimation = n;
+      if (auto* a = m_Animator.get()) a->Play(n, 1);
+    });
+    return;
+  }
   AddActions([this, n = std::string(name)] {
     m_CurAnimation = n;
     if (auto* a = m_Animator.get()) a->Play(n, 1);
@@ -281,6 +303,12 @@ void ArmyUnit::SetSceneObject(engine::SceneObject* o) {
   m_WeaponNode = o->transform().FindDescendant("WeaponNode");
   m_DeadEffect = o->transform().FindDescendant("DeadEffect");
   if (auto* r = render()) m_OldMaterial = r->material();
+  // The death's timers wait on the model, off until then, so that a death adds no component.
+  if (!o->GetComponent<UnitViewTimers>()) {
+    auto& timers = o->AddComponent<UnitViewTimers>();
+    timers.Reserve(2);
+    timers.SetEnabled(false);
+  }
   // Where the model starts: the unit's place now (set-up, or a summon's load).
   logicPos = {m_State.x.load(std::memory_order_relaxed), m_State.height.load(std::memory_order_relaxed),
               m_State.z.load(std::memory_order_relaxed)};
@@ -378,8 +406,7 @@ void ArmyUnit::DieLogic() {
   auto* o = sceneObject.get();
   if (!o) return;
   if (auto* a = m_Animator.get()) a->SetGray();
-  auto* timers = o->GetComponent<UnitViewTimers>();
-  if (!timers) timers = &o->AddComponent<UnitViewTimers>();
+  auto* timers = &UnitViewTimers::On(*o);
   if (!isStation) timers->Sink(kSinkSeconds, -1);
   engine::Ref<engine::SceneObject> model = o;
   timers->After(kSinkSeconds, [model] {
@@ -440,8 +467,7 @@ void ArmyUnit::SceneObjectUpdate() {
       m_IsDie.store(true, std::memory_order_release);
       m_CurAnimation = BattleAnimationName::FLOWN_END_DIE;
       if (auto* a = m_Animator.get()) a->Play(BattleAnimationName::FLOWN_END_DIE, 1);
-      auto* timers = o->GetComponent<UnitViewTimers>();
-      if (!timers) timers = &o->AddComponent<UnitViewTimers>();
+      auto* timers = &UnitViewTimers::On(*o);
       // The timer lives on the model, which may outlast this view: it runs only while we do.
       timers->After(kKnockDeathDelay, [this, life = std::weak_ptr<const int>(m_Life)] {
         if (life.lock()) KnockflyDeath();

@@ -2,6 +2,7 @@
 
 #include "battle_sim/battle/actor.h"
 #include "battle_view/driver/battle_updater.h"
+#include "battle_view/hud/turret_boss_bars.h"
 #include "battle_view/units/army_unit.h"
 #include "battle_view/units/hero_unit.h"
 #include "battle_view/units/siege_views.h"
@@ -25,6 +26,7 @@
 #include "resources/resource_manager.h"
 #include "tables/table_set.h"
 #include "tables/td_army.h"
+#include "tables/td_hero.h"
 #include "ui/ui_root.h"
 
 GameUnitFactory::GameUnitFactory()
@@ -350,3 +352,57 @@ void GameUnitFactory::OnDestroyed() {
   if (auto* f = m_Follow.get()) engine::Destroy(*f);
   m_Follow = nullptr;
 }
+
+// ---- the deployment's views ----
+
+BarPlace GameUnitFactory::GroupBarPlace() {
+  if (!armyHpPrefab) armyHpPrefab = BarTemplate(ARMY_HPBAR_PATH, m_ArmyHpAsset);
+  return {armyHpPrefab.get(), &uiFollowObj().transform()};
+}
+
+engine::SceneObject* GameUnitFactory::CreateDeployHeroBar(Quarrin::HeroUnit& unit, const Pellon::TDHeroPro& proConfig,
+                                                          bool defIsEnemy) {
+  auto* hero = dynamic_cast<HeroUnit*>(&unit);
+  if (!hero) return nullptr;
+  engine::SceneObject& follow = uiFollowObj();
+  if (!unitHpPrefab) unitHpPrefab = BarTemplate(UNIT_HPBAR_PATH, m_UnitHpAsset);
+  if (!heroHpPrefab) heroHpPrefab = BarTemplate(HERO_HPBAR_PATH, m_HeroHpAsset);
+  hero->damageTexts = &m_Texts;
+  hero->hpBarTemplate = unitHpPrefab;
+  hero->heroBarTemplate = heroHpPrefab;
+  hero->barCanvas = &follow.transform();
+  constexpr int32_t kBossPhyle = 6;
+  if (proConfig.phyle() == kBossPhyle) {
+    BossHpBar* boss = hero->CreateBossHpBar();
+    return boss ? &boss->owner() : nullptr;
+  }
+  HpBar* bar = hero->CreateHpBar(&follow.transform(), defIsEnemy);
+  if (!bar) return nullptr;
+  bar->m_MainCamera = deployCamera;
+  bar->m_UICamera = uiCamera;
+  return &bar->owner();
+}
+
+Quarrin::HeroUnit* GameUnitFactory::CreateHeroUnit(engine::SceneObject* obj, const std::shared_ptr<const Pellon::TDHero>& config,
+                                          const std::shared_ptr<const Pellon::TDHeroPro>& proConfig) {
+  if (!config || !proConfig) return nullptr;
+  auto hero = std::make_shared<HeroUnit>(obj, &Workspace());
+  SetHeroUnitConfig(*hero, *config, *proConfig);
+  hero->SetHeroConfig(config);
+  hero->SetProConfig(proConfig);
+  Keep(hero);
+  return hero.get();
+}
+
+Quarrin::HeroUnit* GameUnitFactory::CreateHeroInstUnit(engine::SceneObject* obj,
+                                              const std::shared_ptr<const Pellon::TDHeroInst>& config,
+                                              const std::shared_ptr<const Pellon::TDHeroPro>& proConfig) {
+  if (!config || !proConfig) return nullptr;
+  auto hero = std::make_shared<HeroUnit>(obj, &Workspace());
+  SetHeroInstUnitConfig(*hero, *config, *proConfig);
+  hero->SetHeroInstConfig(config);
+  hero->SetProConfig(proConfig);
+  Keep(hero);
+  return hero.get();
+}
+

@@ -212,6 +212,34 @@ UnitPtr GameUnitFactory::CreateArmyInstUnit(const Pellon::TDArmyInst& config, co
   return unit;
 }
 
+Unit* GameUnitFactory::CreateArmyUnit(engine::SceneObject* obj, const Pellon::TDArmy& config,
+                                     const std::shared_ptr<const Pellon::TDArmyPro>& proConfig, int32_t /*soliderNum*/) {
+  if (!proConfig) return nullptr;
+  UnitPtr unit = CreateArmyUnit(config, *proConfig);
+  BindDeployView(*unit, obj, proConfig);
+  return Keep(std::move(unit));
+}
+
+Unit* GameUnitFactory::CreateArmyInstUnit(engine::SceneObject* obj, const Pellon::TDArmyInst& config,
+                                         const std::shared_ptr<const Pellon::TDArmyPro>& proConfig,
+                                         int32_t /*soliderNum*/) {
+  if (!proConfig) return nullptr;
+  UnitPtr unit = CreateArmyInstUnit(config, *proConfig);
+  BindDeployView(*unit, obj, proConfig);
+  return Keep(std::move(unit));
+}
+
+void GameUnitFactory::BindDeployView(Unit& unit, engine::SceneObject* obj,
+                                     const std::shared_ptr<const Pellon::TDArmyPro>& proConfig) {
+  if (auto* view = dynamic_cast<ArmyUnit*>(&unit)) {
+    if (!unitHpPrefab) unitHpPrefab = BarTemplate(UNIT_HPBAR_PATH, m_UnitHpAsset);
+    view->damageTexts = &m_Texts;
+    view->hpBarTemplate = unitHpPrefab;
+  }
+  if (auto* view = dynamic_cast<IGameUnit*>(&unit)) view->SetSceneObject(obj);
+  if (auto* air = dynamic_cast<AirForceArmyUnit*>(&unit)) air->SetProConfig(proConfig);
+}
+
 // ---- skills ----
 
 void GameUnitFactory::LoadUnitSkill(Unit* unit, const std::vector<int32_t>& skills, bool preLoadSummonAssets,

@@ -4,7 +4,9 @@
 // their models stand. The battle's ground maps the grids' plane: x to x, z to y, both from the
 // area's corner.
 #include <cstdint>
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,15 @@
 #include <nlohmann/json.hpp>
 
 class RpgArmyGroup;
+class SeigeArmyGroup;
+namespace Pellon {
+class TDArmyInst;
+class TDArmyPro;
+class TDBulletArmy;
+class TDTurretArmy;
+class TDTurretArmyPro;
+class TDWallArmyInst;
+}  // namespace Pellon
 
 namespace battle_view {
 
@@ -35,6 +46,28 @@ class DeploySetupError : public std::runtime_error {
 
 // Groups that are withdrawn, hidden or without soldiers are left out. Throws DeploySetupError.
 nlohmann::ordered_json DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle);
+
+// The defenders' city wall of a siege, from the wall tables: where it stands and where it is hit,
+// its turrets and its garrison. Points are on the battle's ground, from the area's corner.
+struct SiegeWall {
+  using Point = std::array<float, 2>;
+  int32_t index = 0;  // the wall's squad index; its turrets and garrison take the next ones
+  std::shared_ptr<const Pellon::TDWallArmyInst> wall;
+  Point pos{};
+  std::vector<Point> hitPos;
+  std::shared_ptr<const Pellon::TDTurretArmy> turret;
+  std::shared_ptr<const Pellon::TDTurretArmyPro> turretPro;
+  std::shared_ptr<const Pellon::TDBulletArmy> bullet;
+  std::vector<Point> turrets;
+  std::shared_ptr<const Pellon::TDArmyInst> station;
+  std::shared_ptr<const Pellon::TDArmyPro> stationPro;
+  std::vector<Point> stations;
+};
+
+// A siege: the attackers' and defenders' groups in the order given, then the wall with its
+// turret group and garrison. Throws DeploySetupError.
+nlohmann::ordered_json DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
+                                            const DeployBattle& battle);
 
 // A float as the shortest text that reads back as the same float.
 std::string FloatText(float v);

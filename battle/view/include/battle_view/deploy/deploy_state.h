@@ -13,6 +13,7 @@ namespace engine {
 class LineRenderer;
 class SceneObject;
 }  // namespace engine
+class GameUnitFactory;
 class RpgArmyGroup;
 class RpgDeployGridGroup;
 class RpgGridGroupCreator;
@@ -25,6 +26,8 @@ struct DeployClassState {
   bool PlayerIsAttacker = true;
   bool needLoadAsset = true;
   bool needInitUnit = true;
+  // The unit factory the loaders make their views and bars through; none: models only.
+  engine::Ref<GameUnitFactory> unitFactory;
   // Registered player groups in registration order; none until the first Create.
   std::unique_ptr<std::vector<engine::Ref<RpgArmyGroup>>> playerGroup;
   std::vector<engine::Ref<RpgArmyGroup>> withdrawGroups;

@@ -3,6 +3,7 @@
 // simulation's hooks run on the battle thread, call the simulation's own part first and then
 // only queue actions; the main thread runs the actions, moves the model toward the state the
 // battle thread published between ticks, and plays the death.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -147,6 +148,14 @@ class ArmyUnit : public Quarrin::Unit, public IGameUnit {
   BattleUpdater* m_Updater = nullptr;
   std::string m_CurAnimation;
   std::string m_AttackAnimation;
+  // Animation names outside the known ones, each kept in a slot the first time the battle
+  // thread names it (written once, before the action naming it is handed over; then only
+  // read), so that their closures carry a number as well.
+  static constexpr int32_t kOtherNameSlots = 4;
+  std::array<std::string, kOtherNameSlots> m_OtherNames;
+  int32_t m_OtherNameCount = 0;  // battle thread only
+  // The slot of a name, taken on first sight; -1 once the slots are full.
+  int32_t OtherNameSlot(std::string_view name);
   Quarrin::Vector2 m_LastDir;  // battle thread only
   engine::Vector3 m_RotateDir{0, 0, 1};
   battle_view::HandoverQueue<std::function<void()>> m_Actions{64};

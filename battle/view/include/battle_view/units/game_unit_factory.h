@@ -116,6 +116,21 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   Quarrin::UnitPtr CreateUnitByAiType(int32_t aiType);
   Quarrin::UnitPtr CreateArmyUnit(const Pellon::TDArmy& config, const Pellon::TDArmyPro& proConfig);
   Quarrin::UnitPtr CreateArmyInstUnit(const Pellon::TDArmyInst& config, const Pellon::TDArmyPro& proConfig);
+  // The deployment's forms: a view on a model the group already placed, bound to it and kept
+  // until the factory goes (`soliderNum` is not used). Soldier views take the prototype row.
+  Quarrin::Unit* CreateArmyUnit(engine::SceneObject* obj, const Pellon::TDArmy& config,
+                                const std::shared_ptr<const Pellon::TDArmyPro>& proConfig, int32_t soliderNum);
+  Quarrin::Unit* CreateArmyInstUnit(engine::SceneObject* obj, const Pellon::TDArmyInst& config,
+                                    const std::shared_ptr<const Pellon::TDArmyPro>& proConfig, int32_t soliderNum);
+  Quarrin::HeroUnit* CreateHeroUnit(engine::SceneObject* obj, const std::shared_ptr<const Pellon::TDHero>& config,
+                             const std::shared_ptr<const Pellon::TDHeroPro>& proConfig);
+  Quarrin::HeroUnit* CreateHeroInstUnit(engine::SceneObject* obj, const std::shared_ptr<const Pellon::TDHeroInst>& config,
+                                 const std::shared_ptr<const Pellon::TDHeroPro>& proConfig);
+  // The deployment groups' bars: the squad bar's template under the follow canvas, and a hero's
+  // bar (the boss bar for a prototype of Phyle 6, else the hero bar) over its view; null for
+  // a unit that is no hero view. Answers the bar's object.
+  BarPlace GroupBarPlace();
+  engine::SceneObject* CreateDeployHeroBar(Quarrin::HeroUnit& hero, const Pellon::TDHeroPro& proConfig, bool defIsEnemy);
   // Holds a unit made for the scripts until the factory goes (they keep only its address).
   Quarrin::Unit* Keep(Quarrin::UnitPtr unit) {
     m_Kept.push_back(unit);
@@ -222,6 +237,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
                      battle_headless::UnitKind kind = battle_headless::UnitKind::Troop) const;
   std::map<battle_headless::UnitKind, std::shared_ptr<engine::TemplateAsset>> m_KindTemplates;
   Quarrin::TreeWorkspace& Workspace();
+  void BindDeployView(Quarrin::Unit& unit, engine::SceneObject* obj, const std::shared_ptr<const Pellon::TDArmyPro>& proConfig);
   const Quarrin::ISkillTable* Skills();
   void SkillInit(const std::shared_ptr<Quarrin::Skill>& skill, const Quarrin::SkillConfigPtr& config,
                  Quarrin::Unit* performer, bool preLoadSummonAssets, bool isPreLoadSummon, std::set<int32_t>& chain);

@@ -36,9 +36,12 @@ class ViewTimers final : public engine::Component {
 
  public:
   ViewTimers() = default;
+  // The model's timers, on (a model may carry them switched off until needed).
   static ViewTimers& On(engine::SceneObject& o) {
     auto* t = o.GetComponent<ViewTimers>();
-    return t ? *t : o.AddComponent<ViewTimers>();
+    if (!t) return o.AddComponent<ViewTimers>();
+    t->SetEnabled(true);
+    return *t;
   }
   // Local height from where it is to `toY` over `seconds` (0: at once, at the next step).
   void Sink(float seconds, float toY) {
@@ -49,6 +52,7 @@ class ViewTimers final : public engine::Component {
     sinking_ = true;
   }
   void After(float seconds, std::function<void()> fn) { calls_.push_back({seconds, std::move(fn)}); }
+  void Reserve(size_t calls) { calls_.reserve(calls); }
   bool sinking() const { return sinking_; }
 
  protected:
