@@ -1,7 +1,8 @@
-// The config tables from Lua: a column read through a row handle against the same value read
-// from a plain Lua table; GetData from Lua against the same look-up from C++ plus one bare
-// lua_pcall; and the set-up time of every generated table binding. The column row also gives
-// the floor of any getter: one bare Lua-to-C call against the plain read.
+// The config tables from Lua: a column read through a row handle (`row.quality`) against the
+// same value read from a plain Lua table; GetData from Lua against the same look-up from C++
+// plus one bare lua_pcall; and the set-up time of every generated table binding. The column
+// row also reports the getter form (`Pellon.TDHero.quality(row)`) and its floor: one bare
+// Lua-to-C call against the plain read.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -31,11 +32,19 @@ constexpr double kGetDataTarget = 1.5;
 constexpr const char kScript[] = R"lua(
 class("B")
 function B.Row(n)
-  local row, get = Pellon.TDHeroTable.GetData(1), Pellon.TDHero.quality
+  local row = Pellon.TDHeroTable.GetData(1)
+  local s = 0
+  for _ = 1, n do s = s + row.quality end
+  return s
+end
+function B.Getter(key, n)
+  local row, get = Pellon.TDHeroTable.GetData(key), Pellon.TDHero.quality
   local s = 0
   for _ = 1, n do s = s + get(row) end
   return s
 end
+function B.Untouched(n) return B.Getter(2, n) end
+function B.Touched(n) return B.Getter(1, n) end
 function B.Plain(n)
   local t = {quality = 3, star = 2, level = 1}
   local s = 0
@@ -67,7 +76,7 @@ struct Setup {
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());
     Root::RegisterBindings(domain);
-    Pellon::LoadOneRowTable("Hero", {{"Id", "1"}, {"Quality", "3"}});
+    Pellon::LoadTableRows("Hero", {{{"Id", "1"}, {"Quality", "3"}}, {{"Id", "2"}, {"Quality", "3"}}});
   }
   ~Setup() {
     Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
@@ -113,25 +122,33 @@ struct CallFloor {
   }
 };
 
-// Both sides in turns in the same run; counters in ns per read and their ratio, and the
-// floor: a bare C call against a plain-table read in a bare state.
+// Both sides in turns in the same run; counters in ns per read and their ratio, the getter
+// form's (on a row never read as a field, and on the row whose fields were read: its handle
+// has a metatable of its own, told from other values by one more step), and the floor of a
+// call: a bare C call against a plain-table read in a bare state.
 void BM_ColumnReadRowOverPlainTable(benchmark::State& state) {
   Setup s;
   CallFloor floor;
   constexpr int kSteps = 100000;
-  double row = 0, plain = 0, call = 0, barePlain = 0;
+  double row = 0, plain = 0, getter = 0, getterRead = 0, call = 0, barePlain = 0;
   int runs = 0;
   for (auto _ : state) {
     row += s.PerStep("Row", kSteps);
     plain += s.PerStep("Plain", kSteps);
+    getter += s.PerStep("Untouched", kSteps);
+    getterRead += s.PerStep("Touched", kSteps);
     call += floor.PerStep("Call", kSteps);
     barePlain += floor.PerStep("Plain", kSteps);
     ++runs;
   }
+  if (row < 0 || plain < 0 || getter < 0 || getterRead < 0) state.SkipWithError("a script step failed");
   state.counters["row_ns"] = row / runs;
   state.counters["plain_ns"] = plain / runs;
   state.counters["ratio"] = plain > 0 ? row / plain : 0;
   state.counters["target_ratio"] = kColumnTarget;
+  state.counters["getter_ns"] = getter / runs;
+  state.counters["getter_ratio"] = plain > 0 ? getter / plain : 0;
+  state.counters["getter_read_ns"] = getterRead / runs;
   state.counters["c_call_ns"] = call / runs;
   state.counters["floor_ratio"] = barePlain > 0 ? call / barePlain : 0;
 }
