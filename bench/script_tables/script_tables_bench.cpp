@@ -7,7 +7,7 @@
 
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -24,7 +24,14 @@
 namespace {
 
 using Tolvane::Script::AppDomain;
-using Clock = std::chrono::steady_clock;
+
+// The thread's CPU time in ns: on a loaded machine a side preempted mid-loop would otherwise
+// count the other programs' time.
+double CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
 constexpr double kColumnTarget = 2.0;
 constexpr double kGetDataTarget = 1.5;
@@ -84,11 +91,11 @@ struct Setup {
   // Nanoseconds per loop step of the script function.
   double PerStep(const char* fn, int n) {
     const engine::Value arg[] = {engine::Value(int32_t{n})};
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     script::CallResult r = domain->domain().InvokeStatic("B", fn, arg);
-    const auto t1 = Clock::now();
+    const double t1 = CpuNs();
     if (!r.ok()) return -1;
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+    return (t1 - t0) / n;
   }
 };
 
@@ -114,11 +121,11 @@ struct CallFloor {
   double PerStep(const char* fn, int n) {
     lua_getglobal(L, fn);
     lua_pushinteger(L, n);
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     lua_pcall(L, 1, 1, 0);
-    const auto t1 = Clock::now();
+    const double t1 = CpuNs();
     lua_pop(L, 1);
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+    return (t1 - t0) / n;
   }
 };
 
@@ -166,7 +173,7 @@ void BM_GetDataOverLookupAndPcall(benchmark::State& state) {
   int runs = 0;
   for (auto _ : state) {
     script += s.PerStep("GetData", kSteps);
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     int found = 0;
     for (int i = 0; i < kSteps; ++i) {
       found += Pellon::TDHeroTable::GetData(1) != nullptr;
@@ -174,7 +181,7 @@ void BM_GetDataOverLookupAndPcall(benchmark::State& state) {
       lua_pcall(L, 0, 0, 0);
     }
     benchmark::DoNotOptimize(found);
-    direct += std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kSteps;
+    direct += (CpuNs() - t0) / kSteps;
     ++runs;
   }
   lua_close(L);
