@@ -77,7 +77,8 @@ struct Fields : script_test::DomainFixture {
       end
       function F.Names()
         local c = Game.A()
-        local before = {tostring(c.__index), tostring(c.Twice == Game.Cell.Twice), tostring(c.missing)}
+        local before = {tostring(c.__index), tostring(c.Twice == Game.Cell.Twice and Game.Cell.value(c) == 7),
+                        tostring(c.missing)}
         local first = c.value
         return {before[1], before[2], before[3], tostring(c.__index), tostring(c.__gc), tostring(c.missing),
                 tostring(c.Twice == Game.Cell.Twice), c:Twice(), c[1] == nil, first}
@@ -100,8 +101,9 @@ struct Fields : script_test::DomainFixture {
       function F.Hold() F.held = {Game.A(), Game.B()}; return F.held[1].value + F.held[2].text:len() end
       function F.Drop() F.held = nil end
       function F.OtherType()
-        local ok, err = pcall(function() return Game.OtherAtA().value end)
-        return {tostring(ok), tostring(rawequal(Game.OtherAtA(), Game.A())), Game.A().value}
+        local ok = pcall(function() return Game.OtherAtA().value end)
+        local getter = pcall(Game.Cell.value, Game.OtherAtA())
+        return {tostring(ok), tostring(rawequal(Game.OtherAtA(), Game.A())), Game.A().value, tostring(getter)}
       end
     )lua");
   }
@@ -126,6 +128,7 @@ TEST_F(Fields, OtherNamesReadTheNamespaceAndNothingBehindTheBox) {
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.value, Value(ValueList{Value("nil"), Value("true"), Value("nil"), Value("nil"), Value("nil"), Value("nil"),
                                      Value("true"), Value(int32_t{14}), Value(true), Value(int32_t{7})}));
+  EXPECT_EQ(valueReads->n, 2);  // the getter form's fast read took the new box, then the field
 }
 
 TEST_F(Fields, WritesAreErrorsAndChangeNothing) {
@@ -188,11 +191,12 @@ TEST_F(Fields, ABoxWithReadFieldsIsCollectedAndReleasesItsObject) {
   EXPECT_EQ(valueReads->n, before + 1);
 }
 
-// A payload of another type at the same address gets a plain box of its own: no fields.
+// A payload of another type at the same address gets a plain box of its own: no fields, and
+// the getter refuses it.
 TEST_F(Fields, AnotherTypeAtTheSameAddressHasNoFields) {
   script::CallResult r = domain->InvokeStatic("F", "OtherType");
   ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.value, Value(ValueList{Value("false"), Value("false"), Value(int32_t{7})}));
+  EXPECT_EQ(r.value, Value(ValueList{Value("false"), Value("false"), Value(int32_t{7}), Value("false")}));
 }
 
 }  // namespace
