@@ -1,12 +1,13 @@
-// The config tables from Lua: a column read through a row handle against the same value read
-// from a plain Lua table; GetData from Lua against the same look-up from C++ plus one bare
-// lua_pcall; and the set-up time of every generated table binding. The column row also gives
-// the floor of any getter: one bare Lua-to-C call against the plain read.
+// The config tables from Lua: a column read through a row handle (`row.quality`) against the
+// same value read from a plain Lua table; GetData from Lua against the same look-up from C++
+// plus one bare lua_pcall; and the set-up time of every generated table binding. The column
+// row also reports the getter form (`Pellon.TDHero.quality(row)`) and its floor: one bare
+// Lua-to-C call against the plain read.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,14 @@
 namespace {
 
 using Tolvane::Script::AppDomain;
-using Clock = std::chrono::steady_clock;
+
+// The thread's CPU time in ns: on a loaded machine a side preempted mid-loop would otherwise
+// count the other programs' time.
+double CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
 constexpr double kColumnTarget = 2.0;
 constexpr double kGetDataTarget = 1.5;
@@ -31,11 +39,19 @@ constexpr double kGetDataTarget = 1.5;
 constexpr const char kScript[] = R"lua(
 class("B")
 function B.Row(n)
-  local row, get = Pellon.TDHeroTable.GetData(1), Pellon.TDHero.quality
+  local row = Pellon.TDHeroTable.GetData(1)
+  local s = 0
+  for _ = 1, n do s = s + row.quality end
+  return s
+end
+function B.Getter(key, n)
+  local row, get = Pellon.TDHeroTable.GetData(key), Pellon.TDHero.quality
   local s = 0
   for _ = 1, n do s = s + get(row) end
   return s
 end
+function B.Untouched(n) return B.Getter(2, n) end
+function B.Touched(n) return B.Getter(1, n) end
 function B.Plain(n)
   local t = {quality = 3, star = 2, level = 1}
   local s = 0
@@ -67,7 +83,7 @@ struct Setup {
     Root::RegisterAdaptor(*domain);
     Root::RegisterDelegates(domain->delegateManager());
     Root::RegisterBindings(domain);
-    Pellon::LoadOneRowTable("Hero", {{"Id", "1"}, {"Quality", "3"}});
+    Pellon::LoadTableRows("Hero", {{{"Id", "1"}, {"Quality", "3"}}, {{"Id", "2"}, {"Quality", "3"}}});
   }
   ~Setup() {
     Mevric::Extend::MevricAppDomain::appdomain() = nullptr;
@@ -75,11 +91,11 @@ struct Setup {
   // Nanoseconds per loop step of the script function.
   double PerStep(const char* fn, int n) {
     const engine::Value arg[] = {engine::Value(int32_t{n})};
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     script::CallResult r = domain->domain().InvokeStatic("B", fn, arg);
-    const auto t1 = Clock::now();
+    const double t1 = CpuNs();
     if (!r.ok()) return -1;
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+    return (t1 - t0) / n;
   }
 };
 
@@ -105,33 +121,41 @@ struct CallFloor {
   double PerStep(const char* fn, int n) {
     lua_getglobal(L, fn);
     lua_pushinteger(L, n);
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     lua_pcall(L, 1, 1, 0);
-    const auto t1 = Clock::now();
+    const double t1 = CpuNs();
     lua_pop(L, 1);
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+    return (t1 - t0) / n;
   }
 };
 
-// Both sides in turns in the same run; counters in ns per read and their ratio, and the
-// floor: a bare C call against a plain-table read in a bare state.
+// Both sides in turns in the same run; counters in ns per read and their ratio, the getter
+// form's (on a row never read as a field, and on the row whose fields were read: its handle
+// has a metatable of its own, told from other values by one more step), and the floor of a
+// call: a bare C call against a plain-table read in a bare state.
 void BM_ColumnReadRowOverPlainTable(benchmark::State& state) {
   Setup s;
   CallFloor floor;
   constexpr int kSteps = 100000;
-  double row = 0, plain = 0, call = 0, barePlain = 0;
+  double row = 0, plain = 0, getter = 0, getterRead = 0, call = 0, barePlain = 0;
   int runs = 0;
   for (auto _ : state) {
     row += s.PerStep("Row", kSteps);
     plain += s.PerStep("Plain", kSteps);
+    getter += s.PerStep("Untouched", kSteps);
+    getterRead += s.PerStep("Touched", kSteps);
     call += floor.PerStep("Call", kSteps);
     barePlain += floor.PerStep("Plain", kSteps);
     ++runs;
   }
+  if (row < 0 || plain < 0 || getter < 0 || getterRead < 0) state.SkipWithError("a script step failed");
   state.counters["row_ns"] = row / runs;
   state.counters["plain_ns"] = plain / runs;
   state.counters["ratio"] = plain > 0 ? row / plain : 0;
   state.counters["target_ratio"] = kColumnTarget;
+  state.counters["getter_ns"] = getter / runs;
+  state.counters["getter_ratio"] = plain > 0 ? getter / plain : 0;
+  state.counters["getter_read_ns"] = getterRead / runs;
   state.counters["c_call_ns"] = call / runs;
   state.counters["floor_ratio"] = barePlain > 0 ? call / barePlain : 0;
 }
@@ -149,7 +173,7 @@ void BM_GetDataOverLookupAndPcall(benchmark::State& state) {
   int runs = 0;
   for (auto _ : state) {
     script += s.PerStep("GetData", kSteps);
-    const auto t0 = Clock::now();
+    const double t0 = CpuNs();
     int found = 0;
     for (int i = 0; i < kSteps; ++i) {
       found += Pellon::TDHeroTable::GetData(1) != nullptr;
@@ -157,7 +181,7 @@ void BM_GetDataOverLookupAndPcall(benchmark::State& state) {
       lua_pcall(L, 0, 0, 0);
     }
     benchmark::DoNotOptimize(found);
-    direct += std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kSteps;
+    direct += (CpuNs() - t0) / kSteps;
     ++runs;
   }
   lua_close(L);

@@ -54,6 +54,17 @@ function TB.Check(tables)
         elseif v ~= c[3] or math.type(v) ~= math.type(c[3]) then
           fault(cls, c[1] .. " gave " .. tostring(v) .. ", not " .. tostring(c[3]))
         end
+        -- The same cell as a field of the handle, the first read and a kept one.
+        for _ = 1, 2 do
+          local f = row[c[1]]
+          if f ~= v or type(f) ~= type(v) or math.type(f) ~= math.type(v) then
+            fault(cls, "field " .. c[1] .. " gave " .. tostring(f) .. ", not " .. tostring(v))
+          end
+        end
+      end
+      if row.noSuchColumn ~= nil then fault(cls, "an unknown field gave a value") end
+      if not rawequal(T.GetData(key), row) or not rawequal(T.dataList()[1], row) then
+        fault(cls, "the handle changed once its fields were read")
       end
     end
   end
@@ -158,6 +169,53 @@ function TB.Arguments()
   local attrs = A.GetArrtListByType(2)
   note(#attrs .. "," .. tostring(rawequal(attrs[1], A.GetData(31))))
   return out
+end
+
+-- Columns as fields of the row handle beside their getters; unknown names, members as
+-- methods, writes, and the handle crossing back into queries once its fields are read.
+function TB.Fields()
+  local out = {}
+  local function note(v) out[#out + 1] = tostring(v) end
+  local H = Pellon.TDHeroTable
+  local hero = H.GetData(1)
+  note(hero.quality .. "/" .. math.type(hero.quality) .. "/" .. hero.heroName2 .. "/" .. hero.height .. "/" ..
+       math.type(hero.height) .. "/" .. hero.location)
+  note(hero.location == Pellon.TDHero.location(hero))
+  note(hero.noSuchColumn)
+  note(hero.Quality)  -- names are the getters' own
+  note(hero.quality == Pellon.TDHero.quality)
+  local lists = {H.dataList(), H.dataList()}
+  note(rawequal(lists[1], lists[2]))  -- a fresh array each call, of the same handles
+  note(rawequal(lists[1][1], hero) and rawequal(lists[2][1], hero) and #lists[1])
+  lists[1][1] = nil
+  note(rawequal(H.dataList()[1], hero))
+  for _, code in ipairs({"local h = ...; h.quality = 9", "local h = ...; h.quality2 = 9", "local h = ...; h[1] = 9"}) do
+    local ok, err = pcall(load(code), hero)
+    note(tostring(ok) .. ":" .. tostring(err):gsub("^.-:%d+: ", ""))
+  end
+  note(hero.quality)
+  note(Pellon.TDHero.quality(hero))
+  local reset = Pellon.TDResetTimeTable.GetDateByName("TransportReset")
+  note(reset:IntVal() .. "/" .. Pellon.TDResetTime.IntVal(reset) .. "/" .. reset.showTime .. "/" .. reset.name)
+  local G = Pellon.TDRpgArrowGuideTable
+  local guide = G.GetData(1)
+  note(guide.groupId .. "/" .. #G.GetGroup(guide) .. "/" .. tostring(G.IsExits(guide)))
+  return out
+end
+
+-- A handle holds its row across a reload: the one kept before it reads the old cells (read
+-- before the reload or only after it), the look-up after it gives the new row's handle.
+function TB.BeforeReload()
+  local H = Pellon.TDHeroTable
+  TB.read, TB.unread = H.GetData(1), H.GetData(2)
+  return {TB.read.quality, TB.read.heroName2}
+end
+function TB.AfterReload()
+  local H = Pellon.TDHeroTable
+  local read, unread, now = TB.read, TB.unread, H.GetData(1)
+  return {read.quality, Pellon.TDHero.quality(read), unread.quality, read.heroName2, now.quality, now.heroName2,
+          Pellon.TDHero.quality(now), tostring(rawequal(now, read)), tostring(rawequal(now, H.dataList()[1])),
+          tostring(H.GetData(2))}
 end
 
 function TB.Universal(text)
@@ -355,6 +413,43 @@ TEST_F(TableBindingsTest, QueriesTakeRowsNumberListsAndInOutNumbers) {
   ASSERT_TRUE(r.ok()) << r.error;
   // An in-out number comes back after the result; a box scan that reaches a gap answers 0.
   EXPECT_EQ(Join(r.value), "3/50,3/0,1/99,3/100,2x3,0x0,2,true,false,1,true,2/1/0,1:3/0/2:true/nil/nil,2,true");
+}
+
+TEST_F(TableBindingsTest, ColumnsReadAsFieldsOfTheRowHandle) {
+  for (const auto& e : Pellon::TableCatalog()) {
+    if (e.file == "Hero")
+      e.parseText("Id\tHeroName2\tHeight\tLocation\tQuality\nint\tstring\tfloat\tstring\tint\n"
+                  "Id\tHeroName2\tHeight\tLocation\tQuality\n1\tAna\t1.5\t3,4,5\t3\n2\tBo\t2\t\t4\n");
+    if (e.file == "ResetTime")
+      e.parseText("Id\tName\tResetTime\tShowTime\nint\tstring\tint\tstring\nId\tName\tResetTime\tShowTime\n"
+                  "1\tTransportReset\t0\t250\n");
+    if (e.file == "RpgArrowGuide")
+      e.parseText("Id\tStageId\tGroupId\nint\tint\tint\nId\tStageId\tGroupId\n1\t12\t5\n2\t12\t5\n");
+  }
+  script::CallResult r = domain->domain().InvokeStatic("TB", "Fields", {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(Join(r.value),
+            "3/integer/Ana/1.5/float/3,4,5,true,nil,nil,false,false,2,true,"
+            "false:cannot set 'quality': Pellon.TDHero fields are read-only,"
+            "false:cannot set 'quality2': Pellon.TDHero fields are read-only,"
+            "false:cannot set a number key: Pellon.TDHero fields are read-only,3,3,250/250/250/TransportReset,5/2/false");
+}
+
+TEST_F(TableBindingsTest, AHandleKeepsItsRowAcrossAReload) {
+  const auto parse = [](const char* rows) {
+    for (const auto& e : Pellon::TableCatalog())
+      if (e.file == "Hero")
+        e.parseText(std::string("Id\tHeroName2\tQuality\nint\tstring\tint\nId\tHeroName2\tQuality\n") + rows);
+  };
+  parse("1\tAna\t3\n2\tBo\t4\n");
+  script::CallResult before = domain->domain().InvokeStatic("TB", "BeforeReload", {});
+  ASSERT_TRUE(before.ok()) << before.error;
+  EXPECT_EQ(Join(before.value), "3,Ana");
+  parse("1\tAnna\t5\n");
+  domain->domain().Collect();
+  script::CallResult after = domain->domain().InvokeStatic("TB", "AfterReload", {});
+  ASSERT_TRUE(after.ok()) << after.error;
+  EXPECT_EQ(Join(after.value), "3,3,4,Ana,5,Anna,5,false,true,nil");
 }
 
 TEST_F(TableBindingsTest, TheSchemaLessTableAndTheCursorReadScriptTables) {

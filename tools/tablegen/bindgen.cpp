@@ -3,7 +3,9 @@
 // declarations beside them (*.tdb).
 //
 // Every table gets its look-up by key, its row list, HasData where the schema says `hasdata`,
-// its row count and one read-only getter per column. A declaration file names the hand-written
+// its row count and one read-only getter per column, which is also a read-only field of the
+// row's handle (`Pellon.TDHero.quality(row)` and `row.quality`); row members are also reached
+// as methods of the handle (`row:GetArmyType(1)`). A declaration file names the hand-written
 // parts that scripts also reach:
 //   table <File>
 //     query <Name> ...     static operations of the table class (an overloaded one binds every
@@ -293,7 +295,7 @@ std::string FamilySource(const std::string& family, const std::vector<const Tabl
     o << "    auto r = t.Class(\"Pellon." << row << "\");\n"
       << "    static const std::string row = \"" << row << "\";\n";
     for (auto& col : t->cols)
-      o << "    BindGetter<" << row << ", &" << row << "::" << Accessor(col.name) << ">(r, row, \"" << Lower(col.name)
+      o << "    BindColumn<" << row << ", &" << row << "::" << Accessor(col.name) << ">(r, row, \"" << Lower(col.name)
         << "\");\n";
     for (auto& m : t->members) o << "    r.Function(\"" << m << "\", OnRow<" << row << ">(&" << row << "::" << m << "));\n";
     o << "  }\n";

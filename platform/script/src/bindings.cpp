@@ -73,16 +73,21 @@ Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b, int& results) 
 
 // The fast form: one boxed object of the form's type, read in place. Only trivially
 // destructible locals, and nothing here raises but the final push of a text.
-// Only full userdata can carry the box metatable, so that test alone tells a box. On success
-// the metatable stays under the result (only the top value is returned); a miss pops it.
-bool RunFast(lua_State* L, const State& s, const FastForm& fast) {
+// Only full userdata can carry a box metatable, so that test alone tells a box: the shared
+// one, the first one of the form's type when it has fields (both by address), or one a box
+// got for its read fields (marked). On success what was pushed stays under the result (only
+// the top value is returned); a miss takes it off.
+bool RunFast(lua_State* L, const State& s, const BindingEntry& b) {
   if (lua_gettop(L) != 1 || !lua_getmetatable(L, 1)) return false;
-  const engine::ValuePayload* p = nullptr;
-  if (lua_topointer(L, -1) == s.boxMeta) p = static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload();
+  const FastForm& fast = b.def.fast;
+  const void* meta = lua_topointer(L, -1);
+  bool boxed = meta == s.boxMeta || (b.fieldMeta && meta == b.fieldMeta);
+  if (!boxed && s.fieldMark && lua_getmetatable(L, -1)) boxed = lua_topointer(L, -1) == s.fieldMark;
+  const engine::ValuePayload* p = boxed ? static_cast<const engine::Value*>(lua_touserdata(L, 1))->payload() : nullptr;
   FastResult r;
   if (!p || !p->ptr || !p->type || (p->type != fast.type && *p->type != *fast.type) ||
       !fast.read(p->ptr.get(), fast.data.get(), r)) {
-    lua_pop(L, 1);
+    lua_settop(L, 1);
     return false;
   }
   switch (r.kind) {
@@ -98,7 +103,7 @@ int CallBinding(lua_State* L) {
   auto* b = static_cast<const BindingEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
   State* s = b->state;
   const FastForm& fast = b->def.fast;
-  if (fast.read && fast.type && RunFast(L, *s, fast)) return 1;
+  if (fast.read && fast.type && RunFast(L, *s, *b)) return 1;
   if (fast.find && lua_gettop(L) == 1 && lua_isinteger(L, 1)) {
     const lua_Integer key = lua_tointeger(L, 1);
     if (key >= INT32_MIN && key <= INT32_MAX) {
@@ -138,18 +143,22 @@ int CallBinding(lua_State* L) {
 
 struct RegisterJob {
   State* s;
-  const BindingEntry* entry;
+  BindingEntry* entry;
 };
 
 int RegisterTrampoline(lua_State* L) {
   auto* job = static_cast<RegisterJob*>(lua_touserdata(L, 1));
   lua_rawgeti(L, LUA_REGISTRYINDEX, job->s->nsSetRef);
   lua_pushlstring(L, job->entry->name.data(), job->entry->name.size());
-  lua_pushlightuserdata(L, const_cast<BindingEntry*>(job->entry));
+  lua_pushlightuserdata(L, job->entry);
   PushRecentTable(L);  // for the look-ups that answer with a box Lua holds already
   lua_pushcclosure(L, CallBinding, 2);
+  lua_pushvalue(L, -1);
+  lua_insert(L, 2);  // kept for the field: [job, fn, nsSet, name, fn]
   lua_pushboolean(L, 1);
   lua_call(L, 3, 0);
+  const FastForm& fast = job->entry->def.fast;
+  if (fast.field && fast.type && fast.read) AddBoxField(L, *job->s, *job->entry, 2);
   return 0;
 }
 
@@ -169,7 +178,7 @@ bool RegisterBinding(State& s, std::string_view name, BindingDef def) {
   if (status != LUA_OK) {
     const std::string why = ErrorText(s.L, -1);
     lua_settop(s.L, top);
-    s.bindings.pop_back();
+    // The entry stays: its function may be reachable already (placed, but not made a field).
     s.Report("Could not register '" + std::string(name) + "': " + why);
     return false;
   }

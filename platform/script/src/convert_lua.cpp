@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <typeindex>
 #include <typeinfo>
 
 #include "state.h"
@@ -21,6 +23,8 @@ using engine::ValueList;
 int g_boxMetaKey;     // registry key of the boxed-value metatable
 int g_boxCacheKey;    // registry key of the box cache: payload object -> its box, weak values
 int g_boxRecentKey;   // registry key of the recent boxes: a direct-mapped hint, weak values
+int g_fieldMarkKey;   // registry key of the metatable of every field box's metatable
+int g_cellsBoxKey;    // key under which a box's table of read fields holds the box
 
 // The recent boxes sit in an array part indexed by a hash of the object's address, so a hit
 // costs an array read instead of a hash look-up. Only boxes the cache holds enter it, so a
@@ -52,8 +56,8 @@ bool FitsInt32(lua_Integer i) {
 }
 
 const Value* Boxed(lua_State* L, const State& s, int idx) {
-  if (!lua_getmetatable(L, idx)) return nullptr;
-  const bool ours = lua_topointer(L, -1) == s.boxMeta;
+  if (!lua_checkstack(L, 2) || !lua_getmetatable(L, idx)) return nullptr;
+  const bool ours = IsBoxMeta(L, s);
   lua_pop(L, 1);
   return ours ? static_cast<const Value*>(lua_touserdata(L, idx)) : nullptr;
 }
@@ -214,12 +218,88 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
+// Boxes with fields. A new box gets its type's metatable, whose __index reads fields through
+// their getters. The first field read gives the box a table of the fields read so far and a
+// metatable of its own whose __index is that table, so every later read of a field is two
+// table look-ups inside Lua, with no call into compiled code. A name that is no field reads
+// the class's namespace (its methods); nothing can be written. The cells table is reachable
+// only through the box's metatable, which scripts cannot get (__metatable).
+
+// Upvalues: 1 the fields (name -> getter), 2 the namespace, 3 the cells' metatable.
+// Argument 1 is the box on its first field read, its cells table after.
+int FieldIndex(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TFUNCTION) {  // 3
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    return 1;
+  }
+  if (lua_type(L, 1) == LUA_TUSERDATA) {
+    lua_createtable(L, 0, 4);  // 4: the cells
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_setmetatable(L, 4);
+    lua_pushvalue(L, 1);
+    lua_rawsetp(L, 4, &g_cellsBoxKey);
+    lua_getmetatable(L, 1);    // 5: the type's metatable
+    lua_createtable(L, 0, 7);  // 6: the box's own, the same but reading the cells
+    lua_pushnil(L);
+    while (lua_next(L, 5)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, 6);
+    }
+    lua_pushvalue(L, 4);
+    lua_setfield(L, 6, "__index");
+    lua_getmetatable(L, 5);  // the field mark
+    lua_setmetatable(L, 6);
+    lua_pushvalue(L, 6);
+    lua_setmetatable(L, 1);  // the box stays marked for finalising: both have __gc
+    lua_settop(L, 4);
+    lua_pushvalue(L, 1);  // 5: the box
+  } else {
+    lua_pushvalue(L, 1);                // 4: the cells
+    lua_rawgetp(L, 1, &g_cellsBoxKey);  // 5: the box
+  }
+  lua_pushvalue(L, 3);
+  lua_insert(L, 5);
+  lua_call(L, 1, 1);  // 5: the getter's answer
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 5);
+  lua_rawset(L, 4);
+  return 1;
+}
+
+// Upvalue 1: the class name.
+int FieldWrite(lua_State* L) {
+  luaL_where(L, 1);  // where the script wrote
+  if (lua_type(L, 2) == LUA_TSTRING)
+    lua_pushfstring(L, "cannot set '%s': %s fields are read-only", lua_tostring(L, 2), lua_tostring(L, lua_upvalueindex(1)));
+  else
+    lua_pushfstring(L, "cannot set a %s key: %s fields are read-only", luaL_typename(L, 2), lua_tostring(L, lua_upvalueindex(1)));
+  lua_concat(L, 2);
+  return lua_error(L);
+}
+
+// The metatable a new box of v gets: its type's when the type has fields.
+void PushNewBoxMeta(lua_State* L, const State& s, const Value& v) {
+  const engine::ValuePayload* p = v.payload();
+  if (p && p->ptr && p->type && !s.fieldClasses.empty()) {
+    const auto it = s.fieldClasses.find(std::type_index(*p->type));
+    if (it != s.fieldClasses.end()) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, it->second.meta);
+      return;
+    }
+  }
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+}
+
 // A compiled object keeps one box while the box lives in Lua, so a crossing with an object
 // that crossed before makes nothing new; the cache's values are weak, and a box that is
 // collected leaves it before its finaliser runs.
 void PushBoxed(lua_State* L, State& s, const Value& v) {
   if (PushCachedBox(L, s, v)) return;
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+  PushNewBoxMeta(L, s, v);
   void* mem = lua_newuserdatauv(L, sizeof(Value), 0);  // may raise: nothing built yet
   new (mem) Value(v);
   lua_insert(L, -2);
@@ -563,6 +643,9 @@ void SetUpBoxes(lua_State* L, State& s) {
   lua_setfield(L, -2, "__metatable");
   s.boxMeta = lua_topointer(L, -1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+  lua_createtable(L, 0, 0);
+  s.fieldMark = lua_topointer(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_fieldMarkKey);
   lua_createtable(L, 0, 1);  // weak values, shared by both caches
   lua_pushliteral(L, "v");
   lua_setfield(L, -2, "__mode");
@@ -574,6 +657,80 @@ void SetUpBoxes(lua_State* L, State& s) {
   lua_insert(L, -2);
   lua_setmetatable(L, -2);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_boxRecentKey);
+}
+
+void AddBoxField(lua_State* L, State& s, BindingEntry& b, int fn) {
+  fn = lua_absindex(L, fn);
+  const size_t dot = b.name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == b.name.size())
+    luaL_error(L, "a field needs a class and a name");
+  const std::type_index type(*b.def.fast.type);
+  const auto found = s.fieldClasses.find(type);
+  int fields = found != s.fieldClasses.end() ? found->second.fields : LUA_NOREF;
+  const void* metaTable = found != s.fieldClasses.end() ? found->second.metaTable : nullptr;
+  if (fields == LUA_NOREF) {
+    const int top = lua_gettop(L);
+    lua_createtable(L, 0, 8);  // top+1: the fields
+    lua_pushglobaltable(L);    // top+2: the class's namespace (the binding was just placed in it)
+    for (size_t start = 0; start < dot;) {
+      size_t end = b.name.find('.', start);
+      if (end == std::string::npos || end > dot) end = dot;
+      lua_pushlstring(L, b.name.data() + start, end - start);
+      lua_rawget(L, -2);
+      lua_remove(L, -2);
+      if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 0);
+        break;
+      }
+      start = end + 1;
+    }
+    lua_createtable(L, 0, 1);  // top+3: the cells' metatable
+    lua_pushvalue(L, top + 1);
+    lua_pushvalue(L, top + 2);
+    lua_pushvalue(L, top + 3);
+    lua_pushcclosure(L, FieldIndex, 3);  // top+4
+    lua_pushvalue(L, top + 4);
+    lua_setfield(L, top + 3, "__index");
+    lua_createtable(L, 0, 7);  // top+5: a new box's metatable (the shared one's five, and two)
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &g_boxMetaKey);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, top + 5);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, top + 4);
+    lua_setfield(L, top + 5, "__index");
+    lua_pushlstring(L, b.name.data(), dot);
+    lua_pushcclosure(L, FieldWrite, 1);
+    lua_setfield(L, top + 5, "__newindex");
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &g_fieldMarkKey);
+    lua_setmetatable(L, top + 5);
+    metaTable = lua_topointer(L, top + 5);
+    lua_pushvalue(L, top + 1);
+    fields = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int meta = luaL_ref(L, LUA_REGISTRYINDEX);  // top+5
+    bool failed = false;
+    try {
+      s.fieldClasses[type] = FieldClass{meta, fields, metaTable};
+    } catch (...) {
+      failed = true;
+    }
+    if (failed) {
+      luaL_unref(L, LUA_REGISTRYINDEX, meta);
+      luaL_unref(L, LUA_REGISTRYINDEX, fields);
+      luaL_error(L, "out of memory adding a field");
+    }
+    lua_settop(L, top);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fields);
+  lua_pushstring(L, b.name.c_str() + dot + 1);
+  lua_pushvalue(L, fn);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  b.fieldMeta = metaTable;
 }
 
 }  // namespace script::detail

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -68,10 +69,20 @@ struct RefCell {
 
 struct State;
 
+// The boxes of one compiled type that have fields (FastForm::field): the metatable a new box
+// gets, and the field getters by name.
+struct FieldClass {
+  int meta = LUA_NOREF;
+  int fields = LUA_NOREF;
+  const void* metaTable = nullptr;  // the table `meta` holds, kept by its reference
+};
+
 struct BindingEntry {
   std::string name;
   BindingDef def;
   State* state = nullptr;  // the owner, so a call reads one upvalue
+  // A field's getter: the first metatable of its type's boxes, told by address on the fast path.
+  const void* fieldMeta = nullptr;
 };
 
 struct State {
@@ -93,6 +104,10 @@ struct State {
   int nsSetRef = LUA_NOREF;  // prelude helpers
   int newRef = LUA_NOREF;
   const void* boxMeta = nullptr;  // metatable of boxed engine values
+  // Boxes with fields have metatables of their own (one per type until a field is read, then
+  // one per box); each such metatable has this one as its metatable, which tells them boxes.
+  const void* fieldMark = nullptr;
+  std::unordered_map<std::type_index, FieldClass> fieldClasses;
   // Beside the recent-box table's slots: set whenever a slot is set. A slot the collector
   // cleared reads as nil, so a stale entry is never taken.
   std::array<RecentBox, kRecentBoxes> recentBoxes{};
@@ -212,6 +227,18 @@ bool ReadValue(lua_State* L, State& s, int idx, engine::ValueKind expect, engine
 bool ReadSafely(lua_State* L, State& s, int idx, engine::ValueKind expect, engine::Value& out,
                 std::string& err);
 void SetUpBoxes(lua_State* L, State& s);  // protected code only
+// The metatable on top of the stack is a box's (the shared one or one of a box with fields).
+// Leaves the stack as it was; needs one free slot; cannot raise.
+inline bool IsBoxMeta(lua_State* L, const State& s) {
+  if (lua_topointer(L, -1) == s.boxMeta) return true;
+  if (!s.fieldMark || !lua_getmetatable(L, -1)) return false;
+  const bool marked = lua_topointer(L, -1) == s.fieldMark;
+  lua_pop(L, 1);
+  return marked;
+}
+// Makes the binding, whose function is at stack index fn, a field of the boxes of its fast
+// form's type (FastForm::field). Protected code only.
+void AddBoxField(lua_State* L, State& s, BindingEntry& b, int fn);
 
 // Sandbox and prelude (sandbox.cpp); protected code only, argument 1 is the State.
 int OpenSandbox(lua_State* L);

@@ -1,11 +1,11 @@
 #pragma once
 // What the generated table bindings are made of. Rows cross as payloads of the shared row
 // itself, so the same row always gives the same script value and nothing is copied; column
-// getters read the row in place.
+// getters read the row in place, and a column read as a field of the handle is kept with it.
 //
 //   BindTableLookups<TDHeroTable, TDHero>(t.Class("Pellon.TDHeroTable"), "TDHero");  // GetData, dataList, count
 //   BindHasData<TDHeroTable>(c);
-//   BindGetter<TDHero, &TDHero::quality>(r, row, "quality");
+//   BindColumn<TDHero, &TDHero::quality>(r, row, "quality");     // Pellon.TDHero.quality(row), row.quality
 //   c.Function("GetHeroName", &TDHeroTable::GetHeroName);           // hand-written queries
 //   r.Function("GetArmyType", OnRow<TDAutoDeploy>(&TDAutoDeploy::GetArmyType));
 #include <cstdint>
@@ -468,7 +468,8 @@ bool FastCellOf(const void* object, const void*, script::FastResult& out) noexce
 
 template <class Row, class C, class R>
 void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R (C::*get)() const,
-                bool (*read)(const void*, const void*, script::FastResult&) noexcept = nullptr) {
+                bool (*read)(const void*, const void*, script::FastResult&) noexcept = nullptr,
+                bool field = false) {
   static_assert(std::is_base_of_v<C, Row>);
   using V = std::remove_cv_t<std::remove_reference_t<R>>;
   using Get = R (C::*)() const;
@@ -476,6 +477,7 @@ void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R 
   fast.type = &typeid(Row);
   fast.read = read ? read : &tablebind::FastCell<Row, C, R>;
   fast.data = std::make_shared<const Get>(get);
+  fast.field = field;
   c.Raw(op, [get, &rowClass](AppDomain&, const engine::ValueList& a) {
     const auto* row = static_cast<const Row*>(tablebind::RowArgument(a, typeid(Row), rowClass));
     return tablebind::CellValue<V>((row->*get)());
@@ -487,10 +489,18 @@ void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op, R 
         std::move(fast));
 }
 
-// The generated form: the getter as a template argument.
+// The getter as a template argument.
 template <class Row, auto Get>
 void BindGetter(ClassBinding& c, const std::string& rowClass, const char* op) {
   BindGetter<Row>(c, rowClass, op, Get, &tablebind::FastCellOf<Row, Get>);
+}
+
+// The generated form for a column: the getter, and the same read as a field of the row's
+// handle (`hero.quality`), kept with the handle after its first read (a row's cells never
+// change; a reload makes new rows, hence new handles).
+template <class Row, auto Get>
+void BindColumn(ClassBinding& c, const std::string& rowClass, const char* op) {
+  BindGetter<Row>(c, rowClass, op, Get, &tablebind::FastCellOf<Row, Get>, true);
 }
 
 }  // namespace Tolvane::Script

@@ -158,12 +158,19 @@ struct FastResult {
 // `find`, tried before `lookup`, answers such a call without making a value: it gives the
 // compiled object of the key (null to go on) and its exact type, and when that object already
 // has its box in Lua, the box is the answer. It must not throw.
+//
+// With `field` (and `type` and `read`), the binding is also a read-only field of those boxes,
+// under its last name: `box.quality` answers what `Ns.Class.quality(box)` does. The answer is
+// kept with the box after its first read, so it must never change for the same object. Other
+// names read on such a box come from the binding's namespace table (`box:Method(...)`), nil
+// when it has none; writing any name raises an error.
 struct FastForm {
   const std::type_info* type = nullptr;
   bool (*read)(const void* object, const void* data, FastResult& out) noexcept = nullptr;
   bool (*lookup)(int32_t key, const void* data, engine::Value& out) noexcept = nullptr;
   const void* (*find)(int32_t key, const std::type_info*& type) noexcept = nullptr;
   std::shared_ptr<const void> data;
+  bool field = false;
   explicit operator bool() const { return (type && read) || lookup || find; }
 };
 

@@ -555,8 +555,8 @@ function LoginFlow.ShowTables()
   end
   local hero = Pellon.TDHeroTable.GetData(LoginFlow.SAMPLE_HERO)
   if hero ~= nil then
-    Log("[MainRoot] Hero row " .. LoginFlow.SAMPLE_HERO .. ": " .. Pellon.TDHero.heroName2(hero) .. ", quality " ..
-        Pellon.TDHero.quality(hero) .. ", star " .. Pellon.TDHero.star(hero))
+    Log("[MainRoot] Hero row " .. LoginFlow.SAMPLE_HERO .. ": " .. hero.heroName2 .. ", quality " .. hero.quality ..
+        ", star " .. hero.star)
   end
   local buildings = Pellon.TDBuildingTable.dataList()
   for i = 1, math.min(3, #buildings) do
