@@ -8,7 +8,9 @@
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/texture.h"
 #include "engine/world.h"
+#include "resources/resource_manager.h"
 #include "ui/ui_bind.h"
 
 namespace {
@@ -177,6 +179,51 @@ void DamageTexts::Cache(engine::Transform* parent) {
     m_Roots[i] = &root;
   }
   while (m_MadeTexts < kPrepared) m_FreeTexts.push_back(&MakeText());
+  LoadAssets();
+}
+
+void DamageTexts::LoadAssets() {
+  using RM = Tolvane::ResourceManager;
+  if (!RM::IsInitialized()) return;
+  engine::AssetRef<engine::Font>* slots[4] = {&whiteFont, &redFont, &yellowFont, &greenFont};
+  const char* names[4] = {kWhiteFont, kRedFont, kYellowFont, kGreenFont};
+  for (int i = 0; i < 4; ++i) {
+    if (*slots[i]) continue;
+    const std::string bundle = kFontBundles[i];
+    const int32_t before = RM::SyncReferenceCount(bundle);
+    auto font = RM::LoadAsset<engine::Font>(bundle, names[i], engine::AssetKind::Font);
+    // The font keeps its bundle's reference until the battle ends.
+    if (RM::SyncReferenceCount(bundle) > before) m_HeldFontBundles.push_back(bundle);
+    if (font) *slots[i] = engine::AssetRef<engine::Font>(std::move(font));
+    else engine::Console::Current().Write(engine::Channel::Warning, "[DamageText] no font " + bundle + ": its numbers show no glyphs");
+  }
+  if (!atlas) {
+    const std::string path = FloatImage::AtlasPath;
+    const int32_t before = RM::SyncReferenceCount(path);
+    auto list = std::dynamic_pointer_cast<engine::SpriteList>(RM::LoadAsset(path, engine::AssetKind::SpriteList));
+    // The sprites hold what they need; the bundle's reference goes back at once.
+    if (RM::SyncReferenceCount(path) > before) RM::UnloadSyncLoadedBundle(path);
+    if (list) atlas = Tolvane::Atlas::From(*list);
+    else engine::Console::Current().Write(engine::Channel::Warning, "[FloatImage] no atlas " + path + ": the images show no sprite");
+  }
+}
+
+void DamageTexts::SetFont(DamageText& t, const char* name) const {
+  if (t.fontName != name) {
+    t.fontName = name;
+    if (auto* label = t.label.get()) label->font = name;
+  }
+  const engine::AssetRef<engine::Font>& f = FontNamed(name);
+  if (!(t.font == f)) t.font = f;
+}
+
+const engine::AssetRef<engine::Font>& DamageTexts::FontNamed(const char* name) const {
+  static const engine::AssetRef<engine::Font> kNone;
+  if (name == kWhiteFont) return whiteFont;
+  if (name == kRedFont) return redFont;
+  if (name == kYellowFont) return yellowFont;
+  if (name == kGreenFont) return greenFont;
+  return kNone;
 }
 
 void DamageTexts::Clear() {
@@ -188,6 +235,11 @@ void DamageTexts::Clear() {
     r = nullptr;
   }
   m_MadeTexts = 0;
+  whiteFont = redFont = yellowFont = greenFont = {};
+  atlas.reset();
+  if (Tolvane::ResourceManager::IsInitialized())
+    for (const auto& b : m_HeldFontBundles) Tolvane::ResourceManager::UnloadSyncLoadedBundle(b);
+  m_HeldFontBundles.clear();
 }
 
 engine::Transform* DamageTexts::Root(DamageText::TextType type) const {
@@ -276,24 +328,24 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   else SetAmount(label->text, info.num, false);
   if (info.textType == T::Normal) {
     const bool overDefender = unit.GetUnit() && static_cast<int>(unit.GetUnit()->camp) == 1;
-    t.fontName = overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont;
+    SetFont(t, overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont);
   }
   if (info.textType != t.lastType) {
     float scale = 1;
     switch (info.textType) {
       case T::Critial:
-        t.fontName = kYellowFont;
+        SetFont(t, kYellowFont);
         label->color = engine::Color(1, 1, 1, 1);
         t.speed = DamageText::CRITIAL_SPEED;
         break;
       case T::Heal:
-        t.fontName = kGreenFont;
+        SetFont(t, kGreenFont);
         label->color = engine::Color(1, 1, 1, 1);
         scale = 0.8f;
         t.speed = DamageText::HEAL_SPEED;
         break;
       case T::Buff:
-        t.fontName = kTextFont;
+        SetFont(t, kTextFont);
         label->fontSize = 16;
         label->fontStyle = engine::FontStyle::Normal;
         label->color = kBuffColor;
@@ -309,6 +361,8 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
     if (auto* root = Root(info.textType)) t.transform().SetParent(root, false);
     t.lastType = info.textType;
   }
+  t.glyphs.clear();
+  if (const engine::Font* f = t.font.get()) f->Layout(label->text, 1, &t.glyphs);
   t.offset = unit.Height();
   t.maxOffset = t.offset + DamageText::kRise;
   t.isComplete = false;
@@ -328,7 +382,12 @@ void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move)
 
 void DamageTexts::Launch(RisingImage& img, std::string_view sprite, float offset, float maxOffset, bool move,
                          double holdSeconds) {
-  img.spriteName = std::string(sprite);
+  img.spriteName.assign(sprite);
+  if (auto* image = img.image.get()) {
+    // A name the atlas lacks leaves the image without a sprite; it still rises and holds.
+    image->sprite = atlas ? engine::AssetRef<engine::Sprite>(atlas->GetShared(img.spriteName)) : engine::AssetRef<engine::Sprite>();
+    if (image->sprite) image->SetNativeSize();
+  }
   img.offset = offset;
   img.maxOffset = maxOffset;
   img.isComplete = !move;
@@ -360,8 +419,11 @@ void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
     label->fontStyle = engine::FontStyle::Normal;
     label->color = kBuffColor;
     label->transform().SetLocalScale({1, 1, 1});
+    label->font = kTextFont;
   }
   lt->fontName = kTextFont;
+  borrowed.font = {};
+  borrowed.glyphs.clear();
   // The borrowed text now carries the buff style; its next own use restyles it whole.
   borrowed.lastType = DamageText::TextType::NONE;
   if (auto* root = Root(DamageText::TextType::Buff)) borrowed.transform().SetParent(root, false);
