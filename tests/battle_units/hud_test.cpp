@@ -188,7 +188,7 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
   EXPECT_EQ(shown->fontName, DamageTexts::kWhiteFont);
   EXPECT_EQ(shown->label->color, engine::Color(1, 1, 1, 1));
   EXPECT_FLOAT_EQ(shown->transform().localScale().x, 0.8f);
-  EXPECT_NEAR(shown->transform().position().y, 3, 1e-4);
+  // Shown between frames, it is placed by the next frame's late step, before anything draws.
   Step();
   EXPECT_NEAR(shown->transform().position().y, 3.15f, 1e-4);
   int frames = 1;
@@ -211,6 +211,38 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
     if (t->unit) labels.push_back(t->label->text), fonts.push_back(t->fontName);
   EXPECT_EQ(labels, (std::vector<std::string>{"7", "+500"}));
   EXPECT_EQ(fonts, (std::vector<std::string>{DamageTexts::kRedFont, DamageTexts::kGreenFont}));
+}
+
+// Shows a number at one phase of every frame and notes where it stands right after.
+class ShowAtPhase final : public engine::WorldSubsystem {
+ public:
+  ShowAtPhase(DamageTexts& texts, IGameUnit& unit, engine::Phase at) : texts_(texts), unit_(unit), at_(at) {}
+  void OnPhase(engine::Phase phase, engine::World&) override {
+    if (phase != at_ || done) return;
+    done = true;
+    texts_.ShowDamage(unit_, {77, DamageText::TextType::Normal, {}, nullptr});
+    for (auto* t : engine::SceneObject::FindByName("damageRoot")->GetComponentsBelow<DamageText>())
+      if (t->unit) shown = t, yAtShow = t->transform().position().y;
+  }
+  bool done = false;
+  DamageText* shown = nullptr;
+  float yAtShow = -1;
+
+ private:
+  DamageTexts& texts_;
+  IGameUnit& unit_;
+  engine::Phase at_;
+};
+
+TEST_F(HudTest, ANumberShownAfterTheLateStepIsPlacedAtOnce) {
+  DamageTexts& texts = MakeTexts();
+  FakeTarget target;
+  auto& late = world().AddSubsystem<ShowAtPhase>(texts, target, engine::Phase::Render);
+  Step();
+  ASSERT_NE(late.shown, nullptr);
+  EXPECT_NEAR(late.yAtShow, 3, 1e-4) << "drawn this frame at the unit's height";
+  Step();
+  EXPECT_NEAR(late.shown->transform().position().y, 3.15f, 1e-4);
 }
 
 TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
@@ -527,6 +559,7 @@ TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
   EXPECT_FALSE(lt.enabled());
   EXPECT_FLOAT_EQ(borrowed->label->transform().localScale().x, 0.8f);
   EXPECT_EQ(borrowed->label->color, engine::Color(1, 1, 1, 1));
+  Step();
   const float y = borrowed->transform().position().y;
   Step();
   EXPECT_NEAR(borrowed->transform().position().y, y + DamageText::DAMAGE_SPEED, 1e-4);
@@ -538,7 +571,7 @@ TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
     auto imgs = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<LeaderFloatImage>();
     ASSERT_EQ(imgs.size(), 1u);  // the second reuses the first
     LeaderFloatImage& img = *imgs[0];
-    EXPECT_NEAR(img.transform().position().y, 6, 1e-4) << round;
+    EXPECT_FLOAT_EQ(img.offset, 0) << round;
     int rise = 0;
     while (!img.isComplete && rise < 100) {
       Step();

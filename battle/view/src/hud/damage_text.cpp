@@ -1,5 +1,8 @@
 #include "battle_view/hud/damage_text.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_view/driver/game_unit.h"
@@ -18,6 +21,13 @@ namespace {
 const engine::Color kBuffColor(254 / 255.0f, 212 / 255.0f, 72 / 255.0f, 1);  // #fed448
 
 double Now() { return engine::World::Current().time().gameTime(); }
+
+// A widget shown before this frame's late step, or between frames, is placed by its own late
+// step before anything draws; only one shown later in the frame needs placing at once.
+bool PlacedBeforeDrawn() {
+  const engine::Phase phase = engine::World::Current().phase();
+  return phase < engine::Phase::LateStep || phase == engine::Phase::Idle;
+}
 
 // The grouped digits of an amount ("12,345", "-1,234"), as the amount format writes them, into
 // the label's own storage: a number's text fits the string's inline buffer, so showing one
@@ -56,7 +66,7 @@ bool Anchor(IGameUnit* unit, float offset, engine::Vector3& out) {
 
 void DamageText::Place() {
   engine::Vector3 anchor, at;
-  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) pools->MoveTo(transform(), at);
 }
 
 void DamageText::OnLateStep() {
@@ -84,7 +94,7 @@ void DamageText::OnLateStep() {
 
 void FloatImage::Place() {
   engine::Vector3 anchor, at;
-  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) pools->MoveTo(transform(), at);
 }
 
 void RisingImage::OnLateStep() {
@@ -150,7 +160,10 @@ void LeaderBuffText::OnLateStep() {
 
 void LeaderFloatImage::Place() {
   auto* bar = hpBar.get();
-  if (bar) transform().SetPosition(bar->transform().position() + engine::Vector3(0, offset, 0));
+  if (!bar) return;
+  const engine::Vector3 at = bar->transform().position() + engine::Vector3(0, offset, 0);
+  if (pools) pools->MoveTo(transform(), at);
+  else transform().SetPosition(at);
 }
 
 void LeaderFloatImage::GoBack() {
@@ -167,6 +180,28 @@ bool DamageTexts::Project(const engine::Vector3& anchor, engine::Vector3& out) c
   if (!world || !ui) return false;
   out = ui->ViewportToWorld(world->WorldToViewport(anchor));
   return true;
+}
+
+void DamageTexts::MoveTo(engine::Transform& t, const engine::Vector3& world) {
+  engine::Transform* parent = t.parent();
+  if (!parent) {
+    t.SetPosition(world);
+    return;
+  }
+  // Every widget of a frame sits under one of four roots that seldom move: their inverses are
+  // kept, each for as long as its root's matrix stays the same byte for byte.
+  const engine::Matrix4x4 parentWorld = parent->localToWorld();
+  for (const auto& space : m_Spaces)
+    if (space.valid && std::memcmp(&space.world, &parentWorld, sizeof parentWorld) == 0) {
+      t.SetLocalPosition(space.inverse.MultiplyPoint3x4(world));
+      return;
+    }
+  Space& space = m_Spaces[m_NextSpace];
+  m_NextSpace = (m_NextSpace + 1) % std::size(m_Spaces);
+  space.world = parentWorld;
+  space.inverse = parentWorld.inverse();
+  space.valid = true;
+  t.SetLocalPosition(space.inverse.MultiplyPoint3x4(world));
 }
 
 void DamageTexts::Cache(engine::Transform* parent) {
@@ -369,7 +404,7 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   t.holdUntil_ = -1;
   t.SetEnabled(true);
   t.owner().SetActive(true);
-  t.Place();
+  if (!PlacedBeforeDrawn()) t.Place();
 }
 
 void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move) {
@@ -394,7 +429,7 @@ void DamageTexts::Launch(RisingImage& img, std::string_view sprite, float offset
   img.speed = move ? FloatImage::kSpeed : 0;
   img.holdUntil_ = move ? -1 : Now() + holdSeconds;
   img.owner().SetActive(true);
-  img.Place();
+  if (!PlacedBeforeDrawn()) img.Place();
 }
 
 void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {

@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/font.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/scene_object.h"
 #include "engine/ref.h"
 #include "engine/ui_graphics.h"
@@ -226,6 +227,8 @@ class DamageTexts {
   void Return(LeaderFloatImage& image);
   // The world point seen where `anchor` is seen by the battle camera.
   bool Project(const engine::Vector3& anchor, engine::Vector3& out) const;
+  // Puts a widget at a world point (as Transform::SetPosition does).
+  void MoveTo(engine::Transform& t, const engine::Vector3& world);
 
  private:
   using HurtInfo = DamageText::HurtInfo;
@@ -253,6 +256,14 @@ class DamageTexts {
   std::deque<LeaderFloatImage*> m_FreeLeaderImages;
   size_t m_MadeTexts = 0;
   std::vector<std::string> m_HeldFontBundles;  // one synchronous reference each
+  // Parents' world matrices and their inverses (MoveTo).
+  struct Space {
+    engine::Matrix4x4 world;
+    engine::Matrix4x4 inverse;
+    bool valid = false;
+  };
+  Space m_Spaces[4];
+  size_t m_NextSpace = 0;
 };
 
 // Effect objects through which the simulation floats a free text or image over a unit; each
