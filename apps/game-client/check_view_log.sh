@@ -38,7 +38,11 @@ run heroes manual_2v2.json \
 grep -q '^  hero 1 Attacker ' "$work/heroes.log" || fail "heroes: no hero line"
 texts=$(grep -c '^  text ' "$work/heroes.log")
 [ "$texts" -gt 0 ] || fail "heroes: no number floats"
-grep -Eq '^  text [0-9]+ "[0-9,]+" fight[a-z]+font$' "$work/heroes.log" || fail "heroes: a text line without number and font"
+grep -Eq '^  text [0-9]+ "[0-9,]+" fight[a-z]+font [0-9]+ glyphs$' "$work/heroes.log" || fail "heroes: a text line without number and font"
+# Every number takes one glyph a character from the package's fight font.
+grep -E '^  text [0-9]+ "[0-9,+-]+" fight' "$work/heroes.log" | while read -r _ _ text _ n _; do
+  t=${text//\"/}; [ "${#t}" -eq "$n" ] || fail "heroes: \"$t\" laid out in $n glyphs"
+done || exit 1
 
 # The package's own models: heroes on a skeletal animator (played cycles), flyers on their baked
 # flying states, turrets and stations on a wall whose damage band goes down to broken.

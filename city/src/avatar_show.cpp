@@ -163,18 +163,40 @@ engine::SceneObject* AvatarShowManager::CreateLight(const std::string& name) {
   return &go;
 }
 
+// ---- what a portrait renders through ----
+
+void AvatarRenderTarget::Describe(engine::TypeBuilder<AvatarRenderTarget>& t) {
+  t.Field("m_3DRoot", &AvatarRenderTarget::m_3DRoot)
+      .Field("m_Camera", &AvatarRenderTarget::m_Camera)
+      .Field("m_Image", &AvatarRenderTarget::m_Image)
+      .Field("m_ContextRoot", &AvatarRenderTarget::m_ContextRoot)
+      .Field("m_TextureScale", &AvatarRenderTarget::m_TextureScale)
+      .Field("m_UseCustomRTSize", &AvatarRenderTarget::m_UseCustomRTSize)
+      .Field("m_CustomRTSize", &AvatarRenderTarget::m_CustomRTSize);
+}
+
+void AvatarRenderTarget::GiveTextureBack() {
+  if (!m_RendererTexture) return;
+  if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, nullptr);
+  engine::RenderTexture::ReleaseTemporary(m_RendererTexture);
+  m_RendererTexture.reset();
+}
+
+void AvatarRenderTarget::TakeTexture(const char* who) {
+  const engine::Vector2 size = SourceSize(m_UseCustomRTSize, m_CustomRTSize, m_Image.get());
+  const auto [w, h] = TextureSize(who, m_TextureScale, size);
+  GiveTextureBack();
+  m_RendererTexture = engine::RenderTexture::GetTemporary(w, h, 24);
+  if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, m_RendererTexture);
+  if (auto* img = m_Image.get()) {
+    ShowTexture(*img, m_RendererTexture);
+    img->SetEnabled(true);
+  }
+}
+
 // ---- the set ----
 
-void AvatarShowSet::Describe(engine::TypeBuilder<AvatarShowSet>& t) {
-  t.Field("m_3DRoot", &AvatarShowSet::m_3DRoot)
-      .Field("m_Camera", &AvatarShowSet::m_Camera)
-      .Field("m_Image", &AvatarShowSet::m_Image)
-      .Field("m_ContextRoot", &AvatarShowSet::m_ContextRoot)
-      .Field("m_Light", &AvatarShowSet::m_Light)
-      .Field("m_TextureScale", &AvatarShowSet::m_TextureScale)
-      .Field("m_UseCustomRTSize", &AvatarShowSet::m_UseCustomRTSize)
-      .Field("m_CustomRTSize", &AvatarShowSet::m_CustomRTSize);
-}
+void AvatarShowSet::Describe(engine::TypeBuilder<AvatarShowSet>& t) { t.Field("m_Light", &AvatarShowSet::m_Light); }
 
 void AvatarShowSet::OnCreated() {
   if (auto* root = m_3DRoot.get())
@@ -208,25 +230,7 @@ void AvatarShowSet::OnCameraNotice(RenderNotice notice, engine::Camera& camera) 
   if (own) own->SetEnabled(notice != RenderNotice::AfterRender);
 }
 
-void AvatarShowSet::GiveTextureBack() {
-  if (!m_RendererTexture) return;
-  if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, nullptr);
-  engine::RenderTexture::ReleaseTemporary(m_RendererTexture);
-  m_RendererTexture.reset();
-}
-
-void AvatarShowSet::InitTextureScale() {
-  const engine::Vector2 size = SourceSize(m_UseCustomRTSize, m_CustomRTSize, m_Image.get());
-  const auto [w, h] = TextureSize(std::string(type().fullName).c_str(), m_TextureScale, size);
-  // A second call would otherwise leave the first texture out of the pool for good.
-  GiveTextureBack();
-  m_RendererTexture = engine::RenderTexture::GetTemporary(w, h, 24);
-  if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, m_RendererTexture);
-  if (auto* img = m_Image.get()) {
-    ShowTexture(*img, m_RendererTexture);
-    img->SetEnabled(true);
-  }
-}
+void AvatarShowSet::InitTextureScale() { TakeTexture(std::string(type().fullName).c_str()); }
 
 void AvatarShowSet::SetRawImage(engine::RawImage* image) {
   m_Image = engine::Ref<engine::RawImage>(image);
@@ -388,14 +392,7 @@ void AvatarShow::OnDestroyed() {
 // ---- battle portrait ----
 
 void AvatarBattleShow::Describe(engine::TypeBuilder<AvatarBattleShow>& t) {
-  t.Field("m_3DRoot", &AvatarBattleShow::m_3DRoot)
-      .Field("m_Camera", &AvatarBattleShow::m_Camera)
-      .Field("m_Image", &AvatarBattleShow::m_Image)
-      .Field("m_ContextRoot", &AvatarBattleShow::m_ContextRoot)
-      .Field("m_TextureScale", &AvatarBattleShow::m_TextureScale)
-      .Field("m_UseCustomRTSize", &AvatarBattleShow::m_UseCustomRTSize)
-      .Field("m_CustomRTSize", &AvatarBattleShow::m_CustomRTSize)
-      .Field("m_NextFreePos", &AvatarBattleShow::m_NextFreePos);
+  t.Field("m_NextFreePos", &AvatarBattleShow::m_NextFreePos);
 }
 
 void AvatarBattleShow::OnCreated() {
@@ -415,27 +412,13 @@ void AvatarBattleShow::OnCreated() {
 }
 
 void AvatarBattleShow::InitRenderToTexture() {
-  const engine::Vector2 size = SourceSize(m_UseCustomRTSize, m_CustomRTSize, m_Image.get());
-  const auto [w, h] = TextureSize("AvatarBattleShow", m_TextureScale, size);
-  if (renderTexture) engine::RenderTexture::ReleaseTemporary(renderTexture);
-  renderTexture = engine::RenderTexture::GetTemporary(w, h, 24);
-  renderTexture->SetName("Watch3DTexture");
-  if (auto* cam = m_Camera.get()) {
-    SetCameraTarget(*cam, renderTexture);
-    cam->cullingMask = kAvatarMask;
-  }
-  if (auto* img = m_Image.get()) {
-    ShowTexture(*img, renderTexture);
-    img->SetEnabled(true);
-  }
+  TakeTexture("AvatarBattleShow");
+  m_RendererTexture->SetName("Watch3DTexture");
+  if (auto* cam = m_Camera.get()) cam->cullingMask = kAvatarMask;
 }
 
 void AvatarBattleShow::OnDestroyed() {
-  if (renderTexture) {
-    if (auto* cam = m_Camera.get()) SetCameraTarget(*cam, nullptr);
-    engine::RenderTexture::ReleaseTemporary(renderTexture);
-    renderTexture.reset();
-  }
+  GiveTextureBack();
   if (auto* root = m_3DRoot.get()) engine::DestroyNow(root->owner());
   if (auto* img = m_Image.get()) ShowTexture(*img, nullptr);
 }
@@ -513,6 +496,7 @@ void RegisterAvatarShowTypes(engine::TypeRegistry& registry) {
   registry.Add<engine::Light>();
   registry.Add<GrayscaleEffect>();
   registry.Add<AvatarShowManager>();
+  registry.Add<AvatarRenderTarget>();
   registry.Add<AvatarShowSet>();
   registry.Add<AvatarShow>();
   registry.Add<AvatarBattleShow>();

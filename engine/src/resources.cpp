@@ -10,6 +10,7 @@
 #include "engine/bundles.h"
 #include "engine/scene_object.h"
 #include "engine/audio.h"
+#include "engine/font.h"
 #include "engine/texture.h"
 #include "world_impl.h"
 
@@ -74,6 +75,7 @@ BuiltinResources::BuiltinResources(World& world) : world_(world) {
   RegisterAnimationLoaders(*this);
   RegisterTextureLoaders(*this);
   RegisterAudioLoaders(*this);
+  RegisterFontLoaders(*this);
   auto text = [](std::string_view, std::vector<std::byte> bytes) -> AssetPtr {
     return std::make_shared<TextAsset>(std::move(bytes));
   };

@@ -8,7 +8,10 @@
 #include "battle_view/hud/damage_text.h"
 #include "battle_view/hud/hp_bar.h"
 #include "core/helper_format.h"
+#include "engine/font.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "engine/texture.h"
 #include "engine/ui_graphics.h"
 #include "engine_testing/testing.h"
 #include "ui/ui_bind.h"
@@ -185,7 +188,7 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
   EXPECT_EQ(shown->fontName, DamageTexts::kWhiteFont);
   EXPECT_EQ(shown->label->color, engine::Color(1, 1, 1, 1));
   EXPECT_FLOAT_EQ(shown->transform().localScale().x, 0.8f);
-  EXPECT_NEAR(shown->transform().position().y, 3, 1e-4);
+  // Shown between frames, it is placed by the next frame's late step, before anything draws.
   Step();
   EXPECT_NEAR(shown->transform().position().y, 3.15f, 1e-4);
   int frames = 1;
@@ -210,6 +213,38 @@ TEST_F(HudTest, NumbersRiseFromTheUnitAndGoBackToTheirPool) {
   EXPECT_EQ(fonts, (std::vector<std::string>{DamageTexts::kRedFont, DamageTexts::kGreenFont}));
 }
 
+// Shows a number at one phase of every frame and notes where it stands right after.
+class ShowAtPhase final : public engine::WorldSubsystem {
+ public:
+  ShowAtPhase(DamageTexts& texts, IGameUnit& unit, engine::Phase at) : texts_(texts), unit_(unit), at_(at) {}
+  void OnPhase(engine::Phase phase, engine::World&) override {
+    if (phase != at_ || done) return;
+    done = true;
+    texts_.ShowDamage(unit_, {77, DamageText::TextType::Normal, {}, nullptr});
+    for (auto* t : engine::SceneObject::FindByName("damageRoot")->GetComponentsBelow<DamageText>())
+      if (t->unit) shown = t, yAtShow = t->transform().position().y;
+  }
+  bool done = false;
+  DamageText* shown = nullptr;
+  float yAtShow = -1;
+
+ private:
+  DamageTexts& texts_;
+  IGameUnit& unit_;
+  engine::Phase at_;
+};
+
+TEST_F(HudTest, ANumberShownAfterTheLateStepIsPlacedAtOnce) {
+  DamageTexts& texts = MakeTexts();
+  FakeTarget target;
+  auto& late = world().AddSubsystem<ShowAtPhase>(texts, target, engine::Phase::Render);
+  Step();
+  ASSERT_NE(late.shown, nullptr);
+  EXPECT_NEAR(late.yAtShow, 3, 1e-4) << "drawn this frame at the unit's height";
+  Step();
+  EXPECT_NEAR(late.shown->transform().position().y, 3.15f, 1e-4);
+}
+
 TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
   DamageTexts& texts = MakeTexts();
   FakeTarget target;
@@ -227,6 +262,94 @@ TEST_F(HudTest, NumbersAreWrittenAsTheAmountFormatWritesThem) {
       EXPECT_EQ(shown, expect) << v;
     }
   }
+}
+
+// A font of one glyph a character, each glyph at its own place in a 64 x 16 atlas.
+std::shared_ptr<engine::Font> FontOf(const std::string& name, const std::string& chars) {
+  auto font = std::make_shared<engine::Font>();
+  font->SetName(name);
+  font->texture = engine::AssetRef<engine::Texture2D>(engine::Texture2D::Create(name + "_atlas", 64, 16));
+  font->fontSize = 16;
+  font->lineHeight = 18;
+  std::vector<engine::Font::Glyph> glyphs;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    engine::Font::Glyph g;
+    g.code = static_cast<char32_t>(chars[i]);
+    g.rect = {float(i * 4), 0, 4, 14};
+    g.advance = 5;
+    g.uv = {float(i * 4) / 64, 0, float(i * 4 + 4) / 64, 14.0f / 16};
+    glyphs.push_back(g);
+  }
+  font->SetGlyphs(std::move(glyphs));
+  return font;
+}
+
+TEST_F(HudTest, NumbersTakeTheirGlyphsFromTheirFightFontAndImagesTheirSprites) {
+  DamageTexts& texts = MakeTexts();
+  auto white = FontOf("fightwhitefont", "0123456789,"), green = FontOf("fightgreenfont", "0123456789+");
+  texts.whiteFont = engine::AssetRef<engine::Font>(white);
+  texts.greenFont = engine::AssetRef<engine::Font>(green);
+  engine::SpriteList marks;
+  std::string error;
+  auto atlasTexture = engine::AssetRef<engine::Texture2D>(engine::Texture2D::Create("fightfont_char", 32, 32));
+  marks.sprites.push_back(engine::Sprite::Create("com_baoji", atlasTexture, {0, 0, 25, 9}, {0.5f, 0.5f}, 100, {}, &error));
+  texts.atlas = Tolvane::Atlas::From(marks);
+
+  FakeTarget defender, striker;
+  defender.camp = Quarrin::Camp::Defender;
+  auto shownIn = [](const char* root) {
+    DamageText* shown = nullptr;
+    for (auto* t : engine::SceneObject::FindByName(root)->GetComponentsBelow<DamageText>())
+      if (t->unit) shown = t;
+    return shown;
+  };
+  texts.ShowDamage(defender, {12345, DamageText::TextType::Normal, {}, nullptr});
+  DamageText* number = shownIn("damageRoot");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->font.get(), white.get());
+  EXPECT_EQ(number->label->font, DamageTexts::kWhiteFont);
+  ASSERT_EQ(number->glyphs.size(), 6u);  // "12,345"
+  const std::string text = "12,345";
+  for (size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(number->glyphs[i].code, static_cast<char32_t>(text[i])) << i;
+    EXPECT_EQ(number->glyphs[i].uv.x, white->Find(static_cast<char32_t>(text[i]))->uv.x) << i;
+    EXPECT_FLOAT_EQ(number->glyphs[i].rect.x, 5.0f * float(i)) << i;
+  }
+  texts.Return(*number);
+  // The same text used again for a heal lays out the green font's glyphs, "+" included; the red
+  // font was not loaded, so a number over an attacker shows in no glyphs.
+  texts.ShowDamage(defender, {500, DamageText::TextType::Heal, {}, nullptr});
+  DamageText* heal = shownIn("healRoot");
+  ASSERT_NE(heal, nullptr);
+  EXPECT_EQ(heal->font.get(), green.get());
+  ASSERT_EQ(heal->glyphs.size(), 4u);
+  EXPECT_EQ(heal->glyphs[0].code, U'+');
+  FakeTarget attacker;
+  attacker.camp = Quarrin::Camp::Attacker;
+  texts.ShowDamage(attacker, {9, DamageText::TextType::Normal, {}, nullptr});
+  DamageText* red = nullptr;
+  for (auto* t : engine::SceneObject::FindByName("damageRoot")->GetComponentsBelow<DamageText>())
+    if (t->unit == &attacker) red = t;
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->fontName, DamageTexts::kRedFont);
+  EXPECT_TRUE(red->glyphs.empty());
+  // A buff text is in the text font: no glyphs of a fight font.
+  texts.ShowDamage(defender, {0, DamageText::TextType::Buff, "Stunned", nullptr});
+  DamageText* buff = shownIn("buffRoot");
+  ASSERT_NE(buff, nullptr);
+  EXPECT_FALSE(buff->font);
+  EXPECT_TRUE(buff->glyphs.empty());
+
+  // The critical mark takes its sprite from the atlas at its native size; a name the atlas
+  // lacks leaves the image without one.
+  texts.ShowImage(striker, FloatImage::CRITICAL, false);
+  texts.ShowImage(striker, "com_weimingzhong", true);
+  auto images = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<FloatImage>();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0]->image->sprite.get(), texts.atlas->GetSprite("com_baoji"));
+  EXPECT_FLOAT_EQ(images[0]->owner().rectTransform()->sizeDelta().x, 25);
+  EXPECT_FALSE(images[1]->image->sprite);
+  EXPECT_TRUE(images[1]->owner().active());
 }
 
 TEST_F(HudTest, CriticalsOfOrdinarySquadsShowOnlyTheMarkAndTheFiftyFirstTextIsMade) {
@@ -436,6 +559,7 @@ TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
   EXPECT_FALSE(lt.enabled());
   EXPECT_FLOAT_EQ(borrowed->label->transform().localScale().x, 0.8f);
   EXPECT_EQ(borrowed->label->color, engine::Color(1, 1, 1, 1));
+  Step();
   const float y = borrowed->transform().position().y;
   Step();
   EXPECT_NEAR(borrowed->transform().position().y, y + DamageText::DAMAGE_SPEED, 1e-4);
@@ -447,7 +571,7 @@ TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
     auto imgs = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<LeaderFloatImage>();
     ASSERT_EQ(imgs.size(), 1u);  // the second reuses the first
     LeaderFloatImage& img = *imgs[0];
-    EXPECT_NEAR(img.transform().position().y, 6, 1e-4) << round;
+    EXPECT_FLOAT_EQ(img.offset, 0) << round;
     int rise = 0;
     while (!img.isComplete && rise < 100) {
       Step();

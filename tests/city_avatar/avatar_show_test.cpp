@@ -423,10 +423,18 @@ TEST_F(AvatarTest, TheBattlePortraitStandsApartFromTheManagersSets) {
   EXPECT_EQ(set.transform().localPosition(), Vector3(-2000, -2000, -2000));
   EXPECT_EQ(cam.layer(), Layer::AVATAR_SHOW);
   EXPECT_EQ(show.GetCamera()->cullingMask, 512);
-  ASSERT_NE(show.renderTexture, nullptr);
-  EXPECT_EQ(show.renderTexture->name(), "Watch3DTexture");
-  EXPECT_EQ(show.renderTexture->width(), 1687);
+  ASSERT_NE(show.texture(), nullptr);
+  EXPECT_EQ(show.texture()->name(), "Watch3DTexture");
+  EXPECT_EQ(show.texture()->width(), 1687);
   EXPECT_EQ(AvatarShowManager::Instance()->m_AvatarCount, 0) << "it does not register";
+  // Both portraits read the render-to-texture fields their pages author under the same names.
+  for (const char* type : {"AvatarBattleShow", "AvatarShow", "AvatarGroupShow"}) {
+    const engine::TypeInfo* info = world().types().Find(type);
+    ASSERT_NE(info, nullptr) << type;
+    for (const char* field : {"m_3DRoot", "m_Camera", "m_Image", "m_ContextRoot", "m_TextureScale", "m_UseCustomRTSize",
+                              "m_CustomRTSize"})
+      EXPECT_NE(info->FindField(field), nullptr) << type << "." << field;
+  }
   // The next registered set still stands at the first height.
   auto& next = Portrait<AvatarShow>("a");
   EXPECT_EQ(next.m_3DRoot->localPosition(), Vector3(-1000, -1100, -1000));

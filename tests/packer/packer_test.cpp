@@ -194,3 +194,59 @@ TEST_F(PackerTest, BundlesTexturesAndSpritesAndRefusesABrokenPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackerTest, PicturesWrittenAsTextBecomeTexturesBesideTheirFonts) {
+  WriteFile(dir_ / "font/digits.pixels.txt", "pixels 3 2\n. 00000000\n# ff000080\nw ffffff\nrows\n#.w\r\nw##\n");
+  WriteFile(dir_ / "font/digits.font.json",
+            R"({"texture": "digits", "size": 16, "lineHeight": 18, "glyphs": [{"char": "1", "rect": [0, 0, 3, 2], "advance": 4}]})");
+  ASSERT_EQ(Run({"bundle", P("font"), P("font.bundle"), "--name", "font/digits"}), 0) << err_.str();
+  const std::string bytes = ReadFile(dir_ / "font.bundle");
+  engine::BundleIndex index;
+  std::string error;
+  ASSERT_TRUE(engine::ReadBundleIndex({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, bytes.size(), &index,
+                                      &error))
+      << error;
+  ASSERT_EQ(index.assets.size(), 2u);
+  const engine::BundleItem* picture = nullptr;
+  for (const auto& item : index.assets)
+    if (item.kind == engine::AssetKind::Texture) picture = &item;
+    else EXPECT_EQ(item.kind, engine::AssetKind::Font) << item.path;
+  ASSERT_NE(picture, nullptr);
+  std::span<const std::byte> png(reinterpret_cast<const std::byte*>(bytes.data()) + index.payloadOffset + picture->offset,
+                                 picture->size);
+  engine::PngImage image;
+  ASSERT_TRUE(engine::ReadPng("digits.png", png, true, &image, &error)) << error;
+  ASSERT_EQ(image.width, 3u);
+  ASSERT_EQ(image.height, 2u);
+  // Rows are kept bottom first: the text's last row comes first.
+  const std::vector<uint8_t> want = {255, 255, 255, 255, 255, 0, 0, 128, 255, 0, 0, 128,
+                                     255, 0, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255};
+  EXPECT_EQ(image.rgba, want);
+
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"pixel 3 2\n", "digits.pixels.txt: line 1: expected \"pixels WIDTH HEIGHT\""},
+      {"pixels 0 2\n", "digits.pixels.txt: line 1: expected \"pixels WIDTH HEIGHT\" with sides from 1 to 8192"},
+      {"pixels 8192 8192\n", "digits.pixels.txt: line 1: the picture is larger than 16,777,216 pixels"},
+      {"pixels 2 1\n. 0000\n", "digits.pixels.txt: line 2: expected a palette line \"C RRGGBB\" or \"C RRGGBBAA\""},
+      {"pixels 2 1\n. 00000g\n", "digits.pixels.txt: line 2: the colour is not hexadecimal"},
+      {"pixels 2 1\n. 000000\n. 000000\n", "digits.pixels.txt: line 3: '.' is in the palette twice"},
+      {"pixels 2 1\n. 000000\n", "digits.pixels.txt: line 3: expected a palette line or \"rows\""},
+      {"pixels 2 2\n. 000000\nrows\n..\n", "digits.pixels.txt: line 5: expected 2 rows, found 1"},
+      {"pixels 2 1\n. 000000\nrows\n...\n", "digits.pixels.txt: line 4: expected a row of 2 pixels, found 3"},
+      {"pixels 2 1\n. 000000\nrows\n.x\n", "digits.pixels.txt: line 4: 'x' is not in the palette"},
+      {"pixels 2 1\n. 000000\nrows\n..\n..\n", "digits.pixels.txt: line 5: text after the last row"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir_ / "font/digits.pixels.txt", c.text);
+    err_.str("");
+    EXPECT_NE(Run({"bundle", P("font"), P("font.bundle"), "--name", "font/digits"}), 0) << c.text;
+    EXPECT_NE(err_.str().find(c.says), std::string::npos) << c.text << " gave: " << err_.str();
+  }
+}
+
+}  // namespace

@@ -118,7 +118,9 @@ void ViewLog::WriteFrame(int64_t frame, int32_t tick, const GameUnitFactory* uni
       if (shown_.count(&t)) return;
       const Quarrin::Unit* u = t.unit ? t.unit->GetUnit() : nullptr;
       out_ << "  text " << (u ? u->index : 0) << " \"" << (t.label ? t.label->text : std::string()) << "\" "
-           << t.fontName << '\n';
+           << t.fontName;
+      if (!t.glyphs.empty()) out_ << ' ' << t.glyphs.size() << " glyphs";
+      out_ << '\n';
     });
     shown_ = std::move(now);
   }

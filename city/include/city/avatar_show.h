@@ -96,11 +96,41 @@ class AvatarShowManager final : public ManagerTemplate<AvatarShowManager> {
   void InitManager() override {}
 };
 
-// What a portrait set shares between the single model and the group: its set root, camera,
-// texture, image, content root and light, the creation and release steps and the content
-// root's placement.
-class AvatarShowSet : public engine::Component {
-  ENGINE_COMPONENT(AvatarShowSet, "AvatarShowSet", engine::Component)
+// What every portrait renders through: its set root, camera, the raw image that shows the
+// texture, the content root, and the pooled texture the camera renders into, sized from the
+// image (or the custom size) times the scale.
+class AvatarRenderTarget : public engine::Component {
+  ENGINE_COMPONENT(AvatarRenderTarget, "AvatarRenderTarget", engine::Component)
+
+ public:
+  AvatarRenderTarget() = default;
+  static void Describe(engine::TypeBuilder<AvatarRenderTarget>& t);
+
+  engine::RenderTexture* texture() const { return m_RendererTexture.get(); }
+
+  engine::Ref<engine::Transform> m_3DRoot;
+  engine::Ref<engine::Camera> m_Camera;
+  engine::Ref<engine::RawImage> m_Image;
+  engine::Ref<engine::Transform> m_ContextRoot;
+  float m_TextureScale = 1.5f;
+  bool m_UseCustomRTSize = false;
+  engine::Vector2 m_CustomRTSize{1125, 750};
+  std::shared_ptr<engine::RenderTexture> m_RendererTexture;
+
+ protected:
+  // Takes a pooled texture of the image's size (or the custom one) times the scale, renders the
+  // camera into it and shows it on the image (enabled). The texture held before goes back
+  // first, so a second call never leaves one out of the pool. `who` names the portrait in the
+  // error line of a scale that gives no texture size.
+  void TakeTexture(const char* who);
+  // The camera stops rendering into the texture, which goes back to the pool.
+  void GiveTextureBack();
+};
+
+// What a portrait set shares between the single model and the group: besides what it renders
+// through, its light, the creation and release steps and the content root's placement.
+class AvatarShowSet : public AvatarRenderTarget {
+  ENGINE_COMPONENT(AvatarShowSet, "AvatarShowSet", AvatarRenderTarget)
 
  public:
   AvatarShowSet() = default;
@@ -128,17 +158,8 @@ class AvatarShowSet : public engine::Component {
   bool isActionEnd() const { return m_IsActionEnd; }
   bool isColorGray() const { return m_IsColorGary; }
   void set_isColorGray(bool v) { m_IsColorGary = v; }
-  engine::RenderTexture* texture() const { return m_RendererTexture.get(); }
 
-  engine::Ref<engine::Transform> m_3DRoot;
-  engine::Ref<engine::Camera> m_Camera;
-  engine::Ref<engine::RawImage> m_Image;
-  engine::Ref<engine::Transform> m_ContextRoot;
   engine::Ref<engine::Light> m_Light;
-  float m_TextureScale = 1.5f;
-  bool m_UseCustomRTSize = false;
-  engine::Vector2 m_CustomRTSize{1125, 750};
-  std::shared_ptr<engine::RenderTexture> m_RendererTexture;
   bool m_IsColorGary = false;
   std::string m_ActionName;
   engine::Vector3 m_ContextOrginPos;
@@ -155,7 +176,6 @@ class AvatarShowSet : public engine::Component {
 
  private:
   void OnCameraNotice(RenderNotice notice, engine::Camera& camera);
-  void GiveTextureBack();
   RenderNoticeToken lightNotices_;
 };
 
@@ -211,8 +231,8 @@ class AvatarShow final : public AvatarShowSet {
 
 // A portrait that does not register with the manager: it stands at its own free position under
 // the avatar root and renders into "Watch3DTexture".
-class AvatarBattleShow final : public engine::Component {
-  ENGINE_COMPONENT(AvatarBattleShow, "AvatarBattleShow", engine::Component)
+class AvatarBattleShow final : public AvatarRenderTarget {
+  ENGINE_COMPONENT(AvatarBattleShow, "AvatarBattleShow", AvatarRenderTarget)
 
  public:
   AvatarBattleShow() = default;
@@ -221,14 +241,6 @@ class AvatarBattleShow final : public engine::Component {
   engine::Camera* GetCamera() const { return m_Camera.get(); }
   void InitRenderToTexture();
 
-  engine::Ref<engine::Transform> m_3DRoot;
-  engine::Ref<engine::Camera> m_Camera;
-  engine::Ref<engine::RawImage> m_Image;
-  engine::Ref<engine::Transform> m_ContextRoot;
-  float m_TextureScale = 1.5f;
-  bool m_UseCustomRTSize = false;
-  engine::Vector2 m_CustomRTSize{1125, 750};
-  std::shared_ptr<engine::RenderTexture> renderTexture;
   engine::Ref<engine::SceneObject> m_Root;
   engine::Vector3 m_NextFreePos{-2000, -2000, -2000};
 

@@ -13,6 +13,7 @@
 #include "engine/bundle_format.h"
 #include "engine/texture.h"
 #include "packer_lib/packer.h"
+#include "packer_lib/pixel_text.h"
 #include "platform_archivedrive/zip_index.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,8 @@ constexpr Kind kKinds[] = {
     {".sprite.json", engine::AssetKind::Sprite, ""},
     {".atlas.json", engine::AssetKind::SpriteList, ""},
     {".png", engine::AssetKind::Texture, ""},
+    {".pixels.txt", engine::AssetKind::Texture, ""},
+    {".font.json", engine::AssetKind::Font, ""},
     {".ogg", engine::AssetKind::AudioClip, ""},
     {".wav", engine::AssetKind::AudioClip, ""},
     {".mixer.json", engine::AssetKind::AudioMixer, ""},
@@ -79,7 +82,7 @@ bool CheckJson(const std::string& name, engine::AssetKind kind, const std::strin
     return Fail(error, name + " is not an engine-controller/1 text");
   if (kind == engine::AssetKind::AnimationClip && doc.value("format", "") != "engine-clip/1")
     return Fail(error, name + " is not an engine-clip/1 text");
-  if ((kind == engine::AssetKind::Sprite || kind == engine::AssetKind::SpriteList) &&
+  if ((kind == engine::AssetKind::Sprite || kind == engine::AssetKind::SpriteList || kind == engine::AssetKind::Font) &&
       !(doc.contains("texture") && doc["texture"].is_string()))
     return Fail(error, name + " names no texture");
   if (kind == engine::AssetKind::Data && !(doc.contains("type") && doc["type"].is_string()))
@@ -125,6 +128,13 @@ bool AddSources(engine::BundleWriter& w, const std::vector<Source>& files, size_
       if (path.size() > suffix.size() && path.ends_with(suffix)) {
         path = path.substr(0, path.size() - suffix.size()) + k.keep;
         kind = k.kind;
+        // A picture written as text becomes the PNG texture the engine reads.
+        if (std::string_view(k.suffix) == ".pixels.txt") {
+          PixelPicture pic;
+          if (!ReadPixelText(f.path, bytes, &pic, error)) return false;
+          const std::vector<std::byte> png = engine::WritePng(pic.width, pic.height, pic.rgba);
+          bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
+        }
         if (!CheckJson(f.path, kind, bytes, error)) return false;
         break;
       }

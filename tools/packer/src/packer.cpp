@@ -151,9 +151,9 @@ constexpr const char* kUsage =
     "  packer bundle <dir> <out.bundle> --name <bundle name>\n"
     "      one bundle of the files under <dir> (*.tmpl.json templates, *.data.json data assets,\n"
     "      *.shadervariants.json shader variants, *.scene.json scenes, *.controller.json animator\n"
-    "      controllers, *.clip.json animation clips, *.png textures, *.sprite.json sprites,\n"
-    "      *.atlas.json sprite lists, *.ogg and *.wav audio clips, *.mixer.json audio mixers, other\n"
-    "      files text assets)\n"
+    "      controllers, *.clip.json animation clips, *.png textures, *.pixels.txt textures written\n"
+    "      as text, *.sprite.json sprites, *.atlas.json sprite lists, *.font.json bitmap fonts,\n"
+    "      *.ogg and *.wav audio clips, *.mixer.json audio mixers, other files text assets)\n"
     "  packer package <content dir> <out dir> [--deflate] [--apppkg <out.apk> [--with <dir>]]\n"
     "      every folder with a bundle.json becomes a bundle; writes <out dir>/vfs/ (the bundles and\n"
     "      the manifest bundle \"main\"), <out dir>/main.pkg, and the application package\n";

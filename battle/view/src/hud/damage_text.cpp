@@ -1,5 +1,8 @@
 #include "battle_view/hud/damage_text.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_view/driver/game_unit.h"
@@ -8,7 +11,9 @@
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/texture.h"
 #include "engine/world.h"
+#include "resources/resource_manager.h"
 #include "ui/ui_bind.h"
 
 namespace {
@@ -16,6 +21,13 @@ namespace {
 const engine::Color kBuffColor(254 / 255.0f, 212 / 255.0f, 72 / 255.0f, 1);  // #fed448
 
 double Now() { return engine::World::Current().time().gameTime(); }
+
+// A widget shown before this frame's late step, or between frames, is placed by its own late
+// step before anything draws; only one shown later in the frame needs placing at once.
+bool PlacedBeforeDrawn() {
+  const engine::Phase phase = engine::World::Current().phase();
+  return phase < engine::Phase::LateStep || phase == engine::Phase::Idle;
+}
 
 // The grouped digits of an amount ("12,345", "-1,234"), as the amount format writes them, into
 // the label's own storage: a number's text fits the string's inline buffer, so showing one
@@ -54,7 +66,7 @@ bool Anchor(IGameUnit* unit, float offset, engine::Vector3& out) {
 
 void DamageText::Place() {
   engine::Vector3 anchor, at;
-  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) pools->MoveTo(transform(), at);
 }
 
 void DamageText::OnLateStep() {
@@ -82,7 +94,7 @@ void DamageText::OnLateStep() {
 
 void FloatImage::Place() {
   engine::Vector3 anchor, at;
-  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) transform().SetPosition(at);
+  if (pools && Anchor(unit, offset, anchor) && pools->Project(anchor, at)) pools->MoveTo(transform(), at);
 }
 
 void RisingImage::OnLateStep() {
@@ -148,7 +160,10 @@ void LeaderBuffText::OnLateStep() {
 
 void LeaderFloatImage::Place() {
   auto* bar = hpBar.get();
-  if (bar) transform().SetPosition(bar->transform().position() + engine::Vector3(0, offset, 0));
+  if (!bar) return;
+  const engine::Vector3 at = bar->transform().position() + engine::Vector3(0, offset, 0);
+  if (pools) pools->MoveTo(transform(), at);
+  else transform().SetPosition(at);
 }
 
 void LeaderFloatImage::GoBack() {
@@ -167,6 +182,28 @@ bool DamageTexts::Project(const engine::Vector3& anchor, engine::Vector3& out) c
   return true;
 }
 
+void DamageTexts::MoveTo(engine::Transform& t, const engine::Vector3& world) {
+  engine::Transform* parent = t.parent();
+  if (!parent) {
+    t.SetPosition(world);
+    return;
+  }
+  // Every widget of a frame sits under one of four roots that seldom move: their inverses are
+  // kept, each for as long as its root's matrix stays the same byte for byte.
+  const engine::Matrix4x4 parentWorld = parent->localToWorld();
+  for (const auto& space : m_Spaces)
+    if (space.valid && std::memcmp(&space.world, &parentWorld, sizeof parentWorld) == 0) {
+      t.SetLocalPosition(space.inverse.MultiplyPoint3x4(world));
+      return;
+    }
+  Space& space = m_Spaces[m_NextSpace];
+  m_NextSpace = (m_NextSpace + 1) % std::size(m_Spaces);
+  space.world = parentWorld;
+  space.inverse = parentWorld.inverse();
+  space.valid = true;
+  t.SetLocalPosition(space.inverse.MultiplyPoint3x4(world));
+}
+
 void DamageTexts::Cache(engine::Transform* parent) {
   static constexpr const char* kNames[4] = {"damageRoot", "criticalRoot", "healRoot", "buffRoot"};
   for (int i = 0; i < 4; ++i) {
@@ -177,6 +214,51 @@ void DamageTexts::Cache(engine::Transform* parent) {
     m_Roots[i] = &root;
   }
   while (m_MadeTexts < kPrepared) m_FreeTexts.push_back(&MakeText());
+  LoadAssets();
+}
+
+void DamageTexts::LoadAssets() {
+  using RM = Tolvane::ResourceManager;
+  if (!RM::IsInitialized()) return;
+  engine::AssetRef<engine::Font>* slots[4] = {&whiteFont, &redFont, &yellowFont, &greenFont};
+  const char* names[4] = {kWhiteFont, kRedFont, kYellowFont, kGreenFont};
+  for (int i = 0; i < 4; ++i) {
+    if (*slots[i]) continue;
+    const std::string bundle = kFontBundles[i];
+    const int32_t before = RM::SyncReferenceCount(bundle);
+    auto font = RM::LoadAsset<engine::Font>(bundle, names[i], engine::AssetKind::Font);
+    // The font keeps its bundle's reference until the battle ends.
+    if (RM::SyncReferenceCount(bundle) > before) m_HeldFontBundles.push_back(bundle);
+    if (font) *slots[i] = engine::AssetRef<engine::Font>(std::move(font));
+    else engine::Console::Current().Write(engine::Channel::Warning, "[DamageText] no font " + bundle + ": its numbers show no glyphs");
+  }
+  if (!atlas) {
+    const std::string path = FloatImage::AtlasPath;
+    const int32_t before = RM::SyncReferenceCount(path);
+    auto list = std::dynamic_pointer_cast<engine::SpriteList>(RM::LoadAsset(path, engine::AssetKind::SpriteList));
+    // The sprites hold what they need; the bundle's reference goes back at once.
+    if (RM::SyncReferenceCount(path) > before) RM::UnloadSyncLoadedBundle(path);
+    if (list) atlas = Tolvane::Atlas::From(*list);
+    else engine::Console::Current().Write(engine::Channel::Warning, "[FloatImage] no atlas " + path + ": the images show no sprite");
+  }
+}
+
+void DamageTexts::SetFont(DamageText& t, const char* name) const {
+  if (t.fontName != name) {
+    t.fontName = name;
+    if (auto* label = t.label.get()) label->font = name;
+  }
+  const engine::AssetRef<engine::Font>& f = FontNamed(name);
+  if (!(t.font == f)) t.font = f;
+}
+
+const engine::AssetRef<engine::Font>& DamageTexts::FontNamed(const char* name) const {
+  static const engine::AssetRef<engine::Font> kNone;
+  if (name == kWhiteFont) return whiteFont;
+  if (name == kRedFont) return redFont;
+  if (name == kYellowFont) return yellowFont;
+  if (name == kGreenFont) return greenFont;
+  return kNone;
 }
 
 void DamageTexts::Clear() {
@@ -188,6 +270,11 @@ void DamageTexts::Clear() {
     r = nullptr;
   }
   m_MadeTexts = 0;
+  whiteFont = redFont = yellowFont = greenFont = {};
+  atlas.reset();
+  if (Tolvane::ResourceManager::IsInitialized())
+    for (const auto& b : m_HeldFontBundles) Tolvane::ResourceManager::UnloadSyncLoadedBundle(b);
+  m_HeldFontBundles.clear();
 }
 
 engine::Transform* DamageTexts::Root(DamageText::TextType type) const {
@@ -276,24 +363,24 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
   else SetAmount(label->text, info.num, false);
   if (info.textType == T::Normal) {
     const bool overDefender = unit.GetUnit() && static_cast<int>(unit.GetUnit()->camp) == 1;
-    t.fontName = overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont;
+    SetFont(t, overDefender == isAtkerUseWhite ? kWhiteFont : kRedFont);
   }
   if (info.textType != t.lastType) {
     float scale = 1;
     switch (info.textType) {
       case T::Critial:
-        t.fontName = kYellowFont;
+        SetFont(t, kYellowFont);
         label->color = engine::Color(1, 1, 1, 1);
         t.speed = DamageText::CRITIAL_SPEED;
         break;
       case T::Heal:
-        t.fontName = kGreenFont;
+        SetFont(t, kGreenFont);
         label->color = engine::Color(1, 1, 1, 1);
         scale = 0.8f;
         t.speed = DamageText::HEAL_SPEED;
         break;
       case T::Buff:
-        t.fontName = kTextFont;
+        SetFont(t, kTextFont);
         label->fontSize = 16;
         label->fontStyle = engine::FontStyle::Normal;
         label->color = kBuffColor;
@@ -309,13 +396,15 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
     if (auto* root = Root(info.textType)) t.transform().SetParent(root, false);
     t.lastType = info.textType;
   }
+  t.glyphs.clear();
+  if (const engine::Font* f = t.font.get()) f->Layout(label->text, 1, &t.glyphs);
   t.offset = unit.Height();
   t.maxOffset = t.offset + DamageText::kRise;
   t.isComplete = false;
   t.holdUntil_ = -1;
   t.SetEnabled(true);
   t.owner().SetActive(true);
-  t.Place();
+  if (!PlacedBeforeDrawn()) t.Place();
 }
 
 void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move) {
@@ -328,14 +417,19 @@ void DamageTexts::ShowImage(IGameUnit& unit, std::string_view sprite, bool move)
 
 void DamageTexts::Launch(RisingImage& img, std::string_view sprite, float offset, float maxOffset, bool move,
                          double holdSeconds) {
-  img.spriteName = std::string(sprite);
+  img.spriteName.assign(sprite);
+  if (auto* image = img.image.get()) {
+    // A name the atlas lacks leaves the image without a sprite; it still rises and holds.
+    image->sprite = atlas ? engine::AssetRef<engine::Sprite>(atlas->GetShared(img.spriteName)) : engine::AssetRef<engine::Sprite>();
+    if (image->sprite) image->SetNativeSize();
+  }
   img.offset = offset;
   img.maxOffset = maxOffset;
   img.isComplete = !move;
   img.speed = move ? FloatImage::kSpeed : 0;
   img.holdUntil_ = move ? -1 : Now() + holdSeconds;
   img.owner().SetActive(true);
-  img.Place();
+  if (!PlacedBeforeDrawn()) img.Place();
 }
 
 void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
@@ -360,8 +454,11 @@ void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
     label->fontStyle = engine::FontStyle::Normal;
     label->color = kBuffColor;
     label->transform().SetLocalScale({1, 1, 1});
+    label->font = kTextFont;
   }
   lt->fontName = kTextFont;
+  borrowed.font = {};
+  borrowed.glyphs.clear();
   // The borrowed text now carries the buff style; its next own use restyles it whole.
   borrowed.lastType = DamageText::TextType::NONE;
   if (auto* root = Root(DamageText::TextType::Buff)) borrowed.transform().SetParent(root, false);

@@ -67,8 +67,9 @@ std::string ScrambleConfig(std::string_view plain, std::string_view key);
 // The file name gives the kind: "*.tmpl.json" template, "*.data.json" data asset,
 // "*.shadervariants.json" shader variants, "*.mat.json" material (the suffix leaves the asset
 // path), "*.scene.json" a scene ("x.scene"), "*.png" a texture (refused when the PNG is broken),
-// "*.sprite.json" a sprite, "*.atlas.json" a sprite list, anything else a text asset under its
-// own path.
+// "*.pixels.txt" a texture from a picture written as text (packer_lib/pixel_text.h),
+// "*.sprite.json" a sprite, "*.atlas.json" a sprite list, "*.font.json" a bitmap font (refused
+// when it names no texture), anything else a text asset under its own path.
 bool BuildBundle(const std::filesystem::path& dir, const std::filesystem::path& out, const std::string& name,
                  std::string* error, std::string* summary = nullptr);
 

@@ -13,10 +13,15 @@
 #include "battle_sim/battle/ports.h"
 #include "engine/camera.h"
 #include "engine/component.h"
+#include "engine/font.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/scene_object.h"
 #include "engine/ref.h"
 #include "engine/ui_graphics.h"
 
+namespace Tolvane {
+class Atlas;
+}
 namespace Quarrin {
 class Actor;
 class Unit;
@@ -57,6 +62,10 @@ class DamageText : public engine::Component {
   float speed = DAMAGE_SPEED;
   bool isComplete = false;
   std::string fontName;  // the fight font the label uses
+  // The label's glyphs from its bitmap font (none for the text font or while the battle has no
+  // font assets), laid out from the pen at the label's origin.
+  engine::AssetRef<engine::Font> font;
+  std::vector<engine::Font::Quad> glyphs;
   DamageTexts* pools = nullptr;
 
   void Place();
@@ -167,6 +176,9 @@ class DamageTexts {
   static constexpr const char* kYellowFont = "fightyellowfont";
   static constexpr const char* kGreenFont = "fightgreenfont";
   static constexpr const char* kTextFont = "fzzhjt";
+  // Bundles of the four fight fonts ("font/" + the font's name; the asset has the font's name).
+  static constexpr const char* kFontBundles[4] = {"font/fightwhitefont", "font/fightredfont", "font/fightyellowfont",
+                                                  "font/fightgreenfont"};
 
   DamageTexts() = default;
   ~DamageTexts();
@@ -178,10 +190,16 @@ class DamageTexts {
   bool isAtkerUseWhite = true;
   engine::Ref<engine::Camera> m_MainCamera;
   engine::Ref<engine::Camera> m_UICamera;
+  // The fight fonts the numbers take their glyphs from, and the atlas of the floating images
+  // (FloatImage::AtlasPath). Cache loads them through the bundle manager when it runs; tests
+  // may set them.
+  engine::AssetRef<engine::Font> whiteFont, redFont, yellowFont, greenFont;
+  std::shared_ptr<Tolvane::Atlas> atlas;
 
   // Makes the roots under `parent` (null: scene roots) and the prepared texts.
   void Cache(engine::Transform* parent = nullptr);
-  // Destroys the roots with every widget under them and empties the pools.
+  // Destroys the roots with every widget under them, empties the pools and gives the fonts'
+  // bundles back.
   void Clear();
 
   void ShowDamage(IGameUnit& unit, const DamageText::HurtInfo& info);
@@ -209,6 +227,8 @@ class DamageTexts {
   void Return(LeaderFloatImage& image);
   // The world point seen where `anchor` is seen by the battle camera.
   bool Project(const engine::Vector3& anchor, engine::Vector3& out) const;
+  // Puts a widget at a world point (as Transform::SetPosition does).
+  void MoveTo(engine::Transform& t, const engine::Vector3& world);
 
  private:
   using HurtInfo = DamageText::HurtInfo;
@@ -224,11 +244,26 @@ class DamageTexts {
   template <class W>
   W& NewImage(const char* name);
 
+  // Loads the fonts and the atlas through the bundle manager (once per battle).
+  void LoadAssets();
+  const engine::AssetRef<engine::Font>& FontNamed(const char* name) const;
+  // The font named for the label and its asset (none for the text font).
+  void SetFont(DamageText& t, const char* name) const;
+
   engine::Ref<engine::SceneObject> m_Roots[4];  // damage, critical, heal, buff (later draw over)
   std::deque<DamageText*> m_FreeTexts;
   std::deque<FloatImage*> m_FreeImages;
   std::deque<LeaderFloatImage*> m_FreeLeaderImages;
   size_t m_MadeTexts = 0;
+  std::vector<std::string> m_HeldFontBundles;  // one synchronous reference each
+  // Parents' world matrices and their inverses (MoveTo).
+  struct Space {
+    engine::Matrix4x4 world;
+    engine::Matrix4x4 inverse;
+    bool valid = false;
+  };
+  Space m_Spaces[4];
+  size_t m_NextSpace = 0;
 };
 
 // Effect objects through which the simulation floats a free text or image over a unit; each
