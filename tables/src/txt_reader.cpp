@@ -144,7 +144,8 @@ bool TxtReader::ParseData(std::optional<std::string> fileData, int32_t start_lin
 bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t colNameLine, bool checkUtf8) {
   if (text.data() != m_FileData.data()) m_FileData.clear();
   m_Text = text;
-  m_Lines.clear();
+  m_LineStarts.clear();
+  m_LastFeed = 0;
   m_ColName.clear();
   m_ColCount = 0;
   m_HasTail = false;
@@ -161,12 +162,12 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
   int32_t line = 0;
   const auto endLine = [&](size_t begin, size_t lineEnd) {
     if (line >= start_line) {
-      // A CR before the LF is not part of the last cell.
-      const size_t end = lineEnd > begin && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
-      m_Lines.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
-      if (m_Lines.size() == 1) m_ColCount = static_cast<int32_t>(GetARow(0).size());
+      // A CR before the LF is not part of the last cell (Bounds leaves it out).
+      m_LineStarts.push_back(static_cast<uint32_t>(begin));
+      m_LastFeed = static_cast<uint32_t>(lineEnd);
+      if (m_LineStarts.size() == 1) m_ColCount = static_cast<int32_t>(GetARow(0).size());
       if (line == colNameLine) {
-        LineData names = GetARow(static_cast<int32_t>(m_Lines.size() - 1));
+        LineData names = GetARow(static_cast<int32_t>(m_LineStarts.size() - 1));
         m_ColName.assign(names.begin(), names.end());
       }
     }
@@ -218,7 +219,7 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
 }
 
 TxtReader::LineData TxtReader::GetARow(int32_t row) const {
-  if (row < 0 || static_cast<size_t>(row) >= m_Lines.size()) return {};
+  if (row < 0 || static_cast<size_t>(row) >= m_LineStarts.size()) return {};
   if (row != m_CachedRow) {
     // Lines are split when asked for, one at a time: readers walk them in order, and an index
     // of every cell of a large file would cost more than the split itself.
@@ -230,8 +231,8 @@ TxtReader::LineData TxtReader::GetARow(int32_t row) const {
 
 void TxtReader::SplitLine(int32_t row, std::vector<std::string_view>& cells) const {
   cells.clear();
-  if (row < 0 || static_cast<size_t>(row) >= m_Lines.size()) return;
-  const Line& l = m_Lines[static_cast<size_t>(row)];
+  if (row < 0 || static_cast<size_t>(row) >= m_LineStarts.size()) return;
+  const Line l = Bounds(static_cast<size_t>(row));
   const char* data = m_Text.data();
   // Cells are short (a tab every few bytes): a block at a time, each tab found from a mask of
   // the tab bytes, beats a library search per cell.

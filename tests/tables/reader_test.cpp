@@ -26,6 +26,16 @@ TEST(TxtReader, SplitsLinesAndCells) {
   EXPECT_EQ(r.CellCount(2), 1);          // an empty line is one empty cell
   EXPECT_EQ(r.GetField(2, 1), nullptr);
   EXPECT_FALSE(r.ParseData(std::nullopt, 0, 0));
+  // Lines before the first stored one are not kept; a CR-only line and a last line ending in
+  // CRLF read empty and whole.
+  ASSERT_TRUE(r.ParseData(std::string("skip\r\nx\ty\r\n\r\n\tz\r\n"), 1, 1));
+  EXPECT_EQ(r.GetRows(), 3);
+  EXPECT_FALSE(r.HasUnterminatedTail());
+  EXPECT_EQ(*r.GetField(0, 1), "y");
+  EXPECT_EQ(r.CellCount(1), 1);
+  EXPECT_EQ(*r.GetField(1, 0), "");
+  EXPECT_EQ(*r.GetField(2, 1), "z");
+  EXPECT_EQ(r.GetColName(), (std::vector<std::string_view>{"x", "y"}));
 }
 
 // Lines long enough for the word-at-a-time split: tabs at every offset within a word, empty

@@ -77,6 +77,52 @@ TEST_F(PatternTest, MissingColumnsDefaultAndUndeclaredColumnsAreCachedByDeclared
   EXPECT_EQ(row->GetFieldTypeInNew("Id"), FT::Unkown);
 }
 
+// Undeclared cells of every kept type over enough rows to fill several of the store's blocks,
+// with short rows (not kept) and repeated keys between them: each kept row reads back its own
+// cells, and a row held across a reload keeps them.
+TEST_F(PatternTest, UndeclaredCellsOfEveryTypeStayWithTheirRowAcrossBlocks) {
+  TableText t({{"Id", "int"},
+               {"N", "int"},
+               {"F", "float"},
+               {"B", "bool"},
+               {"S", "string"},
+               {"P", "vector2"},
+               {"Q", "vector3"}});
+  const int32_t rows = 5000;  // each run takes 11 words: several blocks of runs
+  for (int32_t id = 1; id <= rows; ++id) {
+    const std::string n = std::to_string(id);
+    t.Row({n, std::to_string(-id), n + ".5", id % 2 ? "true" : "false", id % 3 ? "same" : "text" + n,
+           n + ",1", "(" + n + ",2,3)"});
+    if (id % 97 == 0) t.Row({n, "0", "0", "false", "repeat", "0,0", "(0,0,0)"});  // repeated key
+    if (id % 89 == 0) t.Row({std::to_string(rows + id), "1"});  // short: not kept
+  }
+  TDPushTable::ParseText(t.str());
+  ASSERT_EQ(TDPushTable::count(), rows);
+  const auto first = TDPushTable::GetData(1);
+  for (int32_t id = 1; id <= rows; ++id) {
+    SCOPED_TRACE(id);
+    const auto row = TDPushTable::GetData(id);
+    ASSERT_TRUE(row);
+    const auto& cells = row->m_DataCacheNoGenerate;
+    EXPECT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells.at("N").intVal, -id);
+    EXPECT_FLOAT_EQ(cells.at("F").floatVal, static_cast<float>(id) + 0.5f);
+    EXPECT_EQ(cells.at("B").fieldType, DataStreamReader::FieldType::Bool);
+    EXPECT_EQ(cells.at("B").intVal, id % 2);
+    EXPECT_EQ(cells.at("S").stringVal, id % 3 ? "same" : "text" + std::to_string(id));
+    EXPECT_FLOAT_EQ(cells.at("P").vector2Val.x, static_cast<float>(id));
+    EXPECT_FLOAT_EQ(cells.at("Q").vector3Val.x, static_cast<float>(id));
+    EXPECT_FLOAT_EQ(cells.at("Q").vector3Val.z, 3.0f);
+    EXPECT_FALSE(cells.find("Id"));
+    if (HasFailure()) break;
+  }
+  EXPECT_FALSE(TDPushTable::PeekData(rows + 89));
+  TDPushTable::ParseText(TableText({{"Id", "int"}, {"N", "string"}}).Row({"1", "new"}).str());
+  EXPECT_EQ(first->m_DataCacheNoGenerate.at("N").intVal, -1);
+  EXPECT_EQ(first->m_DataCacheNoGenerate.at("S").stringVal, "same");
+  EXPECT_EQ(TDPushTable::GetData(1)->m_DataCacheNoGenerate.at("N").stringVal, "new");
+}
+
 TEST_F(PatternTest, LookupsLogOnlyInGetData) {
   TDPushTable::ParseText(TableText({{"Id", "int"}}).str());
   EXPECT_EQ(TDPushTable::count(), 0);

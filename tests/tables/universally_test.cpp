@@ -92,6 +92,34 @@ TEST_F(UniversallyTest, KeysAndIndexes) {
   }
 }
 
+// Rows after a repeated key (given back) keep their own cells: texts, vectors and the count of
+// cells each line holds, a bool column at the end of a line taking no cell.
+TEST_F(UniversallyTest, RowsAfterARepeatedKeyKeepTheirOwnCells) {
+  TableText t({{"Id", "int"}, {"Name", "string"}, {"At", "vector3"}, {"Pos", "vector2"}, {"On", "bool"}});
+  t.Row({"1", "a", "(1,2,3)", "4,5", "true"});
+  t.Row({"1", "dup", "(9,9,9)", "9,9", "true"});
+  t.Row({"2", "b\\n", "(6,7,8)"});
+  t.Row({"3", "a", "(0,0,1)", "1,1", "false"});
+  TDUniversallyTable table("Rep");
+  ASSERT_TRUE(table.Parse(t.str()));
+  ASSERT_EQ(table.Count(), 3);
+  const auto one = table.GetData(1), two = table.GetData(2), three = table.GetData(3);
+  ASSERT_TRUE(one && two && three);
+  EXPECT_EQ(table.GetDataByIndex(1), two);
+  EXPECT_EQ(one->Cell(1).stringVal, "a");
+  EXPECT_FLOAT_EQ(one->Cell(2).vector3Val.z, 3.0f);
+  EXPECT_EQ(one->CellCount(), 4u) << "the bool cell is not kept";
+  EXPECT_EQ(two->Cell(1).stringVal, "b\n");
+  EXPECT_FLOAT_EQ(two->Cell(2).vector3Val.y, 7.0f);
+  EXPECT_EQ(two->CellCount(), 3u);
+  EXPECT_EQ(two->Cell(3).fieldType, FieldType::Vector2) << "past its line: the column's empty value";
+  EXPECT_FLOAT_EQ(two->Cell(3).vector2Val.x, 0.0f);
+  EXPECT_EQ(three->Cell(1).stringVal, "a");
+  EXPECT_FLOAT_EQ(three->Cell(3).vector2Val.y, 1.0f);
+  EXPECT_EQ(three->Cell(4).fieldType, FieldType::Unkown);
+  EXPECT_FALSE(table.GetData(4));
+}
+
 TEST_F(UniversallyTest, ReloadReplacesRowsAndRowsKeepTheirHeader) {
   TDUniversallyTable table("Grow");
   ASSERT_TRUE(table.Parse(TableText({{"Id", "int"}, {"Hp", "int"}}).Row({"1", "10"}).Row({"2", "20"}).str()));

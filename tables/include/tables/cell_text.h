@@ -167,4 +167,70 @@ class TextStore {
   size_t m_Looked = 0;
 };
 
+// Texts kept for the life of one load in one buffer of 4-byte words, each named by the word it
+// starts at (a stored text as CellText stores it: length, bytes, NUL, padding), for cells that
+// must stay 4 bytes wide. Word 0 holds "". Repeated short texts are kept once, as TextStore does.
+// A load whose texts pass 16 GiB is refused (std::length_error): offsets are 32-bit.
+class TextWords {
+ public:
+  TextWords() : m_Words(2, 0) {}
+
+  uint32_t Keep(std::string_view text) {
+    if (text.empty()) return 0;
+    const bool intern = m_Interning && text.size() <= kInternMax;
+    size_t slot = 0;
+    if (intern) {
+      if ((m_Distinct + 1) * 2 > m_Slots.size()) Grow();
+      const size_t mask = m_Slots.size() - 1;
+      for (slot = std::hash<std::string_view>{}(text) & mask; m_Slots[slot]; slot = (slot + 1) & mask)
+        if (View(m_Slots[slot]) == text) return Seen(m_Slots[slot]);
+    }
+    const size_t need = CellText::StoredBytes(text.size()) / 4;
+    if (text.size() >= UINT32_MAX || m_Words.size() + need > UINT32_MAX)
+      throw std::length_error("table texts of 16 GiB or more");
+    const auto at = static_cast<uint32_t>(m_Words.size());
+    m_Words.resize(m_Words.size() + need);
+    CellText::Store(reinterpret_cast<char*>(m_Words.data() + at), text);
+    if (!intern) return at;
+    m_Slots[slot] = at;
+    ++m_Distinct;
+    return Seen(at);
+  }
+  std::string_view View(uint32_t at) const {
+    if (at >= m_Words.size()) return {};
+    return {reinterpret_cast<const char*>(m_Words.data() + at + 1), m_Words[at]};
+  }
+  // The load is read: the repeat look-up is no longer needed.
+  void Done() {
+    m_Interning = false;
+    std::vector<uint32_t>().swap(m_Slots);
+  }
+
+ private:
+  static constexpr size_t kInternMax = 64;
+  static constexpr size_t kProbe = 4096;
+
+  uint32_t Seen(uint32_t at) {
+    if (++m_Looked == kProbe && m_Distinct * 2 > m_Looked) Done();
+    return at;
+  }
+  void Grow() {
+    std::vector<uint32_t> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, 0);
+    old.swap(m_Slots);
+    const size_t mask = m_Slots.size() - 1;
+    for (uint32_t k : old) {
+      if (!k) continue;
+      size_t i = std::hash<std::string_view>{}(View(k)) & mask;
+      while (m_Slots[i]) i = (i + 1) & mask;
+      m_Slots[i] = k;
+    }
+  }
+
+  std::vector<uint32_t> m_Words;  // 0 and 1: the empty text
+  bool m_Interning = true;
+  std::vector<uint32_t> m_Slots;  // kept short texts by first word, open addressing (0: free)
+  size_t m_Distinct = 0;
+  size_t m_Looked = 0;
+};
+
 }  // namespace Pellon

@@ -14,7 +14,9 @@
 // A parse keeps its rows by value in one block, with the cells of undeclared columns; the row
 // pointers handed out share the block, so a row held across a reload (or past its set) stays
 // valid.
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -58,20 +60,16 @@ struct TransparentStringHash {
 using FieldHeadIndex = std::unordered_map<std::string, int32_t, TransparentStringHash, std::equal_to<>>;
 
 // The cells one parse keeps outside its rows: the texts of declared text cells, and the cells of
-// undeclared columns: each kept column's name once, every cell as 16 bytes (its text, for a
-// string, in one shared buffer) and one run of cells per row that has any. A column whose name
-// repeats an earlier one, or whose type is unknown, is not kept.
+// undeclared columns: each kept column's name once, and for each row one run of words that
+// names the store and holds every kept cell at its column's place (an int, bool, float or text
+// 1 word, a vector 2 or 3). A row missing one of its line's cells is not kept, so every run is
+// whole. A column whose name repeats an earlier one, or whose type is unknown, is not kept.
 class UndeclaredStore {
  public:
   using FieldType = DataStreamReader::FieldType;
-  struct Cell {
-    uint16_t name;  // index into names
+  struct Kept {
     FieldType type;
-    uint32_t a = 0, b = 0, c = 0;  // int or float bits; string offset and length; vector floats
-  };
-  struct Run {
-    const UndeclaredStore* store;
-    uint32_t first, count;
+    uint32_t at;  // first word in a run
   };
 
   // Which file columns the rows keep as undeclared cells (by name, first of a name), given
@@ -80,93 +78,129 @@ class UndeclaredStore {
     const auto& names = reader.GetSchemeName();
     const auto& types = reader.fieldTypes();
     m_ColumnName.assign(fieldIndex.size(), -1);
+    m_RunWords = kHead;
     for (size_t c = 0; c < fieldIndex.size(); ++c) {
-      if (fieldIndex[c] >= 0 || c >= types.size() || types[c] == FieldType::Unkown) continue;
+      if (fieldIndex[c] >= 0 || c >= types.size() || Width(types[c]) == 0) continue;
       const std::string_view name = c < names.size() ? names[c] : std::string_view();
       bool seen = false;
       for (auto& n : m_Names) seen = seen || n == name;
       if (seen || m_Names.size() >= std::numeric_limits<uint16_t>::max()) continue;
       m_ColumnName[c] = static_cast<int32_t>(m_Names.size());
       m_Names.emplace_back(name);
+      m_Kept.push_back({types[c], m_RunWords});
+      m_RunWords += Width(types[c]);
     }
   }
   // The name index that file column `c` is kept under, or -1.
   int32_t KeptAs(int32_t c) const {
     return c >= 0 && static_cast<size_t>(c) < m_ColumnName.size() ? m_ColumnName[static_cast<size_t>(c)] : -1;
   }
+  // Starts the run of the next row (none when no column is kept).
+  void BeginRow() {
+    m_Run = nullptr;
+    if (m_Kept.empty()) return;
+    const size_t chunkWords = std::max<size_t>(kChunkWords, m_RunWords);
+    if (m_Chunks.empty() || m_Used + m_RunWords > chunkWords) {
+      m_Chunks.push_back(std::make_unique<uint32_t[]>(chunkWords));
+      m_Used = 0;
+    }
+    m_Run = m_Chunks.back().get() + m_Used;
+    m_Used += m_RunWords;
+    const UndeclaredStore* self = this;
+    std::memcpy(m_Run, &self, sizeof self);
+  }
   // Consumes the reader's current cell as a cell of kept column `name`.
   void Read(DataStreamReader& r, int32_t name) {
-    Cell cell{static_cast<uint16_t>(name), r.NextFiledType()};
-    switch (cell.type) {
-      case FieldType::Int: cell.a = static_cast<uint32_t>(r.ReadInt()); break;
-      case FieldType::Bool: cell.a = r.ReadBool() ? 1 : 0; break;
-      case FieldType::Float: cell.a = std::bit_cast<uint32_t>(r.ReadFloat()); break;
-      case FieldType::String: {
-        const std::string_view text = r.ReadStringView(m_Scratch);
-        cell.a = static_cast<uint32_t>(m_Text.size());
-        cell.b = static_cast<uint32_t>(text.size());
-        m_Text += text;
-        break;
-      }
+    const Kept& k = m_Kept[static_cast<size_t>(name)];
+    uint32_t* w = m_Run + k.at;
+    switch (k.type) {
+      case FieldType::Int: w[0] = static_cast<uint32_t>(r.ReadInt()); break;
+      case FieldType::Bool: w[0] = r.ReadBool() ? 1 : 0; break;
+      case FieldType::Float: w[0] = std::bit_cast<uint32_t>(r.ReadFloat()); break;
+      case FieldType::String: w[0] = m_Texts.Keep(r.ReadStringView(m_Scratch)); break;
       case FieldType::Vector2: {
         const auto v = r.ReadVector2();
-        cell.a = std::bit_cast<uint32_t>(v.x), cell.b = std::bit_cast<uint32_t>(v.y);
+        w[0] = std::bit_cast<uint32_t>(v.x), w[1] = std::bit_cast<uint32_t>(v.y);
         break;
       }
       case FieldType::Vector3: {
         const auto v = r.ReadVector3();
-        cell.a = std::bit_cast<uint32_t>(v.x), cell.b = std::bit_cast<uint32_t>(v.y), cell.c = std::bit_cast<uint32_t>(v.z);
+        w[0] = std::bit_cast<uint32_t>(v.x), w[1] = std::bit_cast<uint32_t>(v.y), w[2] = std::bit_cast<uint32_t>(v.z);
         break;
       }
-      default: r.SkipField(); return;
+      default: r.SkipField(); break;
     }
-    m_Cells.push_back(cell);
   }
   // A declared text cell: kept once for the load, the rows view it.
-  CellText ReadText(DataStreamReader& r) { return CellText::Kept(m_Kept.Keep(r.ReadStringView(m_Scratch))); }
+  CellText ReadText(DataStreamReader& r) { return CellText::Kept(m_Declared.Keep(r.ReadStringView(m_Scratch))); }
   // The load is read.
-  void Done() { m_Kept.Done(); }
-  size_t CellMark() const { return m_Cells.size(); }
-  // The run of the cells read since `mark`, or null when there are none.
-  const Run* EndRow(size_t mark) {
-    if (m_Cells.size() == mark) return nullptr;
-    return &m_Runs.emplace_back(Run{this, static_cast<uint32_t>(mark), static_cast<uint32_t>(m_Cells.size() - mark)});
+  void Done() {
+    m_Declared.Done();
+    m_Texts.Done();
   }
-  // Forgets a row that was not kept (its run, if any, is the last one).
-  void DropRow(size_t mark, const Run* run) {
-    if (run) m_Runs.pop_back();
-    m_Cells.resize(mark);
+  // The run of the row begun last, or null when no column is kept.
+  const uint32_t* EndRow() const { return m_Run; }
+  // Forgets a row that was not kept (the one begun last).
+  void DropRow(const uint32_t* run) {
+    if (run && run == m_Run) m_Used -= m_RunWords;
+    m_Run = nullptr;
   }
 
-  const Cell* Find(const Run& run, std::string_view name) const {
-    for (uint32_t i = 0; i < run.count; ++i) {
-      const Cell& c = m_Cells[run.first + i];
-      if (m_Names[c.name] == name) return &c;
-    }
+  // The store a run belongs to.
+  static const UndeclaredStore& Of(const uint32_t* run) {
+    const UndeclaredStore* store;
+    std::memcpy(&store, run, sizeof store);
+    return *store;
+  }
+  // The kept column of that name, or null.
+  const Kept* Find(std::string_view name) const {
+    for (size_t i = 0; i < m_Names.size(); ++i)
+      if (m_Names[i] == name) return &m_Kept[i];
     return nullptr;
   }
-  TDUniversally::FieldData Value(const Cell& c) const {
+  size_t KeptCount() const { return m_Kept.size(); }
+  TDUniversally::FieldData Value(const uint32_t* run, const Kept& k) const {
     using FD = TDUniversally::FieldData;
-    switch (c.type) {
-      case FieldType::Int: return FD(static_cast<int32_t>(c.a));
-      case FieldType::Bool: return FD(c.a != 0);
-      case FieldType::Float: return FD(std::bit_cast<float>(c.a));
-      case FieldType::String: return FD(std::string(std::string_view(m_Text).substr(c.a, c.b)));
-      case FieldType::Vector2: return FD(engine::Vector2{std::bit_cast<float>(c.a), std::bit_cast<float>(c.b)});
+    const uint32_t* w = run + k.at;
+    switch (k.type) {
+      case FieldType::Int: return FD(static_cast<int32_t>(w[0]));
+      case FieldType::Bool: return FD(w[0] != 0);
+      case FieldType::Float: return FD(std::bit_cast<float>(w[0]));
+      case FieldType::String: return FD(std::string(m_Texts.View(w[0])));
+      case FieldType::Vector2: return FD(engine::Vector2{std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1])});
       case FieldType::Vector3:
-        return FD(engine::Vector3{std::bit_cast<float>(c.a), std::bit_cast<float>(c.b), std::bit_cast<float>(c.c)});
+        return FD(engine::Vector3{std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1]), std::bit_cast<float>(w[2])});
       default: return FD();
     }
   }
 
  private:
+  static constexpr uint32_t kHead = sizeof(const UndeclaredStore*) / 4;  // a run starts with its store
+  static constexpr size_t kChunkWords = 16 * 1024;
+
+  static uint32_t Width(FieldType t) {
+    switch (t) {
+      case FieldType::Int:
+      case FieldType::Bool:
+      case FieldType::Float:
+      case FieldType::String: return 1;
+      case FieldType::Vector2: return 2;
+      case FieldType::Vector3: return 3;
+      default: return 0;
+    }
+  }
+
   std::vector<int32_t> m_ColumnName;
   std::vector<std::string> m_Names;
-  std::string m_Text;
-  TextStore m_Kept;  // declared text cells
+  std::vector<Kept> m_Kept;  // by name index
+  uint32_t m_RunWords = kHead;
+  TextWords m_Texts;  // undeclared text cells
+  TextStore m_Declared;  // declared text cells
   std::string m_Scratch;
-  std::vector<Cell> m_Cells;
-  std::deque<Run> m_Runs;  // stable: rows point at their run
+  // Runs in chunks that never move (rows point at their run); a run never spans two.
+  std::vector<std::unique_ptr<uint32_t[]>> m_Chunks;
+  size_t m_Used = 0;  // words of the last chunk
+  uint32_t* m_Run = nullptr;  // of the row being read
 };
 
 // A row's cells of undeclared columns, by name; the first cell of a name was kept.
@@ -176,9 +210,10 @@ class UndeclaredCells {
   // The cell of that column, or nothing.
   std::optional<FieldData> find(std::string_view name) const {
     if (!m_Run) return std::nullopt;
-    const auto* cell = m_Run->store->Find(*m_Run, name);
-    if (!cell) return std::nullopt;
-    return m_Run->store->Value(*cell);
+    const UndeclaredStore& store = UndeclaredStore::Of(m_Run);
+    const auto* kept = store.Find(name);
+    if (!kept) return std::nullopt;
+    return store.Value(m_Run, *kept);
   }
   // The cell of that column; std::out_of_range when the row has none.
   FieldData at(std::string_view name) const {
@@ -187,16 +222,16 @@ class UndeclaredCells {
     return *std::move(v);
   }
   DataStreamReader::FieldType TypeOf(std::string_view name) const {
-    const auto* cell = m_Run ? m_Run->store->Find(*m_Run, name) : nullptr;
-    return cell ? cell->type : DataStreamReader::FieldType::Unkown;
+    const auto* kept = m_Run ? UndeclaredStore::Of(m_Run).Find(name) : nullptr;
+    return kept ? kept->type : DataStreamReader::FieldType::Unkown;
   }
-  size_t size() const { return m_Run ? m_Run->count : 0; }
+  size_t size() const { return m_Run ? UndeclaredStore::Of(m_Run).KeptCount() : 0; }
   bool empty() const { return size() == 0; }
 
  private:
   template <class>
   friend class GeneratedRow;
-  const UndeclaredStore::Run* m_Run = nullptr;
+  const uint32_t* m_Run = nullptr;
 };
 
 template <class Cols>
@@ -221,7 +256,7 @@ class GeneratedRow {
   void ReadRow(DataStreamReader& dataR, std::span<const int32_t> filedIndex, UndeclaredStore& store) {
     auto& self = static_cast<Cols&>(*this);
     auto cols = Cols::Columns();
-    const size_t mark = store.CellMark();
+    store.BeginRow();
     for (int32_t c; (c = dataR.MoreFieldOnRow()) != -1;) {
       int32_t m = static_cast<size_t>(c) < filedIndex.size() ? filedIndex[c] : -1;
       if (m >= 0 && static_cast<size_t>(m) < cols.size()) {
@@ -240,12 +275,11 @@ class GeneratedRow {
         dataR.SkipField();
       }
     }
-    m_DataCacheNoGenerate.m_Run = store.EndRow(mark);
+    m_DataCacheNoGenerate.m_Run = store.EndRow();
   }
-  // Gives back the undeclared cells of a row that is not kept: the last one read, whose cells
-  // began at `mark`.
-  void DropUndeclared(UndeclaredStore& store, size_t mark) {
-    store.DropRow(mark, m_DataCacheNoGenerate.m_Run);
+  // Gives back the undeclared cells of a row that is not kept: the last one read.
+  void DropUndeclared(UndeclaredStore& store) {
+    store.DropRow(m_DataCacheNoGenerate.m_Run);
     m_DataCacheNoGenerate.m_Run = nullptr;
   }
 
@@ -391,7 +425,6 @@ class GeneratedTable {
       std::shared_ptr<Row> own;
       if constexpr (kSelfShared) own = std::shared_ptr<Row>(new Row(), [block](Row* r) { delete r; });
       Row& row = kSelfShared ? *own : block->rows.emplace_back();
-      const size_t mark = block->undeclared.CellMark();
       row.ReadRow(reader, filedIndex, block->undeclared);
       if (int32_t col = reader.RowFaultColumn(); col >= 0) {
         // A short line (a malformed row or a trailing empty line) loses that row only.
@@ -400,7 +433,7 @@ class GeneratedTable {
               engine::Channel::Error,
               engine::Format("{0}:{1}: row skipped: {2} cells, column {3} ({4}) missing", Traits::kFile, line + 1,
                              reader.txt().CellCount(line), col + 1, ColumnName(reader, col)));
-        row.DropUndeclared(block->undeclared, mark);
+        row.DropUndeclared(block->undeclared);
         if constexpr (!kSelfShared) block->rows.pop_back();
         continue;
       }

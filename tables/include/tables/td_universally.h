@@ -48,20 +48,18 @@ class TDUniversally {
 
   // The row's cells, one per column of its file, as values.
   std::vector<FieldData> listData() const;
-  size_t CellCount() const { return m_Count; }
+  // Cells the row holds: up to its line's last cell of a kept type.
+  size_t CellCount() const;
   // Cell i as a value; a neutral cell past the last.
   FieldData Cell(size_t i) const;
-  void SetSchemeHeader(std::shared_ptr<const TDUniversallySchemeHeader> header) { m_SchemeHeader = std::move(header); }
   DataStreamReader::FieldType GetFieldTypeInNew(std::string_view fieldName) const;
 
  private:
   friend class TDUniversallyTable;
   friend class TDUniversallyCells;
-  // The cells live in the load that read the row (16 bytes each, texts in one store); the
-  // table's row handles share that load.
+  // The load that read the row keeps its cells (4 bytes for a number or text, 8 or 12 for a
+  // vector) and the column header it was read with; the table's row handles share that load.
   const TDUniversallyCells* m_Cells = nullptr;
-  uint32_t m_First = 0, m_Count = 0;
-  std::shared_ptr<const TDUniversallySchemeHeader> m_SchemeHeader;
 };
 
 class TDUniversallySchemeHeader {
@@ -89,21 +87,21 @@ class TDUniversallyTable {
   // Replaces the rows; false (table left empty, error logged) when the file repeats a column name.
   bool Parse(std::string_view fileData);
   bool Reload(std::string_view fileData) { return Parse(fileData); }
-  int32_t Count() const { return static_cast<int32_t>(m_DataList.size()); }
+  int32_t Count() const;
   std::shared_ptr<const TDUniversally> GetDataByIndex(int32_t index) const;
   std::shared_ptr<const TDUniversally> GetData(int32_t id) const;
 
  private:
   bool BuildFieldTypeIndex(const std::vector<std::string_view>& fieldSchemeName);
-  void OnAddRow(const std::shared_ptr<TDUniversally>& row, int32_t key);
-  // The position in m_DataList of the row of that id, or -1.
+  // The position of the row of that id, or -1.
   int64_t Find(int32_t id) const;
+  int64_t Find(int32_t id, const TDUniversallyCells& load) const;
 
-  // Positions + 1 in m_DataList by id, open addressing (0: free).
+  // Row positions + 1 by id, open addressing (0: free).
   std::vector<uint32_t> m_Slots;
-  std::vector<int32_t> m_Keys;  // each listed row's id
-  std::vector<std::shared_ptr<TDUniversally>> m_DataList;
+  std::shared_ptr<TDUniversallyCells> m_Load;  // the rows of the last parse, in file order
   std::shared_ptr<TDUniversallySchemeHeader> m_SchemeHeader;
+  size_t m_IdColumn = 0;  // the key column of the last parse
 };
 
 }  // namespace Pellon

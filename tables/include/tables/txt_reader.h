@@ -35,7 +35,7 @@ class TxtReader {
   const std::vector<std::string_view>& GetColName() const { return m_ColName; }
   int32_t GetCols() const { return m_ColCount; }
   // Stored lines, header lines included.
-  int32_t GetRows() const { return static_cast<int32_t>(m_Lines.size()); }
+  int32_t GetRows() const { return static_cast<int32_t>(m_LineStarts.size()); }
   // Null when the line or the cell does not exist.
   const std::string_view* GetField(int32_t row, int32_t colomu) const;
   LineData GetARow(int32_t row) const;
@@ -74,7 +74,15 @@ class TxtReader {
   struct Line {
     uint32_t begin, end;  // bytes of the text, without the line feed (and a CR before it)
   };
-  std::vector<Line> m_Lines;  // the stored lines
+  // Bounds of stored line `row` (in range): stored lines follow each other, so each ends one
+  // byte before the next begins and only the start of each is kept (4 bytes a line).
+  Line Bounds(size_t row) const {
+    const uint32_t begin = m_LineStarts[row];
+    const uint32_t feed = row + 1 < m_LineStarts.size() ? m_LineStarts[row + 1] - 1 : m_LastFeed;
+    return {begin, feed > begin && m_Text[feed - 1] == '\r' ? feed - 1 : feed};
+  }
+  std::vector<uint32_t> m_LineStarts;  // of the stored lines
+  uint32_t m_LastFeed = 0;  // the line feed that ends the last stored line
   // The cells of the line last asked for: a cell view returned by GetField or GetARow stays
   // valid until another line is asked for.
   mutable int32_t m_CachedRow = -1;
