@@ -21,29 +21,11 @@
 namespace {
 
 using namespace engine;
+using engine::testing::Stretch;
 using engine::testing::UiRect;
 
-// A rect filling its parent from anchor `lo` to `hi`.
-RectTransform& Stretch(const std::string& name, SceneObject& parent, Vector2 lo, Vector2 hi) {
-  RectTransform& r = UiRect(name, &parent, {0, 0}, {0, 0});
-  r.SetAnchorMin(lo);
-  r.SetAnchorMax(hi);
-  r.SetPivot({0.5f, 0.5f});
-  r.SetSizeDelta({0, 0});
-  r.SetAnchoredPosition({0, 0});
-  return r;
-}
-
-class ScrollTest : public engine::testing::WorldFixture {
+class ScrollTest : public engine::testing::PointerFixture<StandaloneInputModule> {
  protected:
-  void SetUp() override {
-    WorldFixture::SetUp();
-    SceneObject& es = SceneObject::Create("EventSystem");
-    es.AddComponent<EventSystem>();
-    es.AddComponent<StandaloneInputModule>();
-    canvas = &engine::testing::ScreenCanvas();
-  }
-
   // A 300 × 300 view at (100, 100) over a 300 × 1000 content hanging from its top edge, with a
   // vertical bar to its right (track 20 × 300 at (420, 100)).
   ScrollRect& MakeView(ScrollRect::MovementType type) {
@@ -81,7 +63,6 @@ class ScrollTest : public engine::testing::WorldFixture {
 
   float y() const { return content->anchoredPosition().y; }
 
-  SceneObject* canvas = nullptr;
   ScrollRect* scroll = nullptr;
   RectTransform* content = nullptr;
   Scrollbar* bar = nullptr;
