@@ -166,6 +166,62 @@ TEST_F(ScrollTest, DraggingTheBarsHandleMovesTheView) {
   EXPECT_NEAR(bar->value(), 1, 1e-3);
 }
 
+TEST_F(ScrollTest, AnExpandingBarTakesItsRoomFromTheViewportWhileItShows) {
+  // A 320 × 300 frame holding the viewport and a bar 20 wide at its right edge.
+  RectTransform& frame = UiRect("frame", canvas, {100, 100}, {320, 300});
+  scroll = &frame.owner().AddComponent<ScrollRect>();
+  RectTransform& viewport = Stretch("viewport", frame.owner(), {0, 0}, {1, 1});
+  viewport.SetPivot({0, 1});
+  viewport.owner().AddComponent<Image>();
+  content = &UiRect("content", &viewport.owner(), {0, 0}, {0, 200});
+  content->SetAnchorMin({0, 1});
+  content->SetAnchorMax({1, 1});
+  content->SetPivot({0, 1});
+  content->SetAnchoredPosition({0, 0});
+  scroll->m_Content = Ref<RectTransform>(content);
+  scroll->m_Viewport = Ref<RectTransform>(&viewport);
+  scroll->m_Horizontal = false;
+  RectTransform& track = UiRect("bar", &frame.owner(), {0, 0}, {20, 0});
+  track.SetAnchorMin({1, 0});
+  track.SetAnchorMax({1, 1});
+  track.SetPivot({1, 0});
+  track.owner().AddComponent<Image>();
+  bar = &track.owner().AddComponent<Scrollbar>();
+  bar->direction = Scrollbar::Direction::BottomToTop;
+  bar->handleRect = Ref<RectTransform>(&Stretch("handle", track.owner(), {0, 0}, {1, 1}));
+  scroll->SetVerticalScrollbar(bar);
+  scroll->SetVerticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  scroll->SetVerticalScrollbarSpacing(5);
+  struct Phase {
+    const char* name;
+    float contentHeight;
+    bool barShown;
+    float viewWidth;
+  };
+  const Phase phases[] = {
+      {"fits", 200, false, 320},
+      {"taller than the view", 1000, true, 295},  // 320 - (20 + 5)
+      {"fits again", 300, false, 320},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    content->SetSizeDelta({0, p.contentHeight});
+    Step(3);
+    EXPECT_TRUE(scroll->verticalScrollbarExpands());
+    EXPECT_EQ(bar->owner().active(), p.barShown);
+    EXPECT_FLOAT_EQ(viewport.rect().width, p.viewWidth);
+    EXPECT_FLOAT_EQ(content->rect().width, p.viewWidth);  // the content stretches with it
+    EXPECT_FLOAT_EQ(viewport.rect().height, 300);
+  }
+  // A bar in the plain auto-hide mode shows over the viewport and leaves it whole.
+  scroll->SetVerticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHide);
+  content->SetSizeDelta({0, 1000});
+  Step(3);
+  EXPECT_FALSE(scroll->verticalScrollbarExpands());
+  EXPECT_TRUE(bar->owner().active());
+  EXPECT_FLOAT_EQ(viewport.rect().width, 320);
+}
+
 TEST_F(ScrollTest, SliderFollowsPressesAndDragsAlongItsTrack) {
   RectTransform& track = UiRect("slider", canvas, {100, 100}, {400, 40});
   track.owner().AddComponent<Image>();

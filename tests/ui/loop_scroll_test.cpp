@@ -358,9 +358,10 @@ TEST_F(LoopScrollTest, ABarSpansAllItemsAndDraggingItScrollsTheList) {
   EXPECT_TRUE(bar.owner().active());
   EXPECT_FLOAT_EQ(list.owner().rectTransform()->rect().width, 300);
 
-  // A bar taken away no longer moves the list.
+  // A bar taken away no longer moves the list, nor does a position that is no number.
   list.SetVerticalScrollbar(nullptr);
   bar.SetValue(0);
+  list.SetVerticalNormalizedPosition(std::nanf(""));
   EXPECT_NEAR(list.verticalNormalizedPosition(), 0.5f, 0.01f);
 }
 

@@ -328,7 +328,7 @@ float LoopScrollRect::verticalNormalizedPosition() {
 
 void LoopScrollRect::SetNormalizedPosition(float value, int ax) {
   RectTransform* c = m_Content.get();
-  if (!c) return;
+  if (!c || !std::isfinite(value)) return;
   EnsureLayoutHasRebuilt();
   UpdateBounds(true);
   if (totalCount <= 0 || itemTypeEnd <= itemTypeStart) return;
@@ -356,7 +356,8 @@ void LoopScrollRect::SetNormalizedPosition(float value, int ax) {
     const float along = std::clamp(value, 0.0f, 1.0f) * std::max(0.0f, total - viewSize);
     const float rowF = std::floor(along / rowSize);
     const int32_t lastRow = (totalCount - 1) / cpr;
-    const int32_t row = rowF <= 0 ? 0 : rowF >= static_cast<float>(lastRow) ? lastRow : static_cast<int32_t>(rowF);
+    // A row beyond the int range (or no number at all) is read as the nearer end.
+    const int32_t row = !(rowF > 0) ? 0 : rowF >= static_cast<float>(lastRow) ? lastRow : static_cast<int32_t>(rowF);
     const float into = along - static_cast<float>(row) * rowSize;
     velocity_ = Vector2();
     for (int i = c->childCount() - 1; i >= 0; --i) ReturnObject(c->child(i), itemTypeStart + i);
@@ -445,22 +446,10 @@ void LoopScrollRect::OnScroll(engine::PointerEventData& data) {
 // ---- scroll bars ----
 
 void LoopScrollRect::Listen(engine::Scrollbar* bar, int ax, bool on) {
-  int& id = ax == 0 ? hListener_ : vListener_;
-  if (!bar) {
-    id = 0;
-    return;
-  }
-  if (!on) {
-    bar->onValueChanged.RemoveListener(id);
-    id = 0;
-    return;
-  }
-  if (id) return;
   engine::Ref<LoopScrollRect> self(this);
-  id = bar->onValueChanged.AddListener([self, ax](float v) {
+  engine::ListenToScrollbar(bar, ax == 0 ? hListener_ : vListener_, on, [self, ax](float v) {
     LoopScrollRect* s = self.get();
-    if (!s || s->updatingBars_ || !s->activeAndEnabled()) return;
-    s->SetNormalizedPosition(v, ax);
+    if (s && !s->updatingBars_ && s->activeAndEnabled()) s->SetNormalizedPosition(v, ax);
   });
 }
 
@@ -538,43 +527,15 @@ void LoopScrollRect::UpdateScrollbarVisibility() {
     if (bar->owner().active() != needed) bar->owner().SetActive(needed);
   }
   // A bar that takes its room from the viewport and now shows or hides lays the view out again.
-  if ((hSliderExpand_ && ScrollingNeeded(0) != laidOutNeed_[0]) ||
-      (vSliderExpand_ && ScrollingNeeded(1) != laidOutNeed_[1]))
+  if ((room_.hExpand && ScrollingNeeded(0) != laidOutNeed_[0]) ||
+      (room_.vExpand && ScrollingNeeded(1) != laidOutNeed_[1]))
     SetDirty();
 }
 
 void LoopScrollRect::UpdateCachedData() {
-  const engine::Transform* self = &owner().transform();
-  RectTransform* view = viewRect();
-  RectTransform* h = hBar_ ? hBar_->owner().rectTransform() : nullptr;
-  RectTransform* v = vBar_ ? vBar_->owner().rectTransform() : nullptr;
-  // Only a viewport and bars side by side under this object can share its room.
-  const bool siblings = view && view->parent() == self && (!h || h->parent() == self) && (!v || v->parent() == self);
-  hSliderExpand_ = siblings && h && m_HorizontalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport;
-  vSliderExpand_ = siblings && v && m_VerticalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport;
-  hSliderHeight_ = h ? h->rect().height : 0;
-  vSliderWidth_ = v ? v->rect().width : 0;
-}
-
-void LoopScrollRect::UpdateScrollbarLayout() {
-  if (vSliderExpand_ && hBar_) {
-    if (RectTransform* h = hBar_->owner().rectTransform()) {
-      h->SetAnchorMin(Vector2(0, h->anchorMin().y));
-      h->SetAnchorMax(Vector2(1, h->anchorMax().y));
-      h->SetAnchoredPosition(Vector2(0, h->anchoredPosition().y));
-      const float width = ScrollingNeeded(1) ? -(vSliderWidth_ + m_VerticalScrollbarSpacing) : 0;
-      h->SetSizeDelta(Vector2(width, h->sizeDelta().y));
-    }
-  }
-  if (hSliderExpand_ && vBar_) {
-    if (RectTransform* v = vBar_->owner().rectTransform()) {
-      v->SetAnchorMin(Vector2(v->anchorMin().x, 0));
-      v->SetAnchorMax(Vector2(v->anchorMax().x, 1));
-      v->SetAnchoredPosition(Vector2(v->anchoredPosition().x, 0));
-      const float height = ScrollingNeeded(0) ? -(hSliderHeight_ + m_HorizontalScrollbarSpacing) : 0;
-      v->SetSizeDelta(Vector2(v->sizeDelta().x, height));
-    }
-  }
+  room_.Read(owner().transform(), viewRect(), hBar_.get(),
+             m_HorizontalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport, vBar_.get(),
+             m_VerticalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport);
 }
 
 // ---- frame and layout ----
@@ -593,33 +554,21 @@ void LoopScrollRect::SetLayoutHorizontal() {
   // A content change lays this object out without the canvas stages: read the bars afresh.
   UpdateCachedData();
   RectTransform* view = viewRect();
-  RectTransform* c = m_Content.get();
-  if (!ViewportDriven() || !view) return;
-  // From the whole room, then the bars' shares off it.
-  view->SetAnchorMin(Vector2(0, 0));
-  view->SetAnchorMax(Vector2(1, 1));
-  view->SetSizeDelta(Vector2(0, 0));
-  view->SetAnchoredPosition(Vector2(0, 0));
-  if (c) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*c);
-  UpdateBounds(false);
-  if (vSliderExpand_ && ScrollingNeeded(1)) {
-    view->SetSizeDelta(Vector2(-(vSliderWidth_ + m_VerticalScrollbarSpacing), view->sizeDelta().y));
-    if (c) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*c);
-    UpdateBounds(false);
-  }
-  if (hSliderExpand_ && ScrollingNeeded(0)) {
-    view->SetSizeDelta(Vector2(view->sizeDelta().x, -(hSliderHeight_ + m_HorizontalScrollbarSpacing)));
-    UpdateBounds(false);
-  }
-  // The horizontal bar's room may have made vertical scrolling needed after all.
-  if (vSliderExpand_ && ScrollingNeeded(1) && view->sizeDelta().x == 0 && view->sizeDelta().y < 0)
-    view->SetSizeDelta(Vector2(-(vSliderWidth_ + m_VerticalScrollbarSpacing), view->sizeDelta().y));
+  if (!room_.drivesViewport() || !view) return;
+  room_.LayOutViewport(
+      *view, m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+      [this](bool rebuildContent) {
+        if (rebuildContent && m_Content) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*m_Content);
+        UpdateBounds(false);
+      },
+      [this](int a) { return ScrollingNeeded(a); });
   laidOutNeed_[0] = ScrollingNeeded(0);
   laidOutNeed_[1] = ScrollingNeeded(1);
 }
 
 void LoopScrollRect::SetLayoutVertical() {
-  UpdateScrollbarLayout();
+  room_.LayOutBars(hBar_.get(), vBar_.get(), m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+                   ScrollingNeeded(0), ScrollingNeeded(1));
   UpdateBounds(false);
 }
 

@@ -81,8 +81,8 @@ class LoopScrollRect : public engine::Component,
   void SetHorizontalScrollbarSpacing(float s);
   void SetVerticalScrollbarSpacing(float s);
   // Whether a bar shrinks the viewport (read before each layout).
-  bool horizontalScrollbarExpands() const { return hSliderExpand_; }
-  bool verticalScrollbarExpands() const { return vSliderExpand_; }
+  bool horizontalScrollbarExpands() const { return room_.hExpand; }
+  bool verticalScrollbarExpands() const { return room_.vExpand; }
 
   // Restarts the list at an item (in play only).
   void RefillCells(int32_t startIdx = 0);
@@ -182,17 +182,14 @@ class LoopScrollRect : public engine::Component,
   void UpdateScrollbars(engine::Vector2 offset);
   void UpdateScrollbarVisibility();
   void UpdateCachedData();
-  void UpdateScrollbarLayout();
   void SetDirty();
   void SetDirtyCaching();
   bool ScrollingNeeded(int axis) const;
-  bool ViewportDriven() const { return hSliderExpand_ || vSliderExpand_; }
 
   engine::Ref<engine::Scrollbar> hBar_, vBar_;
   int hListener_ = 0, vListener_ = 0;
   bool updatingBars_ = false;  // the bars' own value events are ours then
-  bool hSliderExpand_ = false, vSliderExpand_ = false;
-  float hSliderHeight_ = 0, vSliderWidth_ = 0;
+  engine::ScrollbarRoom room_;
   // Whether the last layout found scrolling needed along each axis: a change lays out again.
   bool laidOutNeed_[2] = {false, false};
 
