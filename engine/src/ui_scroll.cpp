@@ -141,8 +141,9 @@ void ScrollbarRoom::Read(const Transform& self, const RectTransform* view, const
 }
 
 void ScrollbarRoom::LayOutViewport(RectTransform& view, float hSpacing, float vSpacing,
-                                   const std::function<void(bool)>& update, const std::function<bool(int)>& needed) const {
-  if (!drivesViewport()) return;
+                                   const std::function<void(bool)>& update, const std::function<bool(int)>& needed) {
+  if (!drivesViewport() || layingOut_) return;
+  layingOut_ = true;
   view.SetAnchorMin(Vector2(0, 0));
   view.SetAnchorMax(Vector2(1, 1));
   view.SetSizeDelta(Vector2(0, 0));
@@ -159,6 +160,7 @@ void ScrollbarRoom::LayOutViewport(RectTransform& view, float hSpacing, float vS
   // The horizontal bar's room may have made vertical scrolling needed after all.
   if (vExpand && needed(1) && view.sizeDelta().x == 0 && view.sizeDelta().y < 0)
     view.SetSizeDelta(Vector2(-(vWidth + vSpacing), view.sizeDelta().y));
+  layingOut_ = false;
 }
 
 void ScrollbarRoom::LayOutBars(Scrollbar* h, Scrollbar* v, float hSpacing, float vSpacing, bool hNeeded,

@@ -52,11 +52,15 @@ struct ScrollbarRoom {
   bool drivesViewport() const { return hExpand || vExpand; }
   // The horizontal layout pass: the viewport fills the scroll view, then leaves each bar that
   // scrolling needs its thickness and spacing. `update(rebuildContent)` lays the content out
-  // again when asked and recomputes the bounds that `needed(axis)` reads.
+  // again when asked and recomputes the bounds that `needed(axis)` reads. A content that holds
+  // the scroll view itself lays it out from inside this pass: that inner pass does nothing.
   void LayOutViewport(RectTransform& view, float hSpacing, float vSpacing, const std::function<void(bool)>& update,
-                      const std::function<bool(int)>& needed) const;
+                      const std::function<bool(int)>& needed);
   // The vertical layout pass: each bar spans its side beside the other bar's room.
   void LayOutBars(Scrollbar* h, Scrollbar* v, float hSpacing, float vSpacing, bool hNeeded, bool vNeeded) const;
+
+ private:
+  bool layingOut_ = false;
 };
 
 class Scrollbar final : public Selectable,
