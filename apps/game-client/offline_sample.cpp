@@ -194,10 +194,15 @@ bool SetUp(const SampleScripts& scripts, bool inputModule, std::shared_ptr<Tolva
   if (inputModule)
     events.AddComponent<Tolvane::CustomInputModule>().onClick().AddListener([](engine::SceneObject* clicked) {
       if (!clicked) return;
-      // A menu button shows its label at "Graphic/Text"; the name alone is the template's.
+      // A menu button shows its label at "Graphic/Text", a list cell at "Label"; the name alone
+      // is the template's (and the pool's count).
       std::string what = clicked->name();
-      if (engine::Transform* t = clicked->transform().FindChild("Graphic/Text"))
-        if (auto* label = t->owner().GetComponent<engine::Text>()) what += " (" + label->text + ")";
+      for (const char* path : {"Graphic/Text", "Label"})
+        if (engine::Transform* t = clicked->transform().FindChild(path))
+          if (auto* label = t->owner().GetComponent<engine::Text>()) {
+            what += " (" + label->text + ")";
+            break;
+          }
       Tolvane::Logger::Log("[game-client] frame " + std::to_string(engine::World::Current().frameCount()) +
                            ": click on " + what);
     });

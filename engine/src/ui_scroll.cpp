@@ -126,6 +126,61 @@ void Scrollbar::OnDrag(PointerEventData& data) {
   SetValue(reversed() ? 1 - v : v);
 }
 
+// ---- the bars' room ----
+
+void ScrollbarRoom::Read(const Transform& self, const RectTransform* view, const Scrollbar* h, bool hMode,
+                         const Scrollbar* v, bool vMode) {
+  const RectTransform* hr = h ? h->owner().rectTransform() : nullptr;
+  const RectTransform* vr = v ? v->owner().rectTransform() : nullptr;
+  // Only a viewport and bars side by side under the scroll view can share its room.
+  const bool siblings = view && view->parent() == &self && (!hr || hr->parent() == &self) && (!vr || vr->parent() == &self);
+  hExpand = siblings && hr && hMode;
+  vExpand = siblings && vr && vMode;
+  hHeight = hr ? hr->rect().height : 0;
+  vWidth = vr ? vr->rect().width : 0;
+}
+
+void ScrollbarRoom::LayOutViewport(RectTransform& view, float hSpacing, float vSpacing,
+                                   const std::function<void(bool)>& update, const std::function<bool(int)>& needed) {
+  if (!drivesViewport() || layingOut_) return;
+  layingOut_ = true;
+  view.SetAnchorMin(Vector2(0, 0));
+  view.SetAnchorMax(Vector2(1, 1));
+  view.SetSizeDelta(Vector2(0, 0));
+  view.SetAnchoredPosition(Vector2(0, 0));
+  update(true);
+  if (vExpand && needed(1)) {
+    view.SetSizeDelta(Vector2(-(vWidth + vSpacing), view.sizeDelta().y));
+    update(true);
+  }
+  if (hExpand && needed(0)) {
+    view.SetSizeDelta(Vector2(view.sizeDelta().x, -(hHeight + hSpacing)));
+    update(false);
+  }
+  // The horizontal bar's room may have made vertical scrolling needed after all.
+  if (vExpand && needed(1) && view.sizeDelta().x == 0 && view.sizeDelta().y < 0)
+    view.SetSizeDelta(Vector2(-(vWidth + vSpacing), view.sizeDelta().y));
+  layingOut_ = false;
+}
+
+void ScrollbarRoom::LayOutBars(Scrollbar* h, Scrollbar* v, float hSpacing, float vSpacing, bool hNeeded,
+                               bool vNeeded) const {
+  if (vExpand && h)
+    if (RectTransform* r = h->owner().rectTransform()) {
+      r->SetAnchorMin(Vector2(0, r->anchorMin().y));
+      r->SetAnchorMax(Vector2(1, r->anchorMax().y));
+      r->SetAnchoredPosition(Vector2(0, r->anchoredPosition().y));
+      r->SetSizeDelta(Vector2(vNeeded ? -(vWidth + vSpacing) : 0, r->sizeDelta().y));
+    }
+  if (hExpand && v)
+    if (RectTransform* r = v->owner().rectTransform()) {
+      r->SetAnchorMin(Vector2(r->anchorMin().x, 0));
+      r->SetAnchorMax(Vector2(r->anchorMax().x, 1));
+      r->SetAnchoredPosition(Vector2(r->anchoredPosition().x, 0));
+      r->SetSizeDelta(Vector2(r->sizeDelta().x, hNeeded ? -(hHeight + hSpacing) : 0));
+    }
+}
+
 // ---- scroll view ----
 
 void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) {
@@ -141,7 +196,9 @@ void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) {
       .Field("m_HorizontalScrollbar", &ScrollRect::hBar_)
       .Field("m_VerticalScrollbar", &ScrollRect::vBar_)
       .Field("m_HorizontalScrollbarVisibility", &ScrollRect::m_HorizontalScrollbarVisibility)
-      .Field("m_VerticalScrollbarVisibility", &ScrollRect::m_VerticalScrollbarVisibility);
+      .Field("m_VerticalScrollbarVisibility", &ScrollRect::m_VerticalScrollbarVisibility)
+      .Field("m_HorizontalScrollbarSpacing", &ScrollRect::m_HorizontalScrollbarSpacing)
+      .Field("m_VerticalScrollbarSpacing", &ScrollRect::m_VerticalScrollbarSpacing);
 }
 
 RectTransform* ScrollRect::viewRect() const {
@@ -150,22 +207,10 @@ RectTransform* ScrollRect::viewRect() const {
 }
 
 void ScrollRect::Listen(Scrollbar* bar, int axis, bool on) {
-  int& id = axis == 0 ? hListener_ : vListener_;
-  if (!bar) {
-    id = 0;
-    return;
-  }
-  if (!on) {
-    bar->onValueChanged.RemoveListener(id);
-    id = 0;
-    return;
-  }
-  if (id) return;
   Ref<ScrollRect> self(this);
-  id = bar->onValueChanged.AddListener([self, axis](float v) {
+  ListenToScrollbar(bar, axis == 0 ? hListener_ : vListener_, on, [self, axis](float v) {
     ScrollRect* s = self.get();
-    if (!s || s->updatingBars_ || !s->activeAndEnabled()) return;
-    s->SetNormalizedPosition(v, axis);
+    if (s && !s->updatingBars_ && s->activeAndEnabled()) s->SetNormalizedPosition(v, axis);
   });
 }
 
@@ -174,7 +219,7 @@ void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
   Listen(hBar_.get(), 0, false);
   hBar_ = Ref<Scrollbar>(bar);
   if (activeAndEnabled()) Listen(bar, 0, true);
-  if (RectTransform* r = owner().rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(*r);
+  SetDirtyCaching();
 }
 
 void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
@@ -182,7 +227,38 @@ void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
   Listen(vBar_.get(), 1, false);
   vBar_ = Ref<Scrollbar>(bar);
   if (activeAndEnabled()) Listen(bar, 1, true);
+  SetDirtyCaching();
+}
+
+void ScrollRect::SetHorizontalScrollbarVisibility(ScrollbarVisibility v) {
+  m_HorizontalScrollbarVisibility = v;
+  SetDirtyCaching();
+}
+
+void ScrollRect::SetVerticalScrollbarVisibility(ScrollbarVisibility v) {
+  m_VerticalScrollbarVisibility = v;
+  SetDirtyCaching();
+}
+
+void ScrollRect::SetHorizontalScrollbarSpacing(float s) {
+  m_HorizontalScrollbarSpacing = s;
+  SetDirty();
+}
+
+void ScrollRect::SetVerticalScrollbarSpacing(float s) {
+  m_VerticalScrollbarSpacing = s;
+  SetDirty();
+}
+
+void ScrollRect::SetDirty() {
+  if (!IsActive()) return;
   if (RectTransform* r = owner().rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(*r);
+}
+
+void ScrollRect::SetDirtyCaching() {
+  if (!IsActive()) return;
+  RegisterCanvasElementForLayoutRebuild(*this);
+  SetDirty();
 }
 
 ScrollRect::Bounds2 ScrollRect::ContentBoundsInView() const {
@@ -393,16 +469,52 @@ void ScrollRect::UpdateScrollbars(Vector2 offset) {
   updatingBars_ = false;
 }
 
+bool ScrollRect::ScrollingNeeded(int axis) const {
+  return At(contentBounds_.size(), axis) > At(viewBounds_.size(), axis) + 0.01f;
+}
+
 void ScrollRect::UpdateScrollbarVisibility() {
   auto show = [](Scrollbar* bar, ScrollbarVisibility mode, bool needed) {
     if (!bar || mode == ScrollbarVisibility::Permanent) return;
     if (bar->owner().active() != needed) bar->owner().SetActive(needed);
   };
-  show(hBar_.get(), m_HorizontalScrollbarVisibility, contentBounds_.size().x > viewBounds_.size().x + 0.01f);
-  show(vBar_.get(), m_VerticalScrollbarVisibility, contentBounds_.size().y > viewBounds_.size().y + 0.01f);
+  show(hBar_.get(), m_HorizontalScrollbarVisibility, ScrollingNeeded(0));
+  show(vBar_.get(), m_VerticalScrollbarVisibility, ScrollingNeeded(1));
+  // A bar that takes its room from the viewport and now shows or hides lays the view out again.
+  if ((room_.hExpand && ScrollingNeeded(0) != laidOutNeed_[0]) || (room_.vExpand && ScrollingNeeded(1) != laidOutNeed_[1]))
+    SetDirty();
+}
+
+void ScrollRect::UpdateCachedData() {
+  room_.Read(owner().transform(), viewRect(), hBar_.get(),
+             m_HorizontalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport, vBar_.get(),
+             m_VerticalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport);
+}
+
+void ScrollRect::SetLayoutHorizontal() {
+  // A content change lays this object out without the canvas stages: read the bars afresh.
+  UpdateCachedData();
+  RectTransform* view = viewRect();
+  if (!room_.drivesViewport() || !view) return;
+  room_.LayOutViewport(
+      *view, m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+      [this](bool rebuildContent) {
+        if (rebuildContent && m_Content) LayoutRebuilder::ForceRebuildLayoutImmediate(*m_Content);
+        UpdateBounds();
+      },
+      [this](int a) { return ScrollingNeeded(a); });
+  laidOutNeed_[0] = ScrollingNeeded(0);
+  laidOutNeed_[1] = ScrollingNeeded(1);
+}
+
+void ScrollRect::SetLayoutVertical() {
+  room_.LayOutBars(hBar_.get(), vBar_.get(), m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+                   ScrollingNeeded(0), ScrollingNeeded(1));
+  UpdateBounds();
 }
 
 void ScrollRect::Rebuild(CanvasUpdate stage) {
+  if (stage == CanvasUpdate::Prelayout) UpdateCachedData();
   if (stage != CanvasUpdate::PostLayout) return;
   UpdateBounds();
   UpdateScrollbars(Vector2());
@@ -461,6 +573,8 @@ void ScrollRect::OnEnabled() {
   Listen(hBar_.get(), 0, true);
   Listen(vBar_.get(), 1, true);
   RegisterCanvasElementForLayoutRebuild(*this);
+  // Bars may take room from the viewport, which only a layout pass gives them.
+  if (hBar_ || vBar_) SetDirty();
 }
 
 void ScrollRect::OnDisabled() {

@@ -67,19 +67,15 @@ class Recorder : public Component,
   }
 };
 
-class PointerEventsTest : public engine::testing::WorldFixture {
+class PointerEventsTest : public engine::testing::PointerFixture<StandaloneInputModule> {
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
+    PointerFixture::SetUp();
     g_log = &log;
-    SceneObject& es = SceneObject::Create("EventSystem");
-    events = &es.AddComponent<EventSystem>();
-    module = &es.AddComponent<StandaloneInputModule>();
-    canvas = &engine::testing::ScreenCanvas();
   }
   void TearDown() override {
     g_log = nullptr;
-    WorldFixture::TearDown();
+    PointerFixture::TearDown();
   }
   // A raycast target at the screen rect (at, size).
   SceneObject& Box(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size) {
@@ -89,9 +85,6 @@ class PointerEventsTest : public engine::testing::WorldFixture {
   }
 
   std::vector<std::string> log;
-  EventSystem* events = nullptr;
-  StandaloneInputModule* module = nullptr;
-  SceneObject* canvas = nullptr;
 };
 
 TEST_F(PointerEventsTest, TapsClickAndPressesPastTheThresholdDrag) {

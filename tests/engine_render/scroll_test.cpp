@@ -21,29 +21,11 @@
 namespace {
 
 using namespace engine;
+using engine::testing::Stretch;
 using engine::testing::UiRect;
 
-// A rect filling its parent from anchor `lo` to `hi`.
-RectTransform& Stretch(const std::string& name, SceneObject& parent, Vector2 lo, Vector2 hi) {
-  RectTransform& r = UiRect(name, &parent, {0, 0}, {0, 0});
-  r.SetAnchorMin(lo);
-  r.SetAnchorMax(hi);
-  r.SetPivot({0.5f, 0.5f});
-  r.SetSizeDelta({0, 0});
-  r.SetAnchoredPosition({0, 0});
-  return r;
-}
-
-class ScrollTest : public engine::testing::WorldFixture {
+class ScrollTest : public engine::testing::PointerFixture<StandaloneInputModule> {
  protected:
-  void SetUp() override {
-    WorldFixture::SetUp();
-    SceneObject& es = SceneObject::Create("EventSystem");
-    es.AddComponent<EventSystem>();
-    es.AddComponent<StandaloneInputModule>();
-    canvas = &engine::testing::ScreenCanvas();
-  }
-
   // A 300 × 300 view at (100, 100) over a 300 × 1000 content hanging from its top edge, with a
   // vertical bar to its right (track 20 × 300 at (420, 100)).
   ScrollRect& MakeView(ScrollRect::MovementType type) {
@@ -81,7 +63,6 @@ class ScrollTest : public engine::testing::WorldFixture {
 
   float y() const { return content->anchoredPosition().y; }
 
-  SceneObject* canvas = nullptr;
   ScrollRect* scroll = nullptr;
   RectTransform* content = nullptr;
   Scrollbar* bar = nullptr;
@@ -183,6 +164,62 @@ TEST_F(ScrollTest, DraggingTheBarsHandleMovesTheView) {
   bar->handleRect = Ref<RectTransform>();
   Drag(2, {430, 380}, {430, 200}, 3);
   EXPECT_NEAR(bar->value(), 1, 1e-3);
+}
+
+TEST_F(ScrollTest, AnExpandingBarTakesItsRoomFromTheViewportWhileItShows) {
+  // A 320 × 300 frame holding the viewport and a bar 20 wide at its right edge.
+  RectTransform& frame = UiRect("frame", canvas, {100, 100}, {320, 300});
+  scroll = &frame.owner().AddComponent<ScrollRect>();
+  RectTransform& viewport = Stretch("viewport", frame.owner(), {0, 0}, {1, 1});
+  viewport.SetPivot({0, 1});
+  viewport.owner().AddComponent<Image>();
+  content = &UiRect("content", &viewport.owner(), {0, 0}, {0, 200});
+  content->SetAnchorMin({0, 1});
+  content->SetAnchorMax({1, 1});
+  content->SetPivot({0, 1});
+  content->SetAnchoredPosition({0, 0});
+  scroll->m_Content = Ref<RectTransform>(content);
+  scroll->m_Viewport = Ref<RectTransform>(&viewport);
+  scroll->m_Horizontal = false;
+  RectTransform& track = UiRect("bar", &frame.owner(), {0, 0}, {20, 0});
+  track.SetAnchorMin({1, 0});
+  track.SetAnchorMax({1, 1});
+  track.SetPivot({1, 0});
+  track.owner().AddComponent<Image>();
+  bar = &track.owner().AddComponent<Scrollbar>();
+  bar->direction = Scrollbar::Direction::BottomToTop;
+  bar->handleRect = Ref<RectTransform>(&Stretch("handle", track.owner(), {0, 0}, {1, 1}));
+  scroll->SetVerticalScrollbar(bar);
+  scroll->SetVerticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  scroll->SetVerticalScrollbarSpacing(5);
+  struct Phase {
+    const char* name;
+    float contentHeight;
+    bool barShown;
+    float viewWidth;
+  };
+  const Phase phases[] = {
+      {"fits", 200, false, 320},
+      {"taller than the view", 1000, true, 295},  // 320 - (20 + 5)
+      {"fits again", 300, false, 320},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    content->SetSizeDelta({0, p.contentHeight});
+    Step(3);
+    EXPECT_TRUE(scroll->verticalScrollbarExpands());
+    EXPECT_EQ(bar->owner().active(), p.barShown);
+    EXPECT_FLOAT_EQ(viewport.rect().width, p.viewWidth);
+    EXPECT_FLOAT_EQ(content->rect().width, p.viewWidth);  // the content stretches with it
+    EXPECT_FLOAT_EQ(viewport.rect().height, 300);
+  }
+  // A bar in the plain auto-hide mode shows over the viewport and leaves it whole.
+  scroll->SetVerticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHide);
+  content->SetSizeDelta({0, 1000});
+  Step(3);
+  EXPECT_FALSE(scroll->verticalScrollbarExpands());
+  EXPECT_TRUE(bar->owner().active());
+  EXPECT_FLOAT_EQ(viewport.rect().width, 320);
 }
 
 TEST_F(ScrollTest, SliderFollowsPressesAndDragsAlongItsTrack) {

@@ -37,6 +37,11 @@ function InputT.Listen(go)
   local l = PointerClickListener.Get(go)
   PointerClickListener.set_onClick(l, function(o) InputT.clicked = o end)
 end
+function InputT.Label(cell, text)
+  local label = Transform.Find(cell, "Label")
+  Text.set_text(Text.On(Transform.get_gameObject(label)), text)
+  return Text.get_text(Text.On(Transform.get_gameObject(label)))
+end
 function InputT.Clear(list)
   Tolvane.LoopScrollRect.ClearCells(list)
   return Tolvane.LoopScrollRect.get_totalCount(list)
@@ -85,6 +90,24 @@ TEST_F(InputBindingsTest, ScriptsHearClicksThroughAClickListener) {
   ASSERT_NE(ref, nullptr) << clicked.error;
   EXPECT_EQ(ref->get(), &button);
   EXPECT_FALSE(Run("PointerClickListener.set_onClick(nil, function() end)").ok()) << "a null listener is a script error";
+}
+
+TEST_F(InputBindingsTest, ScriptsLabelACellThroughItsText) {
+  auto& cell = engine::SceneObject::CreateWithRect("cell");
+  auto& label = engine::SceneObject::CreateWithRect("Label");
+  label.transform().SetParent(&cell.transform(), false);
+  auto& text = label.AddComponent<engine::Text>();
+  const engine::Value args[] = {engine::Value(engine::Ref<engine::EngineObject>(&cell.transform())), engine::Value("item 7")};
+  auto r = domain->domain().InvokeStatic("InputT", "Label", args);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.ToString(), "item 7");
+  EXPECT_EQ(text.text, "item 7");
+  // No such child is nil; a text that is not there is a script error naming it.
+  const engine::Value none[] = {engine::Value(engine::Ref<engine::EngineObject>(&label.transform())), engine::Value("x")};
+  r = domain->domain().InvokeStatic("InputT", "Label", none);
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(Run("Text.set_text(nil, 'x')").ok());
+  EXPECT_EQ(Eval("Text.On(nil)").value.ToString(), Eval("nil").value.ToString());
 }
 
 // A scroll view, its slider-like controls, a centring and a list's cell callbacks, all driven

@@ -30,15 +30,11 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::testing::InputScript;
 
-class InputTest : public engine::testing::WorldFixture {
+class InputTest : public engine::testing::PointerFixture<Tolvane::CustomInputModule> {
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
-    SceneObject& es = SceneObject::Create("EventSystem");
-    es.AddComponent<engine::EventSystem>();
-    module = &es.AddComponent<Tolvane::CustomInputModule>();
+    PointerFixture::SetUp();
     module->onClick().AddListener([this](SceneObject* go) { log.push_back("onClick " + go->name()); });
-    canvas = &engine::testing::ScreenCanvas();
   }
   SceneObject& Box(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size) {
     RectTransform& r = UiRect(name, &parent, at, size);
@@ -50,8 +46,6 @@ class InputTest : public engine::testing::WorldFixture {
   }
 
   std::vector<std::string> log;
-  Tolvane::CustomInputModule* module = nullptr;
-  SceneObject* canvas = nullptr;
 };
 
 TEST_F(InputTest, ClickCountsFollowTheDoubleClickWindow) {

@@ -36,14 +36,10 @@ using Tolvane::LoopVerticalScrollRect;
 
 constexpr float kRow = 50, kView = 500;
 
-class LoopScrollTest : public engine::testing::WorldFixture {
+class LoopScrollTest : public engine::testing::PointerFixture<Tolvane::CustomInputModule> {
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
-    SceneObject& es = SceneObject::Create("EventSystem");
-    es.AddComponent<engine::EventSystem>();
-    es.AddComponent<Tolvane::CustomInputModule>();
-    canvas = &engine::testing::ScreenCanvas();
+    PointerFixture::SetUp();
     pool = &SceneObject::Create("cells").AddComponent<pool::SpawnPool>();
     AddTemplate("cell", kRow);
   }
@@ -129,7 +125,6 @@ class LoopScrollTest : public engine::testing::WorldFixture {
     return static_cast<int>((kView + 2 * (list.threshold + kRow)) / kRow) + 1;
   }
 
-  SceneObject* canvas = nullptr;
   pool::SpawnPool* pool = nullptr;
   std::map<const Transform*, int> shows;
   std::vector<int> despawned;
@@ -316,6 +311,129 @@ TEST_F(LoopScrollTest, OnlyTheLeftButtonDrags) {
   input.After(4).MouseUp(0);
   Step(6);
   EXPECT_GT(list.verticalNormalizedPosition(), 0);
+}
+
+// A scroll bar of `size` at `at` under `parent` whose handle fills its track.
+engine::Scrollbar& Bar(const std::string& name, SceneObject& parent, Vector2 at, Vector2 size,
+                       engine::Scrollbar::Direction direction) {
+  RectTransform& track = UiRect(name, &parent, at, size);
+  track.owner().AddComponent<engine::Image>();
+  auto& bar = track.owner().AddComponent<engine::Scrollbar>();
+  bar.direction = direction;
+  RectTransform& handle = engine::testing::Stretch(name + "Handle", track.owner(), {0, 0}, {1, 1});
+  handle.owner().AddComponent<engine::Image>();
+  bar.handleRect = &handle;
+  return bar;
+}
+
+TEST_F(LoopScrollTest, ABarSpansAllItemsAndDraggingItScrollsTheList) {
+  auto& list = MakeList(100);
+  engine::Scrollbar& bar = Bar("bar", *canvas, {310, 0}, {20, kView}, engine::Scrollbar::Direction::TopToBottom);
+  list.SetVerticalScrollbar(&bar);
+  Step(1);
+  // The view shows 10 of 100 items, whatever the cells present.
+  EXPECT_NEAR(bar.size(), 0.1f, 1e-3);
+  EXPECT_NEAR(bar.value(), 0, 1e-3);
+  list.SetVerticalNormalizedPosition(1);
+  Step(1);
+  EXPECT_NEAR(bar.value(), 1, 0.01f);
+  EXPECT_NEAR(bar.size(), 0.1f, 1e-3);
+  list.SetVerticalNormalizedPosition(0);
+  Step(1);
+
+  // The handle (the top 50 of the track) dragged down by half the track's free length.
+  engine::testing::InputScript input(world());
+  input.After(0).TouchDown(0, {320, 475});
+  for (int i = 1; i <= 5; ++i) input.After(static_cast<uint64_t>(i)).TouchMove(0, {320, 475 - 45.0f * static_cast<float>(i)});
+  input.After(6).TouchUp(0);
+  Step(8);
+  EXPECT_NEAR(bar.value(), 0.5f, 0.01f);
+  EXPECT_NEAR(list.verticalNormalizedPosition(), 0.5f, 0.01f);
+  ExpectLikeFullList(list, 0.5f * (100 * kRow - kView), "dragged");
+
+  // The list is its own viewport, so the bar beside it cannot take room from it.
+  list.SetVerticalScrollbarVisibility(LoopScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  Step(2);
+  EXPECT_FALSE(list.verticalScrollbarExpands());
+  EXPECT_TRUE(bar.owner().active());
+  EXPECT_FLOAT_EQ(list.owner().rectTransform()->rect().width, 300);
+
+  // A bar taken away no longer moves the list, nor does a position that is no number.
+  list.SetVerticalScrollbar(nullptr);
+  bar.SetValue(0);
+  list.SetVerticalNormalizedPosition(std::nanf(""));
+  EXPECT_NEAR(list.verticalNormalizedPosition(), 0.5f, 0.01f);
+}
+
+TEST_F(LoopScrollTest, AnExpandingBarTakesItsRoomFromTheViewportWhileItShows) {
+  // A 320 × 500 frame holding the viewport and both bars (20 thick, at its right and bottom edges).
+  RectTransform& frame = UiRect("frame", canvas, {0, 0}, {320, kView});
+  RectTransform& viewport = engine::testing::Stretch("viewport", frame.owner(), {0, 0}, {1, 1});
+  viewport.SetPivot({0, 1});
+  viewport.owner().AddComponent<Tolvane::Empty4Raycast>();
+  RectTransform& content = UiRect("content", &viewport.owner(), {0, 0}, {0, 0});
+  content.SetAnchorMin({0, 1});
+  content.SetAnchorMax({1, 1});
+  content.SetPivot({0, 1});
+  content.SetSizeDelta({0, 0});
+  content.SetAnchoredPosition({0, 0});
+  content.owner().AddComponent<engine::VerticalLayoutGroup>().childForceExpandHeight = false;
+  content.owner().AddComponent<engine::ContentSizeFitter>().verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+  auto& list = frame.owner().AddComponent<LoopVerticalScrollRect>();
+  list.m_Content = &content;
+  list.m_Viewport = &viewport;
+  list.m_Horizontal = false;
+  list.prefabName = "cell";
+  list.cellPool = pool;
+  list.totalCount = 4;
+  list.spawnDelegate = [this](Transform* cell, int index, bool) { shows[cell] = index; };
+  list.despawnDelegate = [this](Transform* cell, int) { shows.erase(cell); };
+  engine::Scrollbar& vBar = Bar("vbar", frame.owner(), {0, 0}, {20, 0}, engine::Scrollbar::Direction::TopToBottom);
+  RectTransform& vRect = *vBar.owner().rectTransform();
+  vRect.SetAnchorMin({1, 0});
+  vRect.SetAnchorMax({1, 1});
+  vRect.SetPivot({1, 0});
+  engine::Scrollbar& hBar = Bar("hbar", frame.owner(), {0, 0}, {0, 20}, engine::Scrollbar::Direction::LeftToRight);
+  RectTransform& hRect = *hBar.owner().rectTransform();
+  hRect.SetAnchorMax({1, 0});
+  list.SetVerticalScrollbar(&vBar);
+  list.SetHorizontalScrollbar(&hBar);
+  list.SetVerticalScrollbarVisibility(LoopScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  list.SetHorizontalScrollbarVisibility(LoopScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  list.SetVerticalScrollbarSpacing(4);
+  list.RefillCells(0);
+  Step(3);
+  EXPECT_TRUE(list.verticalScrollbarExpands());
+  EXPECT_TRUE(list.horizontalScrollbarExpands());
+
+  struct Phase {
+    const char* name;
+    int total;
+    bool barShown;
+    float viewWidth;
+  };
+  const Phase phases[] = {
+      {"four items fit", 4, false, 320},
+      {"a hundred do not", 100, true, 296},  // 320 - (20 + 4)
+      {"four again", 4, false, 320},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    list.totalCount = p.total;
+    list.RefreshCells();
+    Step(3);
+    EXPECT_EQ(vBar.owner().active(), p.barShown);
+    EXPECT_FALSE(hBar.owner().active());  // a vertical list never scrolls sideways
+    EXPECT_FLOAT_EQ(viewport.rect().width, p.viewWidth);
+    EXPECT_FLOAT_EQ(viewport.rect().height, kView);
+    // The cells were laid out again in the new width, beside the bar.
+    ASSERT_GT(content.childCount(), 0);
+    EXPECT_FLOAT_EQ(dynamic_cast<RectTransform*>(content.child(0))->rect().width, p.viewWidth);
+    EXPECT_FLOAT_EQ(vRect.rect().height, kView);
+    EXPECT_FLOAT_EQ(hRect.rect().width, p.viewWidth);
+    ExpectLikeFullList(list, 0, p.name);
+  }
+
 }
 
 }  // namespace

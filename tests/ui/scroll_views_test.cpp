@@ -26,18 +26,11 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::testing::UiRect;
 
-class ScrollViewsTest : public engine::testing::WorldFixture {
+class ScrollViewsTest : public engine::testing::PointerFixture<Tolvane::CustomInputModule> {
  protected:
-  void SetUp() override {
-    WorldFixture::SetUp();
-    SceneObject& es = SceneObject::Create("EventSystem");
-    es.AddComponent<engine::EventSystem>();
-    es.AddComponent<Tolvane::CustomInputModule>();
-    canvas = &engine::testing::ScreenCanvas();
-  }
   void TearDown() override {
     Updater::Clear();
-    WorldFixture::TearDown();
+    PointerFixture::TearDown();
   }
 
   // A 400-wide strip at (100, 100) under `holder`, over a grid of `n` cells 100 wide with
@@ -67,7 +60,6 @@ class ScrollViewsTest : public engine::testing::WorldFixture {
     return centre;
   }
 
-  SceneObject* canvas = nullptr;
   SceneObject* holder = nullptr;
   engine::ScrollRect* scroll = nullptr;
   RectTransform* content = nullptr;

@@ -294,6 +294,7 @@ void LoopScrollRect::UpdatePrevData() {
   prevPosition_ = m_Content ? m_Content->anchoredPosition() : Vector2();
   prevViewBounds_ = viewBounds_;
   prevContentBounds_ = contentBounds_;
+  prevItemTypeStart_ = itemTypeStart;
 }
 
 // ---- normalised position ----
@@ -327,7 +328,7 @@ float LoopScrollRect::verticalNormalizedPosition() {
 
 void LoopScrollRect::SetNormalizedPosition(float value, int ax) {
   RectTransform* c = m_Content.get();
-  if (!c) return;
+  if (!c || !std::isfinite(value)) return;
   EnsureLayoutHasRebuilt();
   UpdateBounds(true);
   if (totalCount <= 0 || itemTypeEnd <= itemTypeStart) return;
@@ -355,7 +356,8 @@ void LoopScrollRect::SetNormalizedPosition(float value, int ax) {
     const float along = std::clamp(value, 0.0f, 1.0f) * std::max(0.0f, total - viewSize);
     const float rowF = std::floor(along / rowSize);
     const int32_t lastRow = (totalCount - 1) / cpr;
-    const int32_t row = rowF <= 0 ? 0 : rowF >= static_cast<float>(lastRow) ? lastRow : static_cast<int32_t>(rowF);
+    // A row beyond the int range (or no number at all) is read as the nearer end.
+    const int32_t row = !(rowF > 0) ? 0 : rowF >= static_cast<float>(lastRow) ? lastRow : static_cast<int32_t>(rowF);
     const float into = along - static_cast<float>(row) * rowSize;
     velocity_ = Vector2();
     for (int i = c->childCount() - 1; i >= 0; --i) ReturnObject(c->child(i), itemTypeStart + i);
@@ -441,18 +443,134 @@ void LoopScrollRect::OnScroll(engine::PointerEventData& data) {
   UpdateBounds(true);
 }
 
+// ---- scroll bars ----
+
+void LoopScrollRect::Listen(engine::Scrollbar* bar, int ax, bool on) {
+  engine::Ref<LoopScrollRect> self(this);
+  engine::ListenToScrollbar(bar, ax == 0 ? hListener_ : vListener_, on, [self, ax](float v) {
+    LoopScrollRect* s = self.get();
+    if (s && !s->updatingBars_ && s->activeAndEnabled()) s->SetNormalizedPosition(v, ax);
+  });
+}
+
+void LoopScrollRect::SetScrollbar(engine::Scrollbar* bar, int ax) {
+  engine::Ref<engine::Scrollbar>& slot = ax == 0 ? hBar_ : vBar_;
+  if (bar == slot.get()) return;
+  Listen(slot.get(), ax, false);
+  slot = engine::Ref<engine::Scrollbar>(bar);
+  if (activeAndEnabled()) Listen(bar, ax, true);
+  SetDirtyCaching();
+}
+
+void LoopScrollRect::SetHorizontalScrollbarVisibility(ScrollbarVisibility v) {
+  m_HorizontalScrollbarVisibility = v;
+  SetDirtyCaching();
+}
+
+void LoopScrollRect::SetVerticalScrollbarVisibility(ScrollbarVisibility v) {
+  m_VerticalScrollbarVisibility = v;
+  SetDirtyCaching();
+}
+
+void LoopScrollRect::SetHorizontalScrollbarSpacing(float s) {
+  m_HorizontalScrollbarSpacing = s;
+  SetDirty();
+}
+
+void LoopScrollRect::SetVerticalScrollbarSpacing(float s) {
+  m_VerticalScrollbarSpacing = s;
+  SetDirty();
+}
+
+void LoopScrollRect::SetDirty() {
+  if (!IsActive()) return;
+  if (RectTransform* r = owner().rectTransform()) engine::LayoutRebuilder::MarkLayoutForRebuild(*r);
+}
+
+void LoopScrollRect::SetDirtyCaching() {
+  if (!IsActive()) return;
+  engine::RegisterCanvasElementForLayoutRebuild(*this);
+  SetDirty();
+}
+
+bool LoopScrollRect::ScrollingNeeded(int ax) const {
+  // Cells cover the view and not much more, so while items lie beyond them there is more to
+  // scroll to, even when the cells present just fill the view.
+  if (ax == axis() && (totalCount < 0 || itemTypeStart > 0 || itemTypeEnd < totalCount)) return true;
+  return At(contentBounds_.size(), ax) > At(viewBounds_.size(), ax) + 0.01f;
+}
+
+// A bar's share is that of the cells present, scaled by how many of all items they are.
+void LoopScrollRect::UpdateScrollbars(Vector2 offset) {
+  updatingBars_ = true;
+  const float present = static_cast<float>(itemTypeEnd - itemTypeStart);
+  for (int a = 0; a < 2; ++a) {
+    engine::Scrollbar* bar = (a == 0 ? hBar_ : vBar_).get();
+    if (!bar) continue;
+    const float c = At(contentBounds_.size(), a);
+    if (c > 0 && totalCount >= 1)
+      bar->SetSize(engine::Clamp01((At(viewBounds_.size(), a) - std::fabs(At(offset, a))) / c * present /
+                                   static_cast<float>(totalCount)));
+    else
+      bar->SetSize(1);
+    bar->SetValue(a == 0 ? horizontalNormalizedPosition() : verticalNormalizedPosition());
+  }
+  updatingBars_ = false;
+}
+
+void LoopScrollRect::UpdateScrollbarVisibility() {
+  for (int a = 0; a < 2; ++a) {
+    engine::Scrollbar* bar = (a == 0 ? hBar_ : vBar_).get();
+    const ScrollbarVisibility mode = a == 0 ? m_HorizontalScrollbarVisibility : m_VerticalScrollbarVisibility;
+    if (!bar || mode == ScrollbarVisibility::Permanent) continue;
+    const bool needed = ScrollingNeeded(a);
+    if (bar->owner().active() != needed) bar->owner().SetActive(needed);
+  }
+  // A bar that takes its room from the viewport and now shows or hides lays the view out again.
+  if ((room_.hExpand && ScrollingNeeded(0) != laidOutNeed_[0]) ||
+      (room_.vExpand && ScrollingNeeded(1) != laidOutNeed_[1]))
+    SetDirty();
+}
+
+void LoopScrollRect::UpdateCachedData() {
+  room_.Read(owner().transform(), viewRect(), hBar_.get(),
+             m_HorizontalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport, vBar_.get(),
+             m_VerticalScrollbarVisibility == ScrollbarVisibility::AutoHideAndExpandViewport);
+}
+
 // ---- frame and layout ----
 
 void LoopScrollRect::Rebuild(engine::CanvasUpdate stage) {
+  if (stage == engine::CanvasUpdate::Prelayout) UpdateCachedData();
   if (stage == engine::CanvasUpdate::PostLayout) {
     UpdateBounds(false);
+    UpdateScrollbars(Vector2());
     UpdatePrevData();
     hasRebuiltLayout_ = true;
   }
 }
 
-void LoopScrollRect::SetLayoutHorizontal() {}
-void LoopScrollRect::SetLayoutVertical() { UpdateBounds(false); }
+void LoopScrollRect::SetLayoutHorizontal() {
+  // A content change lays this object out without the canvas stages: read the bars afresh.
+  UpdateCachedData();
+  RectTransform* view = viewRect();
+  if (!room_.drivesViewport() || !view) return;
+  room_.LayOutViewport(
+      *view, m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+      [this](bool rebuildContent) {
+        if (rebuildContent && m_Content) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*m_Content);
+        UpdateBounds(false);
+      },
+      [this](int a) { return ScrollingNeeded(a); });
+  laidOutNeed_[0] = ScrollingNeeded(0);
+  laidOutNeed_[1] = ScrollingNeeded(1);
+}
+
+void LoopScrollRect::SetLayoutVertical() {
+  room_.LayOutBars(hBar_.get(), vBar_.get(), m_HorizontalScrollbarSpacing, m_VerticalScrollbarSpacing,
+                   ScrollingNeeded(0), ScrollingNeeded(1));
+  UpdateBounds(false);
+}
 
 void LoopScrollRect::OnLateStep() { StepFrame(engine::World::Current().time().unscaledFrameTime()); }
 
@@ -460,6 +578,7 @@ void LoopScrollRect::StepFrame(float dt) {
   RectTransform* c = m_Content.get();
   if (!c) return;
   EnsureLayoutHasRebuilt();
+  UpdateScrollbarVisibility();
   UpdateBounds(true);
   Vector2 offset = CalculateOffset(Vector2());
   if (!dragging_ && (!(offset == Vector2()) || !(velocity_ == Vector2()))) {
@@ -494,16 +613,27 @@ void LoopScrollRect::StepFrame(float dt) {
     const float t = std::clamp(dt * 10, 0.0f, 1.0f);
     velocity_ = velocity_ + (sample - velocity_) * t;
   }
-  if (!(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) || !(c->anchoredPosition() == prevPosition_)) {
+  // A jump that restarts the window may leave the content where it was: the window counts too.
+  if (!(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) ||
+      !(c->anchoredPosition() == prevPosition_) || itemTypeStart != prevItemTypeStart_) {
+    UpdateScrollbars(offset);
     onValueChanged_.Invoke(normalizedPosition());
     UpdatePrevData();
   }
 }
 
-void LoopScrollRect::OnEnabled() { engine::RegisterCanvasElementForLayoutRebuild(*this); }
+void LoopScrollRect::OnEnabled() {
+  Listen(hBar_.get(), 0, true);
+  Listen(vBar_.get(), 1, true);
+  engine::RegisterCanvasElementForLayoutRebuild(*this);
+  // Bars may take room from the viewport, which only a layout pass gives them.
+  if (hBar_ || vBar_) SetDirty();
+}
 
 void LoopScrollRect::OnDisabled() {
   engine::UnRegisterCanvasElementForRebuild(*this);
+  Listen(hBar_.get(), 0, false);
+  Listen(vBar_.get(), 1, false);
   hasRebuiltLayout_ = false;
   velocity_ = Vector2();
   if (RectTransform* r = owner().rectTransform()) engine::LayoutRebuilder::MarkLayoutForRebuild(*r);
@@ -537,7 +667,7 @@ void LoopScrollRect::OnStarted() {
 // ---- the variants ----
 
 template <class T>
-static void DescribeLoop(engine::TypeBuilder<T>& t) {
+void LoopScrollRect::DescribeFields(engine::TypeBuilder<T>& t) {
   t.Field("prefabName", &T::prefabName)
       .Field("totalCount", &T::totalCount)
       .Field("initOnStart", &T::initOnStart)
@@ -552,11 +682,17 @@ static void DescribeLoop(engine::TypeBuilder<T>& t) {
       .Field("m_Inertia", &T::m_Inertia)
       .Field("m_DecelerationRate", &T::m_DecelerationRate)
       .Field("m_ScrollSensitivity", &T::m_ScrollSensitivity)
-      .Field("m_Viewport", &T::m_Viewport);
+      .Field("m_Viewport", &T::m_Viewport)
+      .Field("m_HorizontalScrollbar", &T::hBar_)
+      .Field("m_VerticalScrollbar", &T::vBar_)
+      .Field("m_HorizontalScrollbarVisibility", &T::m_HorizontalScrollbarVisibility)
+      .Field("m_VerticalScrollbarVisibility", &T::m_VerticalScrollbarVisibility)
+      .Field("m_HorizontalScrollbarSpacing", &T::m_HorizontalScrollbarSpacing)
+      .Field("m_VerticalScrollbarSpacing", &T::m_VerticalScrollbarSpacing);
 }
 
-void LoopVerticalScrollRect::Describe(engine::TypeBuilder<LoopVerticalScrollRect>& t) { DescribeLoop(t); }
-void LoopHorizontalScrollRect::Describe(engine::TypeBuilder<LoopHorizontalScrollRect>& t) { DescribeLoop(t); }
+void LoopVerticalScrollRect::Describe(engine::TypeBuilder<LoopVerticalScrollRect>& t) { DescribeFields(t); }
+void LoopHorizontalScrollRect::Describe(engine::TypeBuilder<LoopHorizontalScrollRect>& t) { DescribeFields(t); }
 
 void LoopVerticalScrollRect::OnCreated() {
   if (engine::GridLayoutGroup* g = grid(); g && g->constraint != engine::GridLayoutGroup::Constraint::FixedColumnCount)

@@ -436,6 +436,9 @@ void BindUiFramework(BindingTable& t) {
     if (!d) throw script::BindingError("the sprite data is null");
     return d->SetSprite(image, name);
   });
+  t.Function("Text.On", [](engine::SceneObject* go) { return go ? go->GetComponent<engine::Text>() : nullptr; });
+  t.Function("Text.get_text", [](engine::Text* x) { return NeedObject(x, "the text").text; });
+  t.Function("Text.set_text", [](engine::Text* x, std::string v) { NeedObject(x, "the text").text = std::move(v); });
   t.Function("UIHelper.SetGray", [](engine::SceneObject* root, bool gray) { UIHelper::SetGray(root, gray); });
   t.Function("UIHelper.SetGrayRecursive", [](engine::SceneObject* root, bool gray) { UIHelper::SetGrayRecursive(root, gray); });
   t.Function("UIHelper.GetColorText", [](engine::Color c, std::string text) { return UIHelper::GetColorText(c, text); });

@@ -165,6 +165,8 @@ void BindLists(BindingTable& t) {
   BindOn<Tolvane::LoopSectionTableView>(t, "Tolvane.LoopSectionTableView");
   // The object a cell's transform belongs to (what the click listeners take).
   t.Function("Transform.get_gameObject", [](engine::Transform* tr) { return &NeedObject(tr, "the transform").owner(); });
+  // A child by its path of names ("Graphic/Text"), nil when there is none.
+  t.Function("Transform.Find", [](engine::Transform* tr, std::string path) { return NeedObject(tr, "the transform").FindChild(path); });
   const std::string L = "Tolvane.LoopScrollRect";
   t.Function(L + ".set_cellPool", [](Tolvane::LoopScrollRect* l, pool::SpawnPool* p) {
     NeedObject(l, "the list").cellPool = engine::Ref<pool::SpawnPool>(p);

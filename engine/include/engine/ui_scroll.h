@@ -9,8 +9,12 @@
 // The scroll view moves its content inside its viewport: a drag moves the content with the
 // finger (with a rubber band past the edges when elastic), a release keeps it gliding by its
 // velocity (inertia), an elastic view springs back to its edges, a clamped one never passes
-// them. Its bars show the visible share and position; a bar's value moves the view.
+// them. Its bars show the visible share and position; a bar's value moves the view. A bar in the
+// expand-viewport mode beside the viewport under the view's object takes its room from the
+// viewport while it shows, and the layout runs again.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/event_handlers.h"
 #include "engine/math/vector2.h"
@@ -34,6 +38,30 @@ ScrollBounds CoverView(const ScrollBounds& content, const ScrollBounds& view, Ve
 // How far the content, moved by `delta`, must go back to cover the view on the axes that scroll.
 Vector2 OffsetToCover(const ScrollBounds& content, const ScrollBounds& view, Vector2 delta, bool horizontal,
                       bool vertical);
+
+class Scrollbar;
+
+// The room a scroll view's bars take from its viewport in the expand-viewport mode. Read, before
+// each layout, finds the bars that take it: those in that mode, when the viewport and every bar
+// present are children of the scroll view's own object.
+struct ScrollbarRoom {
+  bool hExpand = false, vExpand = false;
+  float hHeight = 0, vWidth = 0;  // the bars' thickness
+  void Read(const Transform& self, const RectTransform* view, const Scrollbar* h, bool hMode, const Scrollbar* v,
+            bool vMode);
+  bool drivesViewport() const { return hExpand || vExpand; }
+  // The horizontal layout pass: the viewport fills the scroll view, then leaves each bar that
+  // scrolling needs its thickness and spacing. `update(rebuildContent)` lays the content out
+  // again when asked and recomputes the bounds that `needed(axis)` reads. A content that holds
+  // the scroll view itself lays it out from inside this pass: that inner pass does nothing.
+  void LayOutViewport(RectTransform& view, float hSpacing, float vSpacing, const std::function<void(bool)>& update,
+                      const std::function<bool(int)>& needed);
+  // The vertical layout pass: each bar spans its side beside the other bar's room.
+  void LayOutBars(Scrollbar* h, Scrollbar* v, float hSpacing, float vSpacing, bool hNeeded, bool vNeeded) const;
+
+ private:
+  bool layingOut_ = false;
+};
 
 class Scrollbar final : public Selectable,
                         public IBeginDragHandler,
@@ -80,13 +108,27 @@ class Scrollbar final : public Selectable,
   bool grabbed_ = false;
 };
 
+// Adds a view's listener to a bar's value events (once) or takes it off; `id` keeps it between calls.
+template <class F>
+void ListenToScrollbar(Scrollbar* bar, int& id, bool on, F&& onValue) {
+  if (!bar) {
+    id = 0;
+  } else if (!on) {
+    bar->onValueChanged.RemoveListener(id);
+    id = 0;
+  } else if (!id) {
+    id = bar->onValueChanged.AddListener(std::forward<F>(onValue));
+  }
+}
+
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IEndDragHandler,
                    public IDragHandler,
                    public IScrollHandler,
-                   public ICanvasElement {
+                   public ICanvasElement,
+                   public ILayoutGroup {
   ENGINE_COMPONENT(ScrollRect, "engine.ScrollRect", Component)
 
  public:
@@ -106,6 +148,7 @@ class ScrollRect : public Component,
   Ref<RectTransform> m_Viewport;  // unset: this object's rect
   ScrollbarVisibility m_HorizontalScrollbarVisibility = ScrollbarVisibility::Permanent;
   ScrollbarVisibility m_VerticalScrollbarVisibility = ScrollbarVisibility::Permanent;
+  float m_HorizontalScrollbarSpacing = 0, m_VerticalScrollbarSpacing = 0;  // between viewport and bar
   Event<Vector2> onValueChanged;  // the normalised position
   static void Describe(TypeBuilder<ScrollRect>& t);
 
@@ -116,6 +159,14 @@ class ScrollRect : public Component,
   // Moves the value listener from the old bar to the new one.
   void SetHorizontalScrollbar(Scrollbar* bar);
   void SetVerticalScrollbar(Scrollbar* bar);
+  // These lay the view out again.
+  void SetHorizontalScrollbarVisibility(ScrollbarVisibility v);
+  void SetVerticalScrollbarVisibility(ScrollbarVisibility v);
+  void SetHorizontalScrollbarSpacing(float s);
+  void SetVerticalScrollbarSpacing(float s);
+  // Whether a bar shrinks the viewport while it shows (read before each layout).
+  bool horizontalScrollbarExpands() const { return room_.hExpand; }
+  bool verticalScrollbarExpands() const { return room_.vExpand; }
 
   Vector2 velocity() const { return velocity_; }
   void SetVelocity(Vector2 v) { velocity_ = v; }
@@ -140,6 +191,9 @@ class ScrollRect : public Component,
   void OnScroll(PointerEventData& data) override;
 
   void Rebuild(CanvasUpdate stage) override;
+  // The viewport's share of the bars (when they expand it), then the bars' own places.
+  void SetLayoutHorizontal() override;
+  void SetLayoutVertical() override;
 
   // The end-of-frame step over `dt` seconds (run each late step on the unscaled frame time).
   void StepFrame(float dt);
@@ -161,12 +215,18 @@ class ScrollRect : public Component,
   void UpdatePrevData();
   void UpdateScrollbars(Vector2 offset);
   void UpdateScrollbarVisibility();
+  void UpdateCachedData();
+  bool ScrollingNeeded(int axis) const;
+  void SetDirty();
+  void SetDirtyCaching();
   void Listen(Scrollbar* bar, int axis, bool on);
   Bounds2 ContentBoundsInView() const;
 
   Ref<Scrollbar> hBar_, vBar_;
   int hListener_ = 0, vListener_ = 0;
   bool updatingBars_ = false;  // the bars' own value events are ours then
+  ScrollbarRoom room_;
+  bool laidOutNeed_[2] = {false, false};  // scrolling needed at the last layout, per axis
   Vector2 pointerStartLocalCursor_, contentStartPosition_;
   Bounds2 contentBounds_, viewBounds_;
   Vector2 velocity_;

@@ -21,6 +21,16 @@ RectTransform& UiRect(const std::string& name, SceneObject* parent, Vector2 at, 
   return r;
 }
 
+RectTransform& Stretch(const std::string& name, SceneObject& parent, Vector2 lo, Vector2 hi) {
+  RectTransform& r = UiRect(name, &parent, {0, 0}, {0, 0});
+  r.SetAnchorMin(lo);
+  r.SetAnchorMax(hi);
+  r.SetPivot({0.5f, 0.5f});
+  r.SetSizeDelta({0, 0});
+  r.SetAnchoredPosition({0, 0});
+  return r;
+}
+
 SceneObject& ScreenCanvas(const std::string& name) {
   RectTransform& r = UiRect(name, nullptr, {667, 375}, {1334, 750});
   r.owner().AddComponent<Canvas>();

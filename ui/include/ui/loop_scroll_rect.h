@@ -3,7 +3,9 @@
 // viewport: rows of cells come from an object pool at one end and go back at the other, and
 // the owner learns through callbacks which item each cell shows. Drag with elastic edges,
 // inertia, wheel scrolling and a normalised position over all items (not the cells present).
-// The content is expected to lay its cells out with a vertical, horizontal or grid group and
+// Optional scroll bars show that position and the visible share of all items; a bar in the
+// expand-viewport mode that sits beside the viewport under this object takes its thickness off
+// the viewport while it shows, and the layout runs again. The content is expected to lay its cells out with a vertical, horizontal or grid group and
 // to fit its size to them. Main thread only.
 #include <cstdint>
 #include <functional>
@@ -69,6 +71,19 @@ class LoopScrollRect : public engine::Component,
   float m_HorizontalScrollbarSpacing = 0, m_VerticalScrollbarSpacing = 0;
   float flexibleWidthValue = -1;
 
+  engine::Scrollbar* horizontalScrollbar() const { return hBar_.get(); }
+  engine::Scrollbar* verticalScrollbar() const { return vBar_.get(); }
+  // Moves the value listener from the old bar to the new one.
+  void SetHorizontalScrollbar(engine::Scrollbar* bar) { SetScrollbar(bar, 0); }
+  void SetVerticalScrollbar(engine::Scrollbar* bar) { SetScrollbar(bar, 1); }
+  void SetHorizontalScrollbarVisibility(ScrollbarVisibility v);
+  void SetVerticalScrollbarVisibility(ScrollbarVisibility v);
+  void SetHorizontalScrollbarSpacing(float s);
+  void SetVerticalScrollbarSpacing(float s);
+  // Whether a bar shrinks the viewport (read before each layout).
+  bool horizontalScrollbarExpands() const { return room_.hExpand; }
+  bool verticalScrollbarExpands() const { return room_.vExpand; }
+
   // Restarts the list at an item (in play only).
   void RefillCells(int32_t startIdx = 0);
   // Re-binds the current cells to the current data; surplus cells go back to the pool.
@@ -110,6 +125,7 @@ class LoopScrollRect : public engine::Component,
   float preferredHeight() const override { return -1; }
   float flexibleHeight() const override { return -1; }
   int layoutPriority() const override { return -1; }
+  // The viewport's share of the bars (when they expand it), then the bars' own places.
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
   bool IsActive() const;
@@ -124,6 +140,9 @@ class LoopScrollRect : public engine::Component,
 
  protected:
   LoopScrollRect() = default;
+  // The asset fields both variants share.
+  template <class T>
+  static void DescribeFields(engine::TypeBuilder<T>& t);
   virtual float GetSize(engine::RectTransform& item) = 0;
   virtual float GetDimension(engine::Vector2 v) const = 0;
   virtual engine::Vector2 GetVector(float value) const = 0;
@@ -158,6 +177,21 @@ class LoopScrollRect : public engine::Component,
   void UpdatePrevData();
   bool LeftButton(const engine::PointerEventData& d) const { return d.button == engine::InputButton::Left; }
   void GrowThreshold(float size);
+  void SetScrollbar(engine::Scrollbar* bar, int axis);
+  void Listen(engine::Scrollbar* bar, int axis, bool on);
+  void UpdateScrollbars(engine::Vector2 offset);
+  void UpdateScrollbarVisibility();
+  void UpdateCachedData();
+  void SetDirty();
+  void SetDirtyCaching();
+  bool ScrollingNeeded(int axis) const;
+
+  engine::Ref<engine::Scrollbar> hBar_, vBar_;
+  int hListener_ = 0, vListener_ = 0;
+  bool updatingBars_ = false;  // the bars' own value events are ours then
+  engine::ScrollbarRoom room_;
+  // Whether the last layout found scrolling needed along each axis: a change lays out again.
+  bool laidOutNeed_[2] = {false, false};
 
   ScrollRectEvent onValueChanged_;
   engine::Vector2 pointerStartLocalCursor_, contentStartPosition_;
@@ -166,6 +200,7 @@ class LoopScrollRect : public engine::Component,
   bool dragging_ = false;
   engine::Vector2 prevPosition_;
   Bounds2 prevContentBounds_, prevViewBounds_;
+  int32_t prevItemTypeStart_ = 0;
   bool hasRebuiltLayout_ = false;
   float cachedSpacing_ = -1;
   int32_t cachedConstraintCount_ = 0;

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "engine/event_system.h"
 #include "engine/math/vector2.h"
+#include "engine/scene_object.h"
+#include "engine_testing/testing.h"
 
 namespace engine {
 class RectTransform;
-class SceneObject;
 }  // namespace engine
 
 namespace engine::testing {
@@ -20,5 +22,25 @@ RectTransform& UiRect(const std::string& name, SceneObject* parent, Vector2 at, 
 // A 1334 × 750 canvas covering the screen with a graphic ray caster, so world units are
 // screen pixels.
 SceneObject& ScreenCanvas(const std::string& name = "canvas");
+
+// A rect filling `parent` from anchor `lo` to `hi`, centred, with no margins.
+RectTransform& Stretch(const std::string& name, SceneObject& parent, Vector2 lo, Vector2 hi);
+
+// A world whose event system runs input module `Module`, over a ScreenCanvas().
+template <class Module>
+class PointerFixture : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    SceneObject& es = SceneObject::Create("EventSystem");
+    events = &es.AddComponent<EventSystem>();
+    module = &es.AddComponent<Module>();
+    canvas = &ScreenCanvas();
+  }
+
+  EventSystem* events = nullptr;
+  Module* module = nullptr;
+  SceneObject* canvas = nullptr;
+};
 
 }  // namespace engine::testing

@@ -13,9 +13,27 @@ local Mode = {DoNothing = 1}
 class("ListsSample")
 ListsSample.pool = nil
 
+-- Every cell template carries its text at "Label".
+local function SetLabel(cell, text)
+  local label = Transform.Find(cell, "Label")
+  if label then Text.set_text(Text.On(Transform.get_gameObject(label)), text) end
+end
+
 local function OnTap(cell, what)
+  SetLabel(cell, what)
   local listener = PointerClickListener.Get(Transform.get_gameObject(cell))
   PointerClickListener.set_onClick(listener, function() Log("[ListsSample] tap on " .. what) end)
+end
+
+-- What row r of the sectioned list shows: "section k" on a header, "section k cell c" below it.
+local function SectionRow(counts, r)
+  local start = 0
+  for k = 1, #counts do
+    if r == start then return "section " .. (k - 1) end
+    if r <= start + counts[k] then return "section " .. (k - 1) .. " cell " .. (r - start - 1) end
+    start = start + counts[k] + 1
+  end
+  return "row " .. r
 end
 
 local ListsPage = class("Lists.ListsPage", "Pellon.UI.UIPage")
@@ -58,8 +76,10 @@ function ListsPage:OnLoadComplete(uiBind)
   local sectionsObject = UIBind.Find(uiBind, "Sections")
   local sections = Tolvane.LoopSectionTableView.On(sectionsObject)
   Loop.set_cellPool(Loop.On(sectionsObject), pool)
+  local counts = {3, 2, 4}
   Tolvane.LoopSectionTableView.set_tSpawnDelegate(sections, function(row, r, refresh)
     Log("[ListsSample] sections show row " .. r)
+    SetLabel(row, SectionRow(counts, r))
   end)
   Tolvane.LoopSectionTableView.set_tDespawnDelegate(sections, function(row, r)
     Log("[ListsSample] sections give back row " .. r)
@@ -70,7 +90,7 @@ function ListsPage:OnLoadComplete(uiBind)
   Tolvane.LoopSectionTableView.set_clickSectionCellDelegate(sections, function(k, c)
     Log("[ListsSample] tap on cell " .. c .. " of section " .. k)
   end)
-  Tolvane.LoopSectionTableView.UpdateSectionNumbers(sections, {3, 2, 4})
+  Tolvane.LoopSectionTableView.UpdateSectionNumbers(sections, counts)
 end
 
 function ListsPage:OnClose()
