@@ -1,7 +1,7 @@
 #pragma once
 // Shared doubles of the MVC tests: a recording mediator, proxy and command, a fake script
 // domain, and a fixture that starts each test with empty registries over its own core services
-// and event bus, with no world (MvcWorldFixture, world_fixture.h, has a fresh world instead).
+// and event bus, with no world (world_fixture.h has the same over a fresh world).
 #include <gtest/gtest.h>
 
 #include <map>
