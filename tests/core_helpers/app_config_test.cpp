@@ -4,7 +4,7 @@
 #include "core/app_config.h"
 #include "core/helper_format.h"
 #include "engine/world.h"
-#include "fixture.h"
+#include "world_fixture.h"
 
 namespace {
 

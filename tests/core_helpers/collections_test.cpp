@@ -8,7 +8,7 @@ using engine::Channel;
 using engine::Value;
 using Strings = std::vector<std::string>;
 
-class CollectionsTest : public HelpersTest {};
+class CollectionsTest : public PlainHelpersTest {};
 
 TEST_F(CollectionsTest, ArgumentQueries) {
   const engine::ValueList values{Value(int32_t{7}), Value("12"), Value(3.5f), Value(true), Value("3.5"), Value()};

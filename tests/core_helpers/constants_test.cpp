@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_F(HelpersTest, ConstantsLayersTagsAndKeys) {
+TEST_F(PlainHelpersTest, ConstantsLayersTagsAndKeys) {
   EXPECT_EQ(Layer::ONLY_FLOOR, 1 << Layer::FLOOR);
   EXPECT_EQ(Layer::ONLY_FLOOR, 256);
   EXPECT_EQ(Layer::ONLY_BATTLE, 1 << Layer::BATTLE);
@@ -21,7 +21,7 @@ TEST_F(HelpersTest, ConstantsLayersTagsAndKeys) {
   EXPECT_EQ(static_cast<int>(ConstDefine::StoreType::GiftStroe), 3);
 }
 
-TEST_F(HelpersTest, ConstantsPalette) {
+TEST_F(PlainHelpersTest, ConstantsPalette) {
   using engine::Color;
   using engine::Rgba8;
   struct Case { Color got; Rgba8 want; };

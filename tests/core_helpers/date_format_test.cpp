@@ -7,10 +7,10 @@ namespace {
 using engine::Channel;
 using Pellon::TDLanguageTable;
 
-class DateFormatTest : public HelpersTest {
+class DateFormatTest : public PlainHelpersTest {
  protected:
   void SetUp() override {
-    HelpersTest::SetUp();
+    PlainHelpersTest::SetUp();
     const std::pair<const char*, const char*> rows[] = {
         {"Com_Day", "D"},           {"Com_HoursEx", "H"},         {"Com_Minute", "M"},
         {"Com_Second", "S"},        {"Com_Year_Ago", "{0}y ago"}, {"Com_Month_Ago", "{0}mo ago"},

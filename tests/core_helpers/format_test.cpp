@@ -6,7 +6,7 @@ namespace {
 using engine::Channel;
 using engine::Value;
 
-class FormatTest : public HelpersTest {};
+class FormatTest : public PlainHelpersTest {};
 
 TEST_F(FormatTest, SafeFormatNeverFails) {
   EXPECT_EQ(Helper::SafeFormat("{0} of {1:N0}", "a", 12345), "a of 12,345");

@@ -5,7 +5,7 @@
 
 namespace {
 
-class GeometryTest : public HelpersTest {};
+class GeometryTest : public PlainHelpersTest {};
 
 TEST_F(GeometryTest, AngleNormalisation) {
   struct Case { float angle, fit, fit2; };

@@ -9,7 +9,7 @@ namespace {
 using Pellon::TDLanguageTable;
 using Tolvane::LanguageLookup;
 
-class LanguageTableTest : public HelpersTest {};
+class LanguageTableTest : public PlainHelpersTest {};
 
 TEST_F(LanguageTableTest, GetNeverFails) {
   TDLanguageTable::AddRow("Hello", "Bonjour");

@@ -10,7 +10,7 @@ using engine::Channel;
 using engine::Value;
 using Strings = std::vector<std::string>;
 
-class ParseTest : public HelpersTest {};
+class ParseTest : public PlainHelpersTest {};
 
 TEST_F(ParseTest, SplittingKeepsEmptyPiecesAndReadsBadPiecesAsZero) {
   EXPECT_EQ(Helper::String2ListInt("1,,x,2", ","), (std::vector<int32_t>{1, 0, 0, 2}));

@@ -17,7 +17,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui_canvas.h"
 #include "engine/world.h"
-#include "fixture.h"
+#include "world_fixture.h"
 
 namespace {
 

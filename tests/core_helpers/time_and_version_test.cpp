@@ -2,7 +2,7 @@
 #include "engine/clock.h"
 #include "engine/world.h"
 #include "core/version_compare.h"
-#include "fixture.h"
+#include "world_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The facade's class-wide rules: the auto-popup queue, ignore names, bare facades, data slots
 // and the tear-downs.
-#include "fixture.h"
+#include "world_fixture.h"
 
 namespace mvc_test {
 namespace {
@@ -242,7 +242,7 @@ const FacadeCase kCases[] = {
      }},
 };
 
-class FacadeRules : public MvcFixture, public ::testing::WithParamInterface<FacadeCase> {};
+class FacadeRules : public MvcWorldFixture, public ::testing::WithParamInterface<FacadeCase> {};
 
 TEST_P(FacadeRules, Case) {
   Env env;
@@ -252,7 +252,7 @@ TEST_P(FacadeRules, Case) {
 INSTANTIATE_TEST_SUITE_P(Table, FacadeRules, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FacadeCase>& info) { return info.param.name; });
 
-class FacadeTest : public MvcFixture {};
+class FacadeTest : public MvcWorldFixture {};
 
 TEST_F(FacadeTest, BroadcastPassesOneNotificationToEveryFacadeInOrder) {
   std::vector<std::pair<std::string, const Interfaces::INotification*>> seen;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared doubles of the MVC tests: a recording mediator, proxy and command, a fake script
-// domain, and a fixture that starts each test with a fresh world and empty registries.
+// domain, and a fixture that starts each test with empty registries over its own core services
+// and event bus, with no world (world_fixture.h has the same over a fresh world).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/core_services.h"
+#include "core/current.h"
 #include "core/game_event_manager.h"
 #include "core/mvc/mvc.h"
-#include "engine_testing/testing.h"
+#include "engine_testing/console_fixture.h"
 
 namespace mvc_test {
 
@@ -93,10 +96,11 @@ inline int& CreatedEvents() {
   return n;
 }
 
-class MvcFixture : public engine::testing::WorldFixture {
+template <class Base>
+class MvcFixtureOn : public Base {
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
+    Base::SetUp();
     Facade::ResetClassState();
     Log().clear();
     RecCommand::last = nullptr;
@@ -109,7 +113,7 @@ class MvcFixture : public engine::testing::WorldFixture {
   }
   void TearDown() override {
     Facade::ResetClassState();
-    WorldFixture::TearDown();
+    Base::TearDown();
   }
 
   // An initialised facade under `key`.
@@ -119,5 +123,15 @@ class MvcFixture : public engine::testing::WorldFixture {
     return f;
   }
 };
+
+// The core's state and the event bus the test hands in; no world.
+class MvcState : public engine::testing::ConsoleFixture {
+ protected:
+  Tolvane::CoreServices services_;
+  Tolvane::CurrentScope<Tolvane::CoreServices> servicesScope_{services_};
+  GameEventBus bus_;
+  Tolvane::CurrentScope<GameEventBus> busScope_{bus_};
+};
+class MvcFixture : public MvcFixtureOn<MvcState> {};
 
 }  // namespace mvc_test

@@ -1,9 +1,9 @@
 // Entity-class and default-property bindings.
-#include "objects_test_util.h"
+#include "objects_world_test.h"
 
 namespace {
 
-using BindingsTest = ObjectsTest;
+using BindingsTest = ObjectsWorldTest;
 
 struct UnitRow {
   int32_t Level = 0;

@@ -3,14 +3,14 @@
 // skipped one by one.
 #include <limits>
 
-#include "objects_test_util.h"
+#include "objects_world_test.h"
 
 namespace {
 
-class HostileTest : public ObjectsTest {
+class HostileTest : public ObjectsWorldTest {
  protected:
   void SetUp() override {
-    ObjectsTest::SetUp();
+    ObjectsWorldTest::SetUp();
     Declare({{"Hp", qv::DWORD}, {"Blob", qv::USER_DATA}, {"Name", qv::STRING}},
             {{"Items", {qv::DWORD, qv::DWORD}},
              {"Broken", {qv::DWORD, qv::DWORD}, 5},

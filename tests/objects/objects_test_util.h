@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/current.h"
 #include "core/game_event_manager.h"
-#include "engine_testing/testing.h"
+#include "engine_testing/console_fixture.h"
 #include "objects/net_object.h"
+#include "objects/object_services.h"
 #include "objects/server_engine_data_manager.h"
 
 namespace qv = QVEngineProtocol;
@@ -128,12 +130,10 @@ inline std::string StateOf(const NetObject& o, const std::vector<std::string>& r
   return out;
 }
 
-class ObjectsTest : public engine::testing::WorldFixture {
+// Records scene events on either base.
+template <class Base>
+class ObjectsTestOn : public Base {
  protected:
-  void SetUp() override {
-    WorldFixture::SetUp();
-    GameEventManager::Instance();
-  }
   // Events 43 to 46 as "<id> <arg0>[ <arg1>]".
   std::vector<std::string>& RecordSceneEvents() {
     for (auto id : {GameEventTypes::AddNetScene, GameEventTypes::RemoveNetScene, GameEventTypes::AddSceneObject,
@@ -148,3 +148,14 @@ class ObjectsTest : public engine::testing::WorldFixture {
   }
   std::vector<std::string> sceneEvents;
 };
+
+// Properties and records need no world: each test hands them its own event bus and object
+// services.
+class ObjectsTest : public ObjectsTestOn<engine::testing::ConsoleFixture> {
+ protected:
+  GameEventBus bus_;
+  Tolvane::CurrentScope<GameEventBus> busScope_{bus_};
+  ObjectServices services_;
+  Tolvane::CurrentScope<ObjectServices> servicesScope_{services_};
+};
+

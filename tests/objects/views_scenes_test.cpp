@@ -1,12 +1,12 @@
 // Views (slots, "Amount" counts, eviction, moves, callbacks), scenes and their events, the
 // manager's addressing forms, client ids, the main player and the main player's client
 // records rebuilt by the server's custom messages.
-#include "objects_test_util.h"
+#include "objects_world_test.h"
 
 namespace {
 
-using ViewsTest = ObjectsTest;
-using SceneTest = ObjectsTest;
+using ViewsTest = ObjectsWorldTest;
+using SceneTest = ObjectsWorldTest;
 using V = NetViewChangeTypes;
 
 struct ViewLog {
@@ -197,10 +197,10 @@ TEST_F(SceneTest, TheVirtualRecordHandlersAreRegisteredAgainAfterARestart) {
   for (int32_t id : {60, 61, 62}) EXPECT_EQ(NetworkManager::HandlerCount(id), 1u) << id;
 }
 
-class VirtualRecordTest : public ObjectsTest {
+class VirtualRecordTest : public ObjectsWorldTest {
  protected:
   void SetUp() override {
-    ObjectsTest::SetUp();
+    ObjectsWorldTest::SetUp();
     NetObjectManager::Instance();
     player = std::make_shared<NetObject>(5);
     NetObjectManager::AddSceneObject(0, player);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/table_config.h"
 
 namespace Pellon {
@@ -70,7 +70,7 @@ std::string Synthesise(const TableCatalogEntry& e) {
   return text;
 }
 
-class CatalogTest : public tables_test::TableFixture, public ::testing::WithParamInterface<TableCatalogEntry> {};
+class CatalogTest : public tables_test::WorldTableFixture, public ::testing::WithParamInterface<TableCatalogEntry> {};
 
 TEST_P(CatalogTest, ParsesASynthesisedFile) {
   const auto& e = GetParam();

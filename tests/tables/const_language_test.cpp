@@ -3,7 +3,7 @@
 
 #include "core/app_config.h"
 #include "core/helper_format.h"
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_const_table.h"
 #include "tables/td_language_table.h"
 
@@ -58,7 +58,7 @@ TEST_F(ConstTest, DerivedListsFollowAReloadAndTypesParseExactly) {
   EXPECT_EQ(TDConstTable::ParseType("320"), static_cast<ConstType>(320));
 }
 
-class LanguageTest : public tables_test::TableFixture {};
+class LanguageTest : public tables_test::WorldTableFixture {};
 
 TEST_F(LanguageTest, LookupsFormattingAndUnitWords) {
   TDLanguageTable::ParseText(TableText({{"Id", "string"}, {"Res", "string"}})

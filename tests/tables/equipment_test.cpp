@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_equipment.h"
 
 namespace Pellon {
@@ -15,7 +15,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class EquipTest : public tables_test::TableFixture {};
+class EquipTest : public tables_test::WorldTableFixture {};
 
 TEST_F(EquipTest, LevelScansOverTheWorldFile) {
   // Equipment 100 has levels 1 to 5, upgradable at 2 and 4; 200 only negative levels; 300 is

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "city_fixture.h"
+#include "world_fixture.h"
 #include "tables/td_events.h"
 
 namespace Pellon {
@@ -10,7 +11,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class EventTablesTest : public tables_test::TableFixture {};
+class EventTablesTest : public tables_test::WorldTableFixture {};
 
 TEST_F(EventTablesTest, ExchangeExperienceByLevel) {
   // Activity 1: levels 1 (100) and 2 (200). Activity 2 adds a level-0 row. Activity 3 has two

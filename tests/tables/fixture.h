@@ -9,8 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/current.h"
+#include "core/date_format_helper.h"
 #include "core/game_event_manager.h"
-#include "engine_testing/testing.h"
+#include "core/helper_format.h"
+#include "core/language_lookup.h"
+#include "engine_testing/console_fixture.h"
+#include "tables/table_services.h"
 #include "tables/table_set.h"
 
 namespace tables_test {
@@ -59,16 +64,34 @@ inline void RecordTableEvents(std::vector<std::string>& events) {
     });
 }
 
-class TableFixture : public engine::testing::WorldFixture {
+template <class Base>
+class TableFixtureOn : public Base {
  protected:
   Pellon::ScopedTableSet tableSet_;  // the tables this test loads, installed on this thread
 
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
+    Base::SetUp();
     RecordTableEvents(events);
   }
   std::vector<std::string> events;
 };
+
+// Tables need no scene or frames: the test hands them their services, event bus and the
+// helpers' words (before its table set is made).
+class TableState : public engine::testing::ConsoleFixture {
+ protected:
+  GameEventBus bus_;
+  Tolvane::CurrentScope<GameEventBus> busScope_{bus_};
+  Pellon::TableServices services_;
+  Tolvane::CurrentScope<Pellon::TableServices> servicesScope_{services_};
+  Helper::AmountUnitWords units_;
+  Tolvane::CurrentScope<Helper::AmountUnitWords> unitsScope_{units_};
+  DateFormatHelper::Words words_;
+  Tolvane::CurrentScope<DateFormatHelper::Words> wordsScope_{words_};
+  Tolvane::LanguageLookup::Source language_;
+  Tolvane::CurrentScope<Tolvane::LanguageLookup::Source> languageScope_{language_};
+};
+class TableFixture : public TableFixtureOn<TableState> {};
 
 }  // namespace tables_test

@@ -2,7 +2,7 @@
 // index and event conditions.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_guide.h"
 
 namespace Pellon {
@@ -11,7 +11,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class GuideTest : public tables_test::TableFixture {
+class GuideTest : public tables_test::WorldTableFixture {
  protected:
   static std::vector<int32_t> Ids(const std::vector<std::shared_ptr<const TDGuide>>& rows) {
     std::vector<int32_t> v;

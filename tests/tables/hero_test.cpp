@@ -5,7 +5,7 @@
 #include <climits>
 #include <deque>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/table_cells.h"
 #include "tables/td_hero.h"
 #include "tables/td_hero_growth.h"
@@ -19,10 +19,10 @@ using engine::Channel;
 using tables_test::LoadWorld;
 using tables_test::TableText;
 
-class HeroTest : public tables_test::TableFixture {
+class HeroTest : public tables_test::WorldTableFixture {
  protected:
   void SetUp() override {
-    TableFixture::SetUp();
+    WorldTableFixture::SetUp();
     EntityBinder::Install([this](int32_t id, EntityClass cls) { bound.emplace_back(id, cls); });
     LoadWorld<TDLanguageTable>("language");
     LoadWorld<TDHeroTable>("hero");
@@ -38,7 +38,7 @@ class HeroTest : public tables_test::TableFixture {
   }
   void TearDown() override {
     TDHeroTable::SetDenominator(100);
-    TableFixture::TearDown();
+    WorldTableFixture::TearDown();
   }
   // Picks from a fixed sequence instead of the world's generator.
   void Script(std::deque<int32_t> picks) {

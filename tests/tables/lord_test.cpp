@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_items.h"
 #include "tables/td_lord.h"
 #include "tables/td_lord_equipment.h"
@@ -16,7 +16,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class LordTablesTest : public tables_test::TableFixture {
+class LordTablesTest : public tables_test::WorldTableFixture {
  protected:
   // A main player with these int properties (absent ones give the default).
   void SetMainPlayer(std::map<std::string, int32_t> props) {

@@ -1,7 +1,7 @@
 // Scene and chapter tables, and the walk-around stage tables built on them.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "objects/net_object.h"
 #include "tables/td_hero.h"
 #include "tables/td_language_table.h"
@@ -17,7 +17,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class SceneStageTest : public tables_test::TableFixture {
+class SceneStageTest : public tables_test::WorldTableFixture {
  protected:
   static void ParseChapters() {
     TDChapterMapTable::ParseText(TableText({{"Id", "int"},

@@ -1,7 +1,7 @@
 // Skill, skill value-type and buff/effect tables: the cells the battle's configuration reads.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_buff.h"
 #include "tables/td_skill.h"
 
@@ -11,7 +11,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class SkillBuffTablesTest : public tables_test::TableFixture {};
+class SkillBuffTablesTest : public tables_test::WorldTableFixture {};
 
 TableText SkillText() {
   return TableText({{"Id", "int"}, {"Behavior", "string"}, {"Damage", "string"}, {"SkillIntro", "string"}});

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_interface.h"
 
 namespace Pellon {
@@ -33,11 +33,11 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class PatternTest : public tables_test::TableFixture {
+class PatternTest : public tables_test::WorldTableFixture {
  protected:
   void TearDown() override {
     TDPushHookedTable::throwAt = -1;
-    TableFixture::TearDown();
+    WorldTableFixture::TearDown();
   }
 };
 

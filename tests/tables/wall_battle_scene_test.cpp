@@ -2,7 +2,7 @@
 // turret and barrack tables.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_battle_scene.h"
 #include "tables/td_wall.h"
 
@@ -12,7 +12,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class WallTest : public tables_test::TableFixture {
+class WallTest : public tables_test::WorldTableFixture {
  protected:
   // One wall row; hit cells for walls 1 to 5, station cells for slots 1 to 5.
   static void ParseWall(std::vector<std::string> hit, std::vector<std::string> station = {"0,0,0", "", "", "", ""}) {

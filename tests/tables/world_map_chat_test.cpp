@@ -2,7 +2,7 @@
 // lists, the chat channel index with its strict pairs, and mail pages.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "world_fixture.h"
 #include "tables/td_chat_mail.h"
 #include "tables/td_world_map.h"
 
@@ -12,7 +12,7 @@ namespace {
 using engine::Channel;
 using tables_test::TableText;
 
-class WorldMapTest : public tables_test::TableFixture {};
+class WorldMapTest : public tables_test::WorldTableFixture {};
 
 TEST_F(WorldMapTest, MapColoursSkipTheFirstCharacterAndAreAlwaysOpaque) {
   TDMapColorTable::ParseText(

@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "engine_testing/testing.h"
+#include "core/current.h"
+#include "engine_testing/console_fixture.h"
 #include "world/affine_transformation.h"
 #include "world/list_pool.h"
 #include "world/quad_tree.h"
@@ -22,7 +23,14 @@ using Tolvane::RectInt;
 using Tolvane::RectIntUtil;
 using namespace Tolvane::TerrainMap1;
 
-class WindowsTest : public engine::testing::WorldFixture {};
+// The quad tree and the list pools need only the pools, which the test owns.
+class WindowsTest : public engine::testing::ConsoleFixture {
+ protected:
+  ListPool<QuadNodeData>::Pool nodes_;
+  Tolvane::CurrentScope<ListPool<QuadNodeData>::Pool> nodesScope_{nodes_};
+  ListPool<int32_t>::Pool ints_;
+  Tolvane::CurrentScope<ListPool<int32_t>::Pool> intsScope_{ints_};
+};
 
 TEST(RectIntUtilTest, EdgesAndCorners) {
   const RectInt window(10, 10, 5, 5);
