@@ -149,17 +149,58 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
   }
 }
 
+// Subtrees larger than this are walked afresh each time: their walk costs little beside what
+// showing them does, and a kept list per nested root would grow with the depth.
+constexpr size_t kKeptWalkMax = 64;
+
+void World::Impl::ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out) {
+  if (root.activeWalkStamp_ == root.shapeStamp_) {
+    out.assign(root.activeWalk_.begin(), root.activeWalk_.end());
+    return;
+  }
+  PreOrder(root, out, true);
+  if (out.size() <= kKeptWalkMax) {
+    root.activeWalk_.assign(out.begin(), out.end());
+    root.activeWalkStamp_ = root.shapeStamp_;
+  } else if (!root.activeWalk_.empty()) {
+    std::vector<SceneObject*>().swap(root.activeWalk_);
+  }
+}
+
+namespace {
+// Calls f on each of the object's components as the list stood when the visit began. The list
+// is copied only from the first component whose hook may run (and so may add or remove
+// components); before that nothing can have changed it.
+template <class MayRunHook, class F>
+void EachComponent(SceneObject& o, std::vector<Component*>& copy, MayRunHook&& mayRunHook, F&& f) {
+  const std::vector<Component*>& list = o.components();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (mayRunHook(*list[i])) {
+      copy.assign(list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
+      for (Component* c : copy) f(*c, true);
+      return;
+    }
+    f(*list[i], false);
+  }
+}
+}  // namespace
+
 void World::Impl::ActivateSubtree(SceneObject& root) {
   WalkLease lease(*this);
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
-  PreOrder(root, objs, true);
+  ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = true;
+  auto mayRunHook = [](Component& c) {
+    uint32_t m = c.type().hookMask;
+    return (m & kHookEnabled) || (!HLA::created(c) && (m & kHookCreated));
+  };
   for (SceneObject* o : objs) {
     if (!o->alive() || !o->activeInTree_) continue;
-    comps.assign(o->components_.begin(), o->components_.end());  // hooks may add or remove components
-    for (Component* c : comps)
-      if (c->alive() && &c->owner() == o && o->activeInTree_) ActivateComponent(*c);
+    EachComponent(*o, comps, mayRunHook, [&](Component& c, bool copied) {
+      // In a copy, hooks may have destroyed components or made the object inactive again.
+      if (!copied || (c.alive() && &c.owner() == o && o->activeInTree_)) ActivateComponent(c);
+    });
   }
 }
 
@@ -167,13 +208,20 @@ void World::Impl::DeactivateSubtree(SceneObject& root) {
   WalkLease lease(*this);
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
-  PreOrder(root, objs, true);
+  ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = false;
+  // Nothing can start a routine or a timed call on an inactive object: unless a hook ran (and
+  // could have moved an object out), only the components that had some need the sweep below.
+  bool sweep = false;
+  auto mayRunHook = [](Component& c) { return c.type().Has(kHookDisabled); };
   for (SceneObject* o : objs) {
-    comps.assign(o->components_.begin(), o->components_.end());
-    for (Component* c : comps)
-      if (c->alive()) DeactivateComponent(*c);
+    EachComponent(*o, comps, mayRunHook, [&](Component& c, bool copied) {
+      if (copied) sweep = true;
+      if (HLA::timedCalls(c) != 0 || !HLA::routines(c).empty()) sweep = true;
+      if (c.alive()) DeactivateComponent(c);
+    });
   }
+  if (!sweep) return;
   for (SceneObject* o : objs) {
     comps.assign(o->components_.begin(), o->components_.end());
     for (Component* c : comps) {
@@ -197,6 +245,7 @@ void World::Impl::DetachFromParent(SceneObject& o) {
   ++placementStamp;
   Transform* t = o.transform_;
   if (Transform* p = t->parent_) {
+    ShapeChanged(&p->owner());
     std::erase(p->children_, t);
     t->parent_ = nullptr;
   } else if (o.scene_) {
@@ -219,6 +268,7 @@ void World::Impl::AttachTo(SceneObject& o, SceneObject* parent, Scene* scene, in
     if (index < 0 || index > static_cast<int>(kids.size())) index = static_cast<int>(kids.size());
     kids.insert(kids.begin() + index, t);
     t->parent_ = parent->transform_;
+    ShapeChanged(parent);
     if (o.scene_ != parent->scene_) SetSceneRecursive(o, parent->scene_);
   } else {
     auto& roots = scene->roots_;
@@ -423,6 +473,7 @@ void SceneObject::SetActive(bool active) {
   if (!alive() || destroying_ || activeSelf_ == active) return;
   activeSelf_ = active;
   SceneObject* p = parentObject();
+  World::Impl::ShapeChanged(p);
   bool parentActive = p ? p->activeInTree_ : scene_->activated_;
   if (!parentActive) return;
   World::Impl& im = World::Current().internals();

@@ -153,6 +153,7 @@ bool World::Impl::BuildFromJson(std::string_view text, std::string_view source, 
       roots.push_back(&obj);
     }
     obj.activeSelf_ = o.value("active", true);
+    ShapeChanged(obj.parentObject());
     obj.SetLayer(static_cast<int>(o.value("layer", int64_t{0})));
     obj.SetTag(o.value("tag", std::string("Untagged")));
     if (o.contains("transform")) {

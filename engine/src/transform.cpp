@@ -182,8 +182,12 @@ void Transform::SetSiblingIndex(int index) {
     if (index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
     list.insert(list.begin() + index, item);
   };
-  if (parent_) move(parent_->children_, this);
-  else move(owner().scene_->roots_, &owner());
+  if (parent_) {
+    move(parent_->children_, this);
+    World::Impl::ShapeChanged(&parent_->owner());
+  } else {
+    move(owner().scene_->roots_, &owner());
+  }
   if (World* w = World::TryCurrent()) ++w->internals().structureStamp;
 }
 

@@ -270,6 +270,13 @@ struct World::Impl {
   void RunTimedCalls();
   void RunTimedDestroys();
   void PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly);
+  // PreOrder(root, out, true), from the list the root keeps while its subtree holds still.
+  void ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out);
+  // The children of `o` or a child's own active flag changed: the walks kept by `o` and by
+  // its ancestors no longer hold.
+  static void ShapeChanged(SceneObject* o) {
+    for (; o; o = o->parentObject()) ++o->shapeStamp_;
+  }
   // Scenes::loaded() into `out`, with no list made per call.
   void LoadedScenes(std::vector<Scene*>& out) const;
   bool BuildFromJson(std::string_view text, std::string_view source, bool templateKind, Scene& into,

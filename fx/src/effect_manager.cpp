@@ -370,7 +370,7 @@ EffectObjectPtr EffectManager::FindShared(int32_t id) const {
     return nullptr;
   }
   auto it = m_ById.find(id);
-  return it == m_ById.end() || it->second.empty() ? nullptr : *it->second.begin()->second;
+  return it == m_ById.end() || !it->second.first ? nullptr : *it->second.first->m_ActiveIt;
 }
 
 EffectObject* EffectManager::FindObject(int32_t id) const { return FindShared(id).get(); }
@@ -381,16 +381,24 @@ EffectObjectPtr EffectManager::Find(int32_t effectID) {
 }
 
 void EffectManager::AddActive(const EffectObjectPtr& e) {
-  e->m_Seq = m_NextSeq++;
   activeEffects.push_back(e);
-  m_ById[e->EffectID].emplace(e->m_Seq, std::prev(activeEffects.end()));
+  EffectObject& o = *e;
+  o.m_ActiveIt = std::prev(activeEffects.end());
+  IdChain& chain = m_ById[o.EffectID];
+  o.m_PrevSameId = chain.last;
+  o.m_NextSameId = nullptr;
+  (chain.last ? chain.last->m_NextSameId : chain.first) = &o;
+  chain.last = &o;
 }
 
 void EffectManager::Unlinked(EffectObject& e) {
   auto it = m_ById.find(e.EffectID);
   if (it == m_ById.end()) return;
-  it->second.erase(e.m_Seq);
-  if (it->second.empty()) m_ById.erase(it);
+  IdChain& chain = it->second;
+  if (!e.m_PrevSameId && chain.first != &e) return;  // not in the chain
+  (e.m_PrevSameId ? e.m_PrevSameId->m_NextSameId : chain.first) = e.m_NextSameId;
+  (e.m_NextSameId ? e.m_NextSameId->m_PrevSameId : chain.last) = e.m_PrevSameId;
+  e.m_PrevSameId = e.m_NextSameId = nullptr;
 }
 
 bool EffectManager::RemoveALowPriorityEffect() {

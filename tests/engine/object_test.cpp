@@ -1,6 +1,9 @@
 // Handles, destruction, the type registry, by-name calls and Instantiate.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "engine/engine.h"
 #include "engine_testing/testing.h"
 
@@ -266,6 +269,165 @@ TEST_F(ObjectLifecycleTest, ADuplicateMayDestroyItselfFromItsCreationHook) {
   Step();
   DestroyNow(first.owner());
   EXPECT_EQ(OnlyOne::instance, nullptr);
+}
+
+// Logs its object's name at each enable ("+a") and disable ("-a").
+class Probe : public Component {
+  ENGINE_COMPONENT(Probe, "Pellon.Probe", Component)
+
+ public:
+  static void Describe(TypeBuilder<Probe>&) {}
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void OnEnabled() override {
+    if (log) log->push_back("+" + owner().name());
+  }
+  void OnDisabled() override {
+    if (log) log->push_back("-" + owner().name());
+  }
+};
+
+// No hooks at all: showing and hiding it only flips whether it is live.
+class Quiet : public Component {
+  ENGINE_COMPONENT(Quiet, "Pellon.Quiet", Component)
+
+ public:
+  static void Describe(TypeBuilder<Quiet>&) {}
+};
+
+// What a show or hide must give, from the hierarchy itself: each object's state, and the probes
+// that become live in walk order.
+void Expect(const Transform& t, bool parentActive, std::vector<std::string>& probes) {
+  const SceneObject& o = t.owner();
+  const bool active = parentActive && o.active();
+  EXPECT_EQ(o.activeInTree(), active) << o.name();
+  for (const Component* c : o.components()) {
+    if (c != &o.transform()) {
+      EXPECT_EQ(c->activeAndEnabled(), active) << o.name();
+    }
+    if (active && dynamic_cast<const Probe*>(c)) probes.push_back("+" + o.name());
+  }
+  for (const Transform* k : t.children()) Expect(*k, active, probes);
+}
+
+TEST_F(ObjectLifecycleTest, ShowAndHideFollowEveryChangeOfTheSubtree) {
+  // root ─ a ─ a1, a2; b ─ b1. A shown or hidden object keeps its subtree's walk: every change
+  // below it must be seen by the next show or hide, made while shown or while hidden.
+  using Objs = std::map<std::string, SceneObject*>;
+  struct Case {
+    const char* name;
+    std::function<void(Objs&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"child added", [](Objs& o) { SceneObject::Create("c").transform().SetParent(&o["a1"]->transform()); }},
+      {"grandchild deactivated", [](Objs& o) { o["a2"]->SetActive(false); }},
+      {"deactivated child reactivated",
+       [](Objs& o) {
+         o["a"]->SetActive(false);
+         o["root"]->SetActive(!o["root"]->active());
+         o["root"]->SetActive(!o["root"]->active());
+         o["a"]->SetActive(true);
+       }},
+      {"moved within", [](Objs& o) { o["b1"]->transform().SetParent(&o["a2"]->transform()); }},
+      {"moved out", [](Objs& o) { o["b1"]->transform().SetParent(nullptr); }},
+      {"siblings reordered", [](Objs& o) { o["b"]->transform().SetSiblingIndex(0); }},
+      {"grandchild destroyed", [](Objs& o) { DestroyNow(*o["a2"]); }},
+      {"component added", [](Objs& o) { o["a1"]->AddComponent<Quiet>(); }},
+  };
+  for (bool whileShown : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (whileShown ? ", while shown" : ", while hidden"));
+      std::vector<std::string> log;
+      Objs objs;
+      for (const char* n : {"root", "a", "a1", "a2", "b", "b1"}) objs[n] = &SceneObject::Create(n);
+      for (auto [child, parent] : {std::pair{"a", "root"}, {"a1", "a"}, {"a2", "a"}, {"b", "root"}, {"b1", "b"}})
+        objs[child]->transform().SetParent(&objs[parent]->transform());
+      for (const char* n : {"a", "a2", "b1"}) objs[n]->AddComponent<Probe>().log = &log;
+      for (auto& [n, o] : objs) o->AddComponent<Quiet>();
+      SceneObject& root = *objs["root"];
+      // Walks kept by a show and a hide before the change.
+      root.SetActive(false);
+      root.SetActive(true);
+      if (!whileShown) root.SetActive(false);
+      c.change(objs);
+      if (whileShown) root.SetActive(false);
+      log.clear();
+      root.SetActive(true);
+      std::vector<std::string> shown;
+      Expect(root.transform(), true, shown);
+      EXPECT_EQ(log, shown);
+      log.clear();
+      root.SetActive(false);
+      std::vector<std::string> hidden;
+      for (auto& s : shown) hidden.push_back("-" + s.substr(1));
+      EXPECT_EQ(log, hidden);
+      std::vector<std::string> none;
+      Expect(root.transform(), false, none);
+      DestroyNow(root);
+      for (auto& [n, o] : objs)
+        if (o->alive() && o->transform().parent() == nullptr) DestroyNow(*o);
+      for (SceneObject* o = SceneObject::FindByName("c"); o; o = SceneObject::FindByName("c")) DestroyNow(*o);
+      Step();
+    }
+  }
+}
+
+// A hook that edits the list of components it is on, in the middle of a show or hide: the
+// walk goes on over the list as it stood when it reached the object.
+class Editor : public Component {
+  ENGINE_COMPONENT(Editor, "Pellon.Editor", Component)
+
+ public:
+  static void Describe(TypeBuilder<Editor>&) {}
+  Component* victim = nullptr;
+
+ protected:
+  void OnEnabled() override { owner().AddComponent<Quiet>(); }
+  void OnDisabled() override {
+    if (victim) DestroyNow(*victim), victim = nullptr;
+  }
+};
+
+TEST_F(ObjectLifecycleTest, HooksMayEditTheComponentsOfTheObjectBeingShown) {
+  auto& o = SceneObject::Create("o");
+  auto& before = o.AddComponent<Quiet>();
+  auto& editor = o.AddComponent<Editor>();
+  auto& after = o.AddComponent<Quiet>();
+  o.SetActive(false);
+  EXPECT_FALSE(before.activeAndEnabled());
+  o.SetActive(true);
+  // One component added when the editor came, one by this show: both live, and the ones
+  // around the editor too.
+  EXPECT_TRUE(before.activeAndEnabled());
+  EXPECT_TRUE(after.activeAndEnabled());
+  ASSERT_EQ(o.GetComponents<Quiet>().size(), 4u);
+  EXPECT_TRUE(o.GetComponents<Quiet>().back()->activeAndEnabled());
+  editor.victim = &after;
+  o.SetActive(false);
+  EXPECT_FALSE(after.alive());
+  EXPECT_FALSE(before.activeAndEnabled());
+  for (Quiet* q : o.GetComponents<Quiet>()) EXPECT_FALSE(q->activeAndEnabled());
+}
+
+TEST_F(ObjectLifecycleTest, HidingStopsRoutinesAndTimedCallsBelow) {
+  auto& root = SceneObject::Create("root");
+  auto& child = SceneObject::Create("child");
+  child.transform().SetParent(&root.transform());
+  auto& q = child.AddComponent<Target>();
+  auto& other = child.AddComponent<Quiet>();
+  q.CallEvery("Hit", 0, 1);
+  RoutineHandle h = other.StartRoutine([]() -> Routine {
+    for (;;) co_await NextFrame{};
+  }());
+  EXPECT_TRUE(q.IsCallPending("Hit"));
+  EXPECT_TRUE(h.running());
+  root.SetActive(false);
+  EXPECT_FALSE(q.IsCallPending("Hit"));
+  EXPECT_FALSE(h.running());
+  root.SetActive(true);
+  Step();
+  EXPECT_EQ(q.hits, 0);
 }
 
 }  // namespace

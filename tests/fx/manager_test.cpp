@@ -255,6 +255,35 @@ TEST_F(ManagerTest, TheParticleBudget) {
   EXPECT_EQ(M().particleSystemCount, 0);
 }
 
+TEST_F(ManagerTest, FindGivesTheEarliestActiveObjectOfTheId) {
+  // Both forms must agree as objects of one id come and go around others.
+  for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear}) {
+    SCOPED_TRACE(lookup == EffectManager::Lookup::Indexed ? "indexed" : "linear");
+    M().lookup = lookup;
+    auto a1 = EffectManager::Play(kAura, engine::Vector3());
+    auto b1 = EffectManager::Play(kBurst, engine::Vector3());
+    auto a2 = EffectManager::Play(kAura, engine::Vector3());
+    auto a3 = EffectManager::Play(kAura, engine::Vector3());
+    EXPECT_EQ(EffectManager::Find(kAura), a1);
+    EXPECT_EQ(EffectManager::Find(kBurst), b1);
+    a2->StopImmediate();  // from the middle
+    Step();
+    EXPECT_EQ(EffectManager::Find(kAura), a1);
+    a1->StopImmediate();
+    Step();
+    EXPECT_EQ(EffectManager::Find(kAura), a3);
+    a3->StopImmediate();
+    Step();
+    EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+    EXPECT_EQ(EffectManager::Find(kBurst), b1);
+    auto again = EffectManager::Play(kAura, engine::Vector3());  // a pooled one, a new handle
+    EXPECT_EQ(EffectManager::Find(kAura), again);
+    EffectManager::Clear();
+    EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+    EXPECT_EQ(EffectManager::Find(kBurst), nullptr);
+  }
+}
+
 TEST_F(ManagerTest, SceneExitClearsAlsoAfterARestart) {
   auto a = EffectManager::Play(kAura, engine::Vector3());
   auto b = EffectManager::Play(kBurst, engine::Vector3());

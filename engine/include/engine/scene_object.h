@@ -92,6 +92,13 @@ class SceneObject final : public EngineObject {
   bool activeInTree_ = false;
   bool destroying_ = false;
   uint64_t seq_ = 0;
+  // The active part of the subtree in walk order, kept by the objects that are shown and hidden
+  // as a whole, so a show or hide reads one list instead of chasing the hierarchy. It holds
+  // while activeWalkStamp_ equals shapeStamp_, which every change of the subtree's children
+  // and of its objects' own active flags advances (here and in every ancestor).
+  std::vector<SceneObject*> activeWalk_;
+  uint64_t shapeStamp_ = 1;
+  uint64_t activeWalkStamp_ = 0;
 };
 
 // Destroys at phase 12 of this frame, or after `delay` scaled seconds (then at phase 12 of the

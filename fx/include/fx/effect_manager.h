@@ -128,7 +128,11 @@ class EffectObject {
   EffectLoadCallback m_OnLoadCallback;
   uint32_t m_Generation = 0;
   bool m_Stale = false;
-  uint64_t m_Seq = 0;  // admission order in the active list (the index by id)
+  // Its node in the manager's active list, and its neighbours among the active objects of its
+  // id in admission order (the index by id).
+  std::list<EffectObjectPtr>::iterator m_ActiveIt;
+  EffectObject* m_PrevSameId = nullptr;
+  EffectObject* m_NextSameId = nullptr;
 };
 
 class EffectManager : public ManagerTemplate<EffectManager> {
@@ -202,12 +206,16 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   EffectObject* FindObject(int32_t id) const;
   EffectObjectPtr FindShared(int32_t id) const;
 
-  // The first active object of an id, by admission order.
-  std::unordered_map<int32_t, std::map<uint64_t, std::list<EffectObjectPtr>::iterator>> m_ById;
+  // The active objects of an id, first and last by admission order (linked through the
+  // objects, so admitting and unlinking allocate nothing; an id keeps its entry once seen).
+  struct IdChain {
+    EffectObject* first = nullptr;
+    EffectObject* last = nullptr;
+  };
+  std::unordered_map<int32_t, IdChain> m_ById;
   // Budget registrations: an array's first system and its length.
   std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
   std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
-  uint64_t m_NextSeq = 1;
   bool m_ClearPending = false;
   size_t m_PendingAtClear = 0;
 };
