@@ -293,6 +293,26 @@ ojson WallJson(const SiegeWall& w, const DeployBattle& battle, ojson& unitTypes,
   return out;
 }
 
+// The set-up's battle block and lists, shared by the field and siege forms.
+ojson SetupJson(const DeployBattle& battle, const char* subType, ojson unitTypes, ojson heroes, ojson squads) {
+  ojson b;
+  b["type"] = battle.battleType;
+  b["subType"] = subType;
+  b["time"] = std::to_string(std::clamp(battle.seconds, 1, 3600));
+  b["area"] = {"0", "0", FloatText(battle.width), FloatText(battle.depth)};
+  b["cell"] = "1";
+  if (battle.seed) b["seed"] = *battle.seed;
+  ojson out;
+  out["format"] = 1;
+  out["battle"] = std::move(b);
+  out["trees"] = battle.trees;
+  out["tables"] = battle.tables;
+  out["unitTypes"] = std::move(unitTypes);
+  if (!heroes.empty()) out["heroes"] = std::move(heroes);
+  out["squads"] = std::move(squads);
+  return out;
+}
+
 }  // namespace
 
 ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
@@ -339,21 +359,7 @@ ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const Sie
     stations.push_back(std::move(s));
   }
   siege["stations"] = std::move(stations);
-  ojson out;
-  out["format"] = 1;
-  ojson b;
-  b["type"] = battle.battleType;
-  b["subType"] = "Siege";
-  b["time"] = std::to_string(std::clamp(battle.seconds, 1, 3600));
-  b["area"] = {"0", "0", FloatText(battle.width), FloatText(battle.depth)};
-  b["cell"] = "1";
-  if (battle.seed) b["seed"] = *battle.seed;
-  out["battle"] = std::move(b);
-  out["trees"] = battle.trees;
-  out["tables"] = battle.tables;
-  out["unitTypes"] = std::move(unitTypes);
-  if (!heroes.empty()) out["heroes"] = std::move(heroes);
-  out["squads"] = std::move(squads);
+  ojson out = SetupJson(battle, "Siege", std::move(unitTypes), std::move(heroes), std::move(squads));
   out["siege"] = std::move(siege);
   return out;
 }
@@ -420,22 +426,7 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
     s["units"] = std::move(units);
     squads.push_back(std::move(s));
   }
-  ojson out;
-  out["format"] = 1;
-  ojson b;
-  b["type"] = battle.battleType;
-  b["subType"] = "Normal";
-  b["time"] = std::to_string(std::clamp(battle.seconds, 1, 3600));
-  b["area"] = {"0", "0", FloatText(battle.width), FloatText(battle.depth)};
-  b["cell"] = "1";
-  if (battle.seed) b["seed"] = *battle.seed;
-  out["battle"] = std::move(b);
-  out["trees"] = battle.trees;
-  out["tables"] = battle.tables;
-  out["unitTypes"] = std::move(unitTypes);
-  if (!heroes.empty()) out["heroes"] = std::move(heroes);
-  out["squads"] = std::move(squads);
-  return out;
+  return SetupJson(battle, "Normal", std::move(unitTypes), std::move(heroes), std::move(squads));
 }
 
 }  // namespace battle_view
