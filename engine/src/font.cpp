@@ -10,6 +10,7 @@
 #include "engine/console.h"
 #include "engine/text_generator.h"
 #include "engine/world.h"
+#include "loaded_textures.h"
 
 namespace engine {
 
@@ -152,14 +153,7 @@ std::shared_ptr<Font> FontFromJson(std::string_view file, std::string_view text,
 }
 
 void RegisterFontLoaders(BuiltinResources& resources) {
-  // The atlas comes from the open bundles first, then the built-in resources.
-  auto textures = [](std::string_view name) -> std::shared_ptr<Texture2D> {
-    World* w = World::TryCurrent();
-    if (!w) return nullptr;
-    for (const auto& b : w->bundles().open())
-      if (auto t = b->Load<Texture2D>(name, AssetKind::Texture)) return t;
-    return w->resources().Load<Texture2D>(name, AssetKind::Texture);
-  };
+  auto textures = [](std::string_view name) { return FindLoadedTexture(name); };
   resources.RegisterLoader(AssetKind::Font, ".font.json", [=](std::string_view n, std::vector<std::byte> b) -> AssetPtr {
     std::string error;
     auto f = FontFromJson(std::string(n) + ".font.json",

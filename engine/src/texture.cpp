@@ -10,6 +10,7 @@
 #include "engine/bundles.h"
 #include "engine/console.h"
 #include "engine/world.h"
+#include "loaded_textures.h"
 
 namespace engine {
 
@@ -289,18 +290,19 @@ std::shared_ptr<SpriteList> SpriteListFromJson(std::string_view file, std::strin
   return list;
 }
 
+std::shared_ptr<Texture2D> FindLoadedTexture(std::string_view name) {
+  World* w = World::TryCurrent();
+  if (!w) return nullptr;
+  for (const auto& b : w->bundles().open())
+    if (auto t = b->Load<Texture2D>(name, AssetKind::Texture)) return t;
+  return w->resources().Load<Texture2D>(name, AssetKind::Texture);
+}
+
 void RegisterTextureLoaders(BuiltinResources& resources) {
   auto text = [](const std::vector<std::byte>& b) {
     return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
   };
-  // A sprite's texture comes from the open bundles first, then the built-in resources.
-  auto textures = [](std::string_view name) -> std::shared_ptr<Texture2D> {
-    World* w = World::TryCurrent();
-    if (!w) return nullptr;
-    for (const auto& b : w->bundles().open())
-      if (auto t = b->Load<Texture2D>(name, AssetKind::Texture)) return t;
-    return w->resources().Load<Texture2D>(name, AssetKind::Texture);
-  };
+  auto textures = [](std::string_view name) { return FindLoadedTexture(name); };
   auto log = [](const std::string& error) {
     if (World::TryCurrent()) Console::Current().Write(Channel::Error, "[Sprite] " + error);
   };
