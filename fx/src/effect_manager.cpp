@@ -381,6 +381,10 @@ EffectObjectPtr EffectManager::Find(int32_t effectID) {
 }
 
 void EffectManager::AddActive(const EffectObjectPtr& e) {
+  // With no active object no chain may point anywhere; a list emptied from outside would
+  // otherwise leave them on freed objects.
+  if (activeEffects.empty())
+    for (auto& entry : m_ById) entry.second = IdChain{};
   activeEffects.push_back(e);
   EffectObject& o = *e;
   o.m_ActiveIt = std::prev(activeEffects.end());
