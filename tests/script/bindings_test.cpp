@@ -202,6 +202,85 @@ namespace {
 // A compiled object keeps one box while scripts hold it: it crosses as the same Lua value
 // (also as a call's argument), a payload of another type at the same address gets its own,
 // and once scripts drop it the box goes and releases its hold on the object.
+// The call forms that keep their arguments on the caller's stack give the script the same
+// arguments, in order, as a list does; a full CallArgs refuses more.
+TEST_F(Bindings, StackKeptCallArgumentsArriveInOrder) {
+  Load(R"lua(
+    class("Join")
+    function Join.Run(...)
+      local n, out = select("#", ...), {}
+      for i = 1, n do out[i] = tostring((select(i, ...))) end
+      return n .. ":" .. table.concat(out, ",")
+    end
+  )lua");
+  auto join = script::ScriptFunction::From(
+      domain->GetField(*script::AsScriptObject(Eval("Join").value), "Run").value);
+  ASSERT_TRUE(join);
+  EXPECT_EQ(join->Call({}).value, Value("0:"));
+  EXPECT_EQ(join->Call({Value(1), Value("a")}).value, Value("2:1,a"));
+  EXPECT_EQ(join->Call(ValueList{Value(1), Value("a")}).value, Value("2:1,a"));
+  EXPECT_EQ(join->CallWith().value, Value("0:"));
+  EXPECT_EQ(join->CallWith(int32_t{3}, "b", true, 2.5).value, Value("4:3,b,true,2.5"));
+
+  script::ScriptFunction::CallArgs args;
+  for (int32_t i = 1; i <= static_cast<int32_t>(script::ScriptFunction::CallArgs::kCapacity); ++i)
+    EXPECT_TRUE(args.Add(Value(i)));
+  EXPECT_FALSE(args.Add(Value(99)));
+  EXPECT_EQ(args.size(), script::ScriptFunction::CallArgs::kCapacity);
+  EXPECT_EQ(join->Call(args).value, Value("8:1,2,3,4,5,6,7,8"));
+
+  // A delegate of as many parameters as a call keeps.
+  script::ScriptDelegate<std::string(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, bool)> eight(*join);
+  EXPECT_EQ(eight(1, 2, 3, 4, 5, 6, "x", false), "8:1,2,3,4,5,6,x,false");
+  EXPECT_TRUE(errors.empty());
+}
+
+// A binding that runs a script calling bindings again (and itself, deeper) still reads its
+// own arguments afterwards; a failed call leaves no argument behind for the next one.
+TEST_F(Bindings, NestedBindingCallsKeepTheirOwnArguments) {
+  std::vector<std::string> seen;
+  const auto describe = [](const ValueList& args) {
+    std::string text = std::to_string(args.size());
+    for (const Value& v : args) text += " " + v.ToString();
+    return text;
+  };
+  ASSERT_TRUE(domain->Register("Game.Outer", [&](const ValueList& args) {
+    const std::string before = describe(args);
+    const int32_t depth = args.at(0).As<int32_t>();
+    if (depth < 3) {
+      script::CallResult r = domain->InvokeStatic("Nest", "Inner", ValueList{Value(depth)});
+      EXPECT_TRUE(r.ok()) << r.error;
+    }
+    seen.push_back(before + " | " + describe(args));
+    return Value(depth);
+  }));
+  ASSERT_TRUE(domain->Register("Game.Note", [&](const ValueList& args) {
+    seen.push_back("note " + describe(args));
+    return Value();
+  }));
+  Load(R"lua(
+    class("Nest")
+    function Nest.Inner(depth)
+      Game.Note(depth, "a", "b", "c", "d", "e")
+      pcall(Game.Fail, 1, 2, 3)
+      Game.Note()
+      return Game.Outer(depth + 1, "deeper text than a short string holds")
+    end
+    function Nest.Run() return Game.Outer(1, "outer") end
+  )lua");
+  script::CallResult r = domain->InvokeStatic("Nest", "Run");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "note 6 1 a b c d e",
+                      "note 0",
+                      "note 6 2 a b c d e",
+                      "note 0",
+                      "2 3 deeper text than a short string holds | 2 3 deeper text than a short string holds",
+                      "2 2 deeper text than a short string holds | 2 2 deeper text than a short string holds",
+                      "2 1 outer | 2 1 outer",
+                  }));
+}
+
 TEST_F(Bindings, CompiledObjectsKeepOneBoxWhileScriptsHoldIt) {
   auto node = std::make_shared<Node>(Node{"kept"});
   ASSERT_TRUE(domain->Register("Game.Kept", [node](const ValueList&) { return Value::Payload(node); }));

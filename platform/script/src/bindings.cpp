@@ -10,6 +10,25 @@ namespace {
 
 enum class Outcome { Result, Raise };
 
+// The list of this nesting level, empty on return (its values released).
+class ArgsLease {
+ public:
+  explicit ArgsLease(State& s) : s_(s) {
+    if (s_.bindingDepth == s_.bindingArgs.size()) s_.bindingArgs.emplace_back();
+    list = &s_.bindingArgs[s_.bindingDepth++];
+  }
+  ~ArgsLease() {
+    list->clear();
+    --s_.bindingDepth;
+  }
+  ArgsLease(const ArgsLease&) = delete;
+  ArgsLease& operator=(const ArgsLease&) = delete;
+  engine::ValueList* list;
+
+ private:
+  State& s_;
+};
+
 std::string ArgumentError(const BindingEntry& b, int index, const std::string& why) {
   return "bad argument #" + std::to_string(index) + " to '" + b.name + "' (" + why + ")";
 }
@@ -37,7 +56,9 @@ Outcome RunBinding(lua_State* L, State& s, const BindingEntry& b, int& results) 
       err = "'" + b.name + "' takes " + std::to_string(b.def.arity) + " argument(s), got " +
             std::to_string(n);
     } else {
-      engine::ValueList args(static_cast<size_t>(n));
+      ArgsLease lease(s);
+      engine::ValueList& args = *lease.list;
+      args.resize(static_cast<size_t>(n));
       for (int i = 0; i < n && err.empty(); ++i) {
         const auto k = static_cast<size_t>(i) < b.def.kinds.size() ? b.def.kinds[static_cast<size_t>(i)]
                                                                    : engine::ValueKind::None;

@@ -62,7 +62,7 @@ std::optional<ScriptFunction> ScriptFunction::From(const engine::Value& v) {
   return o ? From(*o) : std::nullopt;
 }
 
-CallResult ScriptFunction::Call(const engine::ValueList& args, engine::ValueKind expect) const {
+CallResult ScriptFunction::Call(Args args, engine::ValueKind expect) const {
   auto s = Owner(fn_);
   if (!s || !s->L) return Fail(CallStatus::BadCall, "the script function's domain is closed");
   if (std::this_thread::get_id() != s->owner) {

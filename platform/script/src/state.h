@@ -100,6 +100,11 @@ struct State {
   std::map<std::string, ClassEntry, std::less<>> classes;
   std::unordered_map<const void*, ClassEntry*> classByTable;
   std::deque<BindingEntry> bindings;  // stable addresses: Lua closures point at entries
+  // The argument lists of the bindings running now, one a nesting level (a binding may run a
+  // script that calls another): kept, so that a binding call builds no list once warm. A
+  // deque keeps the held ones put.
+  std::deque<engine::ValueList> bindingArgs;
+  size_t bindingDepth = 0;
 
   int nsSetRef = LUA_NOREF;  // prelude helpers
   int newRef = LUA_NOREF;

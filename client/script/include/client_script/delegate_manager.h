@@ -76,7 +76,8 @@ class GenericDelegate<R(A...)> {
       if constexpr (!std::is_void_v<R>) return R{};
       else return;
     }
-    engine::ValueList args{Marshal<Plain<A>>::To(*domain, a)...};
+    // On the stack: delegates are called every frame (timers, bars, event handlers).
+    const script::ScriptFunction::CallArgs args(Marshal<Plain<A>>::To(*domain, a)...);
     if constexpr (std::is_void_v<R>) {
       fn_.Call(args);
     } else {

@@ -1,8 +1,13 @@
 #pragma once
 // Script functions held by compiled code: delegates and routine iterators.
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "platform_script/convert.h"
 #include "platform_script/types.h"
@@ -26,8 +31,46 @@ class ScriptFunction {
   static std::optional<ScriptFunction> From(const engine::Value& v);
   static std::optional<ScriptFunction> From(const ScriptObject& o);
 
-  CallResult Call(const engine::ValueList& args = {},
-                  engine::ValueKind expect = engine::ValueKind::None) const;
+  // The arguments of one call kept on the caller's stack, so that a delegate or an event
+  // handler called every frame builds no list on the heap. Holds up to kCapacity values.
+  class CallArgs {
+   public:
+    static constexpr size_t kCapacity = 8;
+
+    CallArgs() = default;
+    template <class... V>
+      requires(sizeof...(V) <= kCapacity && (!std::is_same_v<std::remove_cvref_t<V>, CallArgs> && ...))
+    explicit CallArgs(V&&... v) : values_{engine::Value(std::forward<V>(v))...}, size_(sizeof...(V)) {}
+    CallArgs(const CallArgs&) = delete;
+    CallArgs& operator=(const CallArgs&) = delete;
+
+    // False, and nothing added, once full.
+    bool Add(engine::Value v) {
+      if (size_ == kCapacity) return false;
+      values_[size_++] = std::move(v);
+      return true;
+    }
+    size_t size() const { return size_; }
+    Args args() const { return Args(values_.data(), size_); }
+    operator Args() const { return args(); }
+
+   private:
+    std::array<engine::Value, kCapacity> values_{};
+    size_t size_ = 0;
+  };
+
+  CallResult Call(Args args = {}, engine::ValueKind expect = engine::ValueKind::None) const;
+  // `f.Call({a, b})`: the values live in the caller's frame for the call.
+  CallResult Call(std::initializer_list<engine::Value> args,
+                  engine::ValueKind expect = engine::ValueKind::None) const {
+    return Call(Args(args.begin(), args.size()), expect);
+  }
+  // `f.CallWith(a, b)`: each argument made a value on the stack.
+  template <class... V>
+  CallResult CallWith(V&&... v) const {
+    const CallArgs args(std::forward<V>(v)...);
+    return Call(args.args());
+  }
 
   const ScriptObject& object() const { return fn_; }
   DelegateIdentity identity() const { return {fn_.identity(), fn_.domainId()}; }
@@ -57,7 +100,7 @@ class ScriptDelegate<R(A...)> {
   }
 
   R operator()(A... a) const {
-    engine::ValueList args{ValueTraits<detail::Plain<A>>::To(a)...};
+    const ScriptFunction::CallArgs args(ValueTraits<detail::Plain<A>>::To(a)...);
     if constexpr (std::is_void_v<R>) {
       f_.Call(args);
     } else {
