@@ -154,6 +154,12 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
 constexpr size_t kKeptWalkMax = 64;
 
 void World::Impl::ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out) {
+  // A childless object is its own walk: no list of its own, so the first hiding of a bar or a
+  // shadow at a death allocates nothing.
+  if (root.transform_->children_.empty()) {
+    out.assign(1, &root);
+    return;
+  }
   if (root.activeWalkStamp_ == root.shapeStamp_) {
     out.assign(root.activeWalk_.begin(), root.activeWalk_.end());
     return;

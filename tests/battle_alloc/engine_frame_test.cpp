@@ -112,4 +112,34 @@ TEST_F(EngineFrameAllocations, ObjectsSwitchedOnJoinTheFrameWithoutAllocating) {
   }
 }
 
+// A death hides the unit's bar and shadow, childless objects hidden for the first time: that
+// keeps no walk list for them, and they still stop and start as before.
+TEST_F(EngineFrameAllocations, ChildlessObjectsHiddenTheFirstTimeAllocateNothing) {
+  constexpr int kCount = 40;
+  Build(20);
+  std::vector<SceneObject*> objects;
+  std::vector<Stepper*> steppers;
+  for (int i = 0; i < kCount + 1; ++i) {
+    auto& o = SceneObject::Create("bar" + std::to_string(i));
+    steppers.push_back(&o.AddComponent<Stepper>());
+    objects.push_back(&o);
+  }
+  Step(5);
+  // One object hidden and shown: the shared walk buffers have grown.
+  objects.back()->SetActive(false);
+  objects.back()->SetActive(true);
+  alloc_count::Start();
+  for (int i = 0; i < kCount; ++i) objects[static_cast<size_t>(i)]->SetActive(false);
+  const int64_t hiding = alloc_count::Stop().news;
+  EXPECT_EQ(hiding, 0) << "a childless object's first hiding allocates";
+  const int before = steppers.front()->steps;
+  Step(3);
+  EXPECT_EQ(steppers.front()->steps, before);
+  EXPECT_EQ(steppers.back()->steps, before + 3);
+  for (int i = 0; i < kCount; ++i) objects[static_cast<size_t>(i)]->SetActive(true);
+  Step(2);
+  EXPECT_EQ(steppers.front()->steps, before + 2);
+  EXPECT_TRUE(objects.front()->activeInTree());
+}
+
 }  // namespace
