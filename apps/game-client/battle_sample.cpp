@@ -27,7 +27,8 @@ namespace {
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
 // The main thread's frames once the battle is steady (its views, bars and texts made), up to
 // the battle's end: allocations and time of each; then the same scene stepped without the
-// battle as the baseline. Reported when the run ends.
+// battle as the baseline. Reported when the run ends, the battle's last frame (its result
+// built, the end-of-battle paths run) also apart.
 class FrameAllocations {
  public:
   static constexpr int32_t kSteadyFrom = 90;  // logic frames
@@ -54,6 +55,7 @@ class FrameAllocations {
       m_maxAt = logicFrame;
     }
     m_last = logicFrame;
+    m_lastNews = n;
   }
   void Report(engine::World& world, float dt) const {
     alloc_count::Stop();
@@ -67,15 +69,17 @@ class FrameAllocations {
     std::fprintf(stderr,
                  "[game-client] frame allocations: %lld frames from logic frame %d to %d, %lld in all, at most %lld "
                  "(logic frame %d), %.2f a frame; %.1f us a frame\n"
+                 "[game-client] frame allocations before the battle's last frame: %lld (the last frame: %lld)\n"
                  "[game-client] without the battle: %d frames, %lld allocations, %.1f us a frame; time ratio %.2f\n",
                  static_cast<long long>(m_frames), m_first, m_last, static_cast<long long>(m_total),
                  static_cast<long long>(m_max), m_maxAt, m_frames ? static_cast<double>(m_total) / m_frames : 0.0, us,
+                 static_cast<long long>(m_total - m_lastNews), static_cast<long long>(m_lastNews),
                  kBaselineFrames, static_cast<long long>(baseNews), baseUs, baseUs > 0 ? us / baseUs : 0.0);
   }
 
  private:
   bool m_counting = false, m_started = false;
-  int64_t m_before = 0, m_frames = 0, m_total = 0, m_max = 0;
+  int64_t m_before = 0, m_frames = 0, m_total = 0, m_max = 0, m_lastNews = 0;
   int32_t m_first = 0, m_last = 0, m_maxAt = 0;
   std::chrono::steady_clock::time_point m_t0;
   std::chrono::steady_clock::duration m_time{};
