@@ -2,8 +2,9 @@
 # The deployment road at steady state, at speed 4 on the stepped clock: the main thread's frame
 # time and allocations per frame while the battle runs (from logic frame 90, its views, bars
 # and texts made, to its end), against the same scene stepped without the battle in the same
-# run (300 frames once the battle is gone). Target: 0 allocations per frame; the time ratio is
-# reported. Run it pinned:
+# run (300 frames once the battle is gone). Target: 0 allocations per frame before the
+# battle's last one (that frame, its result record and end-of-battle paths, is reported
+# apart); the time ratio is reported. Run it pinned:
 #
 #   taskset -c 3 bash bench/battle_road/road_bench.sh build/bench
 #
