@@ -69,6 +69,7 @@ SceneObject& World::Impl::NewObject(std::string name, Scene& scene, bool assetSp
   owned[o.slot_] = std::move(up);
   Transform* t = rect ? new RectTransform() : new Transform();
   Adopt(*t, assetSpace);
+  if (rect) RectMade(static_cast<RectTransform&>(*t));
   HLA::owner(*t) = &o;
   HLA::seq(*t) = nextSeq++;
   o.transform_ = t;

@@ -104,15 +104,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
 }
 
 void RectTransform::Place() {
+  World* w = World::TryCurrent();
+  World::Impl::PlacementScope scope(w);
   // The rect's size may change without its position moving.
-  if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
+  if (w) ++w->internals().placementStamp;
   placedUnder_ = parent();
-  Vector2 p = AnchorReference() + anchoredPosition_;
+  AnchorRect a = Anchors(parentRect(), anchorMin_, anchorMax_);
+  Vector2 p = a.min + Vector2::Scale(a.max - a.min, pivot_) + anchoredPosition_;
   if (p.x != localPosition_.x || p.y != localPosition_.y) {
     localPosition_.x = p.x;
     localPosition_.y = p.y;
     Changed();
   }
+  if (w) w->internals().RectPlaced(*this, (a.max - a.min) + sizeDelta_);
   PlaceChildren();
 }
 
@@ -128,8 +132,12 @@ void RectTransform::LocalChanged() {
   Vector2 local(localPosition_.x, localPosition_.y);
   if (ref + anchoredPosition_ != local) anchoredPosition_ = local - ref;
   if (placedUnder_ != parent()) {
+    World* w = World::TryCurrent();
+    World::Impl::PlacementScope scope(w);
     placedUnder_ = parent();
-    PlaceChildren();  // a new parent may stretch this rect differently
+    // A new parent may stretch this rect differently.
+    if (w) w->internals().RectPlaced(*this, rect().size());
+    PlaceChildren();
   }
 }
 
@@ -145,6 +153,79 @@ void RectTransform::CopyLocalFrom(const Transform& other) {
     sizeDelta_ = o->sizeDelta_;
   }
   placedUnder_ = this;  // never a parent: placed again once attached
+  // The copied size is the one a later change compares with (its objects are not live yet).
+  if (World* w = World::TryCurrent()) w->internals().RectPlaced(*this, rect().size());
+}
+
+// ---- size changes ----
+
+namespace {
+// A size that stays NaN is no change: a NaN would otherwise read as new at every placement.
+bool SameSize(Vector2 a, Vector2 b) {
+  auto same = [](float x, float y) { return x == y || (x != x && y != y); };
+  return same(a.x, b.x) && same(a.y, b.y);
+}
+
+bool HasSizeHook(const SceneObject& o) {
+  for (Component* c : o.components())
+    if (c->type().Has(kHookRectSizeChanged) && detail::HookListAccess::live(*c)) return true;
+  return false;
+}
+}  // namespace
+
+void World::Impl::RectMade(RectTransform& r) {
+  if (r.slot_ >= rectSizes.size()) rectSizes.resize(slots.size());
+  rectSizes[r.slot_] = {r.rect().size(), r.generation_};
+}
+
+// Within one delivery a rect is told at most twice: its change, and once more for a change
+// its hooks (or hooks they set off) made meanwhile. Later changes in that delivery only become
+// the size the next placement compares with, so hooks that keep resizing each other end.
+void World::Impl::RectPlaced(RectTransform& r, Vector2 size) {
+  if (r.slot_ == 0 || r.slot_ >= rectSizes.size()) return;
+  RectSize& e = rectSizes[r.slot_];
+  if (e.generation != r.generation_) {
+    e = {size, r.generation_};
+    return;
+  }
+  if (SameSize(e.size, size)) return;
+  e.size = size;
+  if (!HasSizeHook(r.owner())) return;
+  if (e.round != sizeRound) {
+    e.round = sizeRound;
+    e.queued = 0;
+    e.pending = false;
+  }
+  if (e.pending || e.queued >= 2) return;
+  ++e.queued;
+  e.pending = true;
+  resized.push_back(&r);
+}
+
+void World::Impl::DeliverRectSizes() {
+  if (deliveringSizes || resized.empty()) return;
+  deliveringSizes = true;
+  WalkLease lease(*this);
+  std::vector<Component*>& comps = lease.b->comps;
+  // By index: hooks may resize more rects, which join the end.
+  for (size_t i = 0; i < resized.size(); ++i) {
+    RectTransform& r = *resized[i];
+    if (!r.alive()) continue;  // destroyed meanwhile: its memory lives to the frame's end
+    rectSizes[r.slot_].pending = false;
+    SceneObject& o = r.owner();
+    comps.clear();
+    for (Component* c : o.components_)
+      if (c->type().Has(kHookRectSizeChanged)) comps.push_back(c);
+    for (Component* c : comps) {
+      if (!r.alive()) break;
+      // A hook may destroy or disable the ones after it, or move them elsewhere.
+      if (!c->alive() || !detail::HookListAccess::live(*c) || &c->owner() != &o) continue;
+      Guard(*c, "OnRectSizeChanged", [&] { detail::HookListAccess::RectSizeChanged(*c); });
+    }
+  }
+  resized.clear();
+  ++sizeRound;
+  deliveringSizes = false;
 }
 
 }  // namespace engine

@@ -99,6 +99,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     w.console().Write(Channel::Error, "[Transform] Cannot parent across template and scene: " + self.name(), this);
     return;
   }
+  // Size changes of the moved rects are told once, after the parent hooks and activation.
+  World::Impl::PlacementScope placement(&w);
   Vector3 wp, ws;
   Quaternion wr;
   if (keepWorld) {

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math/vector2.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 
 namespace engine {
+
+class RectTransform;
 
 namespace detail {
 
@@ -214,6 +217,41 @@ struct World::Impl {
     std::vector<const Scene*> scenes;
     std::vector<Component*> eventSystems, rayCasters;
   } uiComponents;
+
+  // ---- rect sizes (rect_transform.cpp) ----
+  // A rect's size as last placed, by its slot, so that a placement tells a new size from a move.
+  struct RectSize {
+    Vector2 size;
+    uint32_t generation = 0;  // the rect's; any other: the slot held something else
+    uint32_t round = 0;       // the delivery `queued` and `pending` count for
+    uint8_t queued = 0;
+    bool pending = false;
+  };
+  std::vector<RectSize> rectSizes;
+  // Rects whose size changed, told once the outermost placement is over (hooks then see a
+  // placed hierarchy, and a hook that places again cannot recurse).
+  std::vector<RectTransform*> resized;
+  uint32_t sizeRound = 1;
+  int placementDepth = 0;
+  bool deliveringSizes = false;
+  void RectMade(RectTransform& r);
+  void RectPlaced(RectTransform& r, Vector2 size);
+  void DeliverRectSizes();
+  // Open while a placement runs; the outermost one tells the components of resized rects.
+  class PlacementScope {
+   public:
+    explicit PlacementScope(World* w) : im_(w ? &w->internals() : nullptr) {
+      if (im_) ++im_->placementDepth;
+    }
+    ~PlacementScope() {
+      if (im_ && --im_->placementDepth == 0) im_->DeliverRectSizes();
+    }
+    PlacementScope(const PlacementScope&) = delete;
+    PlacementScope& operator=(const PlacementScope&) = delete;
+
+   private:
+    Impl* im_;
+  };
 
   // ---- scenes ----
   Scene* creationScene = nullptr;  // where SceneObject::Create puts objects (scene loads, templates)

@@ -73,6 +73,43 @@ TEST_F(LayoutLinksTest, SizeLinkTypes) {
   EXPECT_EQ(other.transform().localScale().x, 1);
 }
 
+// Size changes alone set the links off: a parent's resize, the source's resize.
+TEST_F(LayoutLinksTest, LinksFollowSizeChanges) {
+  auto& parent = SceneObject::CreateWithRect("parent");
+  parent.rectTransform()->SetSizeDelta({400, 300});
+  auto& child = SceneObject::CreateWithRect("child");
+  child.transform().SetParent(&parent.transform(), false);
+  child.AddComponent<ContentSizeByParent>().SetScale(0.5f);
+  Step(1);
+  parent.rectTransform()->SetSizeDelta({100, 60});
+  Step(1);
+  EXPECT_EQ(child.rectTransform()->rect().size(), (engine::Vector2{50, 30}));
+
+  auto& self = SceneObject::CreateWithRect("self");
+  self.rectTransform()->SetSizeDelta({100, 50});
+  auto& other = SceneObject::CreateWithRect("other");
+  auto& link = self.AddComponent<SizeLink>();
+  link.other = other.rectTransform();
+  link.offsetHeight = 4;
+  link.Apply();
+  self.rectTransform()->SetSizeDelta({150, 70});
+  EXPECT_EQ(other.rectTransform()->rect().size(), (engine::Vector2{150, 74}));
+
+  // Two rects linked to each other, each one larger: the resizing ends, each told at most twice.
+  auto& a = SceneObject::CreateWithRect("a");
+  auto& b = SceneObject::CreateWithRect("b");
+  auto& ab = a.AddComponent<SizeLink>();
+  ab.other = b.rectTransform();
+  ab.offsetWidth = 1;
+  auto& ba = b.AddComponent<SizeLink>();
+  ba.other = a.rectTransform();
+  ba.offsetWidth = 1;
+  a.rectTransform()->SetSizeDelta({10, 10});
+  EXPECT_LE(a.rectTransform()->rect().width, 15);
+  EXPECT_GE(a.rectTransform()->rect().width, 10);
+  Step(1);
+}
+
 TEST_F(LayoutLinksTest, Outline2MakesNineCopiesInDrawOrder) {
   auto& o = SceneObject::CreateWithRect("label");
   auto& e = o.AddComponent<Pellon::UI::Outline2>();
