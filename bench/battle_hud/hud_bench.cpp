@@ -158,6 +158,14 @@ struct Texts : HudWorld {
   }
 };
 
+// The timed parts, kept out of line so that a profile can collect them alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedBurst*').
+[[gnu::noinline]] void TimedBurst(Texts& t) {
+  for (int i = 0; i < 300; ++i) t.Show(i);
+  t.world->Step(1.0f / 30);
+}
+[[gnu::noinline]] void TimedWarm(Texts& t) { t.world->Step(1.0f / 30); }
+
 void BM_TextsBurstFrame(benchmark::State& state) {
   Texts t;
   int64_t allocs = 0;
@@ -166,8 +174,7 @@ void BM_TextsBurstFrame(benchmark::State& state) {
     t.TopUp();
     state.ResumeTiming();
     alloc_count::Start();
-    for (int i = 0; i < 300; ++i) t.Show(i);
-    t.world->Step(1.0f / 30);
+    TimedBurst(t);
     allocs += alloc_count::Stop().news;
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) t.world->Step(1.0f / 30);  // the burst comes back
@@ -184,7 +191,7 @@ void BM_TextsWarmFrame(benchmark::State& state) {
     state.PauseTiming();
     t.TopUp();
     state.ResumeTiming();
-    t.world->Step(1.0f / 30);
+    TimedWarm(t);
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) t.world->Step(1.0f / 30);
     state.ResumeTiming();
@@ -201,7 +208,7 @@ void BM_TextsWarmFrame800(benchmark::State& state) {
     state.PauseTiming();
     t.TopUp(800);
     state.ResumeTiming();
-    t.world->Step(1.0f / 30);
+    TimedWarm(t);
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) t.world->Step(1.0f / 30);
     state.ResumeTiming();

@@ -1,5 +1,7 @@
 #include "engine/rect_transform.h"
 
+#include <type_traits>
+
 #include "engine/world.h"
 #include "world_impl.h"
 
@@ -19,8 +21,18 @@ struct AnchorRect {
 };
 }  // namespace
 
+namespace {
+// The class is final, so its own type record names it exactly; this runs for every placement
+// up the whole rect chain, where dynamic_cast's name comparisons cost more than the rect.
+template <class T>
+auto* AsRect(T* t) {
+  using R = std::conditional_t<std::is_const_v<T>, const RectTransform, RectTransform>;
+  return t && &t->type() == &RectTransform::StaticType() ? static_cast<R*>(t) : nullptr;
+}
+}  // namespace
+
 Rect RectTransform::parentRect() const {
-  auto* p = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* p = AsRect(parent());
   return p ? p->rect() : Rect();
 }
 
@@ -122,7 +134,7 @@ void RectTransform::Place() {
 
 void RectTransform::PlaceChildren() {
   for (Transform* c : children())
-    if (auto* r = dynamic_cast<RectTransform*>(c)) r->Place();
+    if (RectTransform* r = AsRect(c)) r->Place();
 }
 
 void RectTransform::LocalChanged() {

@@ -95,38 +95,43 @@ RenderState& RenderState::Current() {
 
 namespace {
 
-// Every T below the scenes' roots (on active objects only, when `activeOnly`) that `keep`
-// accepts, in the order GetComponentsBelow gives them; the walk runs over the world's pooled
-// buffers, so a phase allocates nothing.
-template <class T, class Keep>
-void CollectBelow(World& w, std::vector<T*>& out, std::vector<Scene*>& scenes, bool activeOnly, Keep keep) {
-  out.clear();
+// The render lists in one walk below the scenes' roots, in the order GetComponentsBelow gives:
+// every renderer (inactive ones too) and, when `cameras` is given, the enabled cameras on active
+// objects (Camera::AllEnabled). An object is active in the tree exactly when an active-only walk
+// would reach it. A component's kind is read from its type record's base chain, which answers
+// what dynamic_cast would without comparing type names for every component each phase. The walk
+// runs over the world's pooled buffers, so it allocates nothing.
+void CollectRenderLists(World& w, std::vector<Renderer*>& renderers, std::vector<Camera*>* cameras,
+                        std::vector<Scene*>& scenes) {
+  renderers.clear();
+  if (cameras) cameras->clear();
+  const TypeInfo& rendererType = Renderer::StaticType();
+  const TypeInfo& cameraType = Camera::StaticType();
   World::Impl& im = w.internals();
   World::Impl::WalkLease lease(im);
   std::vector<SceneObject*>& objs = lease.b->objs;
   auto add = [&](Scene& s) {
     for (SceneObject* r : s.roots()) {
-      if (activeOnly && !r->activeInTree()) continue;
       objs.clear();
-      im.PreOrder(*r, objs, activeOnly);
+      im.PreOrder(*r, objs, false);
       for (SceneObject* o : objs)
         for (Component* c : o->components())
-          if (auto* x = dynamic_cast<T*>(c); x && keep(*x)) out.push_back(x);
+          for (const TypeInfo* t = &c->type(); t; t = t->base) {
+            if (t == &rendererType) {
+              renderers.push_back(static_cast<Renderer*>(c));
+              break;
+            }
+            if (t == &cameraType) {
+              auto* cam = static_cast<Camera*>(c);
+              if (cameras && o->activeInTree() && cam->enabled()) cameras->push_back(cam);
+              break;
+            }
+          }
     }
   };
   im.LoadedScenes(scenes);
   for (Scene* s : scenes) add(*s);
   add(w.scenes().persistent());
-}
-
-// Renderers, inactive ones too.
-void CollectRenderers(World& w, std::vector<Renderer*>& out, std::vector<Scene*>& scenes) {
-  CollectBelow(w, out, scenes, false, [](const Renderer&) { return true; });
-}
-
-// Camera::AllEnabled into `out`, without a list per call.
-void CollectCameras(World& w, std::vector<Camera*>& out, std::vector<Scene*>& scenes) {
-  CollectBelow(w, out, scenes, true, [](const Camera& c) { return c.enabled(); });
 }
 
 bool Seeable(const Renderer& r, const Camera& cam) {
@@ -179,7 +184,7 @@ void RenderState::RenderCamera(Camera& camera) {
   std::vector<Renderer*> local;
   std::vector<Renderer*>* list = &im.renderers;
   if (!im.inPhase) {
-    CollectRenderers(world_, local, im.scenes);
+    CollectRenderLists(world_, local, nullptr, im.scenes);
     list = &local;
   }
   const Matrix4x4 clip = camera.projectionMatrix() * camera.worldToCameraMatrix();
@@ -212,8 +217,7 @@ void RenderState::RenderCamera(Camera& camera) {
 void RenderState::RunPhase() {
   Impl& im = *impl_;
   ++counts_.phases;
-  CollectRenderers(world_, im.renderers, im.scenes);
-  CollectCameras(world_, im.cameras, im.scenes);
+  CollectRenderLists(world_, im.renderers, &im.cameras, im.scenes);
   // By depth, ties in creation order: an insertion sort, as std::stable_sort takes a buffer.
   for (size_t i = 1; i < im.cameras.size(); ++i)
     for (size_t j = i; j > 0 && im.cameras[j]->depth < im.cameras[j - 1]->depth; --j)

@@ -117,6 +117,49 @@ TEST_F(RenderPhaseTest, VisibilityNoticesFollowTheView) {
   EXPECT_EQ(RenderState::Current().counts().becameInvisible, 2u);
 }
 
+// Cameras and renderers below other objects: the phase takes a camera only while its whole
+// branch is active and it is enabled, in tree order among equal depths, and still sees a renderer
+// whose branch went inactive so that it turns invisible.
+TEST_F(RenderPhaseTest, CamerasAndRenderersBelowInactiveBranches) {
+  MakeCamera("top", {0, 0, 0}, 0);
+  auto& rig = SceneObject::Create("rig");
+  auto& a = MakeCamera("a", {0, 0, 0}, 0);
+  auto& b = MakeCamera("b", {0, 0, 0}, 0);
+  a.owner().transform().SetParent(&rig.transform());
+  b.owner().transform().SetParent(&rig.transform());
+  auto& box = MakeRenderer("box", {0, 0, 10});
+  box.owner().transform().SetParent(&b.owner().transform());
+  Notices();
+  auto culls = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : log)
+      if (line.rfind("cull ", 0) == 0) out.push_back(line);
+    log.clear();
+    return out;
+  };
+  Step();
+  EXPECT_EQ(culls(), (std::vector<std::string>{"cull top", "cull a", "cull b"}));
+  EXPECT_TRUE(box.isVisible);
+
+  rig.SetActive(false);
+  Step();
+  EXPECT_EQ(culls(), (std::vector<std::string>{"cull top"}));
+  EXPECT_FALSE(box.isVisible);
+  EXPECT_EQ(RenderState::Current().counts().becameInvisible, 1u);
+
+  b.owner().SetActive(false);
+  rig.SetActive(true);
+  a.SetEnabled(false);
+  Step();
+  EXPECT_EQ(culls(), (std::vector<std::string>{"cull top"}));
+
+  b.owner().SetActive(true);
+  a.SetEnabled(true);
+  Step();
+  EXPECT_EQ(culls(), (std::vector<std::string>{"cull top", "cull a", "cull b"}));
+  EXPECT_TRUE(box.isVisible);
+}
+
 TEST_F(RenderPhaseTest, MeshBoundsReachIntoTheView) {
   MakeCamera("cam", {0, 0, 0}, 0);
   auto& o = SceneObject::Create("wide");
