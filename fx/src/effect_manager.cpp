@@ -349,13 +349,16 @@ void EffectManager::Clear() {
 }
 
 void EffectManager::ClearNow() {
-  auto active = std::move(activeEffects);
+  auto active = std::move(activeEffects.m_List);
   auto pooled = std::move(pool);
-  activeEffects.clear();
+  activeEffects.m_List.clear();
   pool.clear();
   m_ById.clear();
-  for (auto& e : active) e->Destroy();
-  for (auto& e : pooled) e->Destroy();
+  m_IndexedEdits = activeEffects.m_Edits;
+  for (auto& e : active)
+    if (e) e->Destroy();
+  for (auto& e : pooled)
+    if (e) e->Destroy();
   unimportantEffectsCount = 0;
 }
 
@@ -363,31 +366,27 @@ void EffectManager::SetMaxEffectCount(int32_t count) {
   if (auto* m = Manager()) m->EFFECT_PLAY_MAX = count;
 }
 
-EffectObjectPtr EffectManager::FindShared(int32_t id) const {
+EffectObjectPtr EffectManager::FindShared(int32_t id) {
   if (lookup == Lookup::Linear) {
     for (auto& e : activeEffects)
-      if (e->EffectID == id) return e;
+      if (e && e->EffectID == id) return e;
     return nullptr;
   }
+  SyncIndex();
   auto it = m_ById.find(id);
   return it == m_ById.end() || !it->second.first ? nullptr : *it->second.first->m_ActiveIt;
 }
 
-EffectObject* EffectManager::FindObject(int32_t id) const { return FindShared(id).get(); }
+EffectObject* EffectManager::FindObject(int32_t id) { return FindShared(id).get(); }
 
 EffectObjectPtr EffectManager::Find(int32_t effectID) {
   EffectManager* m = Manager();
   return m ? m->FindShared(effectID) : nullptr;
 }
 
-void EffectManager::AddActive(const EffectObjectPtr& e) {
-  // With no active object no chain may point anywhere; a list emptied from outside would
-  // otherwise leave them on freed objects.
-  if (activeEffects.empty())
-    for (auto& entry : m_ById) entry.second = IdChain{};
-  activeEffects.push_back(e);
-  EffectObject& o = *e;
-  o.m_ActiveIt = std::prev(activeEffects.end());
+void EffectManager::Link(std::list<EffectObjectPtr>::iterator node) {
+  EffectObject& o = **node;
+  o.m_ActiveIt = node;
   IdChain& chain = m_ById[o.EffectID];
   o.m_PrevSameId = chain.last;
   o.m_NextSameId = nullptr;
@@ -395,7 +394,25 @@ void EffectManager::AddActive(const EffectObjectPtr& e) {
   chain.last = &o;
 }
 
+void EffectManager::SyncIndex() {
+  if (IndexInStep()) return;
+  // Every link is dropped unread: an object erased from the list from outside may be freed.
+  for (auto& entry : m_ById) entry.second = IdChain{};
+  auto& list = activeEffects.m_List;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (*it) Link(it);
+  m_IndexedEdits = activeEffects.m_Edits;
+}
+
+void EffectManager::AddActive(const EffectObjectPtr& e) {
+  SyncIndex();
+  auto& list = activeEffects.m_List;
+  list.push_back(e);
+  Link(std::prev(list.end()));
+}
+
 void EffectManager::Unlinked(EffectObject& e) {
+  SyncIndex();
   auto it = m_ById.find(e.EffectID);
   if (it == m_ById.end()) return;
   IdChain& chain = it->second;
@@ -408,7 +425,7 @@ void EffectManager::Unlinked(EffectObject& e) {
 bool EffectManager::RemoveALowPriorityEffect() {
   for (auto& e : activeEffects) {
     // An object already stopped this frame frees no place: taking it would overshoot the cap.
-    if (e->Expired()) continue;
+    if (!e || e->Expired()) continue;
     if (e->m_Config && e->m_Config->priority() == 0 && !e->IsLoop()) {
       e->StopImmediate();
       return true;
@@ -430,7 +447,7 @@ EffectObjectPtr EffectManager::FetchEffectObject(int32_t id) {
   }
   EffectObjectPtr e;
   for (auto it = pool.begin(); it != pool.end(); ++it)
-    if ((*it)->EffectID == id) {
+    if (*it && (*it)->EffectID == id) {
       auto old = *it;
       pool.erase(it);
       e = std::make_shared<EffectObject>();
@@ -504,22 +521,24 @@ void EffectManager::CacheEffect(int32_t id, int32_t count) {
 void EffectManager::ClearSpecialEffect(int32_t effectID) {
   EffectManager* m = Manager();
   if (!m) return;
-  for (auto it = m->activeEffects.begin(); it != m->activeEffects.end(); ++it) {
+  m->SyncIndex();
+  auto& list = m->activeEffects.m_List;
+  for (auto it = list.begin(); it != list.end(); ++it) {
     EffectObjectPtr e = *it;
-    if (e->EffectID != effectID || e->State() == EffectObject::EffectStates::Playing) continue;
+    if (!e || e->EffectID != effectID || e->State() == EffectObject::EffectStates::Playing) continue;
     // Inside the walk the node stays linked; the walk drops it when it gets there.
     if (m->updating) {
       e->Destroy();
       break;
     }
-    m->activeEffects.erase(it);
+    list.erase(it);
     m->Unlinked(*e);
     if (e->Priority() != 2) --m->unimportantEffectsCount;
     e->Destroy();
     break;
   }
   for (auto it = m->pool.begin(); it != m->pool.end(); ++it)
-    if ((*it)->EffectID == effectID) {
+    if (*it && (*it)->EffectID == effectID) {
       EffectObjectPtr e = *it;
       m->pool.erase(it);
       e->Destroy();
@@ -580,20 +599,30 @@ void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime())
 
 void EffectManager::Step(float dt) {
   if (activeEffects.empty() && pending.empty() && !m_ClearPending) return;
+  SyncIndex();
   updating = true;
-  size_t n = activeEffects.size();
-  auto it = activeEffects.begin();
-  for (size_t i = 0; i < n && it != activeEffects.end(); ++i) {
+  auto& list = activeEffects.m_List;
+  size_t n = list.size();
+  auto it = list.begin();
+  for (size_t i = 0; i < n && it != list.end(); ++i) {
     auto next = std::next(it);
-    // The list holds the object through its update; only one leaving is held apart.
-    (*it)->Update(dt);
-    if ((*it)->Expired()) {
-      EffectObjectPtr e = std::move(*it);
-      Unlinked(*e);
-      activeEffects.erase(it);
+    if (!*it) {
+      list.erase(it);  // an empty entry added from outside steps nothing
+      it = next;
+      continue;
+    }
+    // Held through its update: hooks and callbacks it runs may erase its entry from outside.
+    EffectObjectPtr held = *it;
+    held->Update(dt);
+    // A callback that edited the list from outside may have erased the nodes the walk holds:
+    // the rest of the list steps next frame.
+    if (!IndexInStep()) break;
+    if (held->Expired()) {
+      Unlinked(*held);
+      list.erase(it);
       // An object destroyed while linked (ClearSpecialEffect in a callback) is gone, not pooled.
-      if (e->sceneObject) ProcessExpired(e);
-      else if (e->Priority() != 2) --unimportantEffectsCount;
+      if (held->sceneObject) ProcessExpired(held);
+      else if (held->Priority() != 2) --unimportantEffectsCount;
     }
     it = next;
   }

@@ -1,4 +1,7 @@
 // The effect player: admission under the cap, loads and clones, binding, pooling, clearing.
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -282,6 +285,81 @@ TEST_F(ManagerTest, FindGivesTheEarliestActiveObjectOfTheId) {
     EXPECT_EQ(EffectManager::Find(kAura), nullptr);
     EXPECT_EQ(EffectManager::Find(kBurst), nullptr);
   }
+}
+
+TEST_F(ManagerTest, OutsideEditsOfTheActiveListLeaveFindAndTheWalkSound) {
+  // Callers may erase an entry of the public list (dropping its last owner) or move one to the
+  // end; the index must follow the list, never an object it no longer holds.
+  struct Case {
+    const char* name;
+    int edited;  // which of the three aura objects
+    bool movedToEnd;
+  };
+  const Case cases[] = {
+      {"the first erased", 0, false}, {"a middle one erased", 1, false}, {"the last erased", 2, false},
+      {"the first moved to the end", 0, true}, {"the last moved to the end", 2, true},
+  };
+  auto firstListed = [this] {
+    for (auto& e : M().activeEffects)
+      if (e->EffectID == kAura) return e;
+    return EffectObjectPtr();
+  };
+  for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(lookup == EffectManager::Lookup::Indexed ? "indexed: " : "linear: ") + c.name);
+      EffectManager::Clear();
+      M().lookup = lookup;
+      std::vector<EffectObjectPtr> auras;
+      for (int i = 0; i < 3; ++i) {
+        auras.push_back(EffectManager::Play(kAura, engine::Vector3()));
+        EffectManager::Play(kBurst, engine::Vector3());
+      }
+      ASSERT_EQ(EffectManager::Find(kAura), auras[0]);
+      auto& list = M().activeEffects;
+      auto it = std::find(list.begin(), list.end(), auras[c.edited]);
+      ASSERT_NE(it, list.end());
+      std::weak_ptr<EffectObject> edited = auras[c.edited];
+      EffectObjectPtr moved = c.movedToEnd ? *it : nullptr;
+      list.erase(it);
+      std::erase(auras, edited.lock());
+      if (moved) list.push_back(moved);
+      moved.reset();
+      EXPECT_EQ(edited.expired(), !c.movedToEnd);
+      EXPECT_EQ(EffectManager::Find(kAura), firstListed());
+      auto added = EffectManager::Play(kAura, engine::Vector3());
+      EXPECT_EQ(EffectManager::Find(kAura), firstListed());
+      // Stop the auras one at a time, earliest listed first: each step unlinks next to where the
+      // edited one stood.
+      for (int n = 0; n < 4 && firstListed(); ++n) {
+        firstListed()->StopImmediate();
+        Step();
+        EXPECT_EQ(EffectManager::Find(kAura), firstListed()) << n;
+      }
+      EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+      ASSERT_NE(EffectManager::Find(kBurst), nullptr);
+    }
+}
+
+TEST_F(ManagerTest, ALoadCallbackErasingItsOwnEntryEndsTheWalkSafely) {
+  std::weak_ptr<EffectObject> self;
+  bool called = false;
+  auto cb = [&](EffectObject* e) {
+    called = true;
+    auto& list = M().activeEffects;
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->get() == e) {
+        list.erase(it);  // its last owner
+        break;
+      }
+  };
+  self = EffectManager::Play(kAura, engine::Vector3(), EffectLoadCallback(cb));
+  auto later = EffectManager::Play(kBurst, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return called; }, 30));
+  EXPECT_TRUE(self.expired());
+  ASSERT_EQ(M().activeEffects.size(), 1u);
+  EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+  EXPECT_EQ(EffectManager::Find(kBurst), later);
+  ASSERT_TRUE(StepUntil([&] { return later->State() == State::Playing; }, 30));
 }
 
 TEST_F(ManagerTest, SceneExitClearsAlsoAfterARestart) {
