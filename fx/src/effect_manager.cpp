@@ -354,7 +354,8 @@ void EffectManager::ClearNow() {
   activeEffects.m_List.clear();
   pool.clear();
   m_ById.clear();
-  m_IndexedEdits = activeEffects.m_Edits;
+  m_Walk.clear();
+  m_IndexedEdits = m_WalkEdits = activeEffects.m_Edits;
   for (auto& e : active)
     if (e) e->Destroy();
   for (auto& e : pooled)
@@ -395,13 +396,26 @@ void EffectManager::Link(std::list<EffectObjectPtr>::iterator node) {
 }
 
 void EffectManager::SyncIndex() {
-  if (IndexInStep()) return;
-  // Every link is dropped unread: an object erased from the list from outside may be freed.
-  for (auto& entry : m_ById) entry.second = IdChain{};
+  const uint64_t edits = activeEffects.m_Edits;
   auto& list = activeEffects.m_List;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if (*it) Link(it);
-  m_IndexedEdits = activeEffects.m_Edits;
+  if (m_IndexedEdits != edits) {
+    // Every link is dropped unread: an object erased from the list from outside may be freed.
+    for (auto& entry : m_ById) entry.second = IdChain{};
+    for (auto it = list.begin(); it != list.end();) {
+      if (!*it) {
+        it = list.erase(it);  // an empty entry added from outside steps nothing
+        continue;
+      }
+      Link(it);
+      ++it;
+    }
+    m_IndexedEdits = edits;
+  }
+  // The walk's copy holds the objects being stepped: it is renewed only between walks.
+  if (m_WalkEdits != edits && !updating) {
+    m_Walk.assign(list.begin(), list.end());
+    m_WalkEdits = edits;
+  }
 }
 
 void EffectManager::AddActive(const EffectObjectPtr& e) {
@@ -409,6 +423,7 @@ void EffectManager::AddActive(const EffectObjectPtr& e) {
   auto& list = activeEffects.m_List;
   list.push_back(e);
   Link(std::prev(list.end()));
+  m_Walk.push_back(e);
 }
 
 void EffectManager::Unlinked(EffectObject& e) {
@@ -533,6 +548,7 @@ void EffectManager::ClearSpecialEffect(int32_t effectID) {
     }
     list.erase(it);
     m->Unlinked(*e);
+    std::erase(m->m_Walk, e);
     if (e->Priority() != 2) --m->unimportantEffectsCount;
     e->Destroy();
     break;
@@ -595,6 +611,14 @@ void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
   }
 }
 
+void EffectManager::Prefetch(const EffectObject& e) {
+  // The fields an update reads, and the handle slots it resolves once those are in.
+  __builtin_prefetch(&e);
+  __builtin_prefetch(&e.m_StateElapsed);
+  __builtin_prefetch(&e.m_Target);
+  __builtin_prefetch(&e.m_OnLoadCallback);
+}
+
 void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }
 
 void EffectManager::Step(float dt) {
@@ -602,31 +626,36 @@ void EffectManager::Step(float dt) {
   SyncIndex();
   updating = true;
   auto& list = activeEffects.m_List;
-  size_t n = list.size();
-  auto it = list.begin();
-  for (size_t i = 0; i < n && it != list.end(); ++i) {
-    auto next = std::next(it);
-    if (!*it) {
-      list.erase(it);  // an empty entry added from outside steps nothing
-      it = next;
-      continue;
-    }
-    // Held through its update: hooks and callbacks it runs may erase its entry from outside.
-    EffectObjectPtr held = *it;
-    held->Update(dt);
-    // A callback that edited the list from outside may have erased the nodes the walk holds:
-    // the rest of the list steps next frame.
-    if (!IndexInStep()) break;
-    if (held->Expired()) {
+  // The walk reads the objects in admission order from a contiguous copy of the list, which
+  // also holds each one through its update (hooks and callbacks may erase its entry from
+  // outside), and fetches a few objects ahead: the list's own nodes are touched only to erase.
+  const size_t n = m_Walk.size();
+  size_t kept = 0, i = 0;
+  for (; i < n; ++i) {
+    if (i + kWalkAhead < n) Prefetch(*m_Walk[i + kWalkAhead]);
+    EffectObject& e = *m_Walk[i];
+    e.Update(dt);
+    // A callback that edited the list from outside: the rest of the list steps next frame, once
+    // the walk's copy is renewed from it.
+    if (activeEffects.m_Edits != m_WalkEdits) break;
+    if (e.Expired()) {
+      EffectObjectPtr held = std::move(m_Walk[i]);
+      list.erase(held->m_ActiveIt);
       Unlinked(*held);
-      list.erase(it);
       // An object destroyed while linked (ClearSpecialEffect in a callback) is gone, not pooled.
       if (held->sceneObject) ProcessExpired(held);
       else if (held->Priority() != 2) --unimportantEffectsCount;
+      continue;
     }
-    it = next;
+    if (kept != i) m_Walk[kept] = std::move(m_Walk[i]);
+    ++kept;
   }
+  // Those not reached, and any added by a callback (CacheEffect), keep their order.
+  for (; i < m_Walk.size(); ++i)
+    if (m_Walk[i]) m_Walk[kept++] = std::move(m_Walk[i]);
+  m_Walk.resize(kept);
   updating = false;
+  SyncIndex();
   auto joined = std::move(pending);
   pending.clear();
   if (m_ClearPending) {

@@ -324,10 +324,11 @@ TEST_F(ManagerTest, OutsideEditsOfTheActiveListLeaveFindAndTheWalkSound) {
       std::erase(auras, edited.lock());
       if (moved) list.push_back(moved);
       moved.reset();
-      EXPECT_EQ(edited.expired(), !c.movedToEnd);
       EXPECT_EQ(EffectManager::Find(kAura), firstListed());
       auto added = EffectManager::Play(kAura, engine::Vector3());
       EXPECT_EQ(EffectManager::Find(kAura), firstListed());
+      // The manager lets go of an erased object once it has seen the edit.
+      EXPECT_EQ(edited.expired(), !c.movedToEnd);
       // Stop the auras one at a time, earliest listed first: each step unlinks next to where the
       // edited one stood.
       for (int n = 0; n < 4 && firstListed(); ++n) {

@@ -250,16 +250,16 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   EffectObjectPtr Admit(int32_t id);
   bool RemoveALowPriorityEffect();
   void AddActive(const EffectObjectPtr& e);
-  // Rebuilds the index by id when the active list was edited from outside since it was last
-  // in step with it.
+  // Rebuilds the index by id, and between walks the walk's copy, when the active list was
+  // edited from outside since they were last in step with it.
   void SyncIndex();
-  bool IndexInStep() const { return activeEffects.m_Edits == m_IndexedEdits; }
   void Unlinked(EffectObject& e);
   void ProcessExpired(const EffectObjectPtr& e);
   void ClearNow();
   EffectObject* FindObject(int32_t id);
   EffectObjectPtr FindShared(int32_t id);
   void Link(std::list<EffectObjectPtr>::iterator node);
+  static void Prefetch(const EffectObject& e);
 
   // The active objects of an id, first and last by admission order (linked through the
   // objects, so admitting and unlinking allocate nothing; an id keeps its entry once seen).
@@ -272,7 +272,12 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   // Budget registrations: an array's first system and its length.
   std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
   std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
+  // The active objects in list order, as the walk reads them; in step with the list while
+  // the index is.
+  std::vector<EffectObjectPtr> m_Walk;
+  static constexpr size_t kWalkAhead = 8;
   uint64_t m_IndexedEdits = 0;
+  uint64_t m_WalkEdits = 0;
   bool m_ClearPending = false;
   size_t m_PendingAtClear = 0;
 };
