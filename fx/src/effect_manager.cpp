@@ -562,11 +562,63 @@ void EffectManager::ClearSpecialEffect(int32_t effectID) {
     }
 }
 
+size_t EffectManager::Registrations::Home(const void* key) const {
+  // Fibonacci hashing of the address; the low bits are alignment.
+  const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & (m_Entries.size() - 1);
+}
+
+const EffectManager::Registrations::Entry* EffectManager::Registrations::Slot(const void* key) const {
+  if (m_Count == 0 || !key) return nullptr;
+  const size_t mask = m_Entries.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    if (m_Entries[i].key == key) return &m_Entries[i];
+    if (!m_Entries[i].key) return nullptr;
+  }
+}
+
+void EffectManager::Registrations::Insert(const void* key, int32_t length) {
+  if (!key || Contains(key)) return;
+  if ((m_Count + 1) * 2 > m_Entries.size()) {
+    // At most half full, so every probe ends at an empty entry soon.
+    std::vector<Entry> old(std::max<size_t>(64, m_Entries.size() * 2));
+    old.swap(m_Entries);
+    m_Count = 0;
+    for (const Entry& e : old)
+      if (e.key) Insert(e.key, e.length);
+  }
+  const size_t mask = m_Entries.size() - 1;
+  size_t i = Home(key);
+  while (m_Entries[i].key) i = (i + 1) & mask;
+  m_Entries[i] = {key, length};
+  ++m_Count;
+}
+
+int32_t EffectManager::Registrations::Erase(const void* key) {
+  const Entry* found = Slot(key);
+  if (!found) return 0;
+  const int32_t length = found->length;
+  const size_t mask = m_Entries.size() - 1;
+  size_t hole = static_cast<size_t>(found - m_Entries.data());
+  // Backward shift: move up each later entry of the run whose home does not lie between the
+  // hole and itself, so no probe stops early at the hole.
+  for (size_t j = (hole + 1) & mask; m_Entries[j].key; j = (j + 1) & mask) {
+    const size_t home = Home(m_Entries[j].key);
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    m_Entries[hole] = m_Entries[j];
+    hole = j;
+  }
+  m_Entries[hole] = {};
+  --m_Count;
+  return length;
+}
+
 bool EffectManager::IsRegistered(const std::vector<engine::ParticleSystem*>& systems) const {
   if (systems.empty()) return false;
   if (lookup == Lookup::Linear)
     return std::find(m_LinearSystems.begin(), m_LinearSystems.end(), systems.front()) != m_LinearSystems.end();
-  return m_Registered.count(systems.front()) != 0;
+  return m_Registered.Contains(systems.front());
 }
 
 void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems) {
@@ -574,7 +626,7 @@ void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*
   if (!m || systems.empty() || m->IsRegistered(systems)) return;
   if (m->particleSystemCount <= m->PARTICLE_SYSTEM_COUNT) {
     if (m->lookup == Lookup::Linear) m->m_LinearSystems.insert(m->m_LinearSystems.end(), systems.begin(), systems.end());
-    else m->m_Registered.emplace(systems.front(), static_cast<int32_t>(systems.size()));
+    else m->m_Registered.Insert(systems.front(), static_cast<int32_t>(systems.size()));
     m->particleSystemCount += static_cast<int32_t>(systems.size());
     return;
   }
@@ -593,10 +645,7 @@ void EffectManager::RemoveParticleSystem(const std::vector<engine::ParticleSyste
     m->particleSystemCount -= static_cast<int32_t>(n);
     return;
   }
-  auto it = m->m_Registered.find(systems.front());
-  if (it == m->m_Registered.end()) return;
-  m->particleSystemCount -= it->second;
-  m->m_Registered.erase(it);
+  m->particleSystemCount -= m->m_Registered.Erase(systems.front());
 }
 
 void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
@@ -612,11 +661,16 @@ void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
 }
 
 void EffectManager::Prefetch(const EffectObject& e) {
-  // The fields an update reads, and the handle slots it resolves once those are in.
+  // The fields an update reads.
   __builtin_prefetch(&e);
   __builtin_prefetch(&e.m_StateElapsed);
   __builtin_prefetch(&e.m_Target);
   __builtin_prefetch(&e.m_OnLoadCallback);
+}
+
+void EffectManager::PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots) {
+  for (uint32_t slot : {e.sceneObject.slot(), e.Model.slot()})
+    if (slot < slots.size()) __builtin_prefetch(&slots[slot]);
 }
 
 void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }
@@ -630,9 +684,11 @@ void EffectManager::Step(float dt) {
   // also holds each one through its update (hooks and callbacks may erase its entry from
   // outside), and fetches a few objects ahead: the list's own nodes are touched only to erase.
   const size_t n = m_Walk.size();
+  const auto* slots = engine::detail::Slots();
   size_t kept = 0, i = 0;
   for (; i < n; ++i) {
     if (i + kWalkAhead < n) Prefetch(*m_Walk[i + kWalkAhead]);
+    if (slots && i + kWalkAhead / 2 < n) PrefetchSlots(*m_Walk[i + kWalkAhead / 2], *slots);
     EffectObject& e = *m_Walk[i];
     e.Update(dt);
     // A callback that edited the list from outside: the rest of the list steps next frame, once

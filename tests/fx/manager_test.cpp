@@ -1,5 +1,6 @@
 // The effect player: admission under the cap, loads and clones, binding, pooling, clearing.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,42 @@ TEST_F(ManagerTest, TheParticleBudget) {
   EXPECT_TRUE(second->sceneObject->active());
   first->StopImmediate();
   EXPECT_EQ(M().particleSystemCount, 0);
+}
+
+TEST_F(ManagerTest, TheBudgetKeepsManyArraysThroughRemovalsInAnyOrder) {
+  // Arrays of one to three systems, registered and removed in a scrambled order with re-adds;
+  // the budget must know each exactly as a plain set does (the keys are never read through).
+  alignas(16) static char storage[16 * 3 * 600];
+  auto array = [](int i) {
+    std::vector<engine::ParticleSystem*> a;
+    for (int k = 0; k <= i % 3; ++k) a.push_back(reinterpret_cast<engine::ParticleSystem*>(storage + 16 * (3 * i + k)));
+    return a;
+  };
+  std::map<int, int32_t> model;
+  auto check = [&](const char* when) {
+    int32_t total = 0;
+    for (int i = 0; i < 600; ++i) {
+      ASSERT_EQ(M().IsRegistered(array(i)), model.count(i) != 0) << when << " " << i;
+      if (model.count(i)) total += model[i];
+    }
+    ASSERT_EQ(M().particleSystemCount, total) << when;
+  };
+  for (int i = 0; i < 600; ++i) {
+    EffectManager::AddParticleSystems(array(i));
+    model[i] = static_cast<int32_t>(array(i).size());
+  }
+  check("all added");
+  for (int step = 0; step < 600; ++step) {
+    const int i = (step * 379) % 600;  // 379 is prime to 600: every index once
+    EffectManager::RemoveParticleSystem(array(i));
+    model.erase(i);
+    if (step % 5 == 0) {  // some come back at once
+      EffectManager::AddParticleSystems(array(i));
+      model[i] = static_cast<int32_t>(array(i).size());
+    }
+    if (step % 97 == 0) check("removing");
+  }
+  check("removed");
 }
 
 TEST_F(ManagerTest, FindGivesTheEarliestActiveObjectOfTheId) {

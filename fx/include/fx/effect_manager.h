@@ -260,6 +260,8 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   EffectObjectPtr FindShared(int32_t id);
   void Link(std::list<EffectObjectPtr>::iterator node);
   static void Prefetch(const EffectObject& e);
+  // The handle slots an update resolves, once the object's fields are in.
+  static void PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots);
 
   // The active objects of an id, first and last by admission order (linked through the
   // objects, so admitting and unlinking allocate nothing; an id keeps its entry once seen).
@@ -269,8 +271,26 @@ class EffectManager : public ManagerTemplate<EffectManager> {
     EffectObject* last = nullptr;
   };
   std::unordered_map<int32_t, IdChain> m_ById;
-  // Budget registrations: an array's first system and its length.
-  std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
+  // Budget registrations: an array's first system and its length, open addressed so a
+  // look-up reads one line however many arrays are registered.
+  class Registrations {
+   public:
+    bool Contains(const void* key) const { return Slot(key) != nullptr; }
+    void Insert(const void* key, int32_t length);
+    // The length registered with key, or 0 when it was not.
+    int32_t Erase(const void* key);
+
+   private:
+    struct Entry {
+      const void* key = nullptr;
+      int32_t length = 0;
+    };
+    size_t Home(const void* key) const;
+    const Entry* Slot(const void* key) const;
+    std::vector<Entry> m_Entries;
+    size_t m_Count = 0;
+  };
+  Registrations m_Registered;
   std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
   // The active objects in list order, as the walk reads them; in step with the list while
   // the index is.
