@@ -89,6 +89,7 @@ void World::Impl::Attach(SceneObject& owner, Component& c) {
   HLA::seq(c) = nextSeq++;
   owner.components_.push_back(&c);
   ++structureStamp;
+  ++componentStamp;
   if (!owner.alive() || owner.destroying_) {
     world.console().Write(Channel::Error, "[SceneObject] AddComponent on a destroyed object: " + owner.name());
     DestroyComponentNow(c);
@@ -112,7 +113,9 @@ void World::Impl::ActivateComponent(Component& c) {
     if (m & kHookCreated) Guard(c, "OnCreated", [&] { HLA::Created(c); });
     if (!c.alive()) return;
   }
-  if (HLA::enabled(c) && !HLA::live(c) && c.owner().activeInTree_) {
+  // A component without hooks may keep its flag from before a settled hide (see Live), so
+  // only a hooked one reads it here; for the other this is idempotent.
+  if (HLA::enabled(c) && (!HLA::live(c) || !HLA::Hooked(c)) && c.owner().activeInTree_) {
     HLA::live(c) = true;
     ++liveStamp;
     if (type.Has(kHookEnabled)) Guard(c, "OnEnabled", [&] { HLA::Enabled(c); });
@@ -122,8 +125,9 @@ void World::Impl::ActivateComponent(Component& c) {
 
 void World::Impl::DeactivateComponent(Component& c) {
   if (!HLA::live(c)) return;
-  HLA::live(c) = false;
   ++liveStamp;
+  if (!HLA::Hooked(c)) return;  // its owner's activity or its enabled flag ends its liveness
+  HLA::live(c) = false;
   if (c.type().Has(kHookDisabled)) Guard(c, "OnDisabled", [&] { HLA::Disabled(c); });
 }
 
@@ -198,6 +202,12 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = true;
+  if (IsSettled(root)) {
+    ++liveStamp;
+    return;
+  }
+  const uint64_t componentsBefore = componentStamp;
+  bool settled = true;
   auto mayRunHook = [](Component& c) {
     uint32_t m = c.type().hookMask;
     return (m & kHookEnabled) || (!HLA::created(c) && (m & kHookCreated));
@@ -207,8 +217,11 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
     EachComponent(*o, comps, mayRunHook, [&](Component& c, bool copied) {
       // In a copy, hooks may have destroyed components or made the object inactive again.
       if (!copied || (c.alive() && &c.owner() == o && o->activeInTree_)) ActivateComponent(c);
+      settled = settled && !copied && IsSettled(c);
     });
   }
+  ++liveStamp;
+  RecordWalk(root, settled, componentsBefore);
 }
 
 void World::Impl::DeactivateSubtree(SceneObject& root) {
@@ -217,6 +230,12 @@ void World::Impl::DeactivateSubtree(SceneObject& root) {
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = false;
+  if (IsSettled(root)) {
+    ++liveStamp;
+    return;
+  }
+  const uint64_t componentsBefore = componentStamp;
+  bool settled = true;
   // Nothing can start a routine or a timed call on an inactive object: unless a hook ran (and
   // could have moved an object out), only the components that had some need the sweep below.
   bool sweep = false;
@@ -226,8 +245,11 @@ void World::Impl::DeactivateSubtree(SceneObject& root) {
       if (copied) sweep = true;
       if (HLA::timedCalls(c) != 0 || !HLA::routines(c).empty()) sweep = true;
       if (c.alive()) DeactivateComponent(c);
+      settled = settled && !copied && IsSettled(c);
     });
   }
+  ++liveStamp;
+  RecordWalk(root, settled && !sweep, componentsBefore);
   if (!sweep) return;
   for (SceneObject* o : objs) {
     comps.assign(o->components_.begin(), o->components_.end());
@@ -235,6 +257,31 @@ void World::Impl::DeactivateSubtree(SceneObject& root) {
       KillRoutines(*c);
       CancelTimedCalls(*c);
     }
+  }
+}
+
+bool World::Impl::IsSettled(Component& c) {
+  constexpr uint32_t kNeedsStart = kHookStarted | kHookStep | kHookFixedStep | kHookLateStep;
+  const uint32_t m = c.type().hookMask;
+  return c.alive() && !HLA::destroying(c) && !(m & (kHookEnabled | kHookDisabled)) && HLA::created(c) &&
+         (HLA::started(c) || !(m & kNeedsStart)) && HLA::timedCalls(c) == 0 && HLA::routines(c).empty();
+}
+
+bool World::Impl::IsSettled(const SceneObject& root) const {
+  if (root.activeWalkStamp_ != root.shapeStamp_ || root.slot_ >= settledWalks.size()) return false;
+  const SettledWalk& w = settledWalks[root.slot_];
+  return w.generation == root.generation_ && w.shapeStamp == root.shapeStamp_ && w.componentStamp == componentStamp;
+}
+
+void World::Impl::RecordWalk(const SceneObject& root, bool settled, uint64_t componentStampBefore) {
+  // Only a walk from a kept list, during which nothing changed, can stand for the next one.
+  const bool keep = settled && root.slot_ != 0 && componentStamp == componentStampBefore &&
+                    root.activeWalkStamp_ == root.shapeStamp_;
+  if (keep) {
+    if (root.slot_ >= settledWalks.size()) settledWalks.resize(std::max<size_t>(root.slot_ + 1, settledWalks.size() * 2));
+    settledWalks[root.slot_] = {root.shapeStamp_, componentStamp, root.generation_};
+  } else if (root.slot_ < settledWalks.size()) {
+    settledWalks[root.slot_] = {};
   }
 }
 
@@ -314,6 +361,7 @@ void World::Impl::DestroyObjectNow(SceneObject& o) {
   objs.clear();
   PreOrder(o, objs, false);
   DetachFromParent(o);
+  ++componentStamp;
   for (SceneObject* x : objs) {
     x->destroying_ = true;
     x->activeInTree_ = false;
@@ -345,6 +393,7 @@ void World::Impl::DestroyComponentNow(Component& c) {
   CancelTimedCalls(c);
   std::erase(owner.components_, &c);
   ++structureStamp;
+  ++componentStamp;
   MarkListsDirty(*this, c);
   MarkDeadSlot(c);
   graveComponents.emplace_back(&c);
@@ -570,13 +619,14 @@ Component& detail::AddComponentImpl(SceneObject& owner, std::unique_ptr<Componen
 
 Transform& Component::transform() const { return *owner_->transform_; }
 
-bool Component::activeAndEnabled() const { return live_; }
+bool Component::activeAndEnabled() const { return HLA::Live(*this); }
 
 void Component::SetEnabled(bool enabled) {
   ENGINE_MAIN_THREAD();
   if (enabled_ == enabled || !alive()) return;
   if (this == owner_->transform_) return;  // transforms are always enabled
   enabled_ = enabled;
+  if (World* w = World::TryCurrent()) ++w->internals().componentStamp;
   if (!created_ || !owner_->activeInTree_ || destroying_) return;
   World::Impl& im = World::Current().internals();
   if (enabled) im.ActivateComponent(*this);
@@ -610,6 +660,7 @@ void Component::CallEvery(std::string_view method, float firstSeconds, float eve
   w.internals().timedCalls.push_back(
       {this, std::string(method), w.time().gameTime(), firstSeconds, every, w.frameCount(), false});
   ++timedCalls_;
+  ++w.internals().componentStamp;
 }
 
 void Component::CancelCalls(std::string_view method) {

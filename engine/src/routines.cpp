@@ -132,6 +132,7 @@ RoutineHandle World::Impl::StartRoutine(Component& owner, Routine::Handle h) {
   routines.push_back(s);
   HLA::routines(owner).push_back(s);
   ++liveRoutines;
+  ++componentStamp;
   RoutineHandle handle(slot, routineSlots[slot].generation);
   Resume(s);
   return handle;

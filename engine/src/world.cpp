@@ -362,8 +362,8 @@ void World::Step(float dt) {
   };
   using HLA = detail::HookListAccess;
   // Who takes a hook: focus/pause go to every live component, the step hooks only to started ones.
-  auto live = [](Component& c) { return HLA::live(c); };
-  auto running = [](Component& c) { return HLA::live(c) && HLA::started(c); };
+  auto live = [](Component& c) { return HLA::Live(c); };
+  auto running = [](Component& c) { return HLA::Live(c) && HLA::started(c); };
 
   // 0 Begin
   phase_ = Phase::Begin;
@@ -437,7 +437,7 @@ void World::Step(float dt) {
     queue.swap(im.startQueue);
     for (Component* c : queue) {
       HLA::startQueued(*c) = false;
-      if (!c->alive() || HLA::started(*c) || !HLA::live(*c)) continue;
+      if (!c->alive() || HLA::started(*c) || !HLA::Live(*c)) continue;
       HLA::started(*c) = true;
       if (c->type().Has(kHookStarted)) im.Guard(*c, "OnStarted", [&] { HLA::Started(*c); });
     }

@@ -58,6 +58,13 @@ struct HookListAccess {
 
   static bool& created(Component& c) { return c.created_; }
   static bool& live(Component& c) { return c.live_; }
+  // A component without enable or disable hooks keeps its flag through hides (a settled
+  // subtree is shown and hidden without visiting it): the flag says it was made live since
+  // it was enabled, and its liveness is that flag and its owner's activity.
+  static bool Hooked(const Component& c) { return (c.type().hookMask & (kHookEnabled | kHookDisabled)) != 0; }
+  static bool Live(const Component& c) {
+    return c.live_ && c.enabled_ && !c.destroying_ && (c.owner_->activeInTree() || Hooked(c));
+  }
   static bool& started(Component& c) { return c.started_; }
   static bool& startQueued(Component& c) { return c.startQueued_; }
   static bool& destroying(Component& c) { return c.destroying_; }
@@ -210,6 +217,19 @@ struct World::Impl {
   uint64_t liveStamp = 1;
   // A scene loaded or unloaded.
   uint64_t sceneStamp = 1;
+  // Anything that may unsettle a component: one added or destroyed, enabled or disabled, a
+  // routine or a timed call started on it.
+  uint64_t componentStamp = 1;
+  // Subtrees shown or hidden as a whole whose components were all settled at the last walk
+  // (no enable or disable hook, created, started or needing no start, no routine or timed
+  // call): while neither the subtree nor any component changed since, showing or hiding one
+  // sets its objects' activity and leaves the components untouched.
+  // Kept by the root's slot (a show or hide reads one entry), valid for the slot's generation.
+  struct SettledWalk {
+    uint64_t shapeStamp = 0, componentStamp = 0;
+    uint32_t generation = 0;
+  };
+  std::vector<SettledWalk> settledWalks;
   // The loaded scenes' components of the event system's kinds, inactive ones too, in scene
   // and hierarchy order; rebuilt when the shape or the loaded scenes changed.
   struct UiComponents {
@@ -310,6 +330,10 @@ struct World::Impl {
   void PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bool activeOnly);
   // PreOrder(root, out, true), from the list the root keeps while its subtree holds still.
   void ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out);
+  // Whether the last walk of root found it settled and nothing changed since.
+  bool IsSettled(const SceneObject& root) const;
+  void RecordWalk(const SceneObject& root, bool settled, uint64_t componentStampBefore);
+  static bool IsSettled(Component& c);
   // The children of `o` or a child's own active flag changed: the walks kept by `o` and by
   // its ancestors no longer hold.
   static void ShapeChanged(SceneObject* o) {

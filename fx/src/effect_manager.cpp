@@ -349,13 +349,17 @@ void EffectManager::Clear() {
 }
 
 void EffectManager::ClearNow() {
-  auto active = std::move(activeEffects);
+  auto active = std::move(activeEffects.m_List);
   auto pooled = std::move(pool);
-  activeEffects.clear();
+  activeEffects.m_List.clear();
   pool.clear();
   m_ById.clear();
-  for (auto& e : active) e->Destroy();
-  for (auto& e : pooled) e->Destroy();
+  m_Walk.clear();
+  m_IndexedEdits = m_WalkEdits = activeEffects.m_Edits;
+  for (auto& e : active)
+    if (e) e->Destroy();
+  for (auto& e : pooled)
+    if (e) e->Destroy();
   unimportantEffectsCount = 0;
 }
 
@@ -363,31 +367,27 @@ void EffectManager::SetMaxEffectCount(int32_t count) {
   if (auto* m = Manager()) m->EFFECT_PLAY_MAX = count;
 }
 
-EffectObjectPtr EffectManager::FindShared(int32_t id) const {
+EffectObjectPtr EffectManager::FindShared(int32_t id) {
   if (lookup == Lookup::Linear) {
     for (auto& e : activeEffects)
-      if (e->EffectID == id) return e;
+      if (e && e->EffectID == id) return e;
     return nullptr;
   }
+  SyncIndex();
   auto it = m_ById.find(id);
   return it == m_ById.end() || !it->second.first ? nullptr : *it->second.first->m_ActiveIt;
 }
 
-EffectObject* EffectManager::FindObject(int32_t id) const { return FindShared(id).get(); }
+EffectObject* EffectManager::FindObject(int32_t id) { return FindShared(id).get(); }
 
 EffectObjectPtr EffectManager::Find(int32_t effectID) {
   EffectManager* m = Manager();
   return m ? m->FindShared(effectID) : nullptr;
 }
 
-void EffectManager::AddActive(const EffectObjectPtr& e) {
-  // With no active object no chain may point anywhere; a list emptied from outside would
-  // otherwise leave them on freed objects.
-  if (activeEffects.empty())
-    for (auto& entry : m_ById) entry.second = IdChain{};
-  activeEffects.push_back(e);
-  EffectObject& o = *e;
-  o.m_ActiveIt = std::prev(activeEffects.end());
+void EffectManager::Link(std::list<EffectObjectPtr>::iterator node) {
+  EffectObject& o = **node;
+  o.m_ActiveIt = node;
   IdChain& chain = m_ById[o.EffectID];
   o.m_PrevSameId = chain.last;
   o.m_NextSameId = nullptr;
@@ -395,7 +395,39 @@ void EffectManager::AddActive(const EffectObjectPtr& e) {
   chain.last = &o;
 }
 
+void EffectManager::SyncIndex() {
+  const uint64_t edits = activeEffects.m_Edits;
+  auto& list = activeEffects.m_List;
+  if (m_IndexedEdits != edits) {
+    // Every link is dropped unread: an object erased from the list from outside may be freed.
+    for (auto& entry : m_ById) entry.second = IdChain{};
+    for (auto it = list.begin(); it != list.end();) {
+      if (!*it) {
+        it = list.erase(it);  // an empty entry added from outside steps nothing
+        continue;
+      }
+      Link(it);
+      ++it;
+    }
+    m_IndexedEdits = edits;
+  }
+  // The walk's copy holds the objects being stepped: it is renewed only between walks.
+  if (m_WalkEdits != edits && !updating) {
+    m_Walk.assign(list.begin(), list.end());
+    m_WalkEdits = edits;
+  }
+}
+
+void EffectManager::AddActive(const EffectObjectPtr& e) {
+  SyncIndex();
+  auto& list = activeEffects.m_List;
+  list.push_back(e);
+  Link(std::prev(list.end()));
+  m_Walk.push_back(e);
+}
+
 void EffectManager::Unlinked(EffectObject& e) {
+  SyncIndex();
   auto it = m_ById.find(e.EffectID);
   if (it == m_ById.end()) return;
   IdChain& chain = it->second;
@@ -408,7 +440,7 @@ void EffectManager::Unlinked(EffectObject& e) {
 bool EffectManager::RemoveALowPriorityEffect() {
   for (auto& e : activeEffects) {
     // An object already stopped this frame frees no place: taking it would overshoot the cap.
-    if (e->Expired()) continue;
+    if (!e || e->Expired()) continue;
     if (e->m_Config && e->m_Config->priority() == 0 && !e->IsLoop()) {
       e->StopImmediate();
       return true;
@@ -430,7 +462,7 @@ EffectObjectPtr EffectManager::FetchEffectObject(int32_t id) {
   }
   EffectObjectPtr e;
   for (auto it = pool.begin(); it != pool.end(); ++it)
-    if ((*it)->EffectID == id) {
+    if (*it && (*it)->EffectID == id) {
       auto old = *it;
       pool.erase(it);
       e = std::make_shared<EffectObject>();
@@ -504,22 +536,25 @@ void EffectManager::CacheEffect(int32_t id, int32_t count) {
 void EffectManager::ClearSpecialEffect(int32_t effectID) {
   EffectManager* m = Manager();
   if (!m) return;
-  for (auto it = m->activeEffects.begin(); it != m->activeEffects.end(); ++it) {
+  m->SyncIndex();
+  auto& list = m->activeEffects.m_List;
+  for (auto it = list.begin(); it != list.end(); ++it) {
     EffectObjectPtr e = *it;
-    if (e->EffectID != effectID || e->State() == EffectObject::EffectStates::Playing) continue;
+    if (!e || e->EffectID != effectID || e->State() == EffectObject::EffectStates::Playing) continue;
     // Inside the walk the node stays linked; the walk drops it when it gets there.
     if (m->updating) {
       e->Destroy();
       break;
     }
-    m->activeEffects.erase(it);
+    list.erase(it);
     m->Unlinked(*e);
+    std::erase(m->m_Walk, e);
     if (e->Priority() != 2) --m->unimportantEffectsCount;
     e->Destroy();
     break;
   }
   for (auto it = m->pool.begin(); it != m->pool.end(); ++it)
-    if ((*it)->EffectID == effectID) {
+    if (*it && (*it)->EffectID == effectID) {
       EffectObjectPtr e = *it;
       m->pool.erase(it);
       e->Destroy();
@@ -527,11 +562,63 @@ void EffectManager::ClearSpecialEffect(int32_t effectID) {
     }
 }
 
+size_t EffectManager::Registrations::Home(const void* key) const {
+  // Fibonacci hashing of the address; the low bits are alignment.
+  const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & (m_Entries.size() - 1);
+}
+
+const EffectManager::Registrations::Entry* EffectManager::Registrations::Slot(const void* key) const {
+  if (m_Count == 0 || !key) return nullptr;
+  const size_t mask = m_Entries.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    if (m_Entries[i].key == key) return &m_Entries[i];
+    if (!m_Entries[i].key) return nullptr;
+  }
+}
+
+void EffectManager::Registrations::Insert(const void* key, int32_t length) {
+  if (!key || Contains(key)) return;
+  if ((m_Count + 1) * 2 > m_Entries.size()) {
+    // At most half full, so every probe ends at an empty entry soon.
+    std::vector<Entry> old(std::max<size_t>(64, m_Entries.size() * 2));
+    old.swap(m_Entries);
+    m_Count = 0;
+    for (const Entry& e : old)
+      if (e.key) Insert(e.key, e.length);
+  }
+  const size_t mask = m_Entries.size() - 1;
+  size_t i = Home(key);
+  while (m_Entries[i].key) i = (i + 1) & mask;
+  m_Entries[i] = {key, length};
+  ++m_Count;
+}
+
+int32_t EffectManager::Registrations::Erase(const void* key) {
+  const Entry* found = Slot(key);
+  if (!found) return 0;
+  const int32_t length = found->length;
+  const size_t mask = m_Entries.size() - 1;
+  size_t hole = static_cast<size_t>(found - m_Entries.data());
+  // Backward shift: move up each later entry of the run whose home does not lie between the
+  // hole and itself, so no probe stops early at the hole.
+  for (size_t j = (hole + 1) & mask; m_Entries[j].key; j = (j + 1) & mask) {
+    const size_t home = Home(m_Entries[j].key);
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    m_Entries[hole] = m_Entries[j];
+    hole = j;
+  }
+  m_Entries[hole] = {};
+  --m_Count;
+  return length;
+}
+
 bool EffectManager::IsRegistered(const std::vector<engine::ParticleSystem*>& systems) const {
   if (systems.empty()) return false;
   if (lookup == Lookup::Linear)
     return std::find(m_LinearSystems.begin(), m_LinearSystems.end(), systems.front()) != m_LinearSystems.end();
-  return m_Registered.count(systems.front()) != 0;
+  return m_Registered.Contains(systems.front());
 }
 
 void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems) {
@@ -539,7 +626,7 @@ void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*
   if (!m || systems.empty() || m->IsRegistered(systems)) return;
   if (m->particleSystemCount <= m->PARTICLE_SYSTEM_COUNT) {
     if (m->lookup == Lookup::Linear) m->m_LinearSystems.insert(m->m_LinearSystems.end(), systems.begin(), systems.end());
-    else m->m_Registered.emplace(systems.front(), static_cast<int32_t>(systems.size()));
+    else m->m_Registered.Insert(systems.front(), static_cast<int32_t>(systems.size()));
     m->particleSystemCount += static_cast<int32_t>(systems.size());
     return;
   }
@@ -558,10 +645,7 @@ void EffectManager::RemoveParticleSystem(const std::vector<engine::ParticleSyste
     m->particleSystemCount -= static_cast<int32_t>(n);
     return;
   }
-  auto it = m->m_Registered.find(systems.front());
-  if (it == m->m_Registered.end()) return;
-  m->particleSystemCount -= it->second;
-  m->m_Registered.erase(it);
+  m->particleSystemCount -= m->m_Registered.Erase(systems.front());
 }
 
 void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
@@ -576,28 +660,58 @@ void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
   }
 }
 
+void EffectManager::Prefetch(const EffectObject& e) {
+  // The fields an update reads.
+  __builtin_prefetch(&e);
+  __builtin_prefetch(&e.m_StateElapsed);
+  __builtin_prefetch(&e.m_Target);
+  __builtin_prefetch(&e.m_OnLoadCallback);
+}
+
+void EffectManager::PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots) {
+  for (uint32_t slot : {e.sceneObject.slot(), e.Model.slot()})
+    if (slot < slots.size()) __builtin_prefetch(&slots[slot]);
+}
+
 void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }
 
 void EffectManager::Step(float dt) {
   if (activeEffects.empty() && pending.empty() && !m_ClearPending) return;
+  SyncIndex();
   updating = true;
-  size_t n = activeEffects.size();
-  auto it = activeEffects.begin();
-  for (size_t i = 0; i < n && it != activeEffects.end(); ++i) {
-    auto next = std::next(it);
-    // The list holds the object through its update; only one leaving is held apart.
-    (*it)->Update(dt);
-    if ((*it)->Expired()) {
-      EffectObjectPtr e = std::move(*it);
-      Unlinked(*e);
-      activeEffects.erase(it);
+  auto& list = activeEffects.m_List;
+  // The walk reads the objects in admission order from a contiguous copy of the list, which
+  // also holds each one through its update (hooks and callbacks may erase its entry from
+  // outside), and fetches a few objects ahead: the list's own nodes are touched only to erase.
+  const size_t n = m_Walk.size();
+  const auto* slots = engine::detail::Slots();
+  size_t kept = 0, i = 0;
+  for (; i < n; ++i) {
+    if (i + kWalkAhead < n) Prefetch(*m_Walk[i + kWalkAhead]);
+    if (slots && i + kWalkAhead / 2 < n) PrefetchSlots(*m_Walk[i + kWalkAhead / 2], *slots);
+    EffectObject& e = *m_Walk[i];
+    e.Update(dt);
+    // A callback that edited the list from outside: the rest of the list steps next frame, once
+    // the walk's copy is renewed from it.
+    if (activeEffects.m_Edits != m_WalkEdits) break;
+    if (e.Expired()) {
+      EffectObjectPtr held = std::move(m_Walk[i]);
+      list.erase(held->m_ActiveIt);
+      Unlinked(*held);
       // An object destroyed while linked (ClearSpecialEffect in a callback) is gone, not pooled.
-      if (e->sceneObject) ProcessExpired(e);
-      else if (e->Priority() != 2) --unimportantEffectsCount;
+      if (held->sceneObject) ProcessExpired(held);
+      else if (held->Priority() != 2) --unimportantEffectsCount;
+      continue;
     }
-    it = next;
+    if (kept != i) m_Walk[kept] = std::move(m_Walk[i]);
+    ++kept;
   }
+  // Those not reached, and any added by a callback (CacheEffect), keep their order.
+  for (; i < m_Walk.size(); ++i)
+    if (m_Walk[i]) m_Walk[kept++] = std::move(m_Walk[i]);
+  m_Walk.resize(kept);
   updating = false;
+  SyncIndex();
   auto joined = std::move(pending);
   pending.clear();
   if (m_ClearPending) {

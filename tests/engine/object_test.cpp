@@ -430,5 +430,90 @@ TEST_F(ObjectLifecycleTest, HidingStopsRoutinesAndTimedCallsBelow) {
   EXPECT_EQ(q.hits, 0);
 }
 
+// Steps while live and started; no enable or disable hooks.
+class Stepper : public Component {
+  ENGINE_COMPONENT(Stepper, "Pellon.Stepper", Component)
+
+ public:
+  static void Describe(TypeBuilder<Stepper>&) {}
+  int steps = 0;
+
+ protected:
+  void OnStep() override { ++steps; }
+};
+
+TEST_F(ObjectLifecycleTest, AHooklessSubtreeShownAndHiddenUnvisitedStaysRight) {
+  // root (Target) ─ a (Stepper) ─ a1 (Quiet). Once every component is created and started, a
+  // show or hide leaves them untouched; each change below must still be seen.
+  struct Case {
+    const char* name;
+    bool whileShown;
+    std::function<void(SceneObject& root, SceneObject& a1)> change;
+    bool quietLive;   // a1's Quiet once shown again
+    int hits;         // the root Target's timed calls that ran
+    bool newStepper;  // a Stepper added to a1 steps once shown
+  };
+  const std::vector<Case> cases = {
+      {"nothing", true, [](SceneObject&, SceneObject&) {}, true, 0, false},
+      {"disabled while hidden", false, [](SceneObject&, SceneObject& a1) { a1.GetComponent<Quiet>()->SetEnabled(false); },
+       false, 0, false},
+      {"enabled while hidden", false,
+       [](SceneObject& root, SceneObject& a1) {
+         auto* q = a1.GetComponent<Quiet>();
+         root.SetActive(true);
+         q->SetEnabled(false);
+         root.SetActive(false);
+         root.SetActive(true);
+         root.SetActive(false);
+         q->SetEnabled(true);
+       },
+       true, 0, false},
+      {"a timed call before the hide is dropped", true,
+       [](SceneObject& root, SceneObject&) { root.GetComponent<Target>()->CallLater("Hit", 0); }, true, 0, false},
+      {"a stepper added while hidden", false, [](SceneObject&, SceneObject& a1) { a1.AddComponent<Stepper>(); }, true, 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& root = SceneObject::Create("root");
+    SceneObject& a = SceneObject::Create("a");
+    SceneObject& a1 = SceneObject::Create("a1");
+    a.transform().SetParent(&root.transform());
+    a1.transform().SetParent(&a.transform());
+    auto& target = root.AddComponent<Target>();
+    auto& stepper = a.AddComponent<Stepper>();
+    auto& quiet = a1.AddComponent<Quiet>();
+    Step();
+    for (int i = 0; i < 2; ++i) {  // settled walks kept by a hide and a show
+      root.SetActive(false);
+      root.SetActive(true);
+    }
+    EXPECT_TRUE(quiet.activeAndEnabled() && stepper.activeAndEnabled() && target.activeAndEnabled());
+    if (!c.whileShown) root.SetActive(false);
+    c.change(root, a1);
+    if (c.whileShown) root.SetActive(false);
+    EXPECT_FALSE(quiet.activeAndEnabled() || stepper.activeAndEnabled() || target.activeAndEnabled());
+    const int before = stepper.steps;
+    Step(2);
+    EXPECT_EQ(stepper.steps, before);  // hidden: no steps
+    root.SetActive(true);
+    Step(2);
+    EXPECT_EQ(stepper.steps, before + 2);
+    EXPECT_TRUE(stepper.activeAndEnabled() && target.activeAndEnabled());
+    EXPECT_EQ(quiet.activeAndEnabled(), c.quietLive);
+    EXPECT_EQ(target.hits, c.hits);
+    if (c.newStepper) {
+      Stepper* added = nullptr;
+      for (Component* k : a1.components())
+        if (auto* st = dynamic_cast<Stepper*>(k)) added = st;
+      ASSERT_NE(added, nullptr);
+      EXPECT_EQ(added->steps, 2);
+    }
+    root.SetActive(false);
+    EXPECT_FALSE(quiet.activeAndEnabled() || stepper.activeAndEnabled());
+    DestroyNow(root);
+  }
+}
+
 }  // namespace
 }  // namespace engine

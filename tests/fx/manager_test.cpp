@@ -1,4 +1,8 @@
 // The effect player: admission under the cap, loads and clones, binding, pooling, clearing.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -255,6 +259,42 @@ TEST_F(ManagerTest, TheParticleBudget) {
   EXPECT_EQ(M().particleSystemCount, 0);
 }
 
+TEST_F(ManagerTest, TheBudgetKeepsManyArraysThroughRemovalsInAnyOrder) {
+  // Arrays of one to three systems, registered and removed in a scrambled order with re-adds;
+  // the budget must know each exactly as a plain set does (the keys are never read through).
+  alignas(16) static char storage[16 * 3 * 600];
+  auto array = [](int i) {
+    std::vector<engine::ParticleSystem*> a;
+    for (int k = 0; k <= i % 3; ++k) a.push_back(reinterpret_cast<engine::ParticleSystem*>(storage + 16 * (3 * i + k)));
+    return a;
+  };
+  std::map<int, int32_t> model;
+  auto check = [&](const char* when) {
+    int32_t total = 0;
+    for (int i = 0; i < 600; ++i) {
+      ASSERT_EQ(M().IsRegistered(array(i)), model.count(i) != 0) << when << " " << i;
+      if (model.count(i)) total += model[i];
+    }
+    ASSERT_EQ(M().particleSystemCount, total) << when;
+  };
+  for (int i = 0; i < 600; ++i) {
+    EffectManager::AddParticleSystems(array(i));
+    model[i] = static_cast<int32_t>(array(i).size());
+  }
+  check("all added");
+  for (int step = 0; step < 600; ++step) {
+    const int i = (step * 379) % 600;  // 379 is prime to 600: every index once
+    EffectManager::RemoveParticleSystem(array(i));
+    model.erase(i);
+    if (step % 5 == 0) {  // some come back at once
+      EffectManager::AddParticleSystems(array(i));
+      model[i] = static_cast<int32_t>(array(i).size());
+    }
+    if (step % 97 == 0) check("removing");
+  }
+  check("removed");
+}
+
 TEST_F(ManagerTest, FindGivesTheEarliestActiveObjectOfTheId) {
   // Both forms must agree as objects of one id come and go around others.
   for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear}) {
@@ -282,6 +322,82 @@ TEST_F(ManagerTest, FindGivesTheEarliestActiveObjectOfTheId) {
     EXPECT_EQ(EffectManager::Find(kAura), nullptr);
     EXPECT_EQ(EffectManager::Find(kBurst), nullptr);
   }
+}
+
+TEST_F(ManagerTest, OutsideEditsOfTheActiveListLeaveFindAndTheWalkSound) {
+  // Callers may erase an entry of the public list (dropping its last owner) or move one to the
+  // end; the index must follow the list, never an object it no longer holds.
+  struct Case {
+    const char* name;
+    int edited;  // which of the three aura objects
+    bool movedToEnd;
+  };
+  const Case cases[] = {
+      {"the first erased", 0, false}, {"a middle one erased", 1, false}, {"the last erased", 2, false},
+      {"the first moved to the end", 0, true}, {"the last moved to the end", 2, true},
+  };
+  auto firstListed = [this] {
+    for (auto& e : M().activeEffects)
+      if (e->EffectID == kAura) return e;
+    return EffectObjectPtr();
+  };
+  for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(lookup == EffectManager::Lookup::Indexed ? "indexed: " : "linear: ") + c.name);
+      EffectManager::Clear();
+      M().lookup = lookup;
+      std::vector<EffectObjectPtr> auras;
+      for (int i = 0; i < 3; ++i) {
+        auras.push_back(EffectManager::Play(kAura, engine::Vector3()));
+        EffectManager::Play(kBurst, engine::Vector3());
+      }
+      ASSERT_EQ(EffectManager::Find(kAura), auras[0]);
+      auto& list = M().activeEffects;
+      auto it = std::find(list.begin(), list.end(), auras[c.edited]);
+      ASSERT_NE(it, list.end());
+      std::weak_ptr<EffectObject> edited = auras[c.edited];
+      EffectObjectPtr moved = c.movedToEnd ? *it : nullptr;
+      list.erase(it);
+      std::erase(auras, edited.lock());
+      if (moved) list.push_back(moved);
+      moved.reset();
+      EXPECT_EQ(EffectManager::Find(kAura), firstListed());
+      auto added = EffectManager::Play(kAura, engine::Vector3());
+      EXPECT_EQ(EffectManager::Find(kAura), firstListed());
+      // The manager lets go of an erased object once it has seen the edit.
+      EXPECT_EQ(edited.expired(), !c.movedToEnd);
+      // Stop the auras one at a time, earliest listed first: each step unlinks next to where the
+      // edited one stood.
+      for (int n = 0; n < 4 && firstListed(); ++n) {
+        firstListed()->StopImmediate();
+        Step();
+        EXPECT_EQ(EffectManager::Find(kAura), firstListed()) << n;
+      }
+      EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+      ASSERT_NE(EffectManager::Find(kBurst), nullptr);
+    }
+}
+
+TEST_F(ManagerTest, ALoadCallbackErasingItsOwnEntryEndsTheWalkSafely) {
+  std::weak_ptr<EffectObject> self;
+  bool called = false;
+  auto cb = [&](EffectObject* e) {
+    called = true;
+    auto& list = M().activeEffects;
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->get() == e) {
+        list.erase(it);  // its last owner
+        break;
+      }
+  };
+  self = EffectManager::Play(kAura, engine::Vector3(), EffectLoadCallback(cb));
+  auto later = EffectManager::Play(kBurst, engine::Vector3());
+  ASSERT_TRUE(StepUntil([&] { return called; }, 30));
+  EXPECT_TRUE(self.expired());
+  ASSERT_EQ(M().activeEffects.size(), 1u);
+  EXPECT_EQ(EffectManager::Find(kAura), nullptr);
+  EXPECT_EQ(EffectManager::Find(kBurst), later);
+  ASSERT_TRUE(StepUntil([&] { return later->State() == State::Playing; }, 30));
 }
 
 TEST_F(ManagerTest, SceneExitClearsAlsoAfterARestart) {

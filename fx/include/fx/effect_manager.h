@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/delegate.h"
@@ -135,6 +136,55 @@ class EffectObject {
   EffectObject* m_NextSameId = nullptr;
 };
 
+// The manager's active list as callers see it: a list of shared objects, read as before. Edits
+// made through it from outside the manager are counted, so the index by id is rebuilt from the
+// list before its next use instead of following links to objects no longer listed.
+class EffectList {
+ public:
+  using List = std::list<EffectObjectPtr>;
+  using value_type = EffectObjectPtr;
+  using size_type = List::size_type;
+  using iterator = List::const_iterator;
+  using const_iterator = List::const_iterator;
+
+  iterator begin() const { return m_List.begin(); }
+  iterator end() const { return m_List.end(); }
+  size_type size() const { return m_List.size(); }
+  bool empty() const { return m_List.empty(); }
+  const EffectObjectPtr& front() const { return m_List.front(); }
+  const EffectObjectPtr& back() const { return m_List.back(); }
+
+  void push_back(EffectObjectPtr e) {
+    ++m_Edits;
+    m_List.push_back(std::move(e));
+  }
+  void push_front(EffectObjectPtr e) {
+    ++m_Edits;
+    m_List.push_front(std::move(e));
+  }
+  void pop_front() {
+    ++m_Edits;
+    m_List.pop_front();
+  }
+  void pop_back() {
+    ++m_Edits;
+    m_List.pop_back();
+  }
+  iterator erase(iterator it) {
+    ++m_Edits;
+    return m_List.erase(it);
+  }
+  void clear() {
+    ++m_Edits;
+    m_List.clear();
+  }
+
+ private:
+  friend class EffectManager;
+  List m_List;
+  uint64_t m_Edits = 0;
+};
+
 class EffectManager : public ManagerTemplate<EffectManager> {
   ENGINE_COMPONENT(EffectManager, "EffectManager", ManagerTemplate<EffectManager>)
 
@@ -153,7 +203,7 @@ class EffectManager : public ManagerTemplate<EffectManager> {
 
   // Objects being stepped in order of admission, expired ones kept for reuse (oldest first),
   // and those asked for while the walk runs.
-  std::list<EffectObjectPtr> activeEffects;
+  EffectList activeEffects;
   std::list<EffectObjectPtr> pool;
   std::vector<EffectObjectPtr> pending;
   bool updating = false;
@@ -200,22 +250,54 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   EffectObjectPtr Admit(int32_t id);
   bool RemoveALowPriorityEffect();
   void AddActive(const EffectObjectPtr& e);
+  // Rebuilds the index by id, and between walks the walk's copy, when the active list was
+  // edited from outside since they were last in step with it.
+  void SyncIndex();
   void Unlinked(EffectObject& e);
   void ProcessExpired(const EffectObjectPtr& e);
   void ClearNow();
-  EffectObject* FindObject(int32_t id) const;
-  EffectObjectPtr FindShared(int32_t id) const;
+  EffectObject* FindObject(int32_t id);
+  EffectObjectPtr FindShared(int32_t id);
+  void Link(std::list<EffectObjectPtr>::iterator node);
+  static void Prefetch(const EffectObject& e);
+  // The handle slots an update resolves, once the object's fields are in.
+  static void PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots);
 
   // The active objects of an id, first and last by admission order (linked through the
   // objects, so admitting and unlinking allocate nothing; an id keeps its entry once seen).
+  // The links are followed only while the list holds no edit made from outside.
   struct IdChain {
     EffectObject* first = nullptr;
     EffectObject* last = nullptr;
   };
   std::unordered_map<int32_t, IdChain> m_ById;
-  // Budget registrations: an array's first system and its length.
-  std::unordered_map<const engine::ParticleSystem*, int32_t> m_Registered;
+  // Budget registrations: an array's first system and its length, open addressed so a
+  // look-up reads one line however many arrays are registered.
+  class Registrations {
+   public:
+    bool Contains(const void* key) const { return Slot(key) != nullptr; }
+    void Insert(const void* key, int32_t length);
+    // The length registered with key, or 0 when it was not.
+    int32_t Erase(const void* key);
+
+   private:
+    struct Entry {
+      const void* key = nullptr;
+      int32_t length = 0;
+    };
+    size_t Home(const void* key) const;
+    const Entry* Slot(const void* key) const;
+    std::vector<Entry> m_Entries;
+    size_t m_Count = 0;
+  };
+  Registrations m_Registered;
   std::vector<engine::ParticleSystem*> m_LinearSystems;  // the linear form's list
+  // The active objects in list order, as the walk reads them; in step with the list while
+  // the index is.
+  std::vector<EffectObjectPtr> m_Walk;
+  static constexpr size_t kWalkAhead = 8;
+  uint64_t m_IndexedEdits = 0;
+  uint64_t m_WalkEdits = 0;
   bool m_ClearPending = false;
   size_t m_PendingAtClear = 0;
 };
