@@ -180,7 +180,7 @@ bool SameSize(Vector2 a, Vector2 b) {
 
 bool HasSizeHook(const SceneObject& o) {
   for (Component* c : o.components())
-    if (c->type().Has(kHookRectSizeChanged) && detail::HookListAccess::live(*c)) return true;
+    if (c->type().Has(kHookRectSizeChanged) && detail::HookListAccess::Live(*c)) return true;
   return false;
 }
 }  // namespace
@@ -231,7 +231,7 @@ void World::Impl::DeliverRectSizes() {
     for (Component* c : comps) {
       if (!r.alive()) break;
       // A hook may destroy or disable the ones after it, or move them elsewhere.
-      if (!c->alive() || !detail::HookListAccess::live(*c) || &c->owner() != &o) continue;
+      if (!c->alive() || !detail::HookListAccess::Live(*c) || &c->owner() != &o) continue;
       Guard(*c, "OnRectSizeChanged", [&] { detail::HookListAccess::RectSizeChanged(*c); });
     }
   }
