@@ -276,10 +276,12 @@ void DamageTexts::LayOut(DamageText& t, const std::string& text) {
   if (missing == 0) return;
   for (char32_t c : engine::DecodeUtf8(text)) {
     if (f->Find(c) || !m_MissingReported.emplace(f->name(), c).second) continue;
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    Tolvane::Logger::LogDebug("[DamageText] font " + f->name() + " has no glyph for " + code +
-                              ": it takes no room and shows nothing");
+    if constexpr (Tolvane::Logger::kDebugEnabled) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      Tolvane::Logger::LogDebug("[DamageText] font " + f->name() + " has no glyph for " + code +
+                                ": it takes no room and shows nothing");
+    }
   }
 }
 
