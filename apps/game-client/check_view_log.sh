@@ -56,6 +56,25 @@ grep -q '^  wall [0-9]* Defender .* band idle$' "$work/siege.log" || fail "siege
 grep -q '^  wall [0-9]* Defender .* band broken$' "$work/siege.log" || fail "siege: the wall never shows broken"
 run summons summon_3v3.json "$(sed -n 's/.*"setup": "summon_3v3.json".*"hash": "\([0-9a-f]*\)".*/\1/p' "$battles/expected_tables.json")"
 grep -q '^  summon 50001 .* anim resurrection ' "$work/summons.log" || fail "summons: no summon rising"
+# Buff texts take one glyph a character from the package's text font "fzzhjt". The sample rows
+# float none, so a copy of the battles gives the drill buff a trigger text; the text is only
+# shown, so the battle keeps its hash, and the views ask for no font or atlas the package lacks.
+cp -r "$battles" "$work/battles"
+awk -F'\t' 'BEGIN { OFS = "\t" } $1 == "2201" { $8 = "Drill struck!" } { print }' "$battles/tables/Buff.txt" \
+  >"$work/battles/tables/Buff.txt"
+battles=$work/battles run buffs drills.json \
+  "$(sed -n 's/.*"setup": "drills.json".*"hash": "\([0-9a-f]*\)".*/\1/p' "$battles/expected_tables.json")"
+grep -q '^  text [0-9]* "Drill struck!" fzzhjt ' "$work/buffs.log" || fail "buffs: no buff text floats"
+if grep -Eq '^warning: \[(DamageText|FloatImage)\]' "$work/buffs.err"; then
+  grep -E '^warning: \[(DamageText|FloatImage)\]' "$work/buffs.err" | sort -u; fail "buffs: the package lacks a font"
+fi
+for s in melee heroes air siege summons buffs; do
+  ! grep -q '^  text .* fzzhjt$' "$work/$s.log" || fail "$s: a buff text laid out in no glyphs"
+  sed -n 's/^  text [0-9]* "\(.*\)" fzzhjt \([0-9]*\) glyphs$/\2 \1/p' "$work/$s.log" | while read -r n t; do
+    [ "${#t}" -eq "$n" ] || fail "$s: buff text \"$t\" laid out in $n glyphs"
+  done || exit 1
+done
+
 for s in melee heroes air siege summons; do
   if grep -Eq '^(error|warning): ' "$work/$s.err"; then grep -E '^(error|warning): ' "$work/$s.err" | sort | uniq -c; fail "$s: the package lacks what the views ask for"; fi
 done
@@ -66,4 +85,4 @@ done
 head -1 "$work/stdout" | grep -qx 'frame 1 tick 0' || fail "--view-log -: no log first"
 tail -1 "$work/stdout" | grep -q '"hash":"6aba821077352159"' || fail "--view-log -: no outcome last"
 cmp -s <(sed '$d' "$work/stdout") "$log" || fail "--view-log -: not the file's log"
-echo "ok: $frames frames of melee_5v5, $texts texts in manual_2v2"
+echo "ok: $frames frames of melee_5v5, $texts texts in manual_2v2, $(grep -c ' fzzhjt ' "$work/buffs.log") buff texts in drills"

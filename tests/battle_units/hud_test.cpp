@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "battle_view/hud/damage_text.h"
 #include "battle_view/hud/hp_bar.h"
 #include "core/helper_format.h"
+#include "core/logger.h"
 #include "engine/font.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
@@ -16,6 +19,9 @@
 #include "engine_testing/testing.h"
 #include "ui/ui_bind.h"
 #include "units_fixture.h"
+#include "packer_lib/packer.h"
+#include "platform_archivedrive/archivedrive.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -333,7 +339,7 @@ TEST_F(HudTest, NumbersTakeTheirGlyphsFromTheirFightFontAndImagesTheirSprites) {
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(red->fontName, DamageTexts::kRedFont);
   EXPECT_TRUE(red->glyphs.empty());
-  // A buff text is in the text font: no glyphs of a fight font.
+  // A buff text is in the text font, not loaded here: no glyphs of a fight font.
   texts.ShowDamage(defender, {0, DamageText::TextType::Buff, "Stunned", nullptr});
   DamageText* buff = shownIn("buffRoot");
   ASSERT_NE(buff, nullptr);
@@ -583,3 +589,175 @@ TEST_F(HudTest, LeaderTextsRiseOverTheSquadBarAndGiveTheirTextBack) {
     EXPECT_EQ(texts.freeLeaderImages(), 1u);
   }
 }
+
+namespace {
+
+// ---- the buff texts' font ----
+
+// The glyphs' characters as text (ASCII only).
+std::string CodesOf(const std::vector<engine::Font::Quad>& glyphs) {
+  std::string out;
+  for (const auto& q : glyphs) out += static_cast<char>(q.code);
+  return out;
+}
+
+TEST_F(HudTest, BuffTextsLayTheirGlyphsOutInTheTextFontAndLackingCharactersTakeNoRoom) {
+  DamageTexts& texts = MakeTexts();
+  auto textFont = FontOf("fzzhjt", "Sudent +1");
+  texts.origionFont = engine::AssetRef<engine::Font>(textFont);
+  FakeTarget target;
+  auto shown = [&](const std::string& text) {
+    DamageText* found = nullptr;
+    for (auto* t : engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<DamageText>())
+      if (t->unit == &target && t->label->text == text) found = t;
+    return found;
+  };
+  struct Case {
+    std::string text;
+    std::string glyphs;   // the characters laid out, in order
+    float width;          // where the last glyph ends: lacking characters take no room
+    size_t reported;      // (font, character) pairs logged so far
+  };
+  const Case cases[] = {
+      {"Stunned +1", "Stunned +1", 49, 0},
+      {"Stun!", "Stun", 19, 1},           // '!' lacking
+      {"Stun!!", "Stun", 19, 1},          // logged once only
+      {"S\xe4\xb8\x87?", "S", 4, 3},   // a three-byte character and '?': one each
+      {"\xff", "", 0, 4},                // a malformed byte reads as U+FFFD, never past the end
+      {"", "", 0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    texts.ShowDamage(target, {0, DamageText::TextType::Buff, c.text, nullptr});
+    DamageText* t = shown(c.text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->font.get(), textFont.get());
+    EXPECT_EQ(t->fontName, DamageTexts::kTextFont);
+    EXPECT_EQ(CodesOf(t->glyphs), c.glyphs);
+    const float end = t->glyphs.empty() ? 0 : t->glyphs.back().rect.x + t->glyphs.back().rect.width;
+    EXPECT_FLOAT_EQ(end, c.width);
+    EXPECT_EQ(texts.missingGlyphsReported(), c.reported);
+    if (!t->glyphs.empty()) {
+      EXPECT_EQ(t->glyphs[0].uv.x, textFont->Find(U'S')->uv.x);
+    }
+  }
+  if (Tolvane::Logger::kDebugEnabled) {
+    EXPECT_TRUE(console().Has("font fzzhjt has no glyph for U+4E07"));
+  }
+
+  // The simulation's free texts and the squads' buff texts take the same font.
+  FloatTextObject floating(&texts);
+  floating.unit = &target;
+  floating.msg = "Sudden";
+  floating.Load(nullptr);
+  ASSERT_NE(shown("Sudden"), nullptr);
+  EXPECT_EQ(CodesOf(shown("Sudden")->glyphs), "Sudden");
+  auto& barObj = engine::SceneObject::CreateWithRect("squadbar");
+  auto& bar = barObj.AddComponent<HpBar>();
+  Quarrin::Actor squad(nullptr);
+  squad.hpBar = &bar;
+  texts.ShowLeaderBuff(squad, {0, DamageText::TextType::Buff, "Stun +1!", nullptr});
+  auto leaders = engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<LeaderBuffText>();
+  ASSERT_EQ(leaders.size(), 1u);
+  EXPECT_EQ(leaders[0]->font.get(), textFont.get());
+  EXPECT_EQ(CodesOf(leaders[0]->glyphs), "Stun +1");
+  EXPECT_EQ(texts.missingGlyphsReported(), 4u);  // '!' was logged already
+
+  // A number over the same text afterwards takes its fight font again.
+  auto white = FontOf("fightwhitefont", "0123456789,");
+  texts.whiteFont = engine::AssetRef<engine::Font>(white);
+  target.camp = Quarrin::Camp::Defender;
+  for (int i = 0; i < 60; ++i) texts.ShowDamage(target, {7, DamageText::TextType::Normal, {}, nullptr});
+  for (auto* t : engine::SceneObject::FindByName("damageRoot")->GetComponentsBelow<DamageText>())
+    if (t->unit == &target) {
+      EXPECT_EQ(t->font.get(), white.get());
+      EXPECT_EQ(CodesOf(t->glyphs), "7");
+    }
+}
+
+// Pools over a package built by the packer from `fonts` (folders of sample/content/font).
+class BuffFontPackage : public HudTest {
+ protected:
+  void Mount(std::initializer_list<const char*> fonts) {
+    const std::filesystem::path sample = std::filesystem::path(GC_SAMPLE_BATTLES) / "../content/font";
+    const std::filesystem::path content = dataDir() / "content";
+    std::filesystem::create_directories(content / "font");
+    for (const char* f : fonts) std::filesystem::copy(sample / f, content / "font" / f);
+    std::string error;
+    ARCHIVEDRIVE_resetForTests();
+    ASSERT_TRUE(packer::BuildPackage(content, dataDir() / "out", {}, &error)) << error;
+    Tolvane::ResourceManager::SetPackagePath((dataDir() / "out/main.pkg").string());
+    Tolvane::ResourceManager::Initialize();
+    ASSERT_TRUE(Tolvane::ResourceManager::IsInitialized());
+    console().Clear();
+  }
+  void TearDown() override {
+    HudTest::TearDown();
+    ARCHIVEDRIVE_resetForTests();
+  }
+};
+
+TEST_F(BuffFontPackage, TheSampleFontCoversPrintableAsciiAndClearGivesItsBundleBack) {
+  Mount({"fzzhjt"});
+  DamageTexts& texts = MakeTexts();
+  ASSERT_TRUE(texts.origionFont) << console().Dump();
+  EXPECT_EQ(texts.origionFont->name(), "fzzhjt");
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fzzhjt"), 1);
+  std::string ascii;
+  for (char c = ' '; c <= '~'; ++c) ascii += c;
+  FakeTarget target;
+  texts.ShowDamage(target, {0, DamageText::TextType::Buff, ascii, nullptr});
+  DamageText* t = nullptr;
+  for (auto* d : engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<DamageText>())
+    if (d->unit == &target) t = d;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(CodesOf(t->glyphs), ascii);
+  EXPECT_EQ(texts.missingGlyphsReported(), 0u);
+  for (size_t i = 1; i < t->glyphs.size(); ++i) EXPECT_GT(t->glyphs[i].rect.x, t->glyphs[i - 1].rect.x) << i;
+  // The fight fonts are not in this package: one warning each, none for the buff font.
+  EXPECT_EQ(console().Count(engine::Channel::Warning), 5) << console().Dump();  // four fonts, the atlas
+  EXPECT_FALSE(console().Has(engine::Channel::Warning, "font/fzzhjt"));
+
+  texts.Clear();
+  EXPECT_FALSE(texts.origionFont);
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fzzhjt"), 0);
+  // The next battle loads it again.
+  texts.Cache();
+  ASSERT_TRUE(texts.origionFont);
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fzzhjt"), 1);
+  texts.Clear();
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fzzhjt"), 0);
+}
+
+TEST_F(BuffFontPackage, WithoutTheFontBundleBuffTextsKeepTheEngineMetricsAfterOneWarning) {
+  Mount({"fightwhitefont"});
+  DamageTexts& texts = MakeTexts();
+  EXPECT_TRUE(texts.whiteFont);
+  EXPECT_FALSE(texts.origionFont);
+  const auto warnings = console().Texts(engine::Channel::Warning);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) {
+                            return w.find("no font font/fzzhjt: buff texts keep the engine's text metrics") !=
+                                   std::string::npos;
+                          }),
+            1)
+      << console().Dump();
+  texts.Cache();  // again within the battle: no second warning
+  EXPECT_EQ(console().Count(engine::Channel::Warning), static_cast<int>(warnings.size()));
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fzzhjt"), 0);
+
+  FakeTarget target;
+  texts.ShowDamage(target, {0, DamageText::TextType::Buff, "Stunned", nullptr});
+  DamageText* t = nullptr;
+  for (auto* d : engine::SceneObject::FindByName("buffRoot")->GetComponentsBelow<DamageText>())
+    if (d->unit == &target) t = d;
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->font);
+  EXPECT_TRUE(t->glyphs.empty());
+  EXPECT_EQ(t->label->font, DamageTexts::kTextFont);
+  EXPECT_EQ(t->label->fontSize, 16);
+  texts.Clear();
+  EXPECT_EQ(Tolvane::ResourceManager::SyncReferenceCount("font/fightwhitefont"), 0);
+}
+
+}  // namespace

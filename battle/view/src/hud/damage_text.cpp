@@ -1,5 +1,7 @@
 #include "battle_view/hud/damage_text.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -8,8 +10,10 @@
 #include "battle_view/driver/game_unit.h"
 #include "battle_view/hud/hp_bar.h"
 #include "core/helper_format.h"
+#include "core/logger.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "engine/text_generator.h"
 #include "engine/transform.h"
 #include "engine/texture.h"
 #include "engine/world.h"
@@ -220,17 +224,22 @@ void DamageTexts::Cache(engine::Transform* parent) {
 void DamageTexts::LoadAssets() {
   using RM = Tolvane::ResourceManager;
   if (!RM::IsInitialized()) return;
-  engine::AssetRef<engine::Font>* slots[4] = {&whiteFont, &redFont, &yellowFont, &greenFont};
-  const char* names[4] = {kWhiteFont, kRedFont, kYellowFont, kGreenFont};
-  for (int i = 0; i < 4; ++i) {
+  engine::AssetRef<engine::Font>* slots[5] = {&whiteFont, &redFont, &yellowFont, &greenFont, &origionFont};
+  const char* names[5] = {kWhiteFont, kRedFont, kYellowFont, kGreenFont, kTextFont};
+  for (int i = 0; i < 5; ++i) {
     if (*slots[i]) continue;
     const std::string bundle = kFontBundles[i];
     const int32_t before = RM::SyncReferenceCount(bundle);
     auto font = RM::LoadAsset<engine::Font>(bundle, names[i], engine::AssetKind::Font);
     // The font keeps its bundle's reference until the battle ends.
     if (RM::SyncReferenceCount(bundle) > before) m_HeldFontBundles.push_back(bundle);
-    if (font) *slots[i] = engine::AssetRef<engine::Font>(std::move(font));
-    else engine::Console::Current().Write(engine::Channel::Warning, "[DamageText] no font " + bundle + ": its numbers show no glyphs");
+    if (font) {
+      *slots[i] = engine::AssetRef<engine::Font>(std::move(font));
+      continue;
+    }
+    WarnMissing(bundle, "[DamageText] no font " + bundle +
+                            (names[i] == kTextFont ? ": buff texts keep the engine's text metrics"
+                                                   : ": its numbers show no glyphs"));
   }
   if (!atlas) {
     const std::string path = FloatImage::AtlasPath;
@@ -239,8 +248,14 @@ void DamageTexts::LoadAssets() {
     // The sprites hold what they need; the bundle's reference goes back at once.
     if (RM::SyncReferenceCount(path) > before) RM::UnloadSyncLoadedBundle(path);
     if (list) atlas = Tolvane::Atlas::From(*list);
-    else engine::Console::Current().Write(engine::Channel::Warning, "[FloatImage] no atlas " + path + ": the images show no sprite");
+    else WarnMissing(path, "[FloatImage] no atlas " + path + ": the images show no sprite");
   }
+}
+
+void DamageTexts::WarnMissing(const std::string& path, const std::string& warning) {
+  if (std::find(m_WarnedMissing.begin(), m_WarnedMissing.end(), path) != m_WarnedMissing.end()) return;
+  m_WarnedMissing.push_back(path);
+  engine::Console::Current().Write(engine::Channel::Warning, warning);
 }
 
 void DamageTexts::SetFont(DamageText& t, const char* name) const {
@@ -252,12 +267,31 @@ void DamageTexts::SetFont(DamageText& t, const char* name) const {
   if (!(t.font == f)) t.font = f;
 }
 
+void DamageTexts::LayOut(DamageText& t, const std::string& text) {
+  t.glyphs.clear();
+  const engine::Font* f = t.font.get();
+  if (!f) return;
+  int missing = 0;
+  f->Layout(text, 1, &t.glyphs, &missing);
+  if (missing == 0) return;
+  for (char32_t c : engine::DecodeUtf8(text)) {
+    if (f->Find(c) || !m_MissingReported.emplace(f->name(), c).second) continue;
+    if constexpr (Tolvane::Logger::kDebugEnabled) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      Tolvane::Logger::LogDebug("[DamageText] font " + f->name() + " has no glyph for " + code +
+                                ": it takes no room and shows nothing");
+    }
+  }
+}
+
 const engine::AssetRef<engine::Font>& DamageTexts::FontNamed(const char* name) const {
   static const engine::AssetRef<engine::Font> kNone;
   if (name == kWhiteFont) return whiteFont;
   if (name == kRedFont) return redFont;
   if (name == kYellowFont) return yellowFont;
   if (name == kGreenFont) return greenFont;
+  if (name == kTextFont) return origionFont;
   return kNone;
 }
 
@@ -270,11 +304,13 @@ void DamageTexts::Clear() {
     r = nullptr;
   }
   m_MadeTexts = 0;
-  whiteFont = redFont = yellowFont = greenFont = {};
+  whiteFont = redFont = yellowFont = greenFont = origionFont = {};
   atlas.reset();
   if (Tolvane::ResourceManager::IsInitialized())
     for (const auto& b : m_HeldFontBundles) Tolvane::ResourceManager::UnloadSyncLoadedBundle(b);
   m_HeldFontBundles.clear();
+  m_WarnedMissing.clear();
+  m_MissingReported.clear();
 }
 
 engine::Transform* DamageTexts::Root(DamageText::TextType type) const {
@@ -396,8 +432,7 @@ void DamageTexts::ShowDamage(IGameUnit& unit, const HurtInfo& info) {
     if (auto* root = Root(info.textType)) t.transform().SetParent(root, false);
     t.lastType = info.textType;
   }
-  t.glyphs.clear();
-  if (const engine::Font* f = t.font.get()) f->Layout(label->text, 1, &t.glyphs);
+  LayOut(t, label->text);
   t.offset = unit.Height();
   t.maxOffset = t.offset + DamageText::kRise;
   t.isComplete = false;
@@ -457,6 +492,8 @@ void DamageTexts::ShowLeaderBuff(Quarrin::Actor& leader, const HurtInfo& info) {
     label->font = kTextFont;
   }
   lt->fontName = kTextFont;
+  lt->font = origionFont;
+  LayOut(*lt, info.buffDesc);
   borrowed.font = {};
   borrowed.glyphs.clear();
   // The borrowed text now carries the buff style; its next own use restyles it whole.

@@ -492,6 +492,8 @@ function BattleSample.Fight()
   end
   local effects = BattleEffectFactory.Create()
   BattleEffectFactory.Attach(effects, Quarrin.SetupBattle.manager(battle))
+  -- Buff texts and the simulation's float texts and images float through the views' pools.
+  BattleEffectFactory.UseTextsOf(effects, factory)
   if B.effectsLog() ~= "" then BattleEffectFactory.StartLog(effects, Quarrin.SetupBattle.manager(battle)) end
   BattleSample.effects = effects
   local driver = BattleUpdater.Create()

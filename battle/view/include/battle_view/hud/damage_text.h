@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "battle_sim/battle/ports.h"
@@ -61,9 +63,9 @@ class DamageText : public engine::Component {
   TextType lastType = TextType::NONE;
   float speed = DAMAGE_SPEED;
   bool isComplete = false;
-  std::string fontName;  // the fight font the label uses
-  // The label's glyphs from its bitmap font (none for the text font or while the battle has no
-  // font assets), laid out from the pen at the label's origin.
+  std::string fontName;  // the font the label uses
+  // The label's glyphs from its bitmap font (none while the battle has not that font), laid out
+  // from the pen at the label's origin.
   engine::AssetRef<engine::Font> font;
   std::vector<engine::Font::Quad> glyphs;
   DamageTexts* pools = nullptr;
@@ -176,9 +178,10 @@ class DamageTexts {
   static constexpr const char* kYellowFont = "fightyellowfont";
   static constexpr const char* kGreenFont = "fightgreenfont";
   static constexpr const char* kTextFont = "fzzhjt";
-  // Bundles of the four fight fonts ("font/" + the font's name; the asset has the font's name).
-  static constexpr const char* kFontBundles[4] = {"font/fightwhitefont", "font/fightredfont", "font/fightyellowfont",
-                                                  "font/fightgreenfont"};
+  // Bundles of the fonts ("font/" + the font's name; the asset has the font's name): the four
+  // fight fonts, then the buff texts' font.
+  static constexpr const char* kFontBundles[5] = {"font/fightwhitefont", "font/fightredfont", "font/fightyellowfont",
+                                                  "font/fightgreenfont", "font/fzzhjt"};
 
   DamageTexts() = default;
   ~DamageTexts();
@@ -190,10 +193,11 @@ class DamageTexts {
   bool isAtkerUseWhite = true;
   engine::Ref<engine::Camera> m_MainCamera;
   engine::Ref<engine::Camera> m_UICamera;
-  // The fight fonts the numbers take their glyphs from, and the atlas of the floating images
-  // (FloatImage::AtlasPath). Cache loads them through the bundle manager when it runs; tests
-  // may set them.
-  engine::AssetRef<engine::Font> whiteFont, redFont, yellowFont, greenFont;
+  // The fight fonts the numbers take their glyphs from, the buff texts' font (`origionFont`,
+  // "fzzhjt"), and the atlas of the floating images (FloatImage::AtlasPath). Cache loads them
+  // through the bundle manager when it runs; tests may set them. Without the buff texts' font
+  // those texts keep the engine's own text metrics.
+  engine::AssetRef<engine::Font> whiteFont, redFont, yellowFont, greenFont, origionFont;
   std::shared_ptr<Tolvane::Atlas> atlas;
 
   // Makes the roots under `parent` (null: scene roots) and the prepared texts.
@@ -220,6 +224,8 @@ class DamageTexts {
   size_t madeTexts() const { return m_MadeTexts; }
   size_t freeImages() const { return m_FreeImages.size(); }
   size_t freeLeaderImages() const { return m_FreeLeaderImages.size(); }
+  // The characters reported missing from each font this battle (each logged once).
+  size_t missingGlyphsReported() const { return m_MissingReported.size(); }
 
   // Back to the pools (the widgets call these when they complete).
   void Return(DamageText& text);
@@ -246,9 +252,13 @@ class DamageTexts {
 
   // Loads the fonts and the atlas through the bundle manager (once per battle).
   void LoadAssets();
+  void WarnMissing(const std::string& path, const std::string& warning);
   const engine::AssetRef<engine::Font>& FontNamed(const char* name) const;
-  // The font named for the label and its asset (none for the text font).
+  // The font named for the label and its asset (none while the battle lacks it).
   void SetFont(DamageText& t, const char* name) const;
+  // Lays the label's text out in the text's font; a character the font lacks takes no room and
+  // shows nothing, and is logged once per font.
+  void LayOut(DamageText& t, const std::string& text);
 
   engine::Ref<engine::SceneObject> m_Roots[4];  // damage, critical, heal, buff (later draw over)
   std::deque<DamageText*> m_FreeTexts;
@@ -256,6 +266,8 @@ class DamageTexts {
   std::deque<LeaderFloatImage*> m_FreeLeaderImages;
   size_t m_MadeTexts = 0;
   std::vector<std::string> m_HeldFontBundles;  // one synchronous reference each
+  std::vector<std::string> m_WarnedMissing;  // fonts and atlas missing, each warned about once a battle
+  std::set<std::pair<std::string, char32_t>> m_MissingReported;  // (font, character)
   // Parents' world matrices and their inverses (MoveTo).
   struct Space {
     engine::Matrix4x4 world;
