@@ -56,7 +56,9 @@ TEST_F(BattleViews, ViewsKeepTheHeadlessHashAtBothFrameRates) {
     for (float fps : {30.0f, 60.0f}) {
       BattleUpdater& u = StartWithViews(c.setup);
       ASSERT_FALSE(factory->views().empty());
-      ASSERT_TRUE(StepUntil([&] { return u.threadFinished(); }, 20000, 1.0f / fps)) << c.setup;
+      // Pumped frame by frame: the frame bound is the bound, not the clock.
+      ASSERT_TRUE(StepUntil([&] { return u.threadFinished(); }, 20000, 1.0f / fps, std::chrono::minutes(5)))
+          << c.setup;
       Step(3, 1.0f / fps);  // the last frame's deaths
       EXPECT_EQ(Hex(u.driveResult().hash), c.hash) << c.setup << " at " << fps;
       int died = 0, withModels = 0;

@@ -140,8 +140,11 @@ class WorldFixture : public ::testing::Test {
 
   // `frames` frames of dt each.
   void Step(int frames = 1, float dt = 1.0f / 30);
-  bool StepUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.0f / 30) {
-    return engine::testing::StepUntil(*world_, pred, maxFrames, dt);
+  // `realGuard` bounds waits on other threads; a run stepped only by frames may pass a longer
+  // one, as a sanitizer build on a loaded machine can take minutes over a long battle.
+  bool StepUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.0f / 30,
+                 std::chrono::milliseconds realGuard = std::chrono::seconds(30)) {
+    return engine::testing::StepUntil(*world_, pred, maxFrames, dt, std::chrono::milliseconds(0), realGuard);
   }
   // Tears the world down and makes a new one over the same directories (a second run).
   void Restart();
