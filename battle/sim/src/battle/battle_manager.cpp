@@ -133,6 +133,8 @@ void BattleManager::BehaviorUpdate() {
     willRemoveActors.clear();
   }
   for (size_t i = 0; i < units.size(); ++i) {
+    if (i + 2 < units.size()) units[i + 2]->PrefetchLines();
+    if (i + 1 < units.size()) units[i + 1]->PrefetchParts();
     UnitPtr keep = units[i];
     keep->Exec();
   }
