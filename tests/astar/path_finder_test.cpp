@@ -494,50 +494,66 @@ std::vector<int32_t> ReferencePath(const std::vector<int>& blocked, int32_t colu
 }  // namespace
 
 // Battle-sized fields crowded with squads (clusters of blocked cells) and long searches across
-// them: big open lists spread over many f values. Every path is the reference search's, turn for
-// turn.
+// them: big open lists spread over many f values. An empty field is all ties (every cell of a
+// straight run has the same f), a packed one walls ends in. Every path is the reference
+// search's, turn for turn.
 TEST(AstarLibrary, CrowdedFieldsTakeCellsInTheRuleOrder) {
   constexpr int32_t kColumns = 170, kRows = 150;
-  const uintptr_t lib = cstarInitialize(1);
-  ASSERT_NE(lib, 0u);
-  const int32_t h = createPathFinder(lib, kColumns, kRows, 1, 0, 0);
-  ASSERT_GE(h, 0);
-  std::vector<int> blocked(static_cast<size_t>(kColumns * kRows), 0);
-  std::mt19937 rng(23);
-  for (int squad = 0; squad < 260; ++squad) {
-    const int32_t cx = static_cast<int32_t>(rng() % kColumns), cy = static_cast<int32_t>(rng() % kRows);
-    for (int unit = 0; unit < 25; ++unit) {
-      const int32_t x = cx + static_cast<int32_t>(rng() % 9) - 4, y = cy + static_cast<int32_t>(rng() % 9) - 4;
-      if (x < 0 || y < 0 || x >= kColumns || y >= kRows) continue;
-      if (blocked[static_cast<size_t>(y * kColumns + x)]++ == 0) addBlock(lib, h, x, y);
-    }
-  }
-  int found = 0, longOnes = 0;
-  for (int search = 0; search < 120; ++search) {
-    const int32_t start = static_cast<int32_t>(rng() % (kColumns * kRows));
-    const int32_t goal = static_cast<int32_t>(rng() % (kColumns * kRows));
-    const std::vector<int32_t> cells = ReferencePath(blocked, kColumns, kRows, start, goal);
-    std::vector<int32_t> expected{start % kColumns, start / kColumns};
-    for (size_t i = 1; i < cells.size(); ++i) {
-      if (i + 1 < cells.size()) {
-        const int32_t a = cells[i - 1], b = cells[i], c = cells[i + 1];
-        if (b - a == c - b && b % kColumns - a % kColumns == c % kColumns - b % kColumns) continue;
+  struct Field {
+    const char* name;
+    int squads;
+    uint32_t seed;
+    int minFound;
+    int minLong;
+  };
+  const Field fields[] = {
+      {"crowded", 260, 23, 80, 30},
+      {"empty", 0, 5, 120, 20},
+      {"packed", 900, 9, 1, 0},
+  };
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.name);
+    const uintptr_t lib = cstarInitialize(1);
+    ASSERT_NE(lib, 0u);
+    const int32_t h = createPathFinder(lib, kColumns, kRows, 1, 0, 0);
+    ASSERT_GE(h, 0);
+    std::vector<int> blocked(static_cast<size_t>(kColumns * kRows), 0);
+    std::mt19937 rng(field.seed);
+    for (int squad = 0; squad < field.squads; ++squad) {
+      const int32_t cx = static_cast<int32_t>(rng() % kColumns), cy = static_cast<int32_t>(rng() % kRows);
+      for (int unit = 0; unit < 25; ++unit) {
+        const int32_t x = cx + static_cast<int32_t>(rng() % 9) - 4, y = cy + static_cast<int32_t>(rng() % 9) - 4;
+        if (x < 0 || y < 0 || x >= kColumns || y >= kRows) continue;
+        if (blocked[static_cast<size_t>(y * kColumns + x)]++ == 0) addBlock(lib, h, x, y);
       }
-      expected.push_back(cells[i] % kColumns);
-      expected.push_back(cells[i] / kColumns);
     }
-    std::array<int32_t, 2000> path{};
-    int32_t count = -1;
-    const int32_t result =
-        findPath1(lib, h, start % kColumns, start / kColumns, goal % kColumns, goal / kColumns, path.data(), 2000, &count);
-    ASSERT_EQ(result, cells.empty() ? 1 : 0) << "search " << search;
-    if (cells.empty()) continue;
-    ++found;
-    if (cells.size() > 100) ++longOnes;
-    ASSERT_EQ(static_cast<size_t>(2 * count), expected.size()) << "search " << search;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), path.begin())) << "search " << search;
+    int found = 0, longOnes = 0;
+    for (int search = 0; search < 120; ++search) {
+      const int32_t start = static_cast<int32_t>(rng() % (kColumns * kRows));
+      const int32_t goal = static_cast<int32_t>(rng() % (kColumns * kRows));
+      const std::vector<int32_t> cells = ReferencePath(blocked, kColumns, kRows, start, goal);
+      std::vector<int32_t> expected{start % kColumns, start / kColumns};
+      for (size_t i = 1; i < cells.size(); ++i) {
+        if (i + 1 < cells.size()) {
+          const int32_t a = cells[i - 1], b = cells[i], c = cells[i + 1];
+          if (b - a == c - b && b % kColumns - a % kColumns == c % kColumns - b % kColumns) continue;
+        }
+        expected.push_back(cells[i] % kColumns);
+        expected.push_back(cells[i] / kColumns);
+      }
+      std::array<int32_t, 2000> path{};
+      int32_t count = -1;
+      const int32_t result = findPath1(lib, h, start % kColumns, start / kColumns, goal % kColumns, goal / kColumns,
+                                       path.data(), 2000, &count);
+      ASSERT_EQ(result, cells.empty() ? 1 : 0) << "search " << search;
+      if (cells.empty()) continue;
+      ++found;
+      if (cells.size() > 100) ++longOnes;
+      ASSERT_EQ(static_cast<size_t>(2 * count), expected.size()) << "search " << search;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), path.begin())) << "search " << search;
+    }
+    EXPECT_GE(found, field.minFound);
+    EXPECT_GE(longOnes, field.minLong);
+    EXPECT_EQ(cstarDestory(lib), 0);
   }
-  EXPECT_GT(found, 80);
-  EXPECT_GT(longOnes, 30);
-  EXPECT_EQ(cstarDestory(lib), 0);
 }

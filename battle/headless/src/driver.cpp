@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "battle_sim/battle/ports.h"
+#include "battle_sim/prefetch.h"
 
 namespace battle_headless {
 
@@ -51,7 +52,11 @@ template void StateHash::Add<int64_t>(int64_t);
 
 void StateHash::AddTick(const BattleManager& manager) {
   uint64_t h = Fnv1a<4>(m_value, static_cast<uint32_t>(manager.frame));
-  for (const UnitPtr& u : manager.logicUnits) {
+  const std::vector<UnitPtr>& units = manager.logicUnits;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0, n = units.size(); i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&units[i + kAhead]->pos);
+    const UnitPtr& u = units[i];
     h = Fnv1a<4>(h, static_cast<uint32_t>(u->index));
     h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.x.RawValue()));
     h = Fnv1a<8>(h, static_cast<uint64_t>(u->pos.y.RawValue()));

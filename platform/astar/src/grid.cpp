@@ -175,52 +175,62 @@ void Grid::OpenList<Key>::Clear(int32_t f) {
     m_outside.clear();
     m_count = 0;
   }
+  m_unsorted = 0;
   m_base = f;
   m_lowest = f;
 }
 
 template <class Key>
 void Grid::OpenList<Key>::Push(Key key, int32_t f) {
-  const std::greater<Key> later;
   ++m_count;
   if (f < m_base || f - m_base >= kRing) {
     m_outside.push_back(key);
-    std::push_heap(m_outside.begin(), m_outside.end(), later);
+    std::push_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
     return;
   }
   if (f < m_lowest) m_lowest = f;
-  std::vector<Key>& bucket = BucketOf(f);
+  const size_t b = BucketIndex(f);
+  std::vector<Key>& bucket = m_ring[b];
+  // A push below a sorted bucket's least keeps it sorted: every push at the f being taken is one.
+  if (!bucket.empty() && !(key < bucket.back())) m_unsorted |= uint32_t{1} << b;
   bucket.push_back(key);
-  std::push_heap(bucket.begin(), bucket.end(), later);
 }
 
 template <class Key>
-std::vector<Key>& Grid::OpenList<Key>::Least() {
-  // The ring's entries lie in [m_base, m_base + 32): the first heap from m_lowest that holds
-  // any has the least f among them.
-  const size_t inRing = m_count - m_outside.size();
-  std::vector<Key>* least = nullptr;
-  if (inRing != 0) {
-    if (m_lowest < m_base) m_lowest = m_base;
-    while (BucketOf(m_lowest).empty()) ++m_lowest;
-    least = &BucketOf(m_lowest);
+std::vector<Key>* Grid::OpenList<Key>::LeastBucket() {
+  // The ring's entries lie in [m_base, m_base + 32): the first bucket from m_lowest that holds
+  // any has the least f among them. It is sorted when taken from, least entry last.
+  if (m_count == m_outside.size()) return nullptr;
+  if (m_lowest < m_base) m_lowest = m_base;
+  while (m_ring[BucketIndex(m_lowest)].empty()) ++m_lowest;
+  const size_t b = BucketIndex(m_lowest);
+  std::vector<Key>& bucket = m_ring[b];
+  if ((m_unsorted >> b & 1) != 0) {
+    std::sort(bucket.begin(), bucket.end(), std::greater<Key>());
+    m_unsorted &= ~(uint32_t{1} << b);
   }
-  if (!m_outside.empty() && (least == nullptr || m_outside.front() < least->front())) least = &m_outside;
-  return *least;
+  return &bucket;
 }
 
 template <class Key>
 const Key& Grid::OpenList<Key>::Min() {
-  return Least().front();
+  std::vector<Key>* bucket = LeastBucket();
+  if (bucket != nullptr && (m_outside.empty() || bucket->back() < m_outside.front())) return bucket->back();
+  return m_outside.front();
 }
 
 template <class Key>
 Key Grid::OpenList<Key>::PopMin() {
-  std::vector<Key>& heap = Least();
-  std::pop_heap(heap.begin(), heap.end(), std::greater<Key>());
-  const Key key = heap.back();
-  heap.pop_back();
+  std::vector<Key>* bucket = LeastBucket();
   --m_count;
+  if (bucket != nullptr && (m_outside.empty() || bucket->back() < m_outside.front())) {
+    const Key key = bucket->back();
+    bucket->pop_back();
+    return key;
+  }
+  std::pop_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
+  const Key key = m_outside.back();
+  m_outside.pop_back();
   return key;
 }
 
@@ -353,45 +363,64 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
       std::reverse(cells.begin(), cells.end());
       return true;
     }
-    // The straight neighbours' answers, which the diagonals beside them need again.
+    // One neighbour step, its direction fixed at compile time: the eight steps are written out
+    // in the table's order (straight first, so the diagonals find the answers they need).
     bool free[4] = {false, false, false, false};
-    // A cell off the border has all eight neighbours inside the grid.
-    const bool interior = column > 0 && row > 0 && column + 1 < columns && row + 1 < rows;
-    for (int k = 0; k < 8; ++k) {
-      const int32_t nc = column + kDx[k];
-      const int32_t nr = row + kDy[k];
-      if (!interior && !Inside(nc, nr)) continue;
+    auto step = [&]<int k, bool interior>() {
+      constexpr int32_t dx = kDx[k];
+      constexpr int32_t dy = kDy[k];
+      constexpr bool diagonal = k >= 4;
+      const int32_t nc = column + dx;
+      const int32_t nr = row + dy;
+      if constexpr (!interior) {
+        if (!Inside(nc, nr)) return;
+      }
       const int32_t next = topCell + offset[k];
       Node& n = nodes[static_cast<size_t>(next)];
-      if (n.blocks != 0 && next != start && next != goal) continue;
-      const bool diagonal = k >= 4;
-      if (!diagonal) {
+      if (n.blocks != 0 && next != start && next != goal) return;
+      if constexpr (!diagonal) {
         free[k] = true;
-      } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
-        continue;  // no cutting corners
+      } else {
+        if (!free[dx < 0 ? 1 : 2] || !free[dy < 0 ? 0 : 3]) return;  // no cutting corners
       }
-      if (n.stamp == closedStamp) continue;
+      if (n.stamp == closedStamp) return;
       const int32_t g = topG + (diagonal ? 14 : 10);
-      if (n.stamp == openStamp && n.g <= g) continue;
+      if (n.stamp == openStamp && n.g <= g) return;
       n.stamp = openStamp;
       n.g = g;
       n.parent = static_cast<uint8_t>(k);
-      const int32_t dx = std::abs(nc - goalColumn);
-      const int32_t dy = std::abs(nr - goalRow);
-      const int32_t h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+      const int32_t hx = std::abs(nc - goalColumn);
+      const int32_t hy = std::abs(nr - goalRow);
+      const int32_t h = 10 * std::max(hx, hy) + 4 * std::min(hx, hy);
       Key entry = key(g + h, h, nc, nr);
       int32_t entryF = g + h;
       if (!hasPending) {
         pending = entry;
         pendingF = entryF;
         hasPending = true;
-        continue;
+        return;
       }
       if (entry < pending) {
         std::swap(entry, pending);
         std::swap(entryF, pendingF);
       }
       open.Push(entry, entryF);
+    };
+    auto expand = [&]<bool interior>() {
+      step.template operator()<0, interior>();
+      step.template operator()<1, interior>();
+      step.template operator()<2, interior>();
+      step.template operator()<3, interior>();
+      step.template operator()<4, interior>();
+      step.template operator()<5, interior>();
+      step.template operator()<6, interior>();
+      step.template operator()<7, interior>();
+    };
+    // A cell off the border has all eight neighbours inside the grid.
+    if (column > 0 && row > 0 && column + 1 < columns && row + 1 < rows) {
+      expand.template operator()<true>();
+    } else {
+      expand.template operator()<false>();
     }
   }
   return false;

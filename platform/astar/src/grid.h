@@ -53,9 +53,11 @@ class Grid {
   // cell as its row and column; g is f - h. One compare per heap step, and no two entries are equal (a cell is pushed
   // again only with a smaller g, so a smaller f). 64 bits hold battle-sized grids; larger ones
   // take 128.
-  // The open list: one small heap per f value. A popped cell's neighbours lie at most two
+  // The open list: one bucket per f value. A popped cell's neighbours lie at most two
   // steps' cost (28) above its own f (the heuristic is consistent), so every open f lies within
-  // 32 of the last one taken and a ring of 32 heaps holds them apart. An entry outside that
+  // 32 of the last one taken and a ring of 32 buckets holds them apart. A bucket is sorted
+  // (least last) once, when taken from; a neighbour at the f being taken has a lower h than the
+  // cell it came from, so it goes on the end without another sort. An entry outside that
   // window (none can arise) goes to a plain heap beside the ring, so the order never depends
   // on it. Keys are unique, so the order taken is that of one heap over every entry.
   template <class Key>
@@ -73,10 +75,12 @@ class Grid {
     void Taken(int32_t f) { m_base = f; }
 
    private:
-    std::vector<Key>& BucketOf(int32_t f) { return m_ring[static_cast<size_t>(f) & (kRing - 1)]; }
-    // The heap holding the least entry.
-    std::vector<Key>& Least();
+    static size_t BucketIndex(int32_t f) { return static_cast<size_t>(f) & (kRing - 1); }
+    // The ring bucket holding the least ring entry, sorted; null when the ring is empty.
+    std::vector<Key>* LeastBucket();
     std::vector<Key> m_ring[kRing];
+    // Buckets that may be out of order (bit per bucket): sorted once when taken from.
+    uint32_t m_unsorted = 0;
     std::vector<Key> m_outside;
     size_t m_count = 0;
     int32_t m_base = 0;    // f of the entry last taken: no open f lies below it

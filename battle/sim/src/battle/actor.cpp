@@ -4,6 +4,7 @@
 
 #include "battle_sim/battle/battle_manager.h"
 #include "battle/helper.h"
+#include "battle_sim/prefetch.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
 #include "nearest.h"
@@ -85,6 +86,10 @@ void Actor::InitRVO() {
 void Actor::BeginUnitBehavior() {
   if (!manager) return;
   for (const UnitPtr& u : units) manager->AddUnit(u);
+}
+
+void Actor::PrefetchUnits() const {
+  for (const UnitPtr& u : units) Prefetch(&u->pos);
 }
 
 void Actor::UpdateInfo() {

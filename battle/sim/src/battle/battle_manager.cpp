@@ -133,6 +133,8 @@ void BattleManager::BehaviorUpdate() {
     willRemoveActors.clear();
   }
   for (size_t i = 0; i < units.size(); ++i) {
+    if (i + 2 < units.size()) units[i + 2]->PrefetchLines();
+    if (i + 1 < units.size()) units[i + 1]->PrefetchParts();
     UnitPtr keep = units[i];
     keep->Exec();
   }
@@ -177,7 +179,10 @@ void BattleManager::LogicUpdate() {
   battleTime = battleTime + INTERVAL;
 
   // 5.
-  for (size_t i = 0, n = actors.size(); i < n; ++i) actors[i]->UpdateInfo();
+  for (size_t i = 0, n = actors.size(); i < n; ++i) {
+    if (i + 2 < n) actors[i + 2]->PrefetchUnits();
+    actors[i]->UpdateInfo();
+  }
 
   // 6. Delayed skills.
   const size_t delayCount = delaySkills.size();
@@ -209,7 +214,15 @@ void BattleManager::LogicUpdate() {
 
   // 9. Units appended while stepping wait for the next tick.
   const size_t u = logicUnits.size();
+  // Large battles' units do not fit the cache: each one's lines are asked for a few units ahead.
+  constexpr size_t kLinesAhead = 12;
+  constexpr size_t kPartsAhead = 8;
+  constexpr size_t kAgentAhead = 4;
   for (size_t i = 0; i < u; ++i) {
+    const size_t have = std::min(u, logicUnits.size());
+    if (i + kLinesAhead < have) logicUnits[i + kLinesAhead]->PrefetchLines();
+    if (i + kPartsAhead < have) logicUnits[i + kPartsAhead]->PrefetchParts();
+    if (i + kAgentAhead < have) logicUnits[i + kAgentAhead]->PrefetchAgent();
     UnitPtr keep = logicUnits[i];
     keep->LogicUpdate();
   }

@@ -4,6 +4,7 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle/avoidance.h"
 #include "battle/helper.h"
+#include "battle_sim/prefetch.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/path_finder.h"
 #include "battle_sim/rvo/rvo_math.h"
@@ -163,6 +164,10 @@ void UnitMoveAgent::Update() {
     return;
   }
   if (unit->moving && a.canMove) RealMove();
+}
+
+void UnitMoveAgent::PrefetchUpdate() const {
+  if (simulator) simulator->prefetchAgent(m_agentNo);
 }
 
 void UnitMoveAgent::RealMove() {

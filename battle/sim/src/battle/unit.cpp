@@ -9,6 +9,7 @@
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff_logic.h"
 #include "battle/helper.h"
+#include "battle_sim/prefetch.h"
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/ports.h"
 
@@ -96,6 +97,20 @@ void Unit::SetManager(BattleManager* battle) {
 }
 
 // ---- per tick ----
+
+void Unit::PrefetchLines() const {
+  Prefetch(&pos);
+  Prefetch(&allBuffs);
+}
+
+void Unit::PrefetchParts() const {
+  if (attribute) Prefetch(&attribute->canMove);
+  if (mover) Prefetch(mover.get());
+}
+
+void Unit::PrefetchAgent() const {
+  if (mover) mover->PrefetchUpdate();
+}
 
 void Unit::LogicUpdate() {
   if (!attribute) return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle_sim/prefetch.h"
+
 namespace RVO {
 
 namespace {
@@ -20,7 +22,11 @@ using Quarrin::Mathf;
 
 void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
   agents_.clear();
-  for (Agent* a : agents) agents_.push_back({a->position_, a});
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0, n = agents.size(); i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(agents[i + kAhead]);
+    agents_.push_back({agents[i]->position_, agents[i]});
+  }
   // Every node the build reaches is written whole; the others are never read.
   agentTree_.resize(2 * agents_.size());
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.

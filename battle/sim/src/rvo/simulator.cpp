@@ -4,6 +4,7 @@
 
 #include "rvo/agent.h"
 #include "rvo/kd_tree.h"
+#include "battle_sim/prefetch.h"
 
 namespace RVO {
 
@@ -54,6 +55,13 @@ T Simulator::get(int32_t agentNo, T Agent::*field, T missing) const {
 template <class T>
 void Simulator::set(int32_t agentNo, T Agent::*field, T value) {
   if (Agent* a = find(agentNo)) a->*field = value;
+}
+
+void Simulator::prefetchAgent(int32_t agentNo) const {
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+    const size_t slot = dense_[static_cast<size_t>(agentNo)];
+    if (slot != 0) Quarrin::Prefetch(slots_[slot - 1].get());
+  }
 }
 
 Agent* Simulator::findSparse(int32_t agentNo) const {
@@ -180,12 +188,22 @@ Fix Simulator::doStep() {
   // Tree order keeps consecutive agents near each other, so their walks and neighbours share
   // the cache.
   for (size_t i = 0, n = kdTree_->agentCount(); i < n; ++i) {
+    // Hints only: the agent a few places on, then the lists it is about to fill.
+    if (i + 4 < n) Quarrin::Prefetch(&kdTree_->agentAt(i + 4)->blocked);
+    if (i + 2 < n) {
+      const Agent* soon = kdTree_->agentAt(i + 2);
+      Quarrin::Prefetch(soon->agentNeighbors_.data());
+      Quarrin::Prefetch(soon->orcaLines_.data());
+    }
     Agent* agent = kdTree_->agentAt(i);
     if (agent->blocked) continue;
     agent->computeNeighbors();
     agent->computeNewVelocity();
   }
-  for (Agent* agent : order_) {
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0, n = order_.size(); i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(order_[i + kAhead]);
+    Agent* agent = order_[i];
     if (!agent->blocked) agent->update();
   }
   globalTime_ += timeStep_;

@@ -71,6 +71,8 @@ class Actor : public TreeAgent {
 
   // Centre and total hit points; an empty squad keeps its last values.
   virtual void UpdateInfo();
+  // Starts loading the lines UpdateInfo reads of its units (a hint only).
+  void PrefetchUnits() const;
   virtual bool IsDieOff() const;
   virtual void SetSecoundLife() { isSecondLife = true; }
   // This squad's nearest unit that can be attacked, as the unit to aim at.

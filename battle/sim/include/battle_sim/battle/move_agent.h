@@ -40,6 +40,8 @@ class IMoveAgent {
   virtual Vector2 CalcFleePos() = 0;
   virtual void Flee() = 0;
   virtual void Destory() = 0;
+  // Starts loading what Update reads beyond this object (a hint only).
+  virtual void PrefetchUpdate() const {}
 };
 
 class UnitMoveAgent : public IMoveAgent {
@@ -69,6 +71,7 @@ class UnitMoveAgent : public IMoveAgent {
   void Init(Unit* unit) override;
   void RunTarget() override;
   void Update() override;
+  void PrefetchUpdate() const override;
   virtual void RealMove();
 
   BattleManager* manager = nullptr;

@@ -52,6 +52,11 @@ class Unit : public TreeAgent, public PlunderAmounts {
   static constexpr int32_t PATH_LEN = 200;
 
   explicit Unit(TreeWorkspace* workspace);
+  // Start loading what LogicUpdate reads, in three stages, each once the one before is in: the
+  // unit's own lines, its attribute and movement agent, its avoidance agent. Hints only.
+  void PrefetchLines() const;
+  void PrefetchParts() const;
+  void PrefetchAgent() const;
   ~Unit() override;
   std::string_view AgentType() const override { return "Unit"; }
 

@@ -93,6 +93,9 @@ class Simulator {
 
   const KdTree& kdTree() const { return *kdTree_; }
 
+ // Starts loading the agent's state (a hint only: nothing is read or written).
+  void prefetchAgent(int32_t agentNo) const;
+
  private:
   friend class Agent;
 
