@@ -168,7 +168,7 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
     if (sample > 0 && feeds > 0)
       {
       const size_t guess = size / sample * feeds + size % sample * feeds / sample;
-      m_LineStarts.reserve(std::min(guess + guess / 8 + 16, size / 2 + 16));
+      m_LineStarts.reserve(std::min(guess + guess / 8 + 16, size / 8 + 16));  // at most half the text's bytes
     }
   }
   int32_t line = 0;
