@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/current.h"
+#include "core/date_format_helper.h"
+#include "core/game_event_manager.h"
+#include "core/helper_format.h"
+#include "core/language_lookup.h"
 #include "engine/console.h"
 #include "tables/table_config.h"
+#include "tables/table_services.h"
 #include "tables/table_set.h"
 
 namespace {
@@ -55,6 +61,17 @@ void Quiet() {
 // Both sides in each iteration: reading the bytes only, then reading and parsing them.
 void BM_WorldSetLoad(benchmark::State& state) {
   Quiet();
+  // What a client hands its tables (the load hooks read helper words and raise events).
+  GameEventBus bus;
+  Tolvane::CurrentScope<GameEventBus> busScope(bus);
+  Pellon::TableServices services;
+  Tolvane::CurrentScope<Pellon::TableServices> servicesScope(services);
+  Helper::AmountUnitWords units;
+  Tolvane::CurrentScope<Helper::AmountUnitWords> unitsScope(units);
+  DateFormatHelper::Words words;
+  Tolvane::CurrentScope<DateFormatHelper::Words> wordsScope(words);
+  Tolvane::LanguageLookup::Source language;
+  Tolvane::CurrentScope<Tolvane::LanguageLookup::Source> languageScope(language);
   Pellon::ScopedTableSet tables;
   using Clock = std::chrono::steady_clock;
   double readSeconds = 0, loadSeconds = 0;

@@ -88,6 +88,7 @@ constexpr size_t kMaxText = UINT32_MAX;
 
 // The line index scans the text this many bytes at a time.
 constexpr size_t kBlock = 16;
+constexpr size_t kSampleBytes = 256 * 1024;  // head sample that sizes the line index
 
 // For the 16 bytes at p: a bit per line feed (the return) and a bit per byte above ASCII
 // (`high`), the first byte in the lowest bit.
@@ -158,7 +159,18 @@ bool TxtReader::ParseView(std::string_view text, int32_t start_line, int32_t col
   }
   const char* data = m_Text.data();
   const size_t size = m_Text.size();
-  // No counting pass ahead: growing the index costs less than a second scan of the text.
+  // No counting pass ahead: growing the index costs less than a second scan of the text. The
+  // line count of a head sample sizes it instead, so a file of even lines fills it in one go
+  // and leaves no outgrown copies behind while its table is read.
+  {
+    const size_t sample = std::min<size_t>(size, kSampleBytes);
+    const auto feeds = static_cast<size_t>(std::count(data, data + sample, '\n'));
+    if (sample > 0 && feeds > 0)
+      {
+      const size_t guess = size / sample * feeds + size % sample * feeds / sample;
+      m_LineStarts.reserve(std::min(guess + guess / 8 + 16, size / 8 + 16));  // at most half the text's bytes
+    }
+  }
   int32_t line = 0;
   const auto endLine = [&](size_t begin, size_t lineEnd) {
     if (line >= start_line) {

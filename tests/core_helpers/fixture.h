@@ -16,6 +16,7 @@
 #include "engine_testing/console_fixture.h"
 #include "tables/td_language_table.h"
 #include "tables/table_set.h"
+#include "test_support/helper_words.h"
 
 template <class Base>
 class HelpersBase : public Base {
@@ -33,15 +34,7 @@ class HelpersBase : public Base {
 };
 
 // What the helpers keep per client, handed in by the test (before its table set is made).
-class HelperState : public engine::testing::ConsoleFixture {
- protected:
-  Helper::AmountUnitWords units_;
-  Tolvane::CurrentScope<Helper::AmountUnitWords> unitsScope_{units_};
-  DateFormatHelper::Words words_;
-  Tolvane::CurrentScope<DateFormatHelper::Words> wordsScope_{words_};
-  Tolvane::LanguageLookup::Source language_;
-  Tolvane::CurrentScope<Tolvane::LanguageLookup::Source> languageScope_{language_};
-};
+class HelperState : public engine::testing::ConsoleFixture, protected test_support::HelperWords {};
 
 class PlainHelpersTest : public HelpersBase<HelperState> {};
 

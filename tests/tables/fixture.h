@@ -17,6 +17,7 @@
 #include "engine_testing/console_fixture.h"
 #include "tables/table_services.h"
 #include "tables/table_set.h"
+#include "test_support/helper_words.h"
 
 namespace tables_test {
 
@@ -79,18 +80,12 @@ class TableFixtureOn : public Base {
 
 // Tables need no scene or frames: the test hands them their services, event bus and the
 // helpers' words (before its table set is made).
-class TableState : public engine::testing::ConsoleFixture {
+class TableState : public engine::testing::ConsoleFixture, protected test_support::HelperWords {
  protected:
   GameEventBus bus_;
   Tolvane::CurrentScope<GameEventBus> busScope_{bus_};
   Pellon::TableServices services_;
   Tolvane::CurrentScope<Pellon::TableServices> servicesScope_{services_};
-  Helper::AmountUnitWords units_;
-  Tolvane::CurrentScope<Helper::AmountUnitWords> unitsScope_{units_};
-  DateFormatHelper::Words words_;
-  Tolvane::CurrentScope<DateFormatHelper::Words> wordsScope_{words_};
-  Tolvane::LanguageLookup::Source language_;
-  Tolvane::CurrentScope<Tolvane::LanguageLookup::Source> languageScope_{language_};
 };
 class TableFixture : public TableFixtureOn<TableState> {};
 

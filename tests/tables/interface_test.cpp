@@ -59,6 +59,30 @@ TEST_F(InterfaceTest, PushRowsAreGroupedByTypeInFileOrder) {
   EXPECT_EQ(map.size(), 1u);  // rebuilt by the parse
 }
 
+// The type map made on first ask holds what it would have held had it been kept all along:
+// repeated keys too, not the malformed rows; once asked for, it follows later parses.
+TEST_F(InterfaceTest, PushTypeMapMadeLateHoldsTheSameRows) {
+  const std::string text = TableText({{"Id", "int"}, {"Type", "int"}})
+                               .Row({"1", "2"})
+                               .Row({"1", "1"})
+                               .Row({"2"})
+                               .Row({"3", "2"})
+                               .str();
+  TDPushTable::ParseText(text);
+  const auto& map = TDPushTable::mapData();
+  ASSERT_EQ(map.size(), 2u);
+  ASSERT_EQ(map.at(2).size(), 2u);
+  EXPECT_EQ(map.at(2)[1]->id(), 3);
+  ASSERT_EQ(map.at(1).size(), 1u);
+  EXPECT_EQ(map.at(1)[0]->id(), 1);  // the dropped repeat
+  EXPECT_EQ(map.at(1)[0]->type(), 1);
+  TDPushTable::ParseText(text);
+  EXPECT_EQ(map.at(2).size(), 2u);
+  EXPECT_EQ(map.at(1).size(), 1u);
+  TDPushTable::ClearTable();
+  EXPECT_TRUE(map.empty());
+}
+
 TEST_F(InterfaceTest, FirstMatchQueriesTakeTheEarlierRowAndCompareExactly) {
   TDAttributeTipsTable::ParseText(TableText({{"Id", "int"}, {"AttrType", "int"}, {"AttrId", "int"}})
                                       .Row({"1", "3", "9"})

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "world_fixture.h"
 #include "tables/td_interface.h"
@@ -121,6 +124,86 @@ TEST_F(PatternTest, UndeclaredCellsOfEveryTypeStayWithTheirRowAcrossBlocks) {
   EXPECT_EQ(first->m_DataCacheNoGenerate.at("N").intVal, -1);
   EXPECT_EQ(first->m_DataCacheNoGenerate.at("S").stringVal, "same");
   EXPECT_EQ(TDPushTable::GetData(1)->m_DataCacheNoGenerate.at("N").stringVal, "new");
+}
+
+// A copy of a loaded row may outlive its load (here nothing else holds the load once the
+// table is cleared): its undeclared cells go with it, whichever way it was copied.
+TEST_F(PatternTest, CopiesOfARowKeepTheirUndeclaredCellsPastTheLoad) {
+  TDPushTable::ParseText(
+      TableText({{"Id", "int"}, {"Setting", "string"}, {"N", "int"}, {"S", "string"}, {"Q", "vector3"}})
+          .Row({"1", "kept", "-4", "text", "(1,2,3)"})
+          .str());
+  std::optional<TDPush> copied;
+  TDPush assigned, moved;
+  copied.emplace(*TDPushTable::GetData(1));
+  assigned = *copied;
+  moved = TDPush(*copied);
+  TDPush twice(assigned);
+  TDPushTable::ClearTable();
+  for (const TDPush* row : {&*copied, &assigned, &moved, &twice}) {
+    const auto& cells = row->m_DataCacheNoGenerate;
+    EXPECT_EQ(row->setting(), "kept");
+    EXPECT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells.at("N").intVal, -4);
+    EXPECT_EQ(cells.at("S").stringVal, "text");
+    EXPECT_FLOAT_EQ(cells.at("Q").vector3Val.z, 3.0f);
+    EXPECT_EQ(row->GetFieldTypeInNew("S"), DataStreamReader::FieldType::String);
+    EXPECT_EQ(row->GetFieldTypeInNew("Setting"), DataStreamReader::FieldType::Unkown);
+    EXPECT_FALSE(cells.find("Id"));
+  }
+  copied.reset();
+  const TDPush none, noneCopy(none);
+  EXPECT_TRUE(noneCopy.m_DataCacheNoGenerate.empty());
+  EXPECT_FALSE(noneCopy.m_DataCacheNoGenerate.find("N"));
+}
+
+// A row of more undeclared cells than a chunk of runs holds gets a chunk of its own.
+TEST_F(PatternTest, RowsWiderThanARunChunkKeepTheirCells) {
+  const int32_t columns = 20000;
+  std::string names = "Id", types = "int";
+  for (int32_t c = 0; c < columns; ++c) names += "\tC" + std::to_string(c), types += "\tint";
+  std::string text = names + "\n" + types + "\n" + names + "\n";
+  for (int32_t id = 1; id <= 3; ++id) {
+    text += std::to_string(id);
+    for (int32_t c = 0; c < columns; ++c) text += "\t" + std::to_string(id * 100000 + c);
+    text += "\n";
+  }
+  TDPushTable::ParseText(text);
+  ASSERT_EQ(TDPushTable::count(), 3);
+  for (int32_t id = 1; id <= 3; ++id) {
+    const auto& cells = TDPushTable::GetData(id)->m_DataCacheNoGenerate;
+    EXPECT_EQ(cells.size(), static_cast<size_t>(columns));
+    EXPECT_EQ(cells.at("C0").intVal, id * 100000);
+    EXPECT_EQ(cells.at("C19999").intVal, id * 100000 + 19999);
+  }
+}
+
+// The shared row list is made on first ask, stays the same list, follows rows added in code
+// and lists what the lookups give.
+TEST_F(PatternTest, DataListIsMadeOnceAndMatchesTheLookups) {
+  TDPushTable::ParseText(TableText({{"Id", "int"}, {"Type", "int"}})
+                             .Row({"3", "1"})
+                             .Row({"3", "2"})  // repeated: dropped
+                             .Row({"1", "1"})
+                             .Row({"2"})
+                             .Row({"7", "4"})
+                             .str());
+  EXPECT_EQ(TDPushTable::count(), 3);
+  const auto& list = TDPushTable::dataList();
+  EXPECT_EQ(&list, &TDPushTable::dataList());
+  ASSERT_EQ(list.size(), 3u);
+  std::vector<int32_t> ids;
+  for (const auto& row : list) {
+    ids.push_back(row->id());
+    EXPECT_EQ(row.get(), TDPushTable::PeekData(row->id()));
+    EXPECT_EQ(row, TDPushTable::GetData(row->id()));
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{3, 1, 7}));
+  EXPECT_EQ(TDPushTable::GetData(3)->type(), 1);
+  const auto held = list[2];
+  TDPushTable::ParseText(TableText({{"Id", "int"}}).Row({"9"}).str());
+  EXPECT_EQ(held->type(), 4);
+  EXPECT_EQ(TDPushTable::dataList().size(), 1u);
 }
 
 TEST_F(PatternTest, LookupsLogOnlyInGetData) {

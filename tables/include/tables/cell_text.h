@@ -3,6 +3,7 @@
 // that its rows share, so a loaded row's text is a pointer into that store and costs no
 // allocation of its own; a row written in code, and any copy of a row, owns its text instead
 // (a copy may outlive the load). A text is stored as its 32-bit length, its bytes and a NUL.
+// The pointer is kept 4-aligned, so a row of texts and 32-bit cells packs without padding.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,79 @@ namespace Pellon {
 namespace detail {
 // The stored form of "": a zero length, then the NUL.
 alignas(4) inline constexpr char kEmptyText[8] = {};
+
+// A pointer-sized word kept at 4-byte alignment (read and written whole).
+class PackedWord {
+ public:
+  PackedWord() = default;
+  PackedWord(uintptr_t v) { *this = v; }
+  PackedWord& operator=(uintptr_t v) {
+    std::memcpy(m_W, &v, sizeof v);
+    return *this;
+  }
+  uintptr_t get() const {
+    uintptr_t v;
+    std::memcpy(&v, m_W, sizeof v);
+    return v;
+  }
+  operator uintptr_t() const { return get(); }
+
+ private:
+  uint32_t m_W[sizeof(uintptr_t) / 4] = {};
+};
+
+// The repeat look-up both text stores share: while a load repeats its short texts often, each
+// is kept once; a load of mostly distinct texts stops looking, so the look-up never costs more
+// than it saves. `Ref` names a kept text (Ref{} is a free slot).
+template <class Ref>
+class TextRepeats {
+ public:
+  // The kept text equal to `text`, else `keep(text)`; `view(ref)` reads a kept text.
+  template <class View, class KeepNew>
+  Ref Keep(std::string_view text, const View& view, const KeepNew& keep) {
+    if (!m_Interning || text.size() > kInternMax) return keep(text);
+    if ((m_Distinct + 1) * 2 > m_Slots.size()) Grow(view);
+    const size_t mask = m_Slots.size() - 1;
+    size_t slot = std::hash<std::string_view>{}(text) & mask;
+    for (; m_Slots[slot] != Ref{}; slot = (slot + 1) & mask)
+      if (view(m_Slots[slot]) == text) return Seen(m_Slots[slot]);
+    const Ref kept = keep(text);
+    m_Slots[slot] = kept;
+    ++m_Distinct;
+    return Seen(kept);
+  }
+  // The load is read: the look-up is no longer needed.
+  void Done() {
+    m_Interning = false;
+    std::vector<Ref>().swap(m_Slots);
+  }
+
+ private:
+  static constexpr size_t kInternMax = 64;
+  static constexpr size_t kProbe = 4096;  // texts seen before judging whether repeats pay
+
+  Ref Seen(Ref kept) {
+    if (++m_Looked == kProbe && m_Distinct * 2 > m_Looked) Done();
+    return kept;
+  }
+  template <class View>
+  void Grow(const View& view) {
+    std::vector<Ref> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, Ref{});
+    old.swap(m_Slots);
+    const size_t mask = m_Slots.size() - 1;
+    for (Ref k : old) {
+      if (k == Ref{}) continue;
+      size_t i = std::hash<std::string_view>{}(view(k)) & mask;
+      while (m_Slots[i] != Ref{}) i = (i + 1) & mask;
+      m_Slots[i] = k;
+    }
+  }
+
+  bool m_Interning = true;
+  std::vector<Ref> m_Slots;  // open addressing
+  size_t m_Distinct = 0;
+  size_t m_Looked = 0;
+};
 }  // namespace detail
 
 class CellText {
@@ -49,7 +123,7 @@ class CellText {
     return t;
   }
 
-  const char* data() const { return reinterpret_cast<const char*>(m_P & ~uintptr_t{1}); }
+  const char* data() const { return reinterpret_cast<const char*>(m_P.get() & ~uintptr_t{1}); }
   size_t size() const {
     uint32_t n;
     std::memcpy(&n, data() - 4, 4);
@@ -89,28 +163,29 @@ class CellText {
     m_P = reinterpret_cast<uintptr_t>(Store(block, text)) | 1;
   }
   void Free() {
-    if (m_P & 1) delete[] (data() - 4);
+    if (m_P.get() & 1) delete[] (data() - 4);
   }
 
-  uintptr_t m_P = kEmpty();
+  detail::PackedWord m_P{kEmpty()};
 };
 
 // Texts kept for the life of one load; what it hands out never moves. Repeated short texts
-// are kept once while a load repeats them often; a load of mostly distinct texts stops
-// looking for repeats, so the look-up never costs more than it saves.
+// are kept once while a load repeats them often.
 class TextStore {
  public:
   const char* Keep(std::string_view text) {
     if (text.empty()) return detail::kEmptyText + 4;
     if (text.size() >= UINT32_MAX) throw std::length_error("table text of 4 GiB or more");
-    const bool intern = m_Interning && text.size() <= kInternMax;
-    size_t slot = 0;
-    if (intern) {
-      if ((m_Distinct + 1) * 2 > m_Slots.size()) Grow();
-      const size_t mask = m_Slots.size() - 1;
-      for (slot = std::hash<std::string_view>{}(text) & mask; m_Slots[slot]; slot = (slot + 1) & mask)
-        if (CellText::Kept(m_Slots[slot]).view() == text) return Seen(m_Slots[slot]);
-    }
+    return m_Repeats.Keep(
+        text, [](const char* k) { return CellText::Kept(k).view(); }, [this](std::string_view t) { return Add(t); });
+  }
+  // The load is read: the repeat look-up is no longer needed.
+  void Done() { m_Repeats.Done(); }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+
+  const char* Add(std::string_view text) {
     const size_t need = CellText::StoredBytes(text.size());
     char* at;
     if (need > kChunk / 4) {
@@ -125,46 +200,13 @@ class TextStore {
       at = m_Chunks.back().get() + m_Used;
       m_Used += need;
     }
-    const char* kept = CellText::Store(at, text);
-    if (!intern) return kept;
-    m_Slots[slot] = kept;
-    ++m_Distinct;
-    return Seen(kept);
-  }
-  // The load is read: the repeat look-up is no longer needed.
-  void Done() {
-    m_Interning = false;
-    std::vector<const char*>().swap(m_Slots);
-  }
-
- private:
-  static constexpr size_t kChunk = 64 * 1024;
-  static constexpr size_t kInternMax = 64;
-  static constexpr size_t kProbe = 4096;  // texts seen before judging whether repeats pay
-
-  const char* Seen(const char* kept) {
-    if (++m_Looked == kProbe && m_Distinct * 2 > m_Looked) Done();
-    return kept;
-  }
-  void Grow() {
-    std::vector<const char*> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, nullptr);
-    old.swap(m_Slots);
-    const size_t mask = m_Slots.size() - 1;
-    for (const char* k : old) {
-      if (!k) continue;
-      size_t i = std::hash<std::string_view>{}(CellText::Kept(k).view()) & mask;
-      while (m_Slots[i]) i = (i + 1) & mask;
-      m_Slots[i] = k;
-    }
+    return CellText::Store(at, text);
   }
 
   std::vector<std::unique_ptr<char[]>> m_Chunks;
   std::vector<std::unique_ptr<char[]>> m_Big;
   size_t m_Used = 0;  // of the last chunk
-  bool m_Interning = true;
-  std::vector<const char*> m_Slots;  // kept short texts, open addressing
-  size_t m_Distinct = 0;
-  size_t m_Looked = 0;
+  detail::TextRepeats<const char*> m_Repeats;
 };
 
 // Texts kept for the life of one load in one buffer of 4-byte words, each named by the word it
@@ -177,60 +219,29 @@ class TextWords {
 
   uint32_t Keep(std::string_view text) {
     if (text.empty()) return 0;
-    const bool intern = m_Interning && text.size() <= kInternMax;
-    size_t slot = 0;
-    if (intern) {
-      if ((m_Distinct + 1) * 2 > m_Slots.size()) Grow();
-      const size_t mask = m_Slots.size() - 1;
-      for (slot = std::hash<std::string_view>{}(text) & mask; m_Slots[slot]; slot = (slot + 1) & mask)
-        if (View(m_Slots[slot]) == text) return Seen(m_Slots[slot]);
-    }
-    const size_t need = CellText::StoredBytes(text.size()) / 4;
-    if (text.size() >= UINT32_MAX || m_Words.size() + need > UINT32_MAX)
-      throw std::length_error("table texts of 16 GiB or more");
-    const auto at = static_cast<uint32_t>(m_Words.size());
-    m_Words.resize(m_Words.size() + need);
-    CellText::Store(reinterpret_cast<char*>(m_Words.data() + at), text);
-    if (!intern) return at;
-    m_Slots[slot] = at;
-    ++m_Distinct;
-    return Seen(at);
+    return m_Repeats.Keep(
+        text, [this](uint32_t at) { return View(at); }, [this](std::string_view t) { return Add(t); });
   }
   std::string_view View(uint32_t at) const {
     if (at >= m_Words.size()) return {};
     return {reinterpret_cast<const char*>(m_Words.data() + at + 1), m_Words[at]};
   }
   // The load is read: the repeat look-up is no longer needed.
-  void Done() {
-    m_Interning = false;
-    std::vector<uint32_t>().swap(m_Slots);
-  }
+  void Done() { m_Repeats.Done(); }
 
  private:
-  static constexpr size_t kInternMax = 64;
-  static constexpr size_t kProbe = 4096;
-
-  uint32_t Seen(uint32_t at) {
-    if (++m_Looked == kProbe && m_Distinct * 2 > m_Looked) Done();
+  uint32_t Add(std::string_view text) {
+    const size_t need = CellText::StoredBytes(text.size()) / 4;
+    if (text.size() >= UINT32_MAX || m_Words.size() + need > UINT32_MAX)
+      throw std::length_error("table texts of 16 GiB or more");
+    const auto at = static_cast<uint32_t>(m_Words.size());
+    m_Words.resize(m_Words.size() + need);
+    CellText::Store(reinterpret_cast<char*>(m_Words.data() + at), text);
     return at;
-  }
-  void Grow() {
-    std::vector<uint32_t> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, 0);
-    old.swap(m_Slots);
-    const size_t mask = m_Slots.size() - 1;
-    for (uint32_t k : old) {
-      if (!k) continue;
-      size_t i = std::hash<std::string_view>{}(View(k)) & mask;
-      while (m_Slots[i]) i = (i + 1) & mask;
-      m_Slots[i] = k;
-    }
   }
 
   std::vector<uint32_t> m_Words;  // 0 and 1: the empty text
-  bool m_Interning = true;
-  std::vector<uint32_t> m_Slots;  // kept short texts by first word, open addressing (0: free)
-  size_t m_Distinct = 0;
-  size_t m_Looked = 0;
+  detail::TextRepeats<uint32_t> m_Repeats;
 };
 
 }  // namespace Pellon

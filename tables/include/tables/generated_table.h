@@ -13,8 +13,10 @@
 //
 // A parse keeps its rows by value in one block, with the cells of undeclared columns; the row
 // pointers handed out share the block, so a row held across a reload (or past its set) stays
-// valid.
+// valid. The table lists its rows by position in the block; the lists of shared row pointers
+// (dataList()) are made on first use.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cstdint>
@@ -22,6 +24,8 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -61,9 +65,10 @@ using FieldHeadIndex = std::unordered_map<std::string, int32_t, TransparentStrin
 
 // The cells one parse keeps outside its rows: the texts of declared text cells, and the cells of
 // undeclared columns: each kept column's name once, and for each row one run of words that
-// names the store and holds every kept cell at its column's place (an int, bool, float or text
-// 1 word, a vector 2 or 3). A row missing one of its line's cells is not kept, so every run is
-// whole. A column whose name repeats an earlier one, or whose type is unknown, is not kept.
+// holds every kept cell at its column's place (an int, bool, float or text 1 word, a vector 2
+// or 3). Runs lie in aligned chunks that begin with their store, so a run finds its store from
+// its own address. A row missing one of its line's cells is not kept, so every run is whole. A
+// column whose name repeats an earlier one, or whose type is unknown, is not kept.
 class UndeclaredStore {
  public:
   using FieldType = DataStreamReader::FieldType;
@@ -78,7 +83,7 @@ class UndeclaredStore {
     const auto& names = reader.GetSchemeName();
     const auto& types = reader.fieldTypes();
     m_ColumnName.assign(fieldIndex.size(), -1);
-    m_RunWords = kHead;
+    m_RunWords = 0;
     for (size_t c = 0; c < fieldIndex.size(); ++c) {
       if (fieldIndex[c] >= 0 || c >= types.size() || Width(types[c]) == 0) continue;
       const std::string_view name = c < names.size() ? names[c] : std::string_view();
@@ -99,15 +104,18 @@ class UndeclaredStore {
   void BeginRow() {
     m_Run = nullptr;
     if (m_Kept.empty()) return;
-    const size_t chunkWords = std::max<size_t>(kChunkWords, m_RunWords);
-    if (m_Chunks.empty() || m_Used + m_RunWords > chunkWords) {
-      m_Chunks.push_back(std::make_unique<uint32_t[]>(chunkWords));
-      m_Used = 0;
+    if (m_Chunks.empty() || m_Used + m_RunWords > m_ChunkWords) {
+      // A run wider than a chunk gets a chunk of its own; it still starts in the aligned part.
+      const size_t words = std::max<size_t>(kChunkWords, kHead + m_RunWords);
+      m_Chunks.emplace_back(static_cast<uint32_t*>(::operator new(words * 4, std::align_val_t{kChunkBytes})));
+      const UndeclaredStore* self = this;
+      std::memcpy(m_Chunks.back().get(), &self, sizeof self);
+      m_Used = kHead;
+      m_ChunkWords = words;
     }
     m_Run = m_Chunks.back().get() + m_Used;
     m_Used += m_RunWords;
-    const UndeclaredStore* self = this;
-    std::memcpy(m_Run, &self, sizeof self);
+    std::memset(m_Run, 0, m_RunWords * 4);
   }
   // Consumes the reader's current cell as a cell of kept column `name`.
   void Read(DataStreamReader& r, int32_t name) {
@@ -146,10 +154,11 @@ class UndeclaredStore {
     m_Run = nullptr;
   }
 
-  // The store a run belongs to.
+  // The store a run belongs to: the head of the chunk the run starts in.
   static const UndeclaredStore& Of(const uint32_t* run) {
+    const auto* chunk = reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(run) & ~(kChunkBytes - 1));
     const UndeclaredStore* store;
-    std::memcpy(&store, run, sizeof store);
+    std::memcpy(&store, chunk, sizeof store);
     return *store;
   }
   // The kept column of that name, or null.
@@ -159,6 +168,8 @@ class UndeclaredStore {
     return nullptr;
   }
   size_t KeptCount() const { return m_Kept.size(); }
+  std::string_view NameAt(size_t i) const { return m_Names[i]; }
+  const Kept& KeptAt(size_t i) const { return m_Kept[i]; }
   TDUniversally::FieldData Value(const uint32_t* run, const Kept& k) const {
     using FD = TDUniversally::FieldData;
     const uint32_t* w = run + k.at;
@@ -175,8 +186,12 @@ class UndeclaredStore {
   }
 
  private:
-  static constexpr uint32_t kHead = sizeof(const UndeclaredStore*) / 4;  // a run starts with its store
-  static constexpr size_t kChunkWords = 16 * 1024;
+  static constexpr uint32_t kHead = sizeof(const UndeclaredStore*) / 4;  // a chunk starts with its store
+  static constexpr size_t kChunkBytes = 64 * 1024;  // and is aligned to this
+  static constexpr size_t kChunkWords = kChunkBytes / 4;
+  struct ChunkFree {
+    void operator()(uint32_t* p) const { ::operator delete(p, std::align_val_t{kChunkBytes}); }
+  };
 
   static uint32_t Width(FieldType t) {
     switch (t) {
@@ -193,27 +208,54 @@ class UndeclaredStore {
   std::vector<int32_t> m_ColumnName;
   std::vector<std::string> m_Names;
   std::vector<Kept> m_Kept;  // by name index
-  uint32_t m_RunWords = kHead;
+  uint32_t m_RunWords = 0;
   TextWords m_Texts;  // undeclared text cells
   TextStore m_Declared;  // declared text cells
   std::string m_Scratch;
   // Runs in chunks that never move (rows point at their run); a run never spans two.
-  std::vector<std::unique_ptr<uint32_t[]>> m_Chunks;
+  std::vector<std::unique_ptr<uint32_t, ChunkFree>> m_Chunks;
   size_t m_Used = 0;  // words of the last chunk
+  size_t m_ChunkWords = 0;  // of the last chunk
   uint32_t* m_Run = nullptr;  // of the row being read
 };
 
-// A row's cells of undeclared columns, by name; the first cell of a name was kept.
+// A row's cells of undeclared columns, by name; the first cell of a name was kept. A loaded
+// row reads them in its load's store; a copy owns its own (it may outlive the load).
 class UndeclaredCells {
  public:
   using FieldData = TDUniversally::FieldData;
+  using FieldType = DataStreamReader::FieldType;
+
+  UndeclaredCells() = default;
+  UndeclaredCells(const UndeclaredCells& o) : m_Ref(o.Copy()) {}
+  UndeclaredCells(UndeclaredCells&& o) noexcept : m_Ref(o.m_Ref) { o.m_Ref = 0; }
+  UndeclaredCells& operator=(const UndeclaredCells& o) {
+    if (this != &o) *this = UndeclaredCells(o);
+    return *this;
+  }
+  UndeclaredCells& operator=(UndeclaredCells&& o) noexcept {
+    if (this != &o) {
+      Free();
+      m_Ref = o.m_Ref;
+      o.m_Ref = 0;
+    }
+    return *this;
+  }
+  ~UndeclaredCells() { Free(); }
+
   // The cell of that column, or nothing.
   std::optional<FieldData> find(std::string_view name) const {
-    if (!m_Run) return std::nullopt;
-    const UndeclaredStore& store = UndeclaredStore::Of(m_Run);
+    if (const Owned* own = Own()) {
+      for (const auto& c : own->cells)
+        if (c.name == name) return c.value;
+      return std::nullopt;
+    }
+    const uint32_t* run = Run();
+    if (!run) return std::nullopt;
+    const UndeclaredStore& store = UndeclaredStore::Of(run);
     const auto* kept = store.Find(name);
     if (!kept) return std::nullopt;
-    return store.Value(m_Run, *kept);
+    return store.Value(run, *kept);
   }
   // The cell of that column; std::out_of_range when the row has none.
   FieldData at(std::string_view name) const {
@@ -221,17 +263,63 @@ class UndeclaredCells {
     if (!v) throw std::out_of_range("no undeclared cell " + std::string(name));
     return *std::move(v);
   }
-  DataStreamReader::FieldType TypeOf(std::string_view name) const {
-    const auto* kept = m_Run ? UndeclaredStore::Of(m_Run).Find(name) : nullptr;
-    return kept ? kept->type : DataStreamReader::FieldType::Unkown;
+  FieldType TypeOf(std::string_view name) const {
+    if (const Owned* own = Own()) {
+      for (const auto& c : own->cells)
+        if (c.name == name) return c.type;
+      return FieldType::Unkown;
+    }
+    const auto* kept = Run() ? UndeclaredStore::Of(Run()).Find(name) : nullptr;
+    return kept ? kept->type : FieldType::Unkown;
   }
-  size_t size() const { return m_Run ? UndeclaredStore::Of(m_Run).KeptCount() : 0; }
+  size_t size() const {
+    if (const Owned* own = Own()) return own->cells.size();
+    return Run() ? UndeclaredStore::Of(Run()).KeptCount() : 0;
+  }
   bool empty() const { return size() == 0; }
 
  private:
   template <class>
   friend class GeneratedRow;
-  const uint32_t* m_Run = nullptr;
+  struct Cell {
+    std::string name;
+    FieldType type;
+    FieldData value;
+  };
+  struct Owned {
+    std::vector<Cell> cells;  // in the load's order
+  };
+
+  const uint32_t* Run() const {
+    return m_Ref.get() & 1 ? nullptr : reinterpret_cast<const uint32_t*>(m_Ref.get());
+  }
+  const Owned* Own() const {
+    return m_Ref.get() & 1 ? reinterpret_cast<const Owned*>(m_Ref.get() & ~uintptr_t{1}) : nullptr;
+  }
+  void SetRun(const uint32_t* run) {
+    Free();
+    m_Ref = reinterpret_cast<uintptr_t>(run);
+  }
+  // Bit 0 marks an owned copy (runs are 4-aligned).
+  uintptr_t Copy() const {
+    if (m_Ref.get() == 0) return 0;
+    auto own = std::make_unique<Owned>();
+    if (const Owned* o = Own()) {
+      *own = *o;
+    } else {
+      const UndeclaredStore& store = UndeclaredStore::Of(Run());
+      own->cells.reserve(store.KeptCount());
+      for (size_t i = 0; i < store.KeptCount(); ++i)
+        own->cells.push_back({std::string(store.NameAt(i)), store.KeptAt(i).type, store.Value(Run(), store.KeptAt(i))});
+    }
+    return reinterpret_cast<uintptr_t>(own.release()) | 1;
+  }
+  void Free() {
+    delete Own();
+    m_Ref = 0;
+  }
+
+  detail::PackedWord m_Ref;  // a run of the row's load, or an owned copy, or none
 };
 
 template <class Cols>
@@ -275,12 +363,12 @@ class GeneratedRow {
         dataR.SkipField();
       }
     }
-    m_DataCacheNoGenerate.m_Run = store.EndRow();
+    m_DataCacheNoGenerate.SetRun(store.EndRow());
   }
   // Gives back the undeclared cells of a row that is not kept: the last one read.
   void DropUndeclared(UndeclaredStore& store) {
-    store.DropRow(m_DataCacheNoGenerate.m_Run);
-    m_DataCacheNoGenerate.m_Run = nullptr;
+    store.DropRow(m_DataCacheNoGenerate.Run());
+    m_DataCacheNoGenerate.SetRun(nullptr);
   }
 
   void Reset() {}
@@ -368,6 +456,38 @@ struct TableExtra<D> {
 // A row that hands out shared pointers to itself.
 template <class R>
 concept SelfShared = requires(R& r) { r.weak_from_this(); };
+
+// A table's kept rows as positions, in order. A load without repeats keeps its block's rows
+// 0, 1, 2, ...: that run costs nothing; only what follows a break in it is stored.
+class RowPositions {
+ public:
+  size_t size() const { return m_Run + m_Rest.size(); }
+  uint32_t operator[](size_t i) const { return i < m_Run ? static_cast<uint32_t>(i) : m_Rest[i - m_Run]; }
+  void push_back(uint32_t pos) {
+    if (m_Rest.empty() && pos == m_Run) ++m_Run;
+    else m_Rest.push_back(pos);
+  }
+  void set(size_t i, uint32_t pos) {
+    if (i < m_Run) Spell();
+    m_Rest[i - m_Run] = pos;
+  }
+  void clear() {
+    m_Run = 0;
+    std::vector<uint32_t>().swap(m_Rest);
+  }
+
+ private:
+  // Stores the run too, before a position in it changes.
+  void Spell() {
+    std::vector<uint32_t> all(size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = (*this)[i];
+    m_Rest.swap(all);
+    m_Run = 0;
+  }
+
+  size_t m_Run = 0;
+  std::vector<uint32_t> m_Rest;
+};
 }  // namespace detail
 
 template <class Derived, class Row, class Traits>
@@ -397,10 +517,7 @@ class GeneratedTable {
 
   static void ParseText(std::string_view bytes) {
     auto& s = S();
-    s.index.Clear();
-    s.keyed.clear();
-    s.keyed.shrink_to_fit();
-    s.ordered.reset();
+    s.Forget();
     if constexpr (requires { Derived::ClearExtend(); }) Derived::ClearExtend();
     if (bytes.size() >= kMaxTableBytes)
       throw std::runtime_error(std::string(Traits::kFile) + ": " + std::to_string(bytes.size()) +
@@ -413,7 +530,7 @@ class GeneratedTable {
     // Sized once: the block never moves, so the rows handed out stay where they are.
     auto block = std::make_shared<Block>();
     if constexpr (!kSelfShared) block->rows.reserve(static_cast<size_t>(n));
-    s.keyed.reserve(static_cast<size_t>(n));
+    s.block = block;
     s.index.Reserve(static_cast<size_t>(n));
     const std::vector<int32_t> filedIndex = reader.GetFieldIndex(Row::GetFieldHeadIndex());
     block->undeclared.Prepare(reader, filedIndex);
@@ -439,7 +556,10 @@ class GeneratedTable {
       }
       try {
         const RowPtr shared = kSelfShared ? RowPtr(own) : RowPtr(block, &row);
-        if (!OnAddRow(shared, repeated < kRowLinesLogged)) ++repeated;
+        const bool added = kSelfShared ? AddShared(shared, repeated < kRowLinesLogged)
+                                       : AddAt(row, static_cast<uint32_t>(block->rows.size() - 1),
+                                               repeated < kRowLinesLogged);
+        if (!added) ++repeated;
         row.Reset();
         if constexpr (requires { Traits::Bind(row); }) Traits::Bind(row);
         if constexpr (requires { Derived::InitBindEntityType(row); }) Derived::InitBindEntityType(row);
@@ -467,7 +587,7 @@ class GeneratedTable {
     }
     s.skipped = skipped;
     s.repeated = repeated;
-    const int32_t kept = static_cast<int32_t>(s.keyed.size());
+    const int32_t kept = static_cast<int32_t>(s.kept.size());
     // Mostly bad or repeated rows is no table but a wrong file (random bytes read as one key
     // column give one row and thousands of repeats): one line with the counts, marked degraded.
     const bool mostlyBad = skipped + repeated > kept;
@@ -487,7 +607,7 @@ class GeneratedTable {
   static RowPtr GetData(KeyArg key) {
     const State& s = R();
     const int64_t at = s.Find(key);
-    if (at >= 0) return s.keyed[static_cast<size_t>(at)];
+    if (at >= 0) return s.Shared(s.kept[static_cast<size_t>(at)]);
     engine::Console::Current().Write(
         engine::Channel::Error,
         engine::Format(std::string("Can't find key {0} in ") + Traits::kRowClass, KeyValue(key)));
@@ -499,7 +619,7 @@ class GeneratedTable {
   static const Row* PeekData(KeyArg key) {
     const State& s = R();
     const int64_t at = s.Find(key);
-    return at >= 0 ? s.keyed[static_cast<size_t>(at)].get() : nullptr;
+    return at >= 0 ? s.At(s.kept[static_cast<size_t>(at)]) : nullptr;
   }
 
   static bool HasData(KeyArg key)
@@ -508,8 +628,17 @@ class GeneratedTable {
     return R().Find(key) >= 0;
   }
 
-  static int32_t count() { return static_cast<int32_t>(R().keyed.size()); }
-  static const std::vector<RowPtr>& dataList() { return R().list(); }
+  static int32_t count() { return static_cast<int32_t>(R().kept.size()); }
+  // The rows as shared pointers, made on the first call and kept up to date until the next
+  // parse (the same list object all along).
+  static const std::vector<RowPtr>& dataList() {
+    const State& s = R();
+    if (&s == &Empty()) {
+      static const std::vector<RowPtr> none;
+      return none;
+    }
+    return s.List();
+  }
   // Rows the last parse skipped as malformed (0 for a clean load).
   static int32_t skippedRows() { return R().skipped; }
   // Rows the last parse dropped for a key an earlier row holds.
@@ -522,9 +651,7 @@ class GeneratedTable {
   // Forgets the current set's rows of this table and its derived indexes.
   static void ClearTable() {
     auto& s = S();
-    s.index.Clear();
-    s.keyed.clear();
-    s.ordered.reset();
+    s.Forget();
     s.skipped = 0;
     s.repeated = 0;
     if constexpr (requires { Derived::ClearExtend(); }) Derived::ClearExtend();
@@ -545,10 +672,18 @@ class GeneratedTable {
 
   // The live row list, for a table that keeps it in another order than the file's (from the
   // first call until the next parse, dataList() is this list).
-  static std::vector<RowPtr>& MutableDataList() {
-    auto& s = S();
-    if (!s.ordered) s.ordered.emplace(s.keyed);
-    return *s.ordered;
+  static std::vector<RowPtr>& MutableDataList() { return S().List(); }
+
+  // Every row the row hooks were given since the table was last emptied, in that order, for an
+  // index made on first use: the last parse's rows (its repeats too, unless the rows are
+  // self-shared), then the rows written in code that were not replaced since.
+  template <class F>
+  static void ForEachAddedRow(const F& f) {
+    const State& s = R();
+    if (s.block)
+      for (const Row& row : s.block->rows) f(RowPtr(s.block, &row));
+    for (const RowPtr& row : s.held)
+      if (row) f(row);
   }
 
   // Adds or replaces the row of its key, running the row hooks (rows written in code).
@@ -556,13 +691,16 @@ class GeneratedTable {
     auto& s = S();
     const Key key = Key(Traits::KeyOf(*row));
     const int64_t at = s.Find(KeyArg(key));
+    const uint32_t pos = s.Hold(row);
     if (at >= 0) {
+      const uint32_t old = s.kept[static_cast<size_t>(at)];
       if (s.ordered)
         for (auto& r : *s.ordered)
-          if (r == s.keyed[static_cast<size_t>(at)]) r = row;
-      s.keyed[static_cast<size_t>(at)] = row;
+          if (r.get() == s.At(old)) r = row;
+      s.kept.set(static_cast<size_t>(at), pos);
+      if (old & kHeld) s.held[old & ~kHeld].reset();
     } else {
-      s.Append(key, row);
+      s.Append(KeyArg(key), pos, row);
     }
     row->Reset();
     RowPtr shared = row;
@@ -571,22 +709,12 @@ class GeneratedTable {
 
   // Offers a row to the key map and the list; a repeated key keeps the first row (logged when
   // `logRepeat`).
-  static bool OnAddRow(const RowPtr& row, bool logRepeat = true) {
-    auto& s = S();
-    const KeyArg key = KeyArg(Traits::KeyOf(*row));
-    if (s.Find(key) >= 0) {
-      if (logRepeat)
-        engine::Console::Current().Write(
-            engine::Channel::Error,
-            engine::Format(std::string("Invaild,  ") + Traits::kTableClass + " Id already exists {0}", KeyValue(key)));
-      return false;
-    }
-    s.Append(key, row);
-    return true;
-  }
+  static bool OnAddRow(const RowPtr& row, bool logRepeat = true) { return AddShared(row, logRepeat); }
 
  private:
   static constexpr bool kSelfShared = detail::SelfShared<Row>;
+  // A position with this bit names a held row, else a row of the block.
+  static constexpr uint32_t kHeld = uint32_t{1} << 31;
   // One parse's rows (dropped repeats too) and their undeclared cells.
   struct Block {
     std::vector<Row> rows;
@@ -594,22 +722,56 @@ class GeneratedTable {
   };
   struct State : TableSet::Slot {
     State() : Slot(TableSet::TagOf<State>()) {}
-    KeyIndex<Key> index;  // positions in keyed
-    std::vector<RowPtr> keyed;  // the kept rows in the order they came
-    std::optional<std::vector<RowPtr>> ordered;  // the table's own order, once it has one
+    KeyIndex<Key> index;  // places in kept
+    detail::RowPositions kept;  // the kept rows in the order they came
+    std::shared_ptr<Block> block;  // of the last parse
+    std::vector<RowPtr> held;  // rows outside the block: self-shared loaded rows, rows written in code
+    // The kept rows as shared pointers, or the table's own order, once asked for. A battle
+    // thread reads its client's set too: the first ask is made under the lock.
+    mutable std::optional<std::vector<RowPtr>> ordered;
+    mutable std::atomic<bool> listed{false};  // ordered is made
+    mutable std::mutex listing;
     int32_t skipped = 0;
     int32_t repeated = 0;
     typename detail::TableExtra<Derived>::type extra;
 
-    const std::vector<RowPtr>& list() const { return ordered ? *ordered : keyed; }
-    auto KeyAt() const {
-      return [this](size_t pos) -> decltype(auto) { return Traits::KeyOf(*keyed[pos]); };
+    void Forget() {
+      index.Clear();
+      kept.clear();
+      listed.store(false, std::memory_order_relaxed);
+      ordered.reset();
+      block.reset();
+      std::vector<RowPtr>().swap(held);
     }
-    template <class K>
-    void Append(const K& key, const RowPtr& row) {
-      keyed.push_back(row);
+    const Row* At(uint32_t pos) const { return pos & kHeld ? held[pos & ~kHeld].get() : &block->rows[pos]; }
+    RowPtr Shared(uint32_t pos) const {
+      return pos & kHeld ? held[pos & ~kHeld] : RowPtr(block, &block->rows[pos]);
+    }
+    std::vector<RowPtr>& List() const {
+      if (!listed.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(listing);
+        if (!ordered) {
+          std::vector<RowPtr> list;
+          list.reserve(kept.size());
+          for (size_t i = 0; i < kept.size(); ++i) list.push_back(Shared(kept[i]));
+          ordered.emplace(std::move(list));
+        }
+        listed.store(true, std::memory_order_release);
+      }
+      return *ordered;
+    }
+    uint32_t Hold(RowPtr row) {
+      if (held.size() >= kHeld) throw std::length_error(std::string(Traits::kTableClass) + ": too many rows");
+      held.push_back(std::move(row));
+      return static_cast<uint32_t>(held.size() - 1) | kHeld;
+    }
+    auto KeyAt() const {
+      return [this](size_t i) -> decltype(auto) { return Traits::KeyOf(*At(kept[i])); };
+    }
+    void Append(KeyArg key, uint32_t pos, const RowPtr& row) {
+      kept.push_back(pos);
       if (ordered) ordered->push_back(row);
-      index.Insert(KeyArg(key), keyed.size() - 1, KeyAt());
+      index.Insert(key, kept.size() - 1, KeyAt());
     }
     int64_t Find(KeyArg key) const { return index.Find(key, KeyAt()); }
   };
@@ -617,10 +779,38 @@ class GeneratedTable {
   static State& S() { return TableSet::Require().template StateAt<State>(Traits::kSlot); }
   // For reading: with no set installed (or nothing loaded), every table reads as empty.
   static const State& R() {
-    static const State empty;
     TableSet* set = TableSet::Current();
     const State* s = set ? set->template FindState<State>(Traits::kSlot) : nullptr;
-    return s ? *s : empty;
+    return s ? *s : Empty();
+  }
+  static const State& Empty() {
+    static const State empty;
+    return empty;
+  }
+  static bool Repeated(const State& s, KeyArg key, bool logRepeat) {
+    if (s.Find(key) < 0) return false;
+    if (logRepeat)
+      engine::Console::Current().Write(
+          engine::Channel::Error,
+          engine::Format(std::string("Invaild,  ") + Traits::kTableClass + " Id already exists {0}", KeyValue(key)));
+    return true;
+  }
+  // Offers row `pos` of the block being read to the key map and the list.
+  static bool AddAt(const Row& row, uint32_t pos, bool logRepeat) {
+    auto& s = S();
+    const KeyArg key = KeyArg(Traits::KeyOf(row));
+    if (Repeated(s, key, logRepeat)) return false;
+    s.kept.push_back(pos);
+    if (s.ordered) s.ordered->push_back(s.Shared(pos));
+    s.index.Insert(key, s.kept.size() - 1, s.KeyAt());
+    return true;
+  }
+  static bool AddShared(const RowPtr& row, bool logRepeat) {
+    auto& s = S();
+    const KeyArg key = KeyArg(Traits::KeyOf(*row));
+    if (Repeated(s, key, logRepeat)) return false;
+    s.Append(key, s.Hold(row), row);
+    return true;
   }
   static engine::Value KeyValue(KeyArg key) {
     if constexpr (std::is_same_v<Key, std::string>) return engine::Value(std::string(key));

@@ -1,9 +1,11 @@
 #pragma once
 // Interface and presentation tables: quality colours, notices, push settings, attribute tips,
 // window descriptions, texture sizes and battle sounds.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -39,16 +41,30 @@ class TDNoticeTable : public GeneratedTable<TDNoticeTable, TDNotice, TDNoticeTra
 class TDPushTable : public GeneratedTable<TDPushTable, TDPush, TDPushTraits> {
  public:
   using TypeMap = std::map<int32_t, std::vector<RowPtr>>;
-  // Type -> its rows in file order (the live map, rebuilt by every parse).
-  static const TypeMap& mapData() { return Ext().s_mapData; }
+  // Type -> its rows in file order (the live map, rebuilt by every parse). Made on the first
+  // call: a large table nobody groups pays nothing for it.
+  static const TypeMap& mapData() {
+    auto& e = Ext();
+    if (!e.live.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(e.making);
+      if (!e.live.load(std::memory_order_relaxed))
+        ForEachAddedRow([&](const RowPtr& row) { e.s_mapData[row->type()].push_back(row); });
+      e.live.store(true, std::memory_order_release);
+    }
+    return e.s_mapData;
+  }
   static void ClearExtend() { Ext().s_mapData.clear(); }
-  static void CompleteRowAdd(const RowPtr& row) { Ext().s_mapData[row->type()].push_back(row); }
+  static void CompleteRowAdd(const RowPtr& row) {
+    if (auto& e = Ext(); e.live.load(std::memory_order_relaxed)) e.s_mapData[row->type()].push_back(row);
+  }
 
  private:
  public:
   // Derived indexes, kept beside the rows in the current TableSet.
   struct Extra {
     TypeMap s_mapData;
+    std::atomic<bool> live{false};  // mapData() was asked for: later rows go in as they come
+    std::mutex making;  // of the map, on the first ask
   };
 
  private:
