@@ -108,7 +108,7 @@ ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAtt
   } else {
     throw DeploySetupError(GroupName(g) + ": no row " + std::to_string(g.id) + " in " + (g.isEnemy ? "HeroInst" : "Hero"));
   }
-  const engine::SceneObject* model = g.objs.front().get();
+  const engine::SceneObject* model = g.objs.empty() ? nullptr : g.objs.front().get();
   if (!model) throw DeploySetupError(GroupName(g) + ": its model is gone");
   const engine::Vector3 p = model->transform().position();
   ojson h;
@@ -147,24 +147,41 @@ ojson PlunderJson(const SeigeArmyGroup& g) {
                {"crystalPlunder", g.crystalPlunder.ToDecimalString()}, {"dragoncrystalPlunder", g.dragoncrystalPlunder.ToDecimalString()}};
 }
 
+// The unit list of a siege group: the unit type of its player row, else of its instance row
+// (added once), and one unit per live model, at most `most` of them.
+template <class Row, class Inst, class Pro, class TypeOf>
+ojson SiegeUnitsJson(const SeigeArmyGroup& g, const Row* row, const Inst* inst, const Pro& pro, TypeOf typeOf,
+                     const char* rowName, const char* instName, const DeployBattle& battle, ojson& unitTypes,
+                     int32_t& unitIndex, size_t most) {
+  std::string typeName;
+  if (row) {
+    typeName = rowName + std::to_string(row->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = typeOf(*row, pro);
+  } else if (inst) {
+    typeName = instName + std::to_string(inst->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = typeOf(*inst, pro);
+  } else {
+    return nullptr;
+  }
+  ojson units = ojson::array();
+  for (const auto& obj : g.objs)
+    if (const engine::SceneObject* model = obj.get(); model && units.size() < most)
+      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
+  return units;
+}
+
 // A siege hero squad: the hero stands where its model stands.
 ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
                     int32_t& unitIndex) {
   const Pellon::TDHeroPro* pro = g.heroProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in HeroPro");
-  std::string typeName;
-  if (const Pellon::TDHero* row = g.heroConfig.get()) {
-    typeName = "hero" + std::to_string(row->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*row, *pro);
-  } else if (const Pellon::TDHeroInst* inst = g.heroinstConfig.get()) {
-    typeName = "heroinst" + std::to_string(inst->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*inst, *pro);
-  } else {
+  const auto heroType = [](const auto& r, const Pellon::TDHeroPro& p) { return HeroType(r, p); };
+  ojson units = SiegeUnitsJson(g, g.heroConfig.get(), g.heroinstConfig.get(), *pro, heroType, "hero", "heroinst", battle,
+                               unitTypes, unitIndex, 1);
+  if (units.is_null())
     throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
                            (g.playerType == 2 ? "HeroInst" : "Hero"));
-  }
-  const engine::SceneObject* model = g.objs.front().get();
-  if (!model) throw DeploySetupError(SiegeGroupName(g) + ": its model is gone");
+  if (units.empty()) throw DeploySetupError(SiegeGroupName(g) + ": its model is gone");
   ojson h;
   h["camp"] = g.isAttakcer ? "Attacker" : "Defender";
   h["index"] = index;
@@ -175,7 +192,7 @@ ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& 
   // A siege hero stands on 2 x 2 cells whatever its prototype says.
   h["rowNum"] = 2;
   h["columnNum"] = 2;
-  h["unit"] = ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}};
+  h["unit"] = std::move(units[0]);
   return h;
 }
 
@@ -183,20 +200,15 @@ ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson&
                      int32_t& unitIndex) {
   const Pellon::TDArmyPro* pro = g.armyProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in ArmyPro");
-  std::string typeName;
-  if (const Pellon::TDArmy* row = g.armyConfig.get()) {
-    typeName = "army" + std::to_string(row->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*row, *pro);
-  } else if (const Pellon::TDArmyInst* inst = g.armyinstConfig.get()) {
-    typeName = "inst" + std::to_string(inst->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*inst, *pro);
-  } else {
-    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
-                           (g.playerType == 2 ? "ArmyInst" : "Army"));
-  }
-  if (pro->aiType() < 1 || pro->aiType() > 3)
+  if ((g.armyConfig || g.armyinstConfig) && (pro->aiType() < 1 || pro->aiType() > 3))
     throw DeploySetupError(SiegeGroupName(g) + ": ArmyPro row " + std::to_string(pro->id()) + ": AiType " +
                            std::to_string(pro->aiType()) + " is no squad kind (1 to 3)");
+  const auto unitType = [](const auto& r, const Pellon::TDArmyPro& p) { return UnitType(r, p); };
+  ojson units = SiegeUnitsJson(g, g.armyConfig.get(), g.armyinstConfig.get(), *pro, unitType, "army", "inst", battle,
+                               unitTypes, unitIndex, g.objs.size());
+  if (units.is_null())
+    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
+                           (g.playerType == 2 ? "ArmyInst" : "Army"));
   ojson s;
   s["camp"] = g.isAttakcer ? "Attacker" : "Defender";
   s["index"] = index;
@@ -207,10 +219,6 @@ ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson&
   s["groupColumn"] = std::max(0, g.rect.column);
   s["rowNum"] = std::clamp(g.rect.rowNum, 0, 1000);
   s["columnNum"] = std::clamp(g.rect.columnNum, 0, 1000);
-  ojson units = ojson::array();
-  for (const auto& obj : g.objs)
-    if (const engine::SceneObject* model = obj.get())
-      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
   s["units"] = std::move(units);
   // Only attackers carry plunder away.
   if (g.isAttakcer) s["plunder"] = PlunderJson(g);
@@ -362,6 +370,39 @@ ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const Sie
   ojson out = SetupJson(battle, "Siege", std::move(unitTypes), std::move(heroes), std::move(squads));
   out["siege"] = std::move(siege);
   return out;
+}
+
+std::string LoadSiegeWall(const Pellon::TDBattleScene& scene, const SiegeWallRows& rows, SiegeWall& wall) {
+  auto row = Pellon::TDWallTable::GetData(scene.wallID());
+  if (!row) return "no row " + std::to_string(scene.wallID()) + " in Wall";
+  wall.wall = Pellon::TDWallArmyInstTable::GetData(rows.wallArmy);
+  wall.turret = Pellon::TDTurretArmyTable::GetData(rows.turretArmy);
+  wall.turretPro = wall.turret ? Pellon::TDTurretArmyProTable::GetData(wall.turret->prototype()) : nullptr;
+  wall.bullet = wall.turretPro ? Pellon::TDBulletArmyTable::GetData(wall.turretPro->bulletID()) : nullptr;
+  wall.station = Pellon::TDArmyInstTable::GetData(rows.stationArmy);
+  wall.stationPro = wall.station ? Pellon::TDArmyProTable::GetData(wall.station->prototype()) : nullptr;
+  if (!wall.wall) return "the wall: no row " + std::to_string(rows.wallArmy) + " in WallArmyInst";
+  if (!wall.turret) return "the wall: no row " + std::to_string(rows.turretArmy) + " in TurretArmy";
+  if (!wall.turretPro) return "the wall: no row " + std::to_string(wall.turret->prototype()) + " in TurretArmyPro";
+  if (!wall.bullet) return "the wall: no row " + std::to_string(wall.turretPro->bulletID()) + " in BulletArmy";
+  if (!wall.station) return "the wall: no row " + std::to_string(rows.stationArmy) + " in ArmyInst";
+  if (!wall.stationPro) return "the wall: no row " + std::to_string(wall.station->prototype()) + " in ArmyPro";
+  try {
+    const auto block = row->GetWallBlock();
+    if (block.empty()) throw std::runtime_error("WallBlock: expected at least one point");
+    wall.pos = {static_cast<float>(block[0][0]), static_cast<float>(block[0][1])};
+    wall.hitPos.clear();
+    for (const auto& p : row->GetWallHitPos(0)) wall.hitPos.push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+    wall.turrets.clear();
+    for (const auto& p : row->GetStationPos(rows.turretSlot))
+      wall.turrets.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+    wall.stations.clear();
+    for (const auto& p : row->GetStationPos(rows.stationSlot))
+      wall.stations.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+  } catch (const std::exception& e) {
+    return "Wall row " + std::to_string(row->id()) + ": " + e.what();
+  }
+  return {};
 }
 
 std::string FloatText(float v) {

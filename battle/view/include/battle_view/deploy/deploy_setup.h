@@ -19,6 +19,7 @@ class SeigeArmyGroup;
 namespace Pellon {
 class TDArmyInst;
 class TDArmyPro;
+class TDBattleScene;
 class TDBulletArmy;
 class TDTurretArmy;
 class TDTurretArmyPro;
@@ -63,6 +64,18 @@ struct SiegeWall {
   std::shared_ptr<const Pellon::TDArmyPro> stationPro;
   std::vector<Point> stations;
 };
+
+// The rows a stage's wall is read from: the scene's WallID row gives where the wall stands and
+// is hit and the station slots the turrets and the garrison stand on.
+struct SiegeWallRows {
+  int32_t wallArmy = 0;     // WallArmyInst
+  int32_t turretArmy = 0;   // TurretArmy
+  int32_t stationArmy = 0;  // ArmyInst: the wall's garrison
+  int32_t turretSlot = 1, stationSlot = 0;
+};
+
+// Empty when the wall reads; else why not (the missing row and its table, or the cell).
+std::string LoadSiegeWall(const Pellon::TDBattleScene& scene, const SiegeWallRows& rows, SiegeWall& wall);
 
 // A siege: the attackers' and defenders' groups in the order given, then the wall with its
 // turret group and garrison. Throws DeploySetupError.
