@@ -7,10 +7,14 @@
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/units/game_unit_factory.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/setup_battle.h"
+#include "core/current.h"
 #include "core/mvc/facade.h"
 #include "engine/render.h"
 #include "engine/transform.h"
 #include "fixture.h"
+#include "tables/td_auto_deploy.h"
+#include "tables/td_rpg_army_position.h"
 
 namespace bridge_test {
 namespace {
@@ -105,6 +109,74 @@ TEST_F(DeploySurfaceTest, ScriptsHandTheLoadersTheirUnitFactory) {
   EXPECT_EQ(Str(Run("RpgArmyGroup.set_unitFactory(nil); return tostring(RpgArmyGroup.unitFactory())")), "nil");
 }
 
+// The deployment sample's steps from Lua: the stage's tables, the auto line-up, the groups'
+// grid and views, and the host that plays the input and writes the set-up.
+TEST_F(DeploySurfaceTest, ScriptsDeployThroughTheTablesAndTheHost) {
+  Pellon::TDAutoDeployTable::ParseText(
+      "Id\tFightType\tArrayType\tHeroNumber\tPosition\tRowType\tRound1\tRound2\tRound3\tRound4\tRound5\tRound6\n"
+      "int\tstring\tint\tint\tint\tint\tint\tint\tint\tint\tint\tint\n"
+      "Id\tFightType\tArrayType\tHeroNumber\tPosition\tRowType\tRound1\tRound2\tRound3\tRound4\tRound5\tRound6\n"
+      "1\t3\t1\t0\t8\t0\t1\t2\t0\t0\t0\t0\n"
+      "2\t3\t1\t0\t-1\t0\t2\t1\t0\t0\t0\t0\n");
+  Pellon::TDRpgArmyPositionTable::ParseText(
+      "Id\tGroup\tNum\tPos\tCityWallPos\nint\tint\tint\tstring\tstring\nId\tGroup\tNum\tPos\tCityWallPos\n"
+      "1\t31\t2\t0.5,0.5,2,1.5\t\n");
+  // Army types 2 and 1 take rows 2 and 1; a third finds none. Row 2 names no cell (column -1).
+  EXPECT_EQ(Str(Run("return table.concat(AutoLineUp.MatchAutoDeployRows(3, 1, 0, {2, 1, 1}, 1), ',')")), "2,1,0");
+  EXPECT_EQ(Str(Run("local o = AutoLineUp.AutoDeployOrigin(1, 2, 2, 12, true); return o[1] .. ',' .. o[2] .. ' ' .. "
+                    "tostring(AutoLineUp.AutoDeployOrigin(2, 2, 2, 12, true))")),
+            "10,8 nil");
+  EXPECT_EQ(Str(Run("local f = Pellon.TDRpgArmyPositionTable.GetGroupData(31, 2); return #f .. ' ' .. f[2][1] .. ' ' .. "
+                    "tostring(Pellon.TDRpgArmyPositionTable.GetGroupData(31, 9))")),
+            "2 2.0 nil");
+
+  // A group knows its grid, counts its views, and goes with its object.
+  EXPECT_EQ(Str(Run(R"lua(
+    local grid = RpgDeployGridGroup.PlayerInstance()
+    local g = RpgArmyGroup.Create()
+    RpgArmyGroup.set_m_Grids(g, grid)
+    local s = SeigeArmyGroup.Create()
+    SeigeArmyGroup.set_m_Grids(s, grid)
+    local out = RpgArmyGroup.viewCount(g) .. " " .. tostring(RpgArmyGroup.active(g)) .. " " ..
+                SeigeArmyGroup.viewCount(s) .. " " .. tostring(SeigeArmyGroup.isHero(s)) .. " " ..
+                tostring(SeigeArmyGroup.hpBar(s)) .. " " .. Vector3.z(RpgDeployGridGroup.position(grid))
+    RpgArmyGroup.Destroy(g)
+    SeigeArmyGroup.Destroy(s)
+    return out .. " " .. RpgArmyGroup.GetPlayerGroupNum())lua")),
+            "0 true 0 false nil 0.0 0");
+
+  // Without a stage to deploy the host has nothing to give.
+  EXPECT_EQ(Str(Run("return Quarrin.DeploySample.stage() .. ' ' .. Quarrin.DeploySample.FloatText(-27) .. ' ' .. "
+                    "Quarrin.DeploySample.FloatText(2.5)")),
+            "0 -27 2.5");
+  script::CallResult none = Run("Quarrin.DeploySample.Fail('x')");
+  EXPECT_NE(none.error.find("this run deploys no stage"), std::string::npos) << none.error;
+
+  battle_view::BattleSampleRun run;
+  run.deployStage = 3;
+  int played = 0;
+  run.playDeployInput = [&played] {
+    ++played;
+    return uint64_t{40};
+  };
+  Tolvane::CurrentScope<battle_view::BattleSampleRun> scope(run);
+  EXPECT_EQ(Str(Run(R"lua(
+    local f = Quarrin.DeploySample.LookDown(50)
+    Quarrin.DeploySample.PlayInput(function() Tolvane.Logger.Log("played") end)
+    local wall = Quarrin.DeploySample.Wall(9100, 9201, 3202, 1, 0)
+    local ok, why = pcall(Quarrin.DeploySample.DumpSetup, {})
+    return Quarrin.DeploySample.stage() .. " " .. Quarrin.DeploySample.ScreenText(f, Vector3.New(25, 0, 0)) .. " " ..
+           tostring(wall[1]) .. " " .. wall[2] .. " " .. tostring(ok))lua")),
+            "3 " + Str(Run("return Quarrin.DeploySample.ScreenText(Quarrin.DeploySample.LookDown(50), Vector3.New(25, 0, 0))")) +
+                " false no BattleScene row false");
+  EXPECT_EQ(played, 1);
+  EXPECT_EQ(run.deployInputEnd, 40u);
+  ASSERT_TRUE(run.afterDeployInput);
+  run.afterDeployInput();
+  EXPECT_TRUE(Run("Quarrin.DeploySample.Fail('no row 99 in BattleScene')").ok());
+  EXPECT_EQ(run.deployFailed, "no row 99 in BattleScene");
+}
+
 TEST_F(DeploySurfaceTest, WrongArgumentsNameTheOperation) {
   struct Case {
     const char* statement;
@@ -116,6 +188,9 @@ TEST_F(DeploySurfaceTest, WrongArgumentsNameTheOperation) {
       {"RpgDeployGridGroup.Create(nil)", "the grid is null"},
       {"AreaRect.row(nil)", "the rectangle is null"},
       {"SoliderPatrol.SetData(nil, {})", "the patrol is null"},
+      {"AutoLineUp.MatchAutoDeployRows(3, 1, 0, {'a'}, 1)", "entry 1 is not an army type"},
+      {"AutoLineUp.AutoDeployOrigin(77, 1, 1, 12, true)", "no row 77 in AutoDeploy"},
+      {"RpgArmyGroup.set_m_Grids(nil, nil)", "the group is null"},
   };
   for (const auto& c : cases) {
     script::CallResult r = Run(c.statement);

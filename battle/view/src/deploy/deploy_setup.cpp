@@ -108,7 +108,7 @@ ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAtt
   } else {
     throw DeploySetupError(GroupName(g) + ": no row " + std::to_string(g.id) + " in " + (g.isEnemy ? "HeroInst" : "Hero"));
   }
-  const engine::SceneObject* model = g.objs.empty() ? nullptr : g.objs.front().get();
+  const engine::SceneObject* model = g.objs.front().get();
   if (!model) throw DeploySetupError(GroupName(g) + ": its model is gone");
   const engine::Vector3 p = model->transform().position();
   ojson h;
