@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The deployment road: the sample stage's grids and groups, the sample drags, the battle and
-# its result page. The deployment's log is the expected one; the dumped set-up under battle-cli
+# its result page. The deployment's log is the expected one, the battle's views wear the groups'
+# models; the dumped set-up under battle-cli
 # gives the road's hash at 30 and 60 fps and under a skip; a missing stage, a bad stage name and
 # a malformed input file are refused.
 #
@@ -23,6 +24,10 @@ grep -E '^\[(Deploy|BattleFacade|VictoryInfoMediator)\]' "$scratch/road.log" | s
   >"$scratch/deploy.txt"
 diff -u "$expected" "$scratch/deploy.txt" || fail "the road's log differs from $expected"
 grep -q '"notifications":\[[^]]*"BattleOver","VictoryInfoMediator"\]' "$scratch/road.json" || fail "no result page: $(cat "$scratch/road.json")"
+# The battle's views wear the groups' own models: every model the deployment shows is handed over.
+models=$(sed -n 's/^\[Deploy\] [0-9]* unit views on \([0-9]*\) models.*/\1/p' "$scratch/road.log")
+grep -q "^\[MainRoot\] the deployment handed $models models to the battle's views, 0 left over" "$scratch/road.log" ||
+  fail "the battle did not take the deployment's $models models: $(grep 'deployment handed' "$scratch/road.log")"
 grep -q '^error: ' "$scratch/road.log" && fail "the road logged errors: $(grep '^error: ' "$scratch/road.log" | head -3)"
 want=$(hash_of "$scratch/road.json")
 [ -n "$want" ] || fail "the road printed no hash"

@@ -164,11 +164,11 @@ TEST_F(DeploySurfaceTest, ScriptsDeployThroughTheTablesAndTheHost) {
     local f = Quarrin.DeploySample.LookDown(50)
     Quarrin.DeploySample.PlayInput(function() Tolvane.Logger.Log("played") end)
     local wall = Quarrin.DeploySample.Wall(9100, 9201, 3202, 1, 0)
-    local ok, why = pcall(Quarrin.DeploySample.DumpSetup, {})
+    local ok, why = pcall(Quarrin.DeploySample.DumpSetup, {}, f)
     return Quarrin.DeploySample.stage() .. " " .. Quarrin.DeploySample.ScreenText(f, Vector3.New(25, 0, 0)) .. " " ..
-           tostring(wall[1]) .. " " .. wall[2] .. " " .. tostring(ok))lua")),
+           tostring(wall[1]) .. " " .. wall[2] .. " " .. tostring(ok) .. GameUnitFactory.handedOverLeft(f))lua")),
             "3 " + Str(Run("return Quarrin.DeploySample.ScreenText(Quarrin.DeploySample.LookDown(50), Vector3.New(25, 0, 0))")) +
-                " false no BattleScene row false");
+                " false no BattleScene row false0");
   EXPECT_EQ(played, 1);
   EXPECT_EQ(run.deployInputEnd, 40u);
   ASSERT_TRUE(run.afterDeployInput);

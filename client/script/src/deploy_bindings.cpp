@@ -614,6 +614,12 @@ std::string PointText(const battle_view::SiegeWall::Point& p) {
   return "(" + battle_view::FloatText(p[0]) + ", " + battle_view::FloatText(p[1]) + ")";
 }
 
+void HandOver(const battle_view::HandedModels& handed, GameUnitFactory* battleViews) {
+  if (!battleViews) return;
+  for (const auto& [type, model] : handed)
+    if (model) battleViews->HandOverModel(type, *model);
+}
+
 void BindDeploySample(BindingTable& t) {
   t.Class("Quarrin.DeploySample")
       // The stage the run deploys; 0 when it deploys none.
@@ -635,7 +641,7 @@ void BindDeploySample(BindingTable& t) {
                   camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
                   camObj.transform().SetEulerAngles({90, 0, 0});
                   engine::SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
-                  auto& factory = engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+                  auto& factory = engine::SceneObject::Create("DeployUnitFactory").AddComponent<GameUnitFactory>();
                   factory.UseTrees((run.samples / "trees").string());
                   factory.deployCamera = &cam;
                   return &factory;
@@ -676,24 +682,28 @@ void BindDeploySample(BindingTable& t) {
                                    Value(engine::Format("turret group {0}: turrets at {1}; garrison army {2} at {3}",
                                                         wall.turret->id(), turrets, wall.station->id(), stations))};
                 })
-      // Writes the battle the groups make as the run's set-up; its path, or nil (logged).
+      // Writes the battle the groups make as the run's set-up and hands the models its units
+      // stand on to the battle's factory (nil: none); the set-up's path, or nil (logged).
       .Function("DumpSetup",
-                [](ValueList groups) -> Value {
+                [](ValueList groups, GameUnitFactory* battleViews) -> Value {
                   battle_view::BattleSampleRun& run = NeedDeployRun();
                   std::vector<RpgArmyGroup*> fighting;
                   for (const auto& ref : ObjectsFrom<RpgArmyGroup>(groups, "RpgArmyGroup"))
                     if (RpgArmyGroup* g = ref.get()) fighting.push_back(g);
+                  battle_view::HandedModels handed;
                   try {
-                    if (!WriteDeploySetup(run, battle_view::DeploySetupJson(fighting, DeployBattleOf(run)))) return {};
+                    if (!WriteDeploySetup(run, battle_view::DeploySetupJson(fighting, DeployBattleOf(run), &handed)))
+                      return {};
                   } catch (const battle_view::DeploySetupError& e) {
                     engine::Console::Current().Write(engine::Channel::Error,
                                                      std::string("[Deploy] the battle cannot be written: ") + e.what());
                     return {};
                   }
+                  HandOver(handed, battleViews);
                   return Value(run.deploySetup.generic_string());
                 })
       .Function("DumpSiegeSetup",
-                [](ValueList groups, int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot,
+                [](ValueList groups, GameUnitFactory* battleViews, int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot,
                    int32_t stationSlot) -> Value {
                   battle_view::BattleSampleRun& run = NeedDeployRun();
                   auto scene = Pellon::TDBattleSceneTable::GetData(run.deployStage);
@@ -705,14 +715,16 @@ void BindDeploySample(BindingTable& t) {
                   std::vector<SeigeArmyGroup*> fighting;
                   for (const auto& ref : ObjectsFrom<SeigeArmyGroup>(groups, "SeigeArmyGroup"))
                     if (SeigeArmyGroup* g = ref.get()) fighting.push_back(g);
+                  battle_view::HandedModels handed;
                   try {
-                    if (!WriteDeploySetup(run, battle_view::DeploySiegeSetupJson(fighting, wall, DeployBattleOf(run))))
+                    if (!WriteDeploySetup(run, battle_view::DeploySiegeSetupJson(fighting, wall, DeployBattleOf(run), &handed)))
                       return {};
                   } catch (const battle_view::DeploySetupError& e) {
                     engine::Console::Current().Write(engine::Channel::Error,
                                                      std::string("[Deploy] the battle cannot be written: ") + e.what());
                     return {};
                   }
+                  HandOver(handed, battleViews);
                   return Value(run.deploySetup.generic_string());
                 })
       // No deployment opened: the program stops with the reason.

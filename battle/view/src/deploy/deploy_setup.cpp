@@ -95,7 +95,7 @@ std::string Coordinate(float v, float size) {
 
 // One hero squad: the hero stands where its model stands.
 ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAttacks, ojson& unitTypes, int32_t index,
-               int32_t& unitIndex) {
+               int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDHeroPro* pro = g.heroProConfig.get();
   if (!pro) throw DeploySetupError(GroupName(g) + ": no prototype row in HeroPro");
   std::string typeName;
@@ -111,6 +111,7 @@ ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAtt
   const engine::SceneObject* model = g.objs.front().get();
   if (!model) throw DeploySetupError(GroupName(g) + ": its model is gone");
   const engine::Vector3 p = model->transform().position();
+  if (handed) handed->emplace_back(typeName, const_cast<engine::SceneObject*>(model));
   ojson h;
   h["camp"] = g.isPlayer == playerAttacks ? "Attacker" : "Defender";
   h["index"] = index;
@@ -152,7 +153,7 @@ ojson PlunderJson(const SeigeArmyGroup& g) {
 template <class Row, class Inst, class Pro, class TypeOf>
 ojson SiegeUnitsJson(const SeigeArmyGroup& g, const Row* row, const Inst* inst, const Pro& pro, TypeOf typeOf,
                      const char* rowName, const char* instName, const DeployBattle& battle, ojson& unitTypes,
-                     int32_t& unitIndex, size_t most) {
+                     int32_t& unitIndex, size_t most, HandedModels* handed) {
   std::string typeName;
   if (row) {
     typeName = rowName + std::to_string(row->id());
@@ -165,19 +166,21 @@ ojson SiegeUnitsJson(const SeigeArmyGroup& g, const Row* row, const Inst* inst, 
   }
   ojson units = ojson::array();
   for (const auto& obj : g.objs)
-    if (const engine::SceneObject* model = obj.get(); model && units.size() < most)
+    if (engine::SceneObject* model = obj.get(); model && units.size() < most) {
       units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
+      if (handed) handed->emplace_back(typeName, model);
+    }
   return units;
 }
 
 // A siege hero squad: the hero stands where its model stands.
 ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
-                    int32_t& unitIndex) {
+                    int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDHeroPro* pro = g.heroProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in HeroPro");
   const auto heroType = [](const auto& r, const Pellon::TDHeroPro& p) { return HeroType(r, p); };
   ojson units = SiegeUnitsJson(g, g.heroConfig.get(), g.heroinstConfig.get(), *pro, heroType, "hero", "heroinst", battle,
-                               unitTypes, unitIndex, 1);
+                               unitTypes, unitIndex, 1, handed);
   if (units.is_null())
     throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
                            (g.playerType == 2 ? "HeroInst" : "Hero"));
@@ -197,7 +200,7 @@ ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& 
 }
 
 ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
-                     int32_t& unitIndex) {
+                     int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDArmyPro* pro = g.armyProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in ArmyPro");
   if ((g.armyConfig || g.armyinstConfig) && (pro->aiType() < 1 || pro->aiType() > 3))
@@ -205,7 +208,7 @@ ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson&
                            std::to_string(pro->aiType()) + " is no squad kind (1 to 3)");
   const auto unitType = [](const auto& r, const Pellon::TDArmyPro& p) { return UnitType(r, p); };
   ojson units = SiegeUnitsJson(g, g.armyConfig.get(), g.armyinstConfig.get(), *pro, unitType, "army", "inst", battle,
-                               unitTypes, unitIndex, g.objs.size());
+                               unitTypes, unitIndex, g.objs.size(), handed);
   if (units.is_null())
     throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
                            (g.playerType == 2 ? "ArmyInst" : "Army"));
@@ -324,7 +327,7 @@ ojson SetupJson(const DeployBattle& battle, const char* subType, ojson unitTypes
 }  // namespace
 
 ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
-                           const DeployBattle& battle) {
+                           const DeployBattle& battle, HandedModels* handed) {
   if (!(battle.width > 0) || !(battle.depth > 0))
     throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
                            FloatText(battle.depth) + ")");
@@ -335,9 +338,9 @@ ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const Sie
   for (SeigeArmyGroup* g : groups) {
     if (!g || !g->owner().active() || g->objs.empty()) continue;
     if (g->groupUnitType == SeigeArmyGroup::UnitType::Hero)
-      heroes.push_back(SiegeHeroJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+      heroes.push_back(SiegeHeroJson(*g, battle, unitTypes, ++squadIndex, unitIndex, handed));
     else
-      squads.push_back(SiegeSquadJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+      squads.push_back(SiegeSquadJson(*g, battle, unitTypes, ++squadIndex, unitIndex, handed));
   }
   SiegeWall w = wall;
   w.index = std::max(w.index, squadIndex + 1);
@@ -413,7 +416,7 @@ std::string FloatText(float v) {
   return std::string(buf.data(), end);
 }
 
-ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle) {
+ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle, HandedModels* handed) {
   if (!(battle.width > 0) || !(battle.depth > 0))
     throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
                            FloatText(battle.depth) + ")");
@@ -426,7 +429,7 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
   for (RpgArmyGroup* g : groups) {
     if (!g || g->withdraw || !g->owner().active() || g->objs.empty()) continue;
     if (g->isHero) {
-      heroes.push_back(HeroJson(*g, battle, playerAttacks, unitTypes, ++squadIndex, unitIndex));
+      heroes.push_back(HeroJson(*g, battle, playerAttacks, unitTypes, ++squadIndex, unitIndex, handed));
       continue;
     }
     const Pellon::TDArmyPro* pro = g->armyProConfig.get();
@@ -457,12 +460,13 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
     s["columnNum"] = std::clamp(g->rect.columnNum, 0, 1000);
     ojson units = ojson::array();
     for (const auto& obj : g->objs) {
-      const engine::SceneObject* model = obj.get();
+      engine::SceneObject* model = obj.get();
       if (!model) continue;
       const engine::Vector3 p = model->transform().position();
       units.push_back(ojson{{"type", typeName},
                             {"index", ++unitIndex},
                             {"pos", {Coordinate(p.x - battle.left, battle.width), Coordinate(p.z - battle.bottom, battle.depth)}}});
+      if (handed) handed->emplace_back(typeName, model);
     }
     s["units"] = std::move(units);
     squads.push_back(std::move(s));

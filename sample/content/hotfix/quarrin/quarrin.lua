@@ -466,11 +466,9 @@ function BattleSample.OnTimeUpdate(seconds)
   if seconds % 60 == 0 then Log("[MainRoot] Battle time left: " .. seconds .. " s") end
 end
 
-function BattleSample.Fight()
-  local B = Quarrin.BattleSample
-  if not Mevric.Patterns.Facade.HasCore(BattleFacade.KEY) then BattleFacade.new():Init(BattleFacade.KEY) end
-  -- The troops are views: the package's soldier model (the built-in one when it is missing),
-  -- HP bars and damage numbers. Views never change the battle.
+-- The troops are views: the package's soldier model (the built-in one when it is missing),
+-- HP bars and damage numbers. Views never change the battle.
+function BattleSample.NewFactory()
   local factory = GameUnitFactory.Create()
   local models = "characters/soldier"
   if not GameUnitFactory.UseModelTemplate(factory, models, "soldier") then
@@ -483,6 +481,16 @@ function BattleSample.Fight()
     if GameUnitFactory.UseKindTemplate(factory, kind, "characters/" .. kind, kind) then kinds[#kinds + 1] = kind end
   end
   GameUnitFactory.set_isShowEffect(factory, true)
+  return {factory = factory, models = models, kinds = kinds}
+end
+
+-- `views`: a factory from NewFactory (a deployment's, holding the models its groups handed over).
+function BattleSample.Fight(views)
+  local B = Quarrin.BattleSample
+  if not Mevric.Patterns.Facade.HasCore(BattleFacade.KEY) then BattleFacade.new():Init(BattleFacade.KEY) end
+  views = views or BattleSample.NewFactory()
+  local factory, models, kinds = views.factory, views.models, views.kinds
+  local handed = GameUnitFactory.handedOverLeft(factory)
   local ok, battle = pcall(Quarrin.SetupBattle.NewWithViews, B.setup(), B.seed(), factory, TreeDebugger.New())
   if not ok then
     B.Refuse(tostring(battle))
@@ -525,6 +533,10 @@ function BattleSample.Fight()
   D.SetTickCap(driver, Quarrin.SetupBattle.tickCap(battle))
   D.set_timeUpdateHandler(driver, BattleSample.OnTimeUpdate)
   GameUnitFactory.Attach(factory, driver)
+  if handed > 0 then
+    Log("[MainRoot] the deployment handed " .. handed .. " models to the battle's views, " ..
+        GameUnitFactory.handedOverLeft(factory) .. " left over")
+  end
   if B.stepped() then D.UseManualPump(driver, true) end
   if B.speed() > 1 then D.SetPlaySpeed(driver, B.speed()) end
   B.Started(battle)
@@ -864,6 +876,12 @@ function DeploySample.OpenField(stage, fightType, creator, playerGrid, enemyGrid
   -- The player's touches select and drag the groups; then where each stands.
   Quarrin.DeploySample.PlayInput(function()
     local G = RpgArmyGroup
+    -- A group withdrawn by a drop may be gone already.
+    local live = {}
+    for _, g in ipairs(groups) do
+      if pcall(G.id, g) then live[#live + 1] = g end
+    end
+    groups = live
     for _, g in ipairs(groups) do
       local who = (G.isPlayer(g) and "player" or "enemy") .. (G.isHero(g) and " hero " or " army ")
       local out = G.withdraw(g) or not G.active(g)
@@ -876,10 +894,18 @@ function DeploySample.OpenField(stage, fightType, creator, playerGrid, enemyGrid
         Log("[Deploy] " .. who .. G.id(g) .. " stands at row " .. AreaRect.row(rect) .. ", column " .. AreaRect.column(rect))
       end
     end
-    local written = Quarrin.DeploySample.DumpSetup(groups)
-    for _, g in ipairs(groups) do G.Destroy(g) end
-    if written == nil then return Quarrin.DeploySample.Fail("the battle could not be written") end
-    BattleSample.Fight()
+    -- The battle's views take the models the groups' units stand on.
+    local views = BattleSample.NewFactory()
+    local written = Quarrin.DeploySample.DumpSetup(groups, views.factory)
+    if written == nil then
+      for _, g in ipairs(groups) do G.Destroy(g) end
+      return Quarrin.DeploySample.Fail("the battle could not be written")
+    end
+    -- The groups hand their models over to the battle; the withdrawn ones are gone already.
+    for _, g in ipairs(groups) do
+      if G.withdraw(g) or not G.active(g) then G.Destroy(g) else G.BeginBattle(g) end
+    end
+    BattleSample.Fight(views)
   end)
 end
 
@@ -918,11 +944,15 @@ function DeploySample.OpenSiege(stage, fightType, playerGrid, enemyGrid)
   Log("[Deploy] " .. wall[2])
   Log("[Deploy] " .. wall[3])
   Quarrin.DeploySample.PlayInput(function()
-    local written = Quarrin.DeploySample.DumpSiegeSetup(groups, W[1], W[2], W[3], W[4], W[5])
-    if written == nil then return Quarrin.DeploySample.Fail("the battle could not be written") end
+    local views = BattleSample.NewFactory()
+    local written = Quarrin.DeploySample.DumpSiegeSetup(groups, views.factory, W[1], W[2], W[3], W[4], W[5])
+    if written == nil then
+      for _, g in ipairs(groups) do G.Destroy(g) end
+      return Quarrin.DeploySample.Fail("the battle could not be written")
+    end
     -- The groups hand their models over to the battle.
     for _, g in ipairs(groups) do G.BeginBattle(g) end
-    BattleSample.Fight()
+    BattleSample.Fight(views)
   end)
 end
 
