@@ -140,7 +140,7 @@ constexpr const char* kUsage =
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
-    "  --sample deploy=STAGE: the stage's deployment from the tables (its battle-scene row, the\n"
+    "  --sample deploy=STAGE: the sample scripts deploy the stage from the tables (its battle-scene row, the\n"
     "     army, prototype and formation rows): the grids and groups, the touches of --input FILE\n"
     "     select and drag the player's groups (a siege stage's groups stand still before the wall,\n"
     "     its turrets and garrison); then the battle the deployment made is fought as\n"
