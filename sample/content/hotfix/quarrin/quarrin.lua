@@ -585,10 +585,18 @@ function DeploySample.Begin()
   SceneManager.LoadLevel(BattleSample.SCENE)
 end
 
+-- A step that fails stops the run with its reason rather than leaving it waiting.
+local function Guarded(step)
+  return function(...)
+    local ok, err = pcall(step, ...)
+    if not ok then DeploySample.Refuse("the deployment stopped: " .. tostring(err)) end
+  end
+end
+
 function DeploySample.OnEnterScene(eventType, args)
   if args[1] ~= BattleSample.SCENE or DeploySample.opened then return end
   DeploySample.opened = true
-  DeploySample.Open(Quarrin.DeploySample.stage())
+  Guarded(DeploySample.Open)(Quarrin.DeploySample.stage())
 end
 
 -- The prototype row of an army (an army-instance row on the enemy's side); nil, logged.
@@ -874,7 +882,7 @@ function DeploySample.OpenField(stage, fightType, creator, playerGrid, enemyGrid
   end
   LogViews(groups, RpgArmyGroup)
   -- The player's touches select and drag the groups; then where each stands.
-  Quarrin.DeploySample.PlayInput(function()
+  Quarrin.DeploySample.PlayInput(Guarded(function()
     local G = RpgArmyGroup
     -- A group withdrawn by a drop may be gone already.
     local live = {}
@@ -906,7 +914,7 @@ function DeploySample.OpenField(stage, fightType, creator, playerGrid, enemyGrid
       if G.withdraw(g) or not G.active(g) then G.Destroy(g) else G.BeginBattle(g) end
     end
     BattleSample.Fight(views)
-  end)
+  end))
 end
 
 function DeploySample.OpenSiege(stage, fightType, playerGrid, enemyGrid)
@@ -943,7 +951,7 @@ function DeploySample.OpenSiege(stage, fightType, playerGrid, enemyGrid)
   LogViews(groups, G)
   Log("[Deploy] " .. wall[2])
   Log("[Deploy] " .. wall[3])
-  Quarrin.DeploySample.PlayInput(function()
+  Quarrin.DeploySample.PlayInput(Guarded(function()
     local views = BattleSample.NewFactory()
     local written = Quarrin.DeploySample.DumpSiegeSetup(groups, views.factory, W[1], W[2], W[3], W[4], W[5])
     if written == nil then
@@ -953,7 +961,7 @@ function DeploySample.OpenSiege(stage, fightType, playerGrid, enemyGrid)
     -- The groups hand their models over to the battle.
     for _, g in ipairs(groups) do G.BeginBattle(g) end
     BattleSample.Fight(views)
-  end)
+  end))
 end
 
 -- The kingdom sample: the map's data first (the scene's map reads it when it is made), then the
