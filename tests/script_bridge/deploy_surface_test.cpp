@@ -177,6 +177,76 @@ TEST_F(DeploySurfaceTest, ScriptsDeployThroughTheTablesAndTheHost) {
   EXPECT_EQ(run.deployFailed, "no row 99 in BattleScene");
 }
 
+// The creator, grids and groups as the sample's deployment drives them from Lua: sizes and
+// laying, a vehicle group on the free platform, an enemy group on the cells it names, groups
+// without rows, and siege groups handing their models over.
+TEST_F(DeploySurfaceTest, ScriptsLayTheGridsAndLoadTheGroups) {
+  auto& enemyObj = engine::SceneObject::Create("EnemyGrids");
+  enemyObj.SetTag("EnemyGrids");
+  auto& enemy = enemyObj.AddComponent<RpgDeployDefenderGridGroup>();
+  enemy.gridPrefab = RpgDeployGridGroup::PlayerInstance()->gridPrefab;
+  auto& holder = engine::SceneObject::Create("Creator");
+  auto& creator = holder.AddComponent<RpgGridGroupCreator>();
+  creator.playerGroup = RpgDeployGridGroup::PlayerInstance();
+  creator.enemyGroup = &enemy;
+  auto& platform = engine::SceneObject::Create("Platform").AddComponent<VehiclesPlatform>();
+  platform.effect = &engine::SceneObject::Create("Highlight");
+  creator.vehiclesRoot.emplace_back(&platform);
+  EXPECT_EQ(Str(Run(R"lua(
+    local c = RpgGridGroupCreator.Find()
+    RpgGridGroupCreator.set_gridWidth(c, 2.5)
+    RpgGridGroupCreator.set_gridHeight(c, 2)
+    RpgGridGroupCreator.set_totalRow(c, 4)
+    RpgGridGroupCreator.set_totalColumn(c, 6)
+    RpgGridGroupCreator.Create(c)
+    RpgGridGroupCreator.SetFogHoleSize(c, 7.5, 4)  -- no fog: nothing to open
+    local enemy = RpgDeployGridGroup.EnemyInstance()
+    local out = {tostring(RpgGridGroupCreator.enemyGroup(c) == enemy), RpgDeployGridGroup.totalRow(enemy)}
+    local v = RpgArmyGroup.Create()
+    RpgArmyGroup.InitPlayerGroup(v)
+    RpgArmyGroup.set_isVehicles(v, true)
+    RpgArmyGroup.PutToVehiclesRoot(v, RpgGridGroupCreator.GetEmptyPlatform(c))
+    out[#out + 1] = RpgArmyGroup.GetVehiclesRootIndex(v) .. tostring(RpgArmyGroup.isVehicles(v)) ..
+                    tostring(RpgGridGroupCreator.GetEmptyPlatform(c))
+    local e = RpgArmyGroup.Create()
+    RpgArmyGroup.InitEnemyGroup(e)
+    RpgArmyGroup.set_m_Grids(e, enemy)
+    RpgArmyGroup.LoadArmy(e, 77, 3, 1, true)  -- no rows: only its name and id
+    local rect, temp = RpgArmyGroup.rect(e), RpgArmyGroup.tempRect(e)
+    AreaRect.set_rowNum(rect, 2); AreaRect.set_columnNum(rect, 2)
+    AreaRect.set_rowNum(temp, 2); AreaRect.set_columnNum(temp, 2)
+    RpgArmyGroup.set_rect(e, rect)
+    RpgArmyGroup.set_tempRect(e, temp)
+    local area = RpgDeployGridGroup.FindSpecialGrid(enemy, 0, 1, 2, 2)
+    RpgArmyGroup.SetPos(e, 0, 1)
+    RpgArmyGroup.Init(e, area)
+    for _, cell in ipairs(area) do RpgDeployGrid.SetUse(cell, true) end
+    out[#out + 1] = #area .. tostring(RpgDeployGridGroup.FindSpecialGrid(enemy, 0, 1, 2, 2)) ..
+                    AreaRect.row(RpgArmyGroup.tempRect(e)) .. " " .. tostring(RpgArmyGroup.isPlayer(e)) ..
+                    tostring(RpgArmyGroup.isHero(e)) .. tostring(RpgArmyGroup.withdraw(e)) .. " " ..
+                    Vector3.x(RpgArmyGroup.GetCenter(e))
+    local h = RpgArmyGroup.Create()
+    RpgArmyGroup.InitPlayerGroup(h)
+    RpgArmyGroup.LoadHero(h, 88, 1, 0, nil, false)
+    out[#out + 1] = tostring(RpgArmyGroup.isHero(h)) .. RpgArmyGroup.id(h)
+    RpgArmyGroup.BeginBattle(h)
+    local a = SeigeArmyGroup.Create()
+    SeigeArmyGroup.InitAttackerGroup(a)
+    SeigeArmyGroup.SetPos(a, 1, 1)
+    SeigeArmyGroup.LoadArmy(a, 5, 3, false, true, 1)
+    local d = SeigeArmyGroup.Create()
+    SeigeArmyGroup.InitDeferGroup(d)
+    SeigeArmyGroup.LoadHero(d, 9, true, true, 2)
+    out[#out + 1] = tostring(SeigeArmyGroup.isAttakcer(a)) .. tostring(SeigeArmyGroup.isAttakcer(d)) .. " " ..
+                    SeigeArmyGroup.id(a) .. SeigeArmyGroup.id(d) .. " " .. #SeigeArmyGroup.objs(a) ..
+                    AreaRect.row(SeigeArmyGroup.rect(a))
+    SeigeArmyGroup.BeginBattle(a)
+    SeigeArmyGroup.BeginBattle(d)
+    Tolvane.Logger.LogWarning("[Deploy] laid")
+    return table.concat(out, " "))lua")),
+            "true 4 0truenil 4nil-1 falsefalsefalse 2.5 true88 truefalse 59 01");
+}
+
 TEST_F(DeploySurfaceTest, WrongArgumentsNameTheOperation) {
   struct Case {
     const char* statement;
