@@ -51,6 +51,10 @@ grep -q '"error"' "$scratch/missing.json" || fail "a missing stage prints no err
 "$client" --offline --sample deploy=x >/dev/null 2>"$scratch/bad.log"
 code=$?
 [ "$code" = 2 ] && grep -q 'deploy=STAGE expects a stage number' "$scratch/bad.log" || fail "deploy=x exited $code"
+# Casts by hand need a manual battle, which the sample stage's is not.
+"$client" --offline --sample deploy=1 --seed 7 --clock stepped --data-dir "$scratch/data" --cast 103000001@10 >/dev/null 2>"$scratch/cast.log"
+code=$?
+[ "$code" = 2 ] && grep -q -- '--cast needs a battle of a manual type' "$scratch/cast.log" || fail "a cast on stage 1 exited $code"
 echo '{"format": 1, "entries": [{"frame": 2, "touch": 0, "phase": "Sideways", "x": 1, "y": 1}]}' >"$scratch/bad.json"
 "$client" --offline --sample deploy=1 --input "$scratch/bad.json" >/dev/null 2>"$scratch/badinput.log"
 code=$?

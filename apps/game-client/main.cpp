@@ -377,9 +377,8 @@ int main(int argc, char** argv) {
     if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
     if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
-    // A deployment's set-up is written once its groups stand.
+    // A deployment's set-up is written once its groups stand (its casts are checked then).
     if (!args.deployStage && !CheckBattleSetup(b.setup, !b.casts.empty())) return 2;
-    if (args.deployStage && !b.casts.empty()) return Usage("--cast needs --battle");
   } else if (args.battle.manual || !args.battle.casts.empty()) {
     return Usage("--manual and --cast need --battle");
   } else if ((args.clockGiven && !kingdom) || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||

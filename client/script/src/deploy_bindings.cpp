@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "battle_headless/replay.h"
+#include "battle_headless/setup.h"
 #include "battle_view/deploy/auto_line_up.h"
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/deploy_setup.h"
@@ -614,6 +616,19 @@ std::string PointText(const battle_view::SiegeWall::Point& p) {
   return "(" + battle_view::FloatText(p[0]) + ", " + battle_view::FloatText(p[1]) + ")";
 }
 
+// Casts by hand are recorded only in manual battles: a deployment of another kind refuses them,
+// as --battle refuses such a set-up.
+void RefuseCastsUnlessManual(battle_view::BattleSampleRun& run) {
+  if (run.casts.empty()) return;
+  try {
+    if (!battle_headless::IsManualBattleType(battle_headless::ReadSetup(run.deploySetup).battle.type))
+      run.refused = "game-client: --cast needs a battle of a manual type (Rpg, RpgSiege, RpgBoss); " +
+                    run.deploySetup.string() + " is not";
+  } catch (const battle_headless::SetupFileError& e) {
+    run.refused = e.what();
+  }
+}
+
 void HandOver(const battle_view::HandedModels& handed, GameUnitFactory* battleViews) {
   if (!battleViews) return;
   for (const auto& [type, model] : handed)
@@ -700,6 +715,7 @@ void BindDeploySample(BindingTable& t) {
                     return {};
                   }
                   HandOver(handed, battleViews);
+                  RefuseCastsUnlessManual(run);
                   return Value(run.deploySetup.generic_string());
                 })
       .Function("DumpSiegeSetup",
@@ -725,6 +741,7 @@ void BindDeploySample(BindingTable& t) {
                     return {};
                   }
                   HandOver(handed, battleViews);
+                  RefuseCastsUnlessManual(run);
                   return Value(run.deploySetup.generic_string());
                 })
       // No deployment opened: the program stops with the reason.
