@@ -169,6 +169,11 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
   int64_t battleFrames = 0;
   const float dt = 1.0f / static_cast<float>(args.fps);
   const auto frameTime = std::chrono::microseconds(1000000 / args.fps);
+  // A deployment's touches are frames of 30 a second, and its drops land on the fixed step:
+  // until its battle begins the world steps at that rate, whatever the battle's.
+  constexpr int kDeployFps = 30;
+  const float deployDt = 1.0f / kDeployFps;
+  const auto deployFrameTime = std::chrono::microseconds(1000000 / kDeployFps);
   // Until the battle begins: two minutes of frames for the start-up, the tables and the scene
   // switch; then far more than the battle can take at speed 1, pauses, result wait and all.
   int64_t limit = static_cast<int64_t>(args.fps) * 120;
@@ -191,13 +196,25 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
     if (driver) allocations.BeforeFrame(driver->frameCount.load(std::memory_order_acquire), !run.notices.empty());
 #endif
-    world.Step(dt);
+    const bool deploying = run.deployStage > 0 && !controls;
+    world.Step(deploying ? deployDt : dt);
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
     if (driver) allocations.AfterFrame(driver->frameCount.load(std::memory_order_acquire));
 #endif
     if (!run.refused.empty()) {
       std::fprintf(stderr, "%s\n", run.refused.c_str());
       return 2;
+    }
+    if (!run.deployFailed.empty()) {
+      failure = "the deployment of stage " + std::to_string(run.deployStage) + " did not open";
+      code = 1;
+      break;
+    }
+    // The deployment's touches are played: the scripts go on.
+    if (run.afterDeployInput && world.frameCount() >= run.deployInputEnd) {
+      const std::function<void()> done = std::move(run.afterDeployInput);
+      run.afterDeployInput = nullptr;
+      done();
     }
     if (startupFailed() || world.app().quitRequested()) {
       failure = "the start-up stopped before the battle";
@@ -227,7 +244,7 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
     if (controls) over = controls->AfterFrame(run);
     // The stepped clock runs unpaced once the peers have nothing more to say.
     if (!args.stepped || (online && !controls)) {
-      next += frameTime;
+      next += deploying ? deployFrameTime : frameTime;
       std::this_thread::sleep_until(next);
     }
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The deployment road: the sample stage's grids and groups, the sample drags, the battle and
-# its result page. The deployment's log is the expected one; the dumped set-up under battle-cli
+# its result page. The deployment's log is the expected one, the battle's views wear the groups'
+# models; the dumped set-up under battle-cli
 # gives the road's hash at 30 and 60 fps and under a skip; a missing stage, a bad stage name and
 # a malformed input file are refused.
 #
@@ -23,6 +24,10 @@ grep -E '^\[(Deploy|BattleFacade|VictoryInfoMediator)\]' "$scratch/road.log" | s
   >"$scratch/deploy.txt"
 diff -u "$expected" "$scratch/deploy.txt" || fail "the road's log differs from $expected"
 grep -q '"notifications":\[[^]]*"BattleOver","VictoryInfoMediator"\]' "$scratch/road.json" || fail "no result page: $(cat "$scratch/road.json")"
+# The battle's views wear the groups' own models: every model the deployment shows is handed over.
+models=$(sed -n 's/^\[Deploy\] [0-9]* unit views on \([0-9]*\) models.*/\1/p' "$scratch/road.log")
+grep -q "^\[MainRoot\] the deployment handed $models models to the battle's views, 0 left over" "$scratch/road.log" ||
+  fail "the battle did not take the deployment's $models models: $(grep 'deployment handed' "$scratch/road.log")"
 grep -q '^error: ' "$scratch/road.log" && fail "the road logged errors: $(grep '^error: ' "$scratch/road.log" | head -3)"
 want=$(hash_of "$scratch/road.json")
 [ -n "$want" ] || fail "the road printed no hash"
@@ -46,6 +51,10 @@ grep -q '"error"' "$scratch/missing.json" || fail "a missing stage prints no err
 "$client" --offline --sample deploy=x >/dev/null 2>"$scratch/bad.log"
 code=$?
 [ "$code" = 2 ] && grep -q 'deploy=STAGE expects a stage number' "$scratch/bad.log" || fail "deploy=x exited $code"
+# Casts by hand need a manual battle, which the sample stage's is not.
+"$client" --offline --sample deploy=1 --seed 7 --clock stepped --data-dir "$scratch/data" --cast 103000001@10 >/dev/null 2>"$scratch/cast.log"
+code=$?
+[ "$code" = 2 ] && grep -q -- '--cast needs a battle of a manual type' "$scratch/cast.log" || fail "a cast on stage 1 exited $code"
 echo '{"format": 1, "entries": [{"frame": 2, "touch": 0, "phase": "Sideways", "x": 1, "y": 1}]}' >"$scratch/bad.json"
 "$client" --offline --sample deploy=1 --input "$scratch/bad.json" >/dev/null 2>"$scratch/badinput.log"
 code=$?

@@ -2,6 +2,7 @@
 // the configuration server (and the CDN the configuration names) up to the game scene, with a
 // headless player pressing the start-up screen's buttons; the game scene's root loads the script
 // assembly and runs its entry, and the client stops there.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "offline_city.h"
 #include "offline_effects.h"
 #include "offline_deploy.h"
+#include "sample_world.h"
 #include "battle_view/driver/battle_updater.h"
 #include "battle_view/setup_battle.h"
 #include "client_game/run_sample.h"
@@ -138,7 +140,7 @@ constexpr const char* kUsage =
     "     touches of --input FILE (drags, glides, pinches, the far view, taps that choose and\n"
     "     release a building); prints the camera pose at each gesture's end and each move's end,\n"
     "     the far view's entry and exit, the building chosen and every city notification.\n"
-    "  --sample deploy=STAGE: the stage's deployment from the tables (its battle-scene row, the\n"
+    "  --sample deploy=STAGE: the sample scripts deploy the stage from the tables (its battle-scene row, the\n"
     "     army, prototype and formation rows): the grids and groups, the touches of --input FILE\n"
     "     select and drag the player's groups (a siege stage's groups stand still before the wall,\n"
     "     its turrets and garrison); then the battle the deployment made is fought as\n"
@@ -294,29 +296,20 @@ int main(int argc, char** argv) {
   }
 
   if (!args.dumpSetup.empty() && !args.deployStage) return Usage("--dump-setup needs --sample deploy=STAGE");
+  // The scripts deploy the stage, write its set-up and fight it as --battle does.
+  std::vector<inputfile::Entry> deployInput;
   if (args.deployStage) {
-    // The deployment makes the set-up; the battle road then fights it as --battle does.
     if (args.haveBattle) return Usage("--sample and --battle exclude each other");
-    DeployStageArgs deploy;
-    deploy.stage = args.deployStage;
-    deploy.seed = args.battle.seed;
-    deploy.samples = GC_SAMPLE_BATTLES;
-    deploy.package = args.appPackage.empty() ? std::string() : (args.appPackage.parent_path() / "main.pkg").string();
-    deploy.setupOut = args.dumpSetup.empty() ? args.dataDir / ("deploy-" + std::to_string(args.deployStage) + ".json")
-                                             : std::filesystem::path(args.dumpSetup);
     if (!args.inputFile.empty()) {
       std::string why;
-      if (!inputfile::Load(args.inputFile, &deploy.input, &why)) {
+      if (!inputfile::Load(args.inputFile, &deployInput, &why)) {
         std::fprintf(stderr, "game-client: %s\n", why.c_str());
         return 2;
       }
     }
-    if (RunDeployStage(deploy) != 0) {
-      // No battle: the outcome is the reason, as a battle that could not run gives it.
-      std::printf("{\"error\":\"the deployment of stage %d did not open\"}\n", static_cast<int>(deploy.stage));
-      return 1;
-    }
-    args.battle.setup = deploy.setupOut.string();
+    args.battle.setup = (args.dumpSetup.empty() ? args.dataDir / ("deploy-" + std::to_string(args.deployStage) + ".json")
+                                                : std::filesystem::path(args.dumpSetup))
+                            .string();
     args.haveBattle = true;
     args.inputFile.clear();
     args.sample.clear();
@@ -384,7 +377,8 @@ int main(int argc, char** argv) {
     if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
     if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
-    if (!CheckBattleSetup(b.setup, !b.casts.empty())) return 2;
+    // A deployment's set-up is written once its groups stand (its casts are checked then).
+    if (!args.deployStage && !CheckBattleSetup(b.setup, !b.casts.empty())) return 2;
   } else if (args.battle.manual || !args.battle.casts.empty()) {
     return Usage("--manual and --cast need --battle");
   } else if ((args.clockGiven && !kingdom) || args.battle.seed || args.battle.speed != 1 || args.battle.pauseAt ||
@@ -447,11 +441,26 @@ int main(int argc, char** argv) {
   battleRun.effectsLog = args.battle.effectsLog;
   battleRun.manual = args.battle.manual;
   battleRun.casts = args.battle.casts;
+  if (args.deployStage) {
+    constexpr uint64_t kSettleFrames = 5;  // after the last input entry, for the drop to land
+    battleRun.deployStage = args.deployStage;
+    battleRun.deploySetup = args.battle.setup;
+    battleRun.samples = GC_SAMPLE_BATTLES;
+    // The file's frames count from the moment the scripts' groups stand.
+    battleRun.playDeployInput = [&world, input = std::move(deployInput)]() mutable {
+      const uint64_t now = world.frameCount();
+      for (auto& e : input) e.frame += now;
+      const uint64_t last = game_client::InstallInput(world, std::move(input));
+      input.clear();
+      return std::max(last, now) + kSettleFrames;
+    };
+  }
   HeadlessClientSetup setup;
   setup.configServer = args.configServer;
   if (args.offline) setup.startupScene = [] { engine::SceneObject::Create("OfflineStartup").AddComponent<OfflineStartup>(); };
   // What the scripts show once in the game scene, and whom they log in as.
-  setup.run = RunSample{args.haveBattle ? "battle" : kingdom ? "kingdom" : "", args.offline, args.account};
+  setup.run = RunSample{args.deployStage ? "deploy" : args.haveBattle ? "battle" : kingdom ? "kingdom" : "", args.offline,
+                        args.account};
   // The sample battles the scripts' sample fights once in the game scene.
   setup.battles = GC_SAMPLE_BATTLES;
   setup.battle = args.haveBattle ? &battleRun : nullptr;

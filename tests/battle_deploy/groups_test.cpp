@@ -5,6 +5,7 @@
 
 #include "battle_view/deploy/deploy_figures.h"
 #include "battle_view/deploy/seige_army_group.h"
+#include "battle_view/units/army_unit.h"
 #include "deploy_fixture.h"
 #include "engine/camera.h"
 #include "engine/line_renderer.h"
@@ -455,13 +456,21 @@ TEST_F(SiegeTest, DefendersStandMirroredWithoutAParentAndHeroesOnTwoByTwo) {
 
   h.LoadArmy(5, 3, false, true, 1);  // no rows: only the name and id
   EXPECT_EQ(h.owner().name(), "ArmyGroup army 5");
-  // At the start the models stay where they stand, on their own.
+  // At the start the models stay where they stand, on their own, for the battle's views: the
+  // deployment's view lets go of its model and its bar goes.
   engine::Ref<engine::SceneObject> hero = h.objs[0];
+  ArmyUnit view(nullptr);
+  view.SetSceneObject(hero.get());
+  h.units = {&view};
+  engine::Ref<engine::SceneObject> bar = &engine::SceneObject::Create("bar");
+  h.hpBar = bar;
   h.BeginBattle();
   Step();
   ASSERT_TRUE(hero);
   EXPECT_EQ(hero->transform().parent(), nullptr);
   EXPECT_EQ(hero->transform().position(), Vector3(1.25f, 0, 1));
+  EXPECT_EQ(view.obj(), nullptr);
+  EXPECT_FALSE(bar);
 }
 
 }  // namespace

@@ -265,6 +265,66 @@ TEST_F(SiegeWriterTest, TheWallCarriesItsTurretsAndGarrisonAfterTheSquads) {
   EXPECT_EQ(json["unitTypes"]["station21"]["speed"], "0");  // a garrison holds its place
 }
 
+// A siege hero stands on 2 x 2 cells where its one model stands; a hero whose model is gone
+// (the field's or the siege's) is refused.
+TEST_F(SiegeWriterTest, AHeroStandsWhereItsModelStandsAndIsRefusedWithoutOne) {
+  ASSERT_TRUE(Pellon::LoadTableRows("Hero", {{{"Id", "7"}, {"Prototype", "70"}, {"Hp", "900"}, {"Attack", "30"},
+                                              {"AttackRange", "2"}, {"AttackSpeed", "1"}, {"Speed", "3"}}}));
+  ASSERT_TRUE(Pellon::LoadTableRows("HeroPro", {{{"Id", "70"}, {"HeroType", "2"}, {"RpgCellRow", "3"},
+                                                 {"RpgCellColumn", "3"}, {"ApperAudioId", "0"}, {"MoveAudioId", "0"},
+                                                 {"MoveRpgAudioId", "0"}}}));
+  SeigeArmyGroup& hero = *SeigeArmyGroup::Create();
+  hero.InitAttackerGroup();
+  hero.m_Grids = grid;
+  hero.SetPos(1, 2);
+  hero.id = 7;
+  hero.playerType = 1;
+  hero.groupUnitType = SeigeArmyGroup::UnitType::Hero;
+  hero.heroConfig = Pellon::TDHeroTable::GetData(7);
+  hero.heroProConfig = Pellon::TDHeroProTable::GetData(70);
+  hero.PlaceHero(*model, false, 1);
+  ASSERT_EQ(hero.objs.size(), 1u);
+  SeigeArmyGroup& army = Attacker();
+  const auto json = battle_view::DeploySiegeSetupJson({&hero, &army}, wall, Battle());
+  ASSERT_EQ(json["heroes"].size(), 1u);
+  const auto& h = json["heroes"][0];
+  const Vector3 at = hero.objs[0]->transform().position();
+  EXPECT_EQ(h["rowNum"], 2);
+  EXPECT_EQ(h["columnNum"], 2);
+  EXPECT_EQ(h["unit"].dump(), R"({"type":"hero7","index":1,"pos":[")" + battle_view::FloatText(at.x) + R"(",")" +
+                                  battle_view::FloatText(at.z) + R"("]})");
+  // The squad's units go on from the hero's, one type per army row.
+  EXPECT_EQ(json["squads"][0]["units"][0]["index"], 2);
+  EXPECT_EQ(json["squads"][0]["units"][1]["index"], 3);
+  EXPECT_EQ(json["squads"][0]["units"][0]["type"], "army11");
+
+  engine::DestroyNow(*hero.objs[0]);
+  try {
+    battle_view::DeploySiegeSetupJson({&hero}, wall, Battle());
+    ADD_FAILURE() << "no error";
+  } catch (const battle_view::DeploySetupError& e) {
+    EXPECT_NE(std::string(e.what()).find("attacker group of hero 7: its model is gone"), std::string::npos) << e.what();
+  }
+  RpgArmyGroup& field = *RpgArmyGroup::Create();
+  field.InitPlayerGroup();
+  field.m_Grids = grid;
+  field.isHero = true;
+  field.id = 7;
+  field.heroConfig = Pellon::TDHeroTable::GetData(7);
+  field.heroProConfig = Pellon::TDHeroProTable::GetData(70);
+  field.rect = {2, 4, 2, 2};
+  field.SetPos(2, 4);
+  field.PlaceHero(*model, 1);
+  ASSERT_EQ(field.objs.size(), 1u);
+  engine::DestroyNow(*field.objs[0]);
+  try {
+    battle_view::DeploySetupJson({&field}, Battle());
+    ADD_FAILURE() << "no error";
+  } catch (const battle_view::DeploySetupError& e) {
+    EXPECT_NE(std::string(e.what()).find("player group of hero 7: its model is gone"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SiegeWriterTest, AWallThatCannotFightNamesTheRow) {
   struct Case {
     const char* what;

@@ -88,6 +88,43 @@ TEST_F(BattleViews, ViewsKeepTheHeadlessHashAtBothFrameRates) {
   }
 }
 
+// Models a deployment hands over dress the set-up's first views of their type, in order, and
+// no model is made for those; one that no view takes does not stay behind. The battle is the
+// same battle.
+TEST_F(BattleViews, HandedOverModelsDressTheFirstViewsOfTheirType) {
+  factory = &engine::SceneObject::Create("GameUnitFactory").AddComponent<GameUnitFactory>();
+  engine::SceneObject& first = units_test::MakeSoldier("deployed_1");
+  engine::SceneObject& second = units_test::MakeSoldier("deployed_2");
+  engine::Ref<engine::SceneObject> stray = &units_test::MakeSoldier("deployed_stray");
+  factory->HandOverModel("spearman", first);
+  factory->HandOverModel("spearman", second);
+  factory->HandOverModel("archer", *stray);
+  EXPECT_EQ(factory->handedOverLeft(), 3u);
+  int made = 0;
+  factory->modelSource = [&made](const battle_headless::UnitTypeDef& t) {
+    ++made;
+    return &units_test::MakeSoldier("soldier_" + t.name);
+  };
+  battles.push_back(std::make_unique<battle_view::SetupBattle>(kSamples / "melee_5v5.json", 7, nullptr, factory->Maker()));
+  BattleUpdater& u = BattleUpdater::Create();
+  u.HookUp(battles.back()->manager());
+  u.soundManager = player;
+  u.SetTickCap(battles.back()->tickCap());
+  BattleUpdater::SetIsManualBattle(false);
+  u.UseManualPump(pumpClock, true);
+  factory->Attach(u);
+  updaters.push_back(&u);
+  ASSERT_EQ(factory->views().size(), 10u);
+  EXPECT_EQ(factory->views()[0]->obj(), &first);
+  EXPECT_EQ(factory->views()[1]->obj(), &second);
+  EXPECT_EQ(made, 8);
+  EXPECT_EQ(factory->handedOverLeft(), 0u);
+  Step();
+  EXPECT_FALSE(stray);
+  ASSERT_TRUE(StepUntil([&] { return u.threadFinished(); }, 20000));
+  EXPECT_EQ(Hex(u.driveResult().hash), "6aba821077352159");
+}
+
 TEST_F(BattleViews, SoldiersWalkFightAndShowTheirBars) {
   BattleUpdater& u = StartWithViews("melee_5v5.json");
   factory->damageTexts().isShowEffect = true;

@@ -643,6 +643,9 @@ void BindUnitViews(BindingTable& t) {
                 })
       // Units from the army tables, in the factory's own workspace over a tree folder.
       .Function("UseTrees", [](GameUnitFactory* f, std::string folder) { NeedObject(f, "the factory").UseTrees(folder); })
+      // Models the deployment handed over that no view has taken yet.
+      .Function("handedOverLeft",
+                [](GameUnitFactory* f) { return static_cast<int64_t>(NeedObject(f, "the factory").handedOverLeft()); })
       .Function("CreateArmyUnit",
                 [](GameUnitFactory* f, int32_t armyId) {
                   GameUnitFactory& factory = NeedObject(f, "the factory");

@@ -1,10 +1,18 @@
 // The deployment grids, the fog hole, the army groups with their selection and dragging, and
 // the deployment figures and markers as the scripts reach them.
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle_headless/replay.h"
+#include "battle_headless/setup.h"
+#include "battle_view/deploy/auto_line_up.h"
 #include "battle_view/deploy/deploy_figures.h"
+#include "battle_view/deploy/deploy_setup.h"
 #include "battle_view/deploy/deploy_grids.h"
 #include "battle_view/deploy/deploy_state.h"
 #include "battle_view/deploy/seige_army_group.h"
@@ -12,11 +20,22 @@
 #include "battle_view/hud/turret_boss_bars.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_view/rpg_army_group.h"
+#include "battle_view/driver/game_unit.h"
+#include "battle_view/setup_battle.h"
 #include "battle_view/units/game_unit_factory.h"
 #include "client_script/bindings.h"
 #include "client_script/type_names.h"
+#include "core/current.h"
+#include "engine/camera.h"
+#include "engine/console.h"
+#include "engine/format.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "platform_gestures/gestures.h"
+#include "tables/td_auto_deploy.h"
+#include "tables/td_army.h"
+#include "tables/td_battle_scene.h"
+#include "tables/td_wall.h"
 #include "world/fog_with_hole.h"
 
 TOLVANE_SCRIPT_ENGINE_OBJECT(RpgDeployGrid)
@@ -109,6 +128,14 @@ std::vector<engine::Ref<T>> ObjectsFrom(const ValueList& list, const char* what)
   return out;
 }
 
+// How many of the units are views standing on a model.
+int64_t ViewCount(const std::vector<Quarrin::Unit*>& units) {
+  int64_t views = 0;
+  for (Quarrin::Unit* u : units)
+    if (auto* v = dynamic_cast<IGameUnit*>(u); v && v->obj()) ++views;
+  return views;
+}
+
 RpgDeployGridGroup& G(RpgDeployGridGroup* g) { return NeedObject(g, "the grid"); }
 RpgArmyGroup& A(RpgArmyGroup* g) { return NeedObject(g, "the group"); }
 RpgGridGroupCreator& C(RpgGridGroupCreator* c) { return NeedObject(c, "the creator"); }
@@ -183,7 +210,8 @@ void BindGrids(BindingTable& t) {
                   G(g).FindNearestEmptyArea(R(r), area);
                   return Cells(&area);
                 })
-      .Function("SetGridsStatus", [](RpgDeployGridGroup* g, bool use) { G(g).SetGridsStatus(use); });
+      .Function("SetGridsStatus", [](RpgDeployGridGroup* g, bool use) { G(g).SetGridsStatus(use); })
+      .Function("position", [](RpgDeployGridGroup* g) { return G(g).transform().position(); });
   t.Class("VehiclesPlatform")
       .Function("ShowEffect", [](VehiclesPlatform* p, bool show) { NeedObject(p, "the platform").ShowEffect(show); });
   t.Class("RpgGridGroupCreator")
@@ -328,6 +356,10 @@ void BindGroups(BindingTable& t) {
       .Function("armyVO", [](RpgArmyGroup* g) { return A(g).armyVO; })
       .Function("set_armyVO", [](RpgArmyGroup* g, Value v) { A(g).armyVO = std::move(v); })
       .Function("objs", [](RpgArmyGroup* g) { return ObjectsOf(A(g).objs); })
+      .Function("viewCount", [](RpgArmyGroup* g) { return ViewCount(A(g).units); })
+      .Function("active", [](RpgArmyGroup* g) { return A(g).owner().active(); })
+      .Function("set_m_Grids", [](RpgArmyGroup* g, RpgDeployGridGroup* grid) { A(g).m_Grids = grid; })
+      .Function("Destroy", [](RpgArmyGroup* g) { engine::DestroyNow(A(g).owner()); })
       .Function("hpBar", [](RpgArmyGroup* g) { return A(g).hpBar.get(); })
       .Function("set_hpBar", [](RpgArmyGroup* g, engine::SceneObject* o) { A(g).hpBar = o; })
       .Function("set_guideDrag", [](RpgArmyGroup* g, RpgArmyGroup::CheckDrag d) { A(g).guideDrag = std::move(d); })
@@ -378,6 +410,11 @@ void BindSiege(BindingTable& t) {
       .Function("isAttakcer", [S](SeigeArmyGroup* g) { return S(g).isAttakcer; })
       .Function("rect", [S](SeigeArmyGroup* g) { return std::make_shared<AreaRect>(S(g).rect); })
       .Function("objs", [S](SeigeArmyGroup* g) { return ObjectsOf(S(g).objs); })
+      .Function("viewCount", [S](SeigeArmyGroup* g) { return ViewCount(S(g).units); })
+      .Function("hpBar", [S](SeigeArmyGroup* g) { return S(g).hpBar.get(); })
+      .Function("isHero", [S](SeigeArmyGroup* g) { return S(g).groupUnitType == SeigeArmyGroup::UnitType::Hero; })
+      .Function("set_m_Grids", [S](SeigeArmyGroup* g, RpgDeployGridGroup* grid) { S(g).m_Grids = grid; })
+      .Function("Destroy", [S](SeigeArmyGroup* g) { engine::DestroyNow(S(g).owner()); })
       .Function("index", [S](SeigeArmyGroup* g) { return S(g).index; })
       .Function("set_index", [S](SeigeArmyGroup* g, int32_t v) { S(g).index = v; })
       .Function("wallIndex", [S](SeigeArmyGroup* g) { return S(g).wallIndex; })
@@ -458,6 +495,262 @@ void BindFigures(BindingTable& t) {
   t.Class("EditorDeployGroup").Function("Refresh", [](EditorDeployGroup* g) { NeedObject(g, "the layout").Refresh(); });
 }
 
+void BindAutoLineUp(BindingTable& t) {
+  t.Class("AutoLineUp")
+      // The AutoDeploy row id of each army type in order (0: none left); a side row whose cells
+      // do not read raises the reason.
+      .Function("MatchAutoDeployRows",
+                [](int32_t fightType, int32_t deployType, int32_t heroes, ValueList list, int32_t round) {
+                  std::vector<int32_t> types;
+                  for (size_t i = 0; i < list.size(); ++i) {
+                    if (const auto* small = list[i].TryGet<int32_t>()) {
+                      types.push_back(*small);
+                      continue;
+                    }
+                    const auto* n = list[i].TryGet<int64_t>();
+                    if (!n || *n < INT32_MIN || *n > INT32_MAX)
+                      throw script::BindingError("bad argument #4 (entry " + std::to_string(i + 1) + " is not an army type)");
+                    types.push_back(static_cast<int32_t>(*n));
+                  }
+                  std::vector<const Pellon::TDAutoDeploy*> rows;
+                  try {
+                    rows = battle_view::MatchAutoDeployRows(*Pellon::TDAutoDeployTable::GetGroup(fightType, deployType, heroes),
+                                                            types, round);
+                  } catch (const std::exception& e) {
+                    throw script::BindingError(e.what());
+                  }
+                  ValueList out;
+                  for (const auto* r : rows) out.emplace_back(r ? r->id() : 0);
+                  return out;
+                })
+      // {row, column} of the origin the row names, or nil.
+      .Function("AutoDeployOrigin",
+                [](int32_t id, int32_t rowNum, int32_t columnNum, int32_t totalRow, bool frontIsLast) -> Value {
+                  auto row = Pellon::TDAutoDeployTable::GetData(id);
+                  if (!row) throw script::BindingError("bad argument #1 (no row " + std::to_string(id) + " in AutoDeploy)");
+                  const auto origin = battle_view::AutoDeployOrigin(*row, rowNum, columnNum, totalRow, frontIsLast);
+                  if (!origin) return {};
+                  return Value(ValueList{Value(origin->row), Value(origin->column)});
+                });
+}
+
+// The deployment sample's host: what the program gives the scripts' deployment (the stage, its
+// input file and where its set-up goes) and takes back from it.
+battle_view::BattleSampleRun& NeedDeployRun() {
+  auto* run = Tolvane::Current<battle_view::BattleSampleRun>::Get();
+  if (!run || run->deployStage < 1) throw script::BindingError("this run deploys no stage");
+  return *run;
+}
+
+void Log(const std::string& text) { engine::Console::Current().Write(engine::Channel::Plain, text); }
+
+std::string Relative(const std::filesystem::path& folder, const std::filesystem::path& from) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(folder, ec);
+  std::filesystem::path rel = std::filesystem::relative(abs, std::filesystem::absolute(from, ec), ec);
+  return (ec || rel.empty() ? abs : rel).generic_string();
+}
+
+// The battle's block: the stage's kind and time, the run's seed, and the area the grids and the
+// vehicle platforms (right of the grids) cover.
+battle_view::DeployBattle DeployBattleOf(const battle_view::BattleSampleRun& run) {
+  auto scene = Pellon::TDBattleSceneTable::GetData(run.deployStage);
+  RpgGridGroupCreator* creator = RpgGridGroupCreator::Find();
+  if (!scene || !creator || !creator->playerGroup || !creator->enemyGroup)
+    throw script::BindingError("the stage's deployment is not open");
+  const float cellWidth = scene->gridWidth(), cellDepth = scene->gridHeight();
+  const float fieldWidth = cellWidth * static_cast<float>(scene->xLatticeNum());
+  float platformRight = 0;
+  for (const auto& v : creator->vehiclesRoot)
+    if (VehiclesPlatform* p = v.get()) platformRight = std::max(platformRight, p->transform().position().x + cellWidth * 2);
+  const Vector3 playerAt = creator->playerGroup->transform().position();
+  const Vector3 enemyAt = creator->enemyGroup->transform().position();
+  battle_view::DeployBattle battle;
+  battle.battleType = scene->fightType();
+  battle.seconds = scene->battleTime() > 0 ? scene->battleTime() : 60;
+  battle.seed = run.seed;
+  const std::filesystem::path outDir = std::filesystem::absolute(run.deploySetup).parent_path();
+  battle.trees = Relative(run.samples / "trees", outDir);
+  battle.tables = Relative(run.samples / "tables", outDir);
+  battle.left = playerAt.x;
+  battle.bottom = playerAt.z - cellDepth;  // the first row's models stand up to a cell below its origin
+  battle.width = std::max(fieldWidth, platformRight - playerAt.x);
+  battle.depth = enemyAt.z + cellDepth * static_cast<float>(scene->yLatticeNum()) - playerAt.z + cellDepth;
+  return battle;
+}
+
+// Writes the set-up where the run keeps it and names what fights; false (logged) when it cannot.
+bool WriteDeploySetup(const battle_view::BattleSampleRun& run, const nlohmann::ordered_json& setup) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::absolute(run.deploySetup).parent_path(), ec);
+  std::ofstream out(run.deploySetup);
+  out << setup.dump(1) << "\n";
+  out.close();
+  if (!out) {
+    engine::Console::Current().Write(engine::Channel::Error, "[Deploy] cannot write " + run.deploySetup.string());
+    return false;
+  }
+  const size_t heroes = setup.contains("heroes") ? setup["heroes"].size() : 0;
+  std::string walls;
+  if (setup.contains("siege")) {
+    const auto& siege = setup["siege"];
+    size_t turrets = 0;
+    for (const auto& w : siege["walls"])
+      for (const auto& t : w["turretGroups"]) turrets += t["units"].size();
+    walls = engine::Format(", {0} wall with {1} turrets and a garrison of {2}", static_cast<int64_t>(siege["walls"].size()),
+                           static_cast<int64_t>(turrets),
+                           static_cast<int64_t>(siege["stations"].empty() ? 0 : siege["stations"][0]["units"].size()));
+  }
+  Log("[Deploy] the battle begins: " + std::to_string(setup["squads"].size()) + " squads" +
+      (heroes ? " and " + std::to_string(heroes) + (heroes == 1 ? " hero" : " heroes") : std::string()) + walls +
+      ", set-up " + run.deploySetup.string());
+  return true;
+}
+
+battle_view::SiegeWallRows WallRows(int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot,
+                                    int32_t stationSlot) {
+  return {wallArmy, turretArmy, stationArmy, turretSlot, stationSlot};
+}
+
+std::string PointText(const battle_view::SiegeWall::Point& p) {
+  return "(" + battle_view::FloatText(p[0]) + ", " + battle_view::FloatText(p[1]) + ")";
+}
+
+// Casts by hand are recorded only in manual battles: a deployment of another kind refuses them,
+// as --battle refuses such a set-up.
+void RefuseCastsUnlessManual(battle_view::BattleSampleRun& run) {
+  if (run.casts.empty()) return;
+  try {
+    if (!battle_headless::IsManualBattleType(battle_headless::ReadSetup(run.deploySetup).battle.type))
+      run.refused = "game-client: --cast needs a battle of a manual type (Rpg, RpgSiege, RpgBoss); " +
+                    run.deploySetup.string() + " is not";
+  } catch (const battle_headless::SetupFileError& e) {
+    run.refused = e.what();
+  }
+}
+
+void HandOver(const battle_view::HandedModels& handed, GameUnitFactory* battleViews) {
+  if (!battleViews) return;
+  for (const auto& [type, model] : handed)
+    if (model) battleViews->HandOverModel(type, *model);
+}
+
+void BindDeploySample(BindingTable& t) {
+  t.Class("Quarrin.DeploySample")
+      // The stage the run deploys; 0 when it deploys none.
+      .Function("stage", [] {
+        auto* run = Tolvane::Current<battle_view::BattleSampleRun>::Get();
+        return run ? run->deployStage : 0;
+      })
+      // A float as the set-up and the log write it.
+      .Function("FloatText", [](float v) { return battle_view::FloatText(v); })
+      // The headless run's view of the field: a camera looking down on both grids (the input
+      // file's touches are on its screen), the screen ray caster, and the unit factory the
+      // groups make their views through, over the sample trees.
+      .Function("LookDown",
+                [](float fieldWidth) {
+                  battle_view::BattleSampleRun& run = NeedDeployRun();
+                  auto& camObj = engine::SceneObject::Create("MainCamera");
+                  camObj.SetTag("MainCamera");
+                  auto& cam = camObj.AddComponent<engine::Camera>();
+                  camObj.transform().SetPosition({fieldWidth / 2, 80, 0});
+                  camObj.transform().SetEulerAngles({90, 0, 0});
+                  engine::SceneObject::Create("Raycaster").AddComponent<gestures::ScreenRaycaster>();
+                  auto& factory = engine::SceneObject::Create("DeployUnitFactory").AddComponent<GameUnitFactory>();
+                  factory.UseTrees((run.samples / "trees").string());
+                  factory.deployCamera = &cam;
+                  return &factory;
+                })
+      // Where a point of the field is on the deployment camera's screen, as "(x, y)".
+      .Function("ScreenText",
+                [](GameUnitFactory* f, Vector3 world) {
+                  engine::Camera* cam = NeedObject(f, "the factory").deployCamera.get();
+                  if (!cam) throw script::BindingError("bad argument #1 (the factory has no deployment camera)");
+                  const Vector3 p = cam->WorldToScreen(world);
+                  return "(" + std::to_string(static_cast<int64_t>(p.x)) + ", " + std::to_string(static_cast<int64_t>(p.y)) +
+                         ")";
+                })
+      // The input file's touches from this frame on; `done` runs once the frame after the last
+      // (and a few for the drop to land) has been stepped.
+      .Function("PlayInput",
+                [](Action<> done) {
+                  battle_view::BattleSampleRun& run = NeedDeployRun();
+                  run.deployInputEnd = run.playDeployInput ? run.playDeployInput() : 0;
+                  run.afterDeployInput = Fn(done);
+                })
+      // The stage's wall, turrets and garrison: {true, wall line, turret line}, or {false, why}.
+      .Function("Wall",
+                [](int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot, int32_t stationSlot) {
+                  auto scene = Pellon::TDBattleSceneTable::GetData(NeedDeployRun().deployStage);
+                  if (!scene) return ValueList{Value(false), Value(std::string("no BattleScene row"))};
+                  battle_view::SiegeWall wall;
+                  const std::string why =
+                      battle_view::LoadSiegeWall(*scene, WallRows(wallArmy, turretArmy, stationArmy, turretSlot, stationSlot), wall);
+                  if (!why.empty()) return ValueList{Value(false), Value(why)};
+                  std::string hits, turrets, stations;
+                  for (const auto& p : wall.hitPos) hits += (hits.empty() ? "" : ", ") + PointText(p);
+                  for (const auto& p : wall.turrets) turrets += (turrets.empty() ? "" : ", ") + PointText(p);
+                  for (const auto& p : wall.stations) stations += (stations.empty() ? "" : ", ") + PointText(p);
+                  return ValueList{Value(true),
+                                   Value(engine::Format("wall {0} (Blood {1}) at {2}, hit at {3}", wall.wall->id(),
+                                                        wall.wall->blood(), PointText(wall.pos), hits)),
+                                   Value(engine::Format("turret group {0}: turrets at {1}; garrison army {2} at {3}",
+                                                        wall.turret->id(), turrets, wall.station->id(), stations))};
+                })
+      // Writes the battle the groups make as the run's set-up and hands the models its units
+      // stand on to the battle's factory (nil: none); the set-up's path, or nil (logged).
+      .Function("DumpSetup",
+                [](ValueList groups, GameUnitFactory* battleViews) -> Value {
+                  battle_view::BattleSampleRun& run = NeedDeployRun();
+                  std::vector<RpgArmyGroup*> fighting;
+                  for (const auto& ref : ObjectsFrom<RpgArmyGroup>(groups, "RpgArmyGroup"))
+                    if (RpgArmyGroup* g = ref.get()) fighting.push_back(g);
+                  battle_view::HandedModels handed;
+                  try {
+                    if (!WriteDeploySetup(run, battle_view::DeploySetupJson(fighting, DeployBattleOf(run), &handed)))
+                      return {};
+                  } catch (const battle_view::DeploySetupError& e) {
+                    engine::Console::Current().Write(engine::Channel::Error,
+                                                     std::string("[Deploy] the battle cannot be written: ") + e.what());
+                    return {};
+                  }
+                  HandOver(handed, battleViews);
+                  RefuseCastsUnlessManual(run);
+                  return Value(run.deploySetup.generic_string());
+                })
+      .Function("DumpSiegeSetup",
+                [](ValueList groups, GameUnitFactory* battleViews, int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot,
+                   int32_t stationSlot) -> Value {
+                  battle_view::BattleSampleRun& run = NeedDeployRun();
+                  auto scene = Pellon::TDBattleSceneTable::GetData(run.deployStage);
+                  if (!scene) throw script::BindingError("the stage's deployment is not open");
+                  battle_view::SiegeWall wall;
+                  const std::string why =
+                      battle_view::LoadSiegeWall(*scene, WallRows(wallArmy, turretArmy, stationArmy, turretSlot, stationSlot), wall);
+                  if (!why.empty()) throw script::BindingError(why);
+                  std::vector<SeigeArmyGroup*> fighting;
+                  for (const auto& ref : ObjectsFrom<SeigeArmyGroup>(groups, "SeigeArmyGroup"))
+                    if (SeigeArmyGroup* g = ref.get()) fighting.push_back(g);
+                  battle_view::HandedModels handed;
+                  try {
+                    if (!WriteDeploySetup(run, battle_view::DeploySiegeSetupJson(fighting, wall, DeployBattleOf(run), &handed)))
+                      return {};
+                  } catch (const battle_view::DeploySetupError& e) {
+                    engine::Console::Current().Write(engine::Channel::Error,
+                                                     std::string("[Deploy] the battle cannot be written: ") + e.what());
+                    return {};
+                  }
+                  HandOver(handed, battleViews);
+                  RefuseCastsUnlessManual(run);
+                  return Value(run.deploySetup.generic_string());
+                })
+      // No deployment opened: the program stops with the reason.
+      .Function("Fail", [](std::string why) {
+        battle_view::BattleSampleRun& run = NeedDeployRun();
+        run.deployFailed = why.empty() ? std::string("the deployment did not open") : std::move(why);
+      });
+}
+
 }  // namespace
 
 void RegisterDeployBindings(const std::shared_ptr<AppDomain>& domain) {
@@ -466,6 +759,8 @@ void RegisterDeployBindings(const std::shared_ptr<AppDomain>& domain) {
   BindGroups(t);
   BindSiege(t);
   BindFigures(t);
+  BindAutoLineUp(t);
+  BindDeploySample(t);
 }
 
 }  // namespace Tolvane::Script

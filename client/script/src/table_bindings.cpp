@@ -14,6 +14,7 @@
 #include "tables/data_stream_reader.h"
 #include "tables/generated_table.h"
 #include "tables/table_mgr.h"
+#include "tables/td_rpg_army_position.h"
 #include "tables/td_universally.h"
 
 namespace Tolvane::Script {
@@ -119,6 +120,16 @@ void RegisterTableBindings(const std::shared_ptr<AppDomain>& domain) {
   BindingTable t(domain);
   RegisterGeneratedTableBindings(t);
   RegisterConstTypes(domain, t);
+
+  // A formation of `num` soldiers of a group: one {x, z} per soldier; nil without its rows.
+  t.Class("Pellon.TDRpgArmyPositionTable").Function("GetGroupData", [](int32_t group, int32_t num) -> engine::Value {
+    const auto grid = Pellon::TDRpgArmyPositionTable::GetGroupData(group, num);
+    if (!grid) return {};
+    engine::ValueList out;
+    out.reserve(grid->size());
+    for (const auto& p : *grid) out.emplace_back(engine::ValueList{engine::Value(p[0]), engine::Value(p[1])});
+    return engine::Value(std::move(out));
+  });
 
   t.Class("Pellon.TableMgr")
       .Function("CreateInstance", [] { return Pellon::TableMgr::CreateInstance(); })

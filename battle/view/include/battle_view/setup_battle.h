@@ -5,6 +5,7 @@
 #include "battle_headless/replay.h"
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,17 @@ struct BattleSampleRun {
   // before-tick hook when the battle starts.
   bool manual = false;
   std::vector<battle_headless::HandCast> casts;
+  // --sample deploy=STAGE: the stage the scripts deploy (0: none), where the deployment's set-up
+  // is written, and the sample battles' folder (its trees and tables). `playDeployInput` feeds
+  // the input file's touches from the current frame on and answers the frame after the last;
+  // the program calls `afterDeployInput` once that frame has been stepped. `deployFailed`: why
+  // no deployment opened (the program stops with it).
+  int32_t deployStage = 0;
+  std::filesystem::path deploySetup, samples;
+  std::function<uint64_t()> playDeployInput;
+  uint64_t deployInputEnd = 0;
+  std::function<void()> afterDeployInput;
+  std::string deployFailed;
 };
 
 class SetupBattle {

@@ -95,7 +95,7 @@ std::string Coordinate(float v, float size) {
 
 // One hero squad: the hero stands where its model stands.
 ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAttacks, ojson& unitTypes, int32_t index,
-               int32_t& unitIndex) {
+               int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDHeroPro* pro = g.heroProConfig.get();
   if (!pro) throw DeploySetupError(GroupName(g) + ": no prototype row in HeroPro");
   std::string typeName;
@@ -111,6 +111,7 @@ ojson HeroJson(const RpgArmyGroup& g, const DeployBattle& battle, bool playerAtt
   const engine::SceneObject* model = g.objs.front().get();
   if (!model) throw DeploySetupError(GroupName(g) + ": its model is gone");
   const engine::Vector3 p = model->transform().position();
+  if (handed) handed->emplace_back(typeName, const_cast<engine::SceneObject*>(model));
   ojson h;
   h["camp"] = g.isPlayer == playerAttacks ? "Attacker" : "Defender";
   h["index"] = index;
@@ -147,24 +148,43 @@ ojson PlunderJson(const SeigeArmyGroup& g) {
                {"crystalPlunder", g.crystalPlunder.ToDecimalString()}, {"dragoncrystalPlunder", g.dragoncrystalPlunder.ToDecimalString()}};
 }
 
+// The unit list of a siege group: the unit type of its player row, else of its instance row
+// (added once), and one unit per live model, at most `most` of them.
+template <class Row, class Inst, class Pro, class TypeOf>
+ojson SiegeUnitsJson(const SeigeArmyGroup& g, const Row* row, const Inst* inst, const Pro& pro, TypeOf typeOf,
+                     const char* rowName, const char* instName, const DeployBattle& battle, ojson& unitTypes,
+                     int32_t& unitIndex, size_t most, HandedModels* handed) {
+  std::string typeName;
+  if (row) {
+    typeName = rowName + std::to_string(row->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = typeOf(*row, pro);
+  } else if (inst) {
+    typeName = instName + std::to_string(inst->id());
+    if (!unitTypes.contains(typeName)) unitTypes[typeName] = typeOf(*inst, pro);
+  } else {
+    return nullptr;
+  }
+  ojson units = ojson::array();
+  for (const auto& obj : g.objs)
+    if (engine::SceneObject* model = obj.get(); model && units.size() < most) {
+      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
+      if (handed) handed->emplace_back(typeName, model);
+    }
+  return units;
+}
+
 // A siege hero squad: the hero stands where its model stands.
 ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
-                    int32_t& unitIndex) {
+                    int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDHeroPro* pro = g.heroProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in HeroPro");
-  std::string typeName;
-  if (const Pellon::TDHero* row = g.heroConfig.get()) {
-    typeName = "hero" + std::to_string(row->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*row, *pro);
-  } else if (const Pellon::TDHeroInst* inst = g.heroinstConfig.get()) {
-    typeName = "heroinst" + std::to_string(inst->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = HeroType(*inst, *pro);
-  } else {
+  const auto heroType = [](const auto& r, const Pellon::TDHeroPro& p) { return HeroType(r, p); };
+  ojson units = SiegeUnitsJson(g, g.heroConfig.get(), g.heroinstConfig.get(), *pro, heroType, "hero", "heroinst", battle,
+                               unitTypes, unitIndex, 1, handed);
+  if (units.is_null())
     throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
                            (g.playerType == 2 ? "HeroInst" : "Hero"));
-  }
-  const engine::SceneObject* model = g.objs.front().get();
-  if (!model) throw DeploySetupError(SiegeGroupName(g) + ": its model is gone");
+  if (units.empty()) throw DeploySetupError(SiegeGroupName(g) + ": its model is gone");
   ojson h;
   h["camp"] = g.isAttakcer ? "Attacker" : "Defender";
   h["index"] = index;
@@ -175,28 +195,23 @@ ojson SiegeHeroJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& 
   // A siege hero stands on 2 x 2 cells whatever its prototype says.
   h["rowNum"] = 2;
   h["columnNum"] = 2;
-  h["unit"] = ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}};
+  h["unit"] = std::move(units[0]);
   return h;
 }
 
 ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson& unitTypes, int32_t index,
-                     int32_t& unitIndex) {
+                     int32_t& unitIndex, HandedModels* handed) {
   const Pellon::TDArmyPro* pro = g.armyProConfig.get();
   if (!pro) throw DeploySetupError(SiegeGroupName(g) + ": no prototype row in ArmyPro");
-  std::string typeName;
-  if (const Pellon::TDArmy* row = g.armyConfig.get()) {
-    typeName = "army" + std::to_string(row->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*row, *pro);
-  } else if (const Pellon::TDArmyInst* inst = g.armyinstConfig.get()) {
-    typeName = "inst" + std::to_string(inst->id());
-    if (!unitTypes.contains(typeName)) unitTypes[typeName] = UnitType(*inst, *pro);
-  } else {
-    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
-                           (g.playerType == 2 ? "ArmyInst" : "Army"));
-  }
-  if (pro->aiType() < 1 || pro->aiType() > 3)
+  if ((g.armyConfig || g.armyinstConfig) && (pro->aiType() < 1 || pro->aiType() > 3))
     throw DeploySetupError(SiegeGroupName(g) + ": ArmyPro row " + std::to_string(pro->id()) + ": AiType " +
                            std::to_string(pro->aiType()) + " is no squad kind (1 to 3)");
+  const auto unitType = [](const auto& r, const Pellon::TDArmyPro& p) { return UnitType(r, p); };
+  ojson units = SiegeUnitsJson(g, g.armyConfig.get(), g.armyinstConfig.get(), *pro, unitType, "army", "inst", battle,
+                               unitTypes, unitIndex, g.objs.size(), handed);
+  if (units.is_null())
+    throw DeploySetupError(SiegeGroupName(g) + ": no row " + std::to_string(g.id) + " in " +
+                           (g.playerType == 2 ? "ArmyInst" : "Army"));
   ojson s;
   s["camp"] = g.isAttakcer ? "Attacker" : "Defender";
   s["index"] = index;
@@ -207,10 +222,6 @@ ojson SiegeSquadJson(const SeigeArmyGroup& g, const DeployBattle& battle, ojson&
   s["groupColumn"] = std::max(0, g.rect.column);
   s["rowNum"] = std::clamp(g.rect.rowNum, 0, 1000);
   s["columnNum"] = std::clamp(g.rect.columnNum, 0, 1000);
-  ojson units = ojson::array();
-  for (const auto& obj : g.objs)
-    if (const engine::SceneObject* model = obj.get())
-      units.push_back(ojson{{"type", typeName}, {"index", ++unitIndex}, {"pos", ModelPos(*model, battle)}});
   s["units"] = std::move(units);
   // Only attackers carry plunder away.
   if (g.isAttakcer) s["plunder"] = PlunderJson(g);
@@ -316,7 +327,7 @@ ojson SetupJson(const DeployBattle& battle, const char* subType, ojson unitTypes
 }  // namespace
 
 ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
-                           const DeployBattle& battle) {
+                           const DeployBattle& battle, HandedModels* handed) {
   if (!(battle.width > 0) || !(battle.depth > 0))
     throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
                            FloatText(battle.depth) + ")");
@@ -327,9 +338,9 @@ ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const Sie
   for (SeigeArmyGroup* g : groups) {
     if (!g || !g->owner().active() || g->objs.empty()) continue;
     if (g->groupUnitType == SeigeArmyGroup::UnitType::Hero)
-      heroes.push_back(SiegeHeroJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+      heroes.push_back(SiegeHeroJson(*g, battle, unitTypes, ++squadIndex, unitIndex, handed));
     else
-      squads.push_back(SiegeSquadJson(*g, battle, unitTypes, ++squadIndex, unitIndex));
+      squads.push_back(SiegeSquadJson(*g, battle, unitTypes, ++squadIndex, unitIndex, handed));
   }
   SiegeWall w = wall;
   w.index = std::max(w.index, squadIndex + 1);
@@ -364,6 +375,39 @@ ojson DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const Sie
   return out;
 }
 
+std::string LoadSiegeWall(const Pellon::TDBattleScene& scene, const SiegeWallRows& rows, SiegeWall& wall) {
+  auto row = Pellon::TDWallTable::GetData(scene.wallID());
+  if (!row) return "no row " + std::to_string(scene.wallID()) + " in Wall";
+  wall.wall = Pellon::TDWallArmyInstTable::GetData(rows.wallArmy);
+  wall.turret = Pellon::TDTurretArmyTable::GetData(rows.turretArmy);
+  wall.turretPro = wall.turret ? Pellon::TDTurretArmyProTable::GetData(wall.turret->prototype()) : nullptr;
+  wall.bullet = wall.turretPro ? Pellon::TDBulletArmyTable::GetData(wall.turretPro->bulletID()) : nullptr;
+  wall.station = Pellon::TDArmyInstTable::GetData(rows.stationArmy);
+  wall.stationPro = wall.station ? Pellon::TDArmyProTable::GetData(wall.station->prototype()) : nullptr;
+  if (!wall.wall) return "the wall: no row " + std::to_string(rows.wallArmy) + " in WallArmyInst";
+  if (!wall.turret) return "the wall: no row " + std::to_string(rows.turretArmy) + " in TurretArmy";
+  if (!wall.turretPro) return "the wall: no row " + std::to_string(wall.turret->prototype()) + " in TurretArmyPro";
+  if (!wall.bullet) return "the wall: no row " + std::to_string(wall.turretPro->bulletID()) + " in BulletArmy";
+  if (!wall.station) return "the wall: no row " + std::to_string(rows.stationArmy) + " in ArmyInst";
+  if (!wall.stationPro) return "the wall: no row " + std::to_string(wall.station->prototype()) + " in ArmyPro";
+  try {
+    const auto block = row->GetWallBlock();
+    if (block.empty()) throw std::runtime_error("WallBlock: expected at least one point");
+    wall.pos = {static_cast<float>(block[0][0]), static_cast<float>(block[0][1])};
+    wall.hitPos.clear();
+    for (const auto& p : row->GetWallHitPos(0)) wall.hitPos.push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+    wall.turrets.clear();
+    for (const auto& p : row->GetStationPos(rows.turretSlot))
+      wall.turrets.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+    wall.stations.clear();
+    for (const auto& p : row->GetStationPos(rows.stationSlot))
+      wall.stations.push_back({p.x.ToFloatNearest(), p.y.ToFloatNearest()});
+  } catch (const std::exception& e) {
+    return "Wall row " + std::to_string(row->id()) + ": " + e.what();
+  }
+  return {};
+}
+
 std::string FloatText(float v) {
   if (v == 0) return "0";  // no "-0"
   std::array<char, 32> buf{};
@@ -372,7 +416,7 @@ std::string FloatText(float v) {
   return std::string(buf.data(), end);
 }
 
-ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle) {
+ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle, HandedModels* handed) {
   if (!(battle.width > 0) || !(battle.depth > 0))
     throw DeploySetupError("the deployment's battle area is empty (" + FloatText(battle.width) + " x " +
                            FloatText(battle.depth) + ")");
@@ -385,7 +429,7 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
   for (RpgArmyGroup* g : groups) {
     if (!g || g->withdraw || !g->owner().active() || g->objs.empty()) continue;
     if (g->isHero) {
-      heroes.push_back(HeroJson(*g, battle, playerAttacks, unitTypes, ++squadIndex, unitIndex));
+      heroes.push_back(HeroJson(*g, battle, playerAttacks, unitTypes, ++squadIndex, unitIndex, handed));
       continue;
     }
     const Pellon::TDArmyPro* pro = g->armyProConfig.get();
@@ -416,12 +460,13 @@ ojson DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBatt
     s["columnNum"] = std::clamp(g->rect.columnNum, 0, 1000);
     ojson units = ojson::array();
     for (const auto& obj : g->objs) {
-      const engine::SceneObject* model = obj.get();
+      engine::SceneObject* model = obj.get();
       if (!model) continue;
       const engine::Vector3 p = model->transform().position();
       units.push_back(ojson{{"type", typeName},
                             {"index", ++unitIndex},
                             {"pos", {Coordinate(p.x - battle.left, battle.width), Coordinate(p.z - battle.bottom, battle.depth)}}});
+      if (handed) handed->emplace_back(typeName, model);
     }
     s["units"] = std::move(units);
     squads.push_back(std::move(s));

@@ -143,6 +143,11 @@ void SeigeArmyGroup::PlaceHero(const engine::SceneObject& tmpl, bool isDefer, fl
 }
 
 void SeigeArmyGroup::BeginBattle() {
+  // The models go on under the battle's views: the deployment's views and bar let go of them.
+  for (Quarrin::Unit* u : units)
+    if (auto* v = dynamic_cast<IGameUnit*>(u)) v->SetSceneObject(nullptr);
+  if (engine::SceneObject* bar = hpBar.get()) engine::Destroy(*bar);
+  hpBar = nullptr;
   for (auto& o : objs)
     if (engine::SceneObject* m = o.get()) m->transform().SetParent(nullptr, true);
   objs.clear();

@@ -117,7 +117,29 @@ engine::SceneObject* GameUnitFactory::ProtoModel(int32_t proID, bool instance) {
   return model;
 }
 
+void GameUnitFactory::HandOverModel(const std::string& typeName, engine::SceneObject& model) {
+  m_HandedOver[typeName].emplace_back(&model);
+}
+
+size_t GameUnitFactory::handedOverLeft() const {
+  size_t n = 0;
+  for (const auto& [name, models] : m_HandedOver)
+    for (const auto& m : models) n += m ? 1 : 0;
+  return n;
+}
+
 engine::SceneObject* GameUnitFactory::ModelFor(const UnitModelKey& key) {
+  // A model the deployment handed over: the group's own soldier goes on in the battle.
+  if (key.type)
+    if (auto it = m_HandedOver.find(key.type->name); it != m_HandedOver.end())
+      while (!it->second.empty()) {
+        engine::Ref<engine::SceneObject> model = it->second.front();
+        it->second.pop_front();
+        if (!model) continue;
+        // Made for the deployment: its shaders and animators readied as the battle's own are.
+        battle_view::PrepareKindModel(*model);
+        return model.get();
+      }
   if (key.proID > 0)
     if (auto* m = ProtoModel(key.proID, key.instance)) return m;
   if (auto it = m_KindTemplates.find(key.kind); it != m_KindTemplates.end())
@@ -289,6 +311,11 @@ void GameUnitFactory::Attach(BattleUpdater& updater) {
     DressOther(*view, key);
     updater.addUnits.Enqueue(view);
   }
+  // Summons make models of their own; a handed-over model no view took would stand idle.
+  for (auto& [name, models] : m_HandedOver)
+    for (auto& m : models)
+      if (engine::SceneObject* left = m.get()) engine::Destroy(*left);
+  m_HandedOver.clear();
 }
 
 void GameUnitFactory::BetweenTicks() {

@@ -10,15 +10,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 class RpgArmyGroup;
 class SeigeArmyGroup;
+namespace engine {
+class SceneObject;
+}
 namespace Pellon {
 class TDArmyInst;
 class TDArmyPro;
+class TDBattleScene;
 class TDBulletArmy;
 class TDTurretArmy;
 class TDTurretArmyPro;
@@ -44,8 +49,13 @@ class DeploySetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Each written unit's type name and the model it stands on, in the set-up's order: what the
+// groups hand over to the battle's views.
+using HandedModels = std::vector<std::pair<std::string, engine::SceneObject*>>;
+
 // Groups that are withdrawn, hidden or without soldiers are left out. Throws DeploySetupError.
-nlohmann::ordered_json DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle);
+nlohmann::ordered_json DeploySetupJson(const std::vector<RpgArmyGroup*>& groups, const DeployBattle& battle,
+                                       HandedModels* handed = nullptr);
 
 // The defenders' city wall of a siege, from the wall tables: where it stands and where it is hit,
 // its turrets and its garrison. Points are on the battle's ground, from the area's corner.
@@ -64,10 +74,22 @@ struct SiegeWall {
   std::vector<Point> stations;
 };
 
+// The rows a stage's wall is read from: the scene's WallID row gives where the wall stands and
+// is hit and the station slots the turrets and the garrison stand on.
+struct SiegeWallRows {
+  int32_t wallArmy = 0;     // WallArmyInst
+  int32_t turretArmy = 0;   // TurretArmy
+  int32_t stationArmy = 0;  // ArmyInst: the wall's garrison
+  int32_t turretSlot = 1, stationSlot = 0;
+};
+
+// Empty when the wall reads; else why not (the missing row and its table, or the cell).
+std::string LoadSiegeWall(const Pellon::TDBattleScene& scene, const SiegeWallRows& rows, SiegeWall& wall);
+
 // A siege: the attackers' and defenders' groups in the order given, then the wall with its
 // turret group and garrison. Throws DeploySetupError.
 nlohmann::ordered_json DeploySiegeSetupJson(const std::vector<SeigeArmyGroup*>& groups, const SiegeWall& wall,
-                                            const DeployBattle& battle);
+                                            const DeployBattle& battle, HandedModels* handed = nullptr);
 
 // A float as the shortest text that reads back as the same float.
 std::string FloatText(float v);

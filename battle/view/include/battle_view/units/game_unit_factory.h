@@ -4,6 +4,7 @@
 // views on the main thread, at most what was queued when the frame began.
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -193,6 +194,13 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   // for the set-up's views; summons from then on reach the driver.
   void Attach(BattleUpdater& updater);
 
+  // A model a deployment group hands to the battle for the next set-up view of that unit type
+  // (models of one type in the set-up's order): the view is dressed in it, no new model made.
+  // Main thread, before Attach.
+  void HandOverModel(const std::string& typeName, engine::SceneObject& model);
+  // Handed-over models no view has taken yet.
+  size_t handedOverLeft() const;
+
   const std::vector<ArmyUnit*>& views() const { return m_Views; }
   // The set-up's heroes, flyers, walls, turrets and stations, in making order.
   struct OtherView {
@@ -257,6 +265,7 @@ class GameUnitFactory : public engine::Component, public Quarrin::IArmyFactory, 
   std::set<int32_t> m_MissingModels;  // prototypes whose model was reported missing
   Pellon::TableSet* m_Tables = nullptr;
   Quarrin::UnitList m_Kept;
+  std::map<std::string, std::deque<engine::Ref<engine::SceneObject>>> m_HandedOver;
   BarAsset m_UnitHpAsset, m_ArmyHpAsset, m_HeroHpAsset;  // the bar templates, held while the factory lives  // the tables of the thread that made the factory
   // Battle thread.
   SummonLoadData m_Summoned;
