@@ -186,7 +186,9 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
 #ifdef GC_COUNT_FRAME_ALLOCATIONS
   FrameAllocations allocations;
 #endif
+  bool stayed = false;
   for (int64_t frame = 0; !over; ++frame) {
+    if (frame >= limit && stayed) break;  // the refused deployment's reason stands
     if (frame >= limit) {
       failure = controls ? "the battle did not end within " + std::to_string(limit) + " frames"
                          : "the scripts did not begin the battle within " + std::to_string(limit) + " frames";
@@ -205,10 +207,13 @@ int RunBattleSample(engine::World& world, battle_view::BattleSampleRun& run, con
       std::fprintf(stderr, "%s\n", run.refused.c_str());
       return 2;
     }
-    if (!run.deployFailed.empty()) {
+    if (!run.deployFailed.empty() && !stayed) {
       failure = "the deployment of stage " + std::to_string(run.deployStage) + " did not open";
       code = 1;
-      break;
+      if (!args.stay) break;
+      // The scene and its scripts go on without a deployment until the run's bound.
+      stayed = true;
+      std::fprintf(stderr, "game-client: %s; the client stays in the scene\n", failure.c_str());
     }
     // The deployment's touches are played: the scripts go on.
     if (run.afterDeployInput && world.frameCount() >= run.deployInputEnd) {

@@ -28,6 +28,7 @@ struct BattleSampleArgs {
   std::optional<int32_t> skipAt;
   std::optional<int32_t> exitAt;
   bool stepped = false;
+  bool stay = false;       // --stay: a deployment that did not open leaves the client in its scene
   std::string effectsLog;  // --effects-log FILE
   std::string viewLog;     // --view-log FILE ("-": standard output)
   bool manual = false;     // --manual

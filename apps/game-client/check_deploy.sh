@@ -47,6 +47,12 @@ code=$?
 [ "$code" = 1 ] || fail "a missing stage exited $code"
 grep -q 'no row 99 in BattleScene' "$scratch/missing.log" || fail "a missing stage does not name its row: $(tail -3 "$scratch/missing.log")"
 grep -q '"error"' "$scratch/missing.json" || fail "a missing stage prints no error outcome"
+# With --stay the client goes on in the scene (its frames keep running) until the run's bound.
+"$client" --offline --sample deploy=99 --stay --clock stepped --data-dir "$scratch/data" >"$scratch/stay.json" 2>"$scratch/stay.log"
+code=$?
+[ "$code" = 1 ] || fail "a missing stage with --stay exited $code"
+grep -q 'did not open; the client stays in the scene' "$scratch/stay.log" || fail "a missing stage with --stay does not stay: $(tail -3 "$scratch/stay.log")"
+grep -q '"error":"the deployment of stage 99 did not open"' "$scratch/stay.json" || fail "a missing stage with --stay prints $(cat "$scratch/stay.json")"
 
 "$client" --offline --sample deploy=x >/dev/null 2>"$scratch/bad.log"
 code=$?

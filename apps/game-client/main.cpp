@@ -103,7 +103,7 @@ constexpr const char* kUsage =
     "                   [--input FILE] [--fps N] [--clock real|stepped]\n"
     "       game-client [--offline] --sample kingdom [--input FILE] [--clock real|stepped]\n"
     "       game-client [--offline] --sample deploy=STAGE [--seed S] [--input FILE] [--dump-setup OUT]\n"
-    "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped]\n"
+    "                   [--fps 30|60] [--speed N] [--skip-at F] [--clock real|stepped] [--stay]\n"
     "       game-client [--offline] --battle SETUP.json [--seed S] [--fps 30|60] [--speed N]\n"
     "                   [--pause-at F --resume-at F] [--skip-at F | --exit-at F] [--clock real|stepped]\n"
     "                   [--manual] [--cast HERO@F]...\n"
@@ -146,6 +146,8 @@ constexpr const char* kUsage =
     "     its turrets and garrison); then the battle the deployment made is fought as\n"
     "     --battle fights a set-up (offline, or after the login), with the same output;\n"
     "     --dump-setup OUT writes that battle as a battle-cli set-up (default: in --data-dir)\n"
+    "     a stage that does not open logs the missing row and exits 1; with --stay the client\n"
+    "     first goes on in the scene, without a deployment, for the run's two minutes of frames\n"
     "  --offline --sample cutscene: plays the sample cutscene over two baked models and prints\n"
     "     the clip starts and ends, the states played, the look-at turns at each clip start, the\n"
     "     dialogue and fog switches, the sound events posted and the near-end and end notices.\n"
@@ -374,6 +376,7 @@ int main(int argc, char** argv) {
     BattleSampleArgs& b = args.battle;
     if (args.fps != -1 && args.fps != 30 && args.fps != 60) return Usage("--fps expects 30 or 60 with --battle");
     if (args.fps != -1) b.fps = args.fps;
+    b.stay = args.stay;
     if (b.pauseAt.has_value() != b.resumeAt.has_value()) return Usage("--pause-at and --resume-at go together");
     if (b.pauseAt && *b.resumeAt < *b.pauseAt) return Usage("--resume-at must not come before --pause-at");
     if (b.skipAt && b.exitAt) return Usage("--skip-at and --exit-at exclude each other");
