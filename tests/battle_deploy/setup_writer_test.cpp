@@ -59,6 +59,20 @@ class SetupWriterTest : public DeployFixture {
     g.PlaceSoldiers(*model, {{0.5f, 0.5f}, {2, 0.5f}}, 1);
     return g;
   }
+  // Hero 7 (rows 7 and 70, loaded by the test) as a player's stage group on 2 × 2 cells at (2, 4).
+  RpgArmyGroup& StageHero() {
+    RpgArmyGroup& hero = *RpgArmyGroup::Create();
+    hero.InitPlayerGroup();
+    hero.m_Grids = grid;
+    hero.isHero = true;
+    hero.id = 7;
+    hero.heroConfig = Pellon::TDHeroTable::GetData(7);
+    hero.heroProConfig = Pellon::TDHeroProTable::GetData(70);
+    hero.rect = {2, 4, 2, 2};
+    hero.SetPos(2, 4);
+    hero.PlaceHero(*model, 1);
+    return hero;
+  }
   battle_view::DeployBattle Battle() const {
     battle_view::DeployBattle b;
     b.seed = 5;
@@ -148,16 +162,7 @@ TEST_F(SetupWriterTest, AHeroGroupBecomesAHeroSquadBesideTheSquads) {
   ASSERT_TRUE(Pellon::LoadTableRows("HeroPro", {{{"Id", "70"}, {"HeroType", "2"}, {"AvoidRadii", "0.5"},
                                                  {"Distance", "1"}, {"Width", "1"}, {"Height", "1"}, {"ApperAudioId", "0"},
                                                  {"MoveAudioId", "0"}, {"MoveRpgAudioId", "0"}}}));
-  RpgArmyGroup& hero = *RpgArmyGroup::Create();
-  hero.InitPlayerGroup();
-  hero.m_Grids = grid;
-  hero.isHero = true;
-  hero.id = 7;
-  hero.heroConfig = Pellon::TDHeroTable::GetData(7);
-  hero.heroProConfig = Pellon::TDHeroProTable::GetData(70);
-  hero.rect = {2, 4, 2, 2};
-  hero.SetPos(2, 4);
-  hero.PlaceHero(*model, 1);
+  RpgArmyGroup& hero = StageHero();
   ASSERT_EQ(hero.objs.size(), 1u);
   RpgArmyGroup& army = Group(11, false, 0, 0);
   const auto json = battle_view::DeploySetupJson({&hero, &army}, Battle());
@@ -305,16 +310,7 @@ TEST_F(SiegeWriterTest, AHeroStandsWhereItsModelStandsAndIsRefusedWithoutOne) {
   } catch (const battle_view::DeploySetupError& e) {
     EXPECT_NE(std::string(e.what()).find("attacker group of hero 7: its model is gone"), std::string::npos) << e.what();
   }
-  RpgArmyGroup& field = *RpgArmyGroup::Create();
-  field.InitPlayerGroup();
-  field.m_Grids = grid;
-  field.isHero = true;
-  field.id = 7;
-  field.heroConfig = Pellon::TDHeroTable::GetData(7);
-  field.heroProConfig = Pellon::TDHeroProTable::GetData(70);
-  field.rect = {2, 4, 2, 2};
-  field.SetPos(2, 4);
-  field.PlaceHero(*model, 1);
+  RpgArmyGroup& field = StageHero();
   ASSERT_EQ(field.objs.size(), 1u);
   engine::DestroyNow(*field.objs[0]);
   try {

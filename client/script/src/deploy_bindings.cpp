@@ -635,6 +635,24 @@ void HandOver(const battle_view::HandedModels& handed, GameUnitFactory* battleVi
     if (model) battleViews->HandOverModel(type, *model);
 }
 
+// Writes the set-up `make` builds (it fills in the models its units stand on), hands those
+// models to the battle's factory and gives the set-up's path; nil when it cannot be written
+// (logged).
+template <class Make>
+Value WriteAndHandOver(battle_view::BattleSampleRun& run, GameUnitFactory* battleViews, Make&& make) {
+  battle_view::HandedModels handed;
+  try {
+    if (!WriteDeploySetup(run, make(&handed))) return {};
+  } catch (const battle_view::DeploySetupError& e) {
+    engine::Console::Current().Write(engine::Channel::Error,
+                                     std::string("[Deploy] the battle cannot be written: ") + e.what());
+    return {};
+  }
+  HandOver(handed, battleViews);
+  RefuseCastsUnlessManual(run);
+  return Value(run.deploySetup.generic_string());
+}
+
 void BindDeploySample(BindingTable& t) {
   t.Class("Quarrin.DeploySample")
       // The stage the run deploys; 0 when it deploys none.
@@ -705,18 +723,9 @@ void BindDeploySample(BindingTable& t) {
                   std::vector<RpgArmyGroup*> fighting;
                   for (const auto& ref : ObjectsFrom<RpgArmyGroup>(groups, "RpgArmyGroup"))
                     if (RpgArmyGroup* g = ref.get()) fighting.push_back(g);
-                  battle_view::HandedModels handed;
-                  try {
-                    if (!WriteDeploySetup(run, battle_view::DeploySetupJson(fighting, DeployBattleOf(run), &handed)))
-                      return {};
-                  } catch (const battle_view::DeploySetupError& e) {
-                    engine::Console::Current().Write(engine::Channel::Error,
-                                                     std::string("[Deploy] the battle cannot be written: ") + e.what());
-                    return {};
-                  }
-                  HandOver(handed, battleViews);
-                  RefuseCastsUnlessManual(run);
-                  return Value(run.deploySetup.generic_string());
+                  return WriteAndHandOver(run, battleViews, [&](battle_view::HandedModels* handed) {
+                    return battle_view::DeploySetupJson(fighting, DeployBattleOf(run), handed);
+                  });
                 })
       .Function("DumpSiegeSetup",
                 [](ValueList groups, GameUnitFactory* battleViews, int32_t wallArmy, int32_t turretArmy, int32_t stationArmy, int32_t turretSlot,
@@ -731,18 +740,9 @@ void BindDeploySample(BindingTable& t) {
                   std::vector<SeigeArmyGroup*> fighting;
                   for (const auto& ref : ObjectsFrom<SeigeArmyGroup>(groups, "SeigeArmyGroup"))
                     if (SeigeArmyGroup* g = ref.get()) fighting.push_back(g);
-                  battle_view::HandedModels handed;
-                  try {
-                    if (!WriteDeploySetup(run, battle_view::DeploySiegeSetupJson(fighting, wall, DeployBattleOf(run), &handed)))
-                      return {};
-                  } catch (const battle_view::DeploySetupError& e) {
-                    engine::Console::Current().Write(engine::Channel::Error,
-                                                     std::string("[Deploy] the battle cannot be written: ") + e.what());
-                    return {};
-                  }
-                  HandOver(handed, battleViews);
-                  RefuseCastsUnlessManual(run);
-                  return Value(run.deploySetup.generic_string());
+                  return WriteAndHandOver(run, battleViews, [&](battle_view::HandedModels* handed) {
+                    return battle_view::DeploySiegeSetupJson(fighting, wall, DeployBattleOf(run), handed);
+                  });
                 })
       // No deployment opened: the program stops with the reason.
       .Function("Fail", [](std::string why) {
