@@ -80,6 +80,7 @@ struct LargeRun {
   double usPerTick = 0;
   double btP99Us = 0;
   double btMaxUs = 0;
+  double meanLogicUnits = 0;  // units the tick loop walks, averaged over the ticks
 };
 
 // One battle of `units` melee units, tick by tick: wall time of the loop only.
@@ -92,6 +93,7 @@ LargeRun RunLarge(int32_t units) {
   std::vector<double> bt;
   double wall = 0;
   int64_t ticks = 0;
+  double logicUnits = 0;
   while (!loop.Done()) {
     const int32_t next = battle.manager().frame + 1;
     const auto t0 = Clock::now();
@@ -99,12 +101,14 @@ LargeRun RunLarge(int32_t units) {
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     wall += us * 1e-6;
     ++ticks;
+    logicUnits += static_cast<double>(battle.manager().logicUnits.size());
     if ((next - 1) % 5 == 0) bt.push_back(us);
   }
   loop.Finish();
   LargeRun r;
   r.simXReal = static_cast<double>(ticks) * Quarrin::BattleManager::INTERVAL.ToDouble() / wall;
   r.usPerTick = wall * 1e6 / static_cast<double>(ticks);
+  r.meanLogicUnits = logicUnits / static_cast<double>(ticks);
   std::sort(bt.begin(), bt.end());
   if (!bt.empty()) {
     r.btP99Us = bt[std::min(bt.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(bt.size() - 1) + 0.5))];
@@ -140,14 +144,22 @@ BENCHMARK(Large)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iteration
 
 // 1,000 and 5,000 units in turns, so that both see the same machine.
 void Growth(benchmark::State& state) {
-  double small = 0, large = 0;
+  double small = 0, large = 0, smallUnits = 0, largeUnits = 0;
   for (auto _ : state) {
-    small += RunLarge(1000).usPerTick;
-    large += RunLarge(5000).usPerTick;
+    const LargeRun a = RunLarge(1000);
+    const LargeRun b = RunLarge(5000);
+    small += a.usPerTick;
+    large += b.usPerTick;
+    smallUnits += a.meanLogicUnits;
+    largeUnits += b.meanLogicUnits;
     state.SetIterationTime(1);
   }
   const double ratio = large / small;
   state.counters["ratio"] = ratio;
+  // The two battles lose units at different rates, so the cost per unit still walked tells
+  // how much of the growth is the per-unit cost rather than the head count.
+  state.counters["units_ratio"] = largeUnits / smallUnits;
+  state.counters["ratio_per_unit"] = ratio / (largeUnits / smallUnits);
   state.counters["target_max"] = 8;
   state.counters["exponent"] = std::log(ratio) / std::log(5.0);
 }
