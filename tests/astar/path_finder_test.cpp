@@ -329,6 +329,39 @@ TEST(PathFinderBlocks, CountsAreSymmetricUnderOverlap) {
   EXPECT_EQ(count, 0);
 }
 
+// The start and goal cells count as free only for the search: whatever the search ends in (a
+// path, a range, a walled-in end, start and goal in one cell), their counts are as before, and
+// the same search again finds the same.
+TEST(PathFinderBlocks, SearchesLeaveStartAndGoalCountsAlone) {
+  struct Case {
+    const char* name;
+    double sx, sz, tx, tz, range;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"path", 0.5, 0.5, 12.5, 6.5, -1, 0},
+      {"ranged path", 0.5, 0.5, 12.5, 6.5, 3, 0},
+      {"walled-in goal", 0.5, 0.5, 17.5, 17.5, -1, 1},
+      {"start is the goal", 4.5, 4.5, 4.75, 4.25, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finder f;
+    f.Wall(15, 15, 19);
+    for (int32_t column = 16; column < 20; ++column) f.pf.AddBlock(f.h, column, 15);
+    for (int i = 0; i < 2; ++i) f.pf.AddBlockByPos(f.h, c.sx, c.sz, 0);
+    for (int i = 0; i < 3; ++i) f.pf.AddBlockByPos(f.h, c.tx, c.tz, 0);
+    const int32_t startCount = f.pf.GetBlockByPos(f.h, c.sx, c.sz);
+    const int32_t goalCount = f.pf.GetBlockByPos(f.h, c.tx, c.tz);
+    std::vector<double> first, second;
+    EXPECT_EQ(f.Path(c.sx, c.sz, c.tx, c.tz, first, c.range), c.result);
+    EXPECT_EQ(f.pf.GetBlockByPos(f.h, c.sx, c.sz), startCount);
+    EXPECT_EQ(f.pf.GetBlockByPos(f.h, c.tx, c.tz), goalCount);
+    EXPECT_EQ(f.Path(c.sx, c.sz, c.tx, c.tz, second, c.range), c.result);
+    EXPECT_EQ(first, second);
+  }
+}
+
 TEST(PathFinderBlocks, NearFreePosition) {
   Finder f;
   double x = 0, z = 0;
