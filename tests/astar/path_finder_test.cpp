@@ -362,6 +362,56 @@ TEST(PathFinderBlocks, SearchesLeaveStartAndGoalCountsAlone) {
   }
 }
 
+// A search asked again before any cell became free or blocked gives the answer kept from the
+// first time; after a change that frees or blocks a cell it must search again. Each second
+// answer is held to a fresh finder that sees only the final field, and the cases where the
+// field's change matters must give a new answer.
+TEST(PathFinderSearch, RepeatedSearchesAnswerForTheFieldAsItIsNow) {
+  struct Query {
+    double sx, sz, tx, tz, range;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Finder&)> change;
+    Query first, second;
+    bool differs;
+  };
+  const Query around{2.5, 2.5, 17.5, 2.5, -1};
+  const Case cases[] = {
+      {"nothing changed", [](Finder&) {}, around, around, false},
+      {"the gap blocked", [](Finder& f) { f.pf.AddBlock(f.h, 10, 19); }, around, around, true},
+      {"a wall cell freed", [](Finder& f) { f.pf.RemoveBlock(f.h, 10, 3); }, around, around, true},
+      {"a blocked cell's count raised", [](Finder& f) { f.pf.AddBlock(f.h, 10, 3); }, around, around, false},
+      {"a cell blocked and freed again",
+       [](Finder& f) {
+         f.pf.AddBlock(f.h, 12, 10);
+         f.pf.RemoveBlock(f.h, 12, 10);
+       },
+       around, around, false},
+      {"a free cell beside the path blocked", [](Finder& f) { f.pf.AddBlock(f.h, 9, 18); }, around, around, true},
+      {"the ranged goal moved within its cell", [](Finder&) {}, {0.5, 19.5, 15.1, 19.5, 3}, {0.5, 19.5, 15.9, 19.5, 3},
+       true},
+      {"the goal moved within its cell", [](Finder&) {}, {2.5, 2.5, 17.25, 2.5, -1}, {2.5, 2.5, 17.75, 2.5, -1}, true},
+  };
+  const auto wall = [](Finder& f) { f.Wall(10, 0, 18); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finder f;
+    wall(f);
+    std::vector<double> first, second, fresh;
+    const int32_t r1 = f.Path(c.first.sx, c.first.sz, c.first.tx, c.first.tz, first, c.first.range);
+    c.change(f);
+    const int32_t r2 = f.Path(c.second.sx, c.second.sz, c.second.tx, c.second.tz, second, c.second.range);
+    Finder g;
+    wall(g);
+    c.change(g);
+    const int32_t rg = g.Path(c.second.sx, c.second.sz, c.second.tx, c.second.tz, fresh, c.second.range);
+    EXPECT_EQ(r2, rg);
+    EXPECT_EQ(second, fresh);
+    EXPECT_EQ(r1 != r2 || first != second, c.differs);
+  }
+}
+
 TEST(PathFinderBlocks, NearFreePosition) {
   Finder f;
   double x = 0, z = 0;

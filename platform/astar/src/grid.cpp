@@ -59,6 +59,7 @@ Point Grid::Centre(int32_t cell) const {
 bool Grid::Add(int32_t cell) {
   uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == UINT16_MAX) return false;
+  if (count == 0) ++m_freeVersion;
   ++count;
   return true;
 }
@@ -67,6 +68,7 @@ bool Grid::Remove(int32_t cell) {
   uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == 0) return false;
   --count;
+  if (count == 0) ++m_freeVersion;
   return true;
 }
 
@@ -266,6 +268,38 @@ Key Grid::OpenList<Key>::TakeLeast() {
 }
 
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
+  // Without a range the goal point plays no part, so any point in the goal cell matches.
+  if (rangeSq < 0) goalPoint = Point{0, 0};
+  if (m_answersVersion != m_freeVersion) {
+    m_answersVersion = m_freeVersion;
+    for (Answer& a : m_answers) a.start = -1;
+  }
+  for (const Answer& a : m_answers) {
+    if (a.start == start && a.goal == goal && a.rangeSq == rangeSq && a.goalPoint.x == goalPoint.x &&
+        a.goalPoint.z == goalPoint.z) {
+      cells.assign(a.cells.begin(), a.cells.end());
+      return a.found;
+    }
+  }
+  const bool found = SearchOnce(start, goal, goalPoint, rangeSq, cells);
+  if (m_answers.empty()) {
+    // Made with the first search, as the search's own room: later searches do not allocate.
+    m_answers.resize(kAnswers);
+    for (Answer& a : m_answers) a.cells.reserve(kAnswerCells);
+  }
+  if (cells.size() > kAnswerCells) return found;  // rare, and costly to keep
+  Answer& kept = m_answers[m_nextAnswer];
+  m_nextAnswer = (m_nextAnswer + 1) % kAnswers;
+  kept.start = start;
+  kept.goal = goal;
+  kept.goalPoint = goalPoint;
+  kept.rangeSq = rangeSq;
+  kept.found = found;
+  kept.cells.assign(cells.begin(), cells.end());
+  return found;
+}
+
+bool Grid::SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
   if (!m_prepared) {

@@ -104,6 +104,25 @@ class Grid {
     int32_t m_least = -1;  // the bucket Least answered from, -1 for the outside heap
   };
 
+  // A search's answer depends only on its start and goal cells, its range (and the goal point
+  // when it has one) and which cells are free: asked again before any cell became free or
+  // blocked, it is the answer kept from the first time.
+  struct Answer {
+    int32_t start = -1;
+    int32_t goal = -1;
+    Point goalPoint{0, 0};
+    int64_t rangeSq = -1;
+    bool found = false;
+    std::vector<int32_t> cells;
+  };
+  static constexpr size_t kAnswers = 8;
+  static constexpr size_t kAnswerCells = 256;  // longer answers are not kept
+  bool SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells);
+  uint64_t m_freeVersion = 0;  // grows whenever a cell becomes free or blocked
+  uint64_t m_answersVersion = 0;
+  std::vector<Answer> m_answers;  // the last kAnswers searches at m_answersVersion
+  size_t m_nextAnswer = 0;
+
   template <class Key>
   bool SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                   std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
