@@ -329,6 +329,89 @@ TEST(PathFinderBlocks, CountsAreSymmetricUnderOverlap) {
   EXPECT_EQ(count, 0);
 }
 
+// The start and goal cells count as free only for the search: whatever the search ends in (a
+// path, a range, a walled-in end, start and goal in one cell), their counts are as before, and
+// the same search again finds the same.
+TEST(PathFinderBlocks, SearchesLeaveStartAndGoalCountsAlone) {
+  struct Case {
+    const char* name;
+    double sx, sz, tx, tz, range;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"path", 0.5, 0.5, 12.5, 6.5, -1, 0},
+      {"ranged path", 0.5, 0.5, 12.5, 6.5, 3, 0},
+      {"walled-in goal", 0.5, 0.5, 17.5, 17.5, -1, 1},
+      {"start is the goal", 4.5, 4.5, 4.75, 4.25, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finder f;
+    f.Wall(15, 15, 19);
+    for (int32_t column = 16; column < 20; ++column) f.pf.AddBlock(f.h, column, 15);
+    for (int i = 0; i < 2; ++i) f.pf.AddBlockByPos(f.h, c.sx, c.sz, 0);
+    for (int i = 0; i < 3; ++i) f.pf.AddBlockByPos(f.h, c.tx, c.tz, 0);
+    const int32_t startCount = f.pf.GetBlockByPos(f.h, c.sx, c.sz);
+    const int32_t goalCount = f.pf.GetBlockByPos(f.h, c.tx, c.tz);
+    std::vector<double> first, second;
+    EXPECT_EQ(f.Path(c.sx, c.sz, c.tx, c.tz, first, c.range), c.result);
+    EXPECT_EQ(f.pf.GetBlockByPos(f.h, c.sx, c.sz), startCount);
+    EXPECT_EQ(f.pf.GetBlockByPos(f.h, c.tx, c.tz), goalCount);
+    EXPECT_EQ(f.Path(c.sx, c.sz, c.tx, c.tz, second, c.range), c.result);
+    EXPECT_EQ(first, second);
+  }
+}
+
+// A search asked again before any cell became free or blocked gives the answer kept from the
+// first time; after a change that frees or blocks a cell it must search again. Each second
+// answer is held to a fresh finder that sees only the final field, and the cases where the
+// field's change matters must give a new answer.
+TEST(PathFinderSearch, RepeatedSearchesAnswerForTheFieldAsItIsNow) {
+  struct Query {
+    double sx, sz, tx, tz, range;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Finder&)> change;
+    Query first, second;
+    bool differs;
+  };
+  const Query around{2.5, 2.5, 17.5, 2.5, -1};
+  const Case cases[] = {
+      {"nothing changed", [](Finder&) {}, around, around, false},
+      {"the gap blocked", [](Finder& f) { f.pf.AddBlock(f.h, 10, 19); }, around, around, true},
+      {"a wall cell freed", [](Finder& f) { f.pf.RemoveBlock(f.h, 10, 3); }, around, around, true},
+      {"a blocked cell's count raised", [](Finder& f) { f.pf.AddBlock(f.h, 10, 3); }, around, around, false},
+      {"a cell blocked and freed again",
+       [](Finder& f) {
+         f.pf.AddBlock(f.h, 12, 10);
+         f.pf.RemoveBlock(f.h, 12, 10);
+       },
+       around, around, false},
+      {"a free cell beside the path blocked", [](Finder& f) { f.pf.AddBlock(f.h, 9, 18); }, around, around, true},
+      {"the ranged goal moved within its cell", [](Finder&) {}, {0.5, 19.5, 15.1, 19.5, 3}, {0.5, 19.5, 15.9, 19.5, 3},
+       true},
+      {"the goal moved within its cell", [](Finder&) {}, {2.5, 2.5, 17.25, 2.5, -1}, {2.5, 2.5, 17.75, 2.5, -1}, true},
+  };
+  const auto wall = [](Finder& f) { f.Wall(10, 0, 18); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finder f;
+    wall(f);
+    std::vector<double> first, second, fresh;
+    const int32_t r1 = f.Path(c.first.sx, c.first.sz, c.first.tx, c.first.tz, first, c.first.range);
+    c.change(f);
+    const int32_t r2 = f.Path(c.second.sx, c.second.sz, c.second.tx, c.second.tz, second, c.second.range);
+    Finder g;
+    wall(g);
+    c.change(g);
+    const int32_t rg = g.Path(c.second.sx, c.second.sz, c.second.tx, c.second.tz, fresh, c.second.range);
+    EXPECT_EQ(r2, rg);
+    EXPECT_EQ(second, fresh);
+    EXPECT_EQ(r1 != r2 || first != second, c.differs);
+  }
+}
+
 TEST(PathFinderBlocks, NearFreePosition) {
   Finder f;
   double x = 0, z = 0;

@@ -1,6 +1,7 @@
 #include "grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -58,6 +59,7 @@ Point Grid::Centre(int32_t cell) const {
 bool Grid::Add(int32_t cell) {
   uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == UINT16_MAX) return false;
+  if (count == 0) ++m_freeVersion;
   ++count;
   return true;
 }
@@ -66,6 +68,7 @@ bool Grid::Remove(int32_t cell) {
   uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
   if (count == 0) return false;
   --count;
+  if (count == 0) ++m_freeVersion;
   return true;
 }
 
@@ -84,10 +87,10 @@ constexpr int32_t kDy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
 
 }  // namespace
 
-Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen) {
+Grid::Flood Grid::SeedFlood(int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen) {
   auto seed = [&](int32_t cell) {
     const size_t i = static_cast<size_t>(cell);
-    if (m_flooded[i] == gen || !Passable(cell, start, goal)) return false;
+    if (m_flooded[i] == gen || !Free(cell)) return false;
     m_flooded[i] = gen;
     m_floodStack.push_back(FloodEntry(cell % m_columns, cell / m_columns));
     return m_nodes[i].stamp >= 2 * gen;
@@ -113,39 +116,54 @@ Grid::Flood Grid::SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_
   return met ? Flood::kReachable : Flood::kUnknown;
 }
 
-Grid::Flood Grid::GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget) {
+Grid::Flood Grid::GrowFlood(int32_t start, uint32_t gen, int64_t budget) {
   // Steps are symmetric (a diagonal needs the same two side cells either way), so the cells that
   // reach an end cell are the cells an end cell reaches.
   const Node* const nodes = m_nodes.data();
   uint32_t* const flooded = m_flooded.data();
   const int32_t columns = m_columns;
   const int32_t rows = m_rows;
-  auto passable = [&](int32_t cell) { return nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal; };
+  const int32_t offset[8] = {-columns, -1, 1, columns, -columns - 1, -columns + 1, columns - 1, columns + 1};
   while (!m_floodStack.empty()) {
     if (budget-- <= 0) return Flood::kUnknown;
     const int32_t entry = m_floodStack.back();
     m_floodStack.pop_back();
     const int32_t column = entry & kFloodColumnMask;
     const int32_t row = entry >> kFloodRowShift;
-    const bool interior = column > 0 && row > 0 && column + 1 < columns && row + 1 < rows;
+    auto reach = [&](int k) __attribute__((always_inline)) {
+      const size_t ni = static_cast<size_t>((row + kDy[k]) * columns + column + kDx[k]);
+      if (flooded[ni] == gen) return false;
+      if (nodes[ni].stamp >= 2 * gen) return true;
+      flooded[ni] = gen;
+      m_floodStack.push_back(FloodEntry(column + kDx[k], row + kDy[k]));
+      return false;
+    };
+    if (column > 0 && row > 0 && column + 1 < columns && row + 1 < rows) {
+      // As in the search: every neighbour's answers as bits, then only the free ones visited.
+      const Node* const around = nodes + (row * columns + column);
+      uint32_t free = 0;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) free |= static_cast<uint32_t>(around[offset[k]].blocks == 0) << k;
+      const uint32_t up = free & 1, left = free >> 1 & 1, right = free >> 2 & 1, down = free >> 3 & 1;
+      const uint32_t corners = (up & left) << 4 | (up & right) << 5 | (down & left) << 6 | (down & right) << 7;
+      for (uint32_t todo = free & (0x0Fu | corners); todo != 0; todo &= todo - 1) {
+        if (reach(std::countr_zero(todo))) return Flood::kReachable;
+      }
+      continue;
+    }
     // The straight neighbours' answers, which the diagonals beside them need again.
     bool free[4] = {false, false, false, false};
     for (int k = 0; k < 8; ++k) {
       const int32_t nc = column + kDx[k];
       const int32_t nr = row + kDy[k];
-      if (!interior && !Inside(nc, nr)) continue;
-      const int32_t next = nr * columns + nc;
-      if (!passable(next)) continue;
+      if (!Inside(nc, nr)) continue;
+      if (nodes[static_cast<size_t>(nr * columns + nc)].blocks != 0) continue;
       if (k < 4) {
         free[k] = true;
       } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
         continue;
       }
-      const size_t ni = static_cast<size_t>(next);
-      if (flooded[ni] == gen) continue;
-      if (nodes[ni].stamp >= 2 * gen) return Flood::kReachable;
-      flooded[ni] = gen;
-      m_floodStack.push_back(FloodEntry(nc, nr));
+      if (reach(k)) return Flood::kReachable;
     }
   }
   // Complete: the start is either in it or cut off from every end cell.
@@ -168,64 +186,79 @@ void Grid::OpenList<Key>::Reserve(size_t perBucket) {
   for (std::vector<Key>& bucket : m_ring) bucket.reserve(perBucket);
 }
 
+namespace {
+
+// Greatest first, so that the least is taken from the back. Most buckets hold a few entries,
+// where a plain insertion sort beats the library's.
+template <class Key>
+void SortDescending(std::vector<Key>& v) {
+  const size_t n = v.size();
+  if (n > 24) {
+    std::sort(v.begin(), v.end(), std::greater<Key>());
+    return;
+  }
+  Key* const a = v.data();
+  for (size_t i = 1; i < n; ++i) {
+    const Key x = a[i];
+    size_t j = i;
+    for (; j > 0 && a[j - 1] < x; --j) a[j] = a[j - 1];
+    a[j] = x;
+  }
+}
+
+}  // namespace
+
 template <class Key>
 void Grid::OpenList<Key>::Clear(int32_t f) {
   if (m_count != 0) {
-    for (std::vector<Key>& bucket : m_ring) bucket.clear();
+    for (uint32_t filled = m_filled; filled != 0; filled &= filled - 1) m_ring[std::countr_zero(filled)].clear();
     m_outside.clear();
     m_count = 0;
   }
+  m_filled = 0;
   m_unsorted = 0;
   m_base = f;
-  m_lowest = f;
 }
 
 template <class Key>
-void Grid::OpenList<Key>::Push(Key key, int32_t f) {
-  ++m_count;
-  if (f < m_base || f - m_base >= kRing) {
-    m_outside.push_back(key);
-    std::push_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
-    return;
+void Grid::OpenList<Key>::PushOutside(Key key) {
+  m_outside.push_back(key);
+  std::push_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
+}
+
+template <class Key>
+const Key* Grid::OpenList<Key>::Least() {
+  const Key* least = nullptr;
+  m_least = -1;
+  if (m_filled != 0) {
+    // The ring's entries lie in [m_base, m_base + 32), one f a bucket: the first filled bucket
+    // from m_base's holds the least f among them.
+    const int shift = static_cast<int>(BucketIndex(m_base));
+    const int b = (shift + std::countr_zero(std::rotr(m_filled, shift))) & (kRing - 1);
+    std::vector<Key>& bucket = m_ring[b];
+    const uint32_t bit = uint32_t{1} << b;
+    if ((m_unsorted & bit) != 0) {
+      SortDescending(bucket);
+      m_unsorted &= ~bit;
+    }
+    least = &bucket.back();
+    m_least = b;
   }
-  if (f < m_lowest) m_lowest = f;
-  const size_t b = BucketIndex(f);
-  std::vector<Key>& bucket = m_ring[b];
-  // A push below a sorted bucket's least keeps it sorted: every push at the f being taken is one.
-  if (!bucket.empty() && !(key < bucket.back())) m_unsorted |= uint32_t{1} << b;
-  bucket.push_back(key);
-}
-
-template <class Key>
-std::vector<Key>* Grid::OpenList<Key>::LeastBucket() {
-  // The ring's entries lie in [m_base, m_base + 32): the first bucket from m_lowest that holds
-  // any has the least f among them. It is sorted when taken from, least entry last.
-  if (m_count == m_outside.size()) return nullptr;
-  if (m_lowest < m_base) m_lowest = m_base;
-  while (m_ring[BucketIndex(m_lowest)].empty()) ++m_lowest;
-  const size_t b = BucketIndex(m_lowest);
-  std::vector<Key>& bucket = m_ring[b];
-  if ((m_unsorted >> b & 1) != 0) {
-    std::sort(bucket.begin(), bucket.end(), std::greater<Key>());
-    m_unsorted &= ~(uint32_t{1} << b);
+  if (!m_outside.empty() && (least == nullptr || m_outside.front() < *least)) {
+    least = &m_outside.front();
+    m_least = -1;
   }
-  return &bucket;
+  return least;
 }
 
 template <class Key>
-const Key& Grid::OpenList<Key>::Min() {
-  std::vector<Key>* bucket = LeastBucket();
-  if (bucket != nullptr && (m_outside.empty() || bucket->back() < m_outside.front())) return bucket->back();
-  return m_outside.front();
-}
-
-template <class Key>
-Key Grid::OpenList<Key>::PopMin() {
-  std::vector<Key>* bucket = LeastBucket();
+Key Grid::OpenList<Key>::TakeLeast() {
   --m_count;
-  if (bucket != nullptr && (m_outside.empty() || bucket->back() < m_outside.front())) {
-    const Key key = bucket->back();
-    bucket->pop_back();
+  if (m_least >= 0) {
+    std::vector<Key>& bucket = m_ring[m_least];
+    const Key key = bucket.back();
+    bucket.pop_back();
+    if (bucket.empty()) m_filled &= ~(uint32_t{1} << m_least);
     return key;
   }
   std::pop_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
@@ -235,6 +268,38 @@ Key Grid::OpenList<Key>::PopMin() {
 }
 
 bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
+  // Without a range the goal point plays no part, so any point in the goal cell matches.
+  if (rangeSq < 0) goalPoint = Point{0, 0};
+  if (m_answersVersion != m_freeVersion) {
+    m_answersVersion = m_freeVersion;
+    for (Answer& a : m_answers) a.start = -1;
+  }
+  for (const Answer& a : m_answers) {
+    if (a.start == start && a.goal == goal && a.rangeSq == rangeSq && a.goalPoint.x == goalPoint.x &&
+        a.goalPoint.z == goalPoint.z) {
+      cells.assign(a.cells.begin(), a.cells.end());
+      return a.found;
+    }
+  }
+  const bool found = SearchOnce(start, goal, goalPoint, rangeSq, cells);
+  if (m_answers.empty()) {
+    // Made with the first search, as the search's own room: later searches do not allocate.
+    m_answers.resize(kAnswers);
+    for (Answer& a : m_answers) a.cells.reserve(kAnswerCells);
+  }
+  if (cells.size() > kAnswerCells) return found;  // rare, and costly to keep
+  Answer& kept = m_answers[m_nextAnswer];
+  m_nextAnswer = (m_nextAnswer + 1) % kAnswers;
+  kept.start = start;
+  kept.goal = goal;
+  kept.goalPoint = goalPoint;
+  kept.rangeSq = rangeSq;
+  kept.found = found;
+  kept.cells.assign(cells.begin(), cells.end());
+  return found;
+}
+
+bool Grid::SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
   if (!m_prepared) {
@@ -246,25 +311,34 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
     m_floodStack.reserve(room);
     cells.reserve(room);
     m_generation = 0;
+    // A path closes each cell at most once, so g stays below 14 a cell; h is at most 14 a
+    // column or row.
+    const uint64_t maxH = 14 * static_cast<uint64_t>(std::max(m_columns, m_rows));
+    const uint64_t maxF = 14 * static_cast<uint64_t>(n) + maxH;
+    // The cell goes in as its row and column side by side, which orders as the cell index does
+    // and is read back without a division.
+    m_columnBits = BitsFor(static_cast<uint64_t>(m_columns - 1));
+    m_cellBits = BitsFor(static_cast<uint64_t>(m_rows - 1)) + m_columnBits;
+    m_hBits = BitsFor(maxH);
+    m_wideKeys = BitsFor(maxF) + m_hBits + m_cellBits > 64;
   }
   if (++m_generation > kLastGeneration) {
     for (Node& node : m_nodes) node.stamp = 0;
     std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
-  // A path closes each cell at most once, so g stays below 14 a cell; h is at most 14 a column
-  // or row.
-  const uint64_t maxH = 14 * static_cast<uint64_t>(std::max(m_columns, m_rows));
-  const uint64_t maxF = 14 * static_cast<uint64_t>(n) + maxH;
-  // The cell goes in as its row and column side by side, which orders as the cell index does
-  // and is read back without a division.
-  const int columnBits = BitsFor(static_cast<uint64_t>(m_columns - 1));
-  const int cellBits = BitsFor(static_cast<uint64_t>(m_rows - 1)) + columnBits;
-  const int hBits = BitsFor(maxH);
-  if (BitsFor(maxF) + hBits + cellBits <= 64) {
-    return SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, hBits, cellBits, columnBits);
-  }
-  return SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, hBits, cellBits, columnBits);
+  // The start and goal count as free whatever their counts: lifted for the search and put back
+  // (the goal's first, so that a start that is the goal gets its own count back either way).
+  const uint16_t startBlocks = m_nodes[static_cast<size_t>(start)].blocks;
+  const uint16_t goalBlocks = m_nodes[static_cast<size_t>(goal)].blocks;
+  m_nodes[static_cast<size_t>(start)].blocks = 0;
+  m_nodes[static_cast<size_t>(goal)].blocks = 0;
+  const bool found =
+      m_wideKeys ? SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, m_hBits, m_cellBits, m_columnBits)
+                 : SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, m_hBits, m_cellBits, m_columnBits);
+  m_nodes[static_cast<size_t>(goal)].blocks = goalBlocks;
+  m_nodes[static_cast<size_t>(start)].blocks = startBlocks;
+  return found;
 }
 
 template <class Key>
@@ -273,22 +347,20 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   const uint32_t gen = m_generation;
   const uint32_t openStamp = 2 * gen;
   const uint32_t closedStamp = openStamp + 1;
+  const int64_t size = m_size;
+  const int64_t centreX = m_startX + size / 2 - goalPoint.x;
+  const int64_t centreZ = m_startZ + size / 2 - goalPoint.z;
   auto isEnd = [&](int32_t cell, int32_t column, int32_t row) {
     if (cell == goal) return true;
     if (rangeSq < 0) return false;
-    const int64_t dx = m_startX + column * m_size + m_size / 2 - goalPoint.x;
-    const int64_t dz = m_startZ + row * m_size + m_size / 2 - goalPoint.z;
+    const int64_t dx = centreX + column * size;
+    const int64_t dz = centreZ + row * size;
     return dx * dx + dz * dz <= rangeSq;
   };
   const int fShift = hBits + cellBits;
   const Key cellMask = (Key{1} << cellBits) - 1;
   const Key hMask = (Key{1} << hBits) - 1;
   const Key columnMask = (Key{1} << columnBits) - 1;
-  auto key = [&](int32_t f, int32_t h, int32_t column, int32_t row) {
-    return (static_cast<Key>(static_cast<uint32_t>(f)) << fShift) |
-           (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) |
-           (static_cast<Key>(static_cast<uint32_t>(row)) << columnBits) | static_cast<Key>(static_cast<uint32_t>(column));
-  };
   // The lowest f first, then the lowest h, then the lowest index.
   const int32_t h0 = Heuristic(start, goal);
   open.Clear(h0);
@@ -300,7 +372,11 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     first.g = 0;
     first.parent = kNoParent;
   }
-  open.Push(key(h0, h0, start % m_columns, start / m_columns), h0);
+  const Key startPlace = (static_cast<Key>(static_cast<uint32_t>(start / m_columns)) << columnBits) |
+                         static_cast<Key>(static_cast<uint32_t>(start % m_columns));
+  open.Push((static_cast<Key>(static_cast<uint32_t>(h0)) << fShift) |
+                (static_cast<Key>(static_cast<uint32_t>(h0)) << cellBits) | startPlace,
+            h0);
 
   // A search with no way through visits every cell it can reach before it gives up, which costs
   // most when the end is walled in (a target ringed by its attackers). Long searches therefore
@@ -312,9 +388,9 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   bool floodDone = false;
   int64_t closedCount = 0;
   int64_t nextCheck = kFloodAfter;
-  // The best entry of the last expansion waits outside the heap: when it is below the heap's
-  // least, it is the next one taken, and a push and a pop are saved. Keys are unique, so the
-  // order taken is the heap's own.
+  // The best entry of the last expansion waits outside the list: when it is below the list's
+  // least, it is the next one taken, and a push and a take are saved. Keys are unique, so the
+  // order taken is the list's own.
   Key pending = 0;
   int32_t pendingF = 0;
   bool hasPending = false;
@@ -323,24 +399,32 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   const int32_t columns = m_columns;
   const int32_t rows = m_rows;
   const int32_t offset[8] = {-columns, -1, 1, columns, -columns - 1, -columns + 1, columns - 1, columns + 1};
-  while (hasPending || !open.Empty()) {
+  // The same steps in an open entry's row and column fields (modular: a step back wraps and
+  // comes back on the add).
+  Key placeStep[8];
+  for (int k = 0; k < 8; ++k) {
+    placeStep[k] = static_cast<Key>(static_cast<int64_t>(kDy[k]) * (int64_t{1} << columnBits) + kDx[k]);
+  }
+  while (true) {
     if (!floodDone && closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
         flooding = true;
-        f = SeedFlood(start, goal, goalPoint, rangeSq, gen);
+        f = SeedFlood(goal, goalPoint, rangeSq, gen);
       }
-      if (f == Flood::kUnknown) f = GrowFlood(start, goal, gen, nextCheck / kFloodShare);
+      if (f == Flood::kUnknown) f = GrowFlood(start, gen, nextCheck / kFloodShare);
       if (f == Flood::kUnreachable) return false;
       if (f == Flood::kReachable) floodDone = true;
       nextCheck *= 2;
     }
     Key top;
-    if (hasPending && (open.Empty() || pending < open.Min())) {
+    const Key* least = open.Least();
+    if (hasPending && (least == nullptr || pending < *least)) {
       top = pending;
     } else {
+      if (least == nullptr) return false;
+      top = open.TakeLeast();
       if (hasPending) open.Push(pending, pendingF);
-      top = open.PopMin();
     }
     hasPending = false;
     const int32_t column = static_cast<int32_t>(top & columnMask);
@@ -363,37 +447,21 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
       std::reverse(cells.begin(), cells.end());
       return true;
     }
-    // One neighbour step, its direction fixed at compile time: the eight steps are written out
-    // in the table's order (straight first, so the diagonals find the answers they need).
-    bool free[4] = {false, false, false, false};
-    auto step = [&]<int k, bool interior>() {
-      constexpr int32_t dx = kDx[k];
-      constexpr int32_t dy = kDy[k];
-      constexpr bool diagonal = k >= 4;
-      const int32_t nc = column + dx;
-      const int32_t nr = row + dy;
-      if constexpr (!interior) {
-        if (!Inside(nc, nr)) return;
-      }
-      const int32_t next = topCell + offset[k];
-      Node& n = nodes[static_cast<size_t>(next)];
-      if (n.blocks != 0 && next != start && next != goal) return;
-      if constexpr (!diagonal) {
-        free[k] = true;
-      } else {
-        if (!free[dx < 0 ? 1 : 2] || !free[dy < 0 ? 0 : 3]) return;  // no cutting corners
-      }
-      if (n.stamp == closedStamp) return;
-      const int32_t g = topG + (diagonal ? 14 : 10);
-      if (n.stamp == openStamp && n.g <= g) return;
+    const Key topPlace = top & cellMask;
+    // A neighbour that takes this cell as its parent: into the pending slot when it beats the
+    // entry there, the other of the two into the list.
+    auto relax = [&](int k, Node& n, int32_t g) __attribute__((always_inline)) {
       n.stamp = openStamp;
       n.g = g;
       n.parent = static_cast<uint8_t>(k);
-      const int32_t hx = std::abs(nc - goalColumn);
-      const int32_t hy = std::abs(nr - goalRow);
+      const int32_t hx = std::abs(column + kDx[k] - goalColumn);
+      const int32_t hy = std::abs(row + kDy[k] - goalRow);
       const int32_t h = 10 * std::max(hx, hy) + 4 * std::min(hx, hy);
-      Key entry = key(g + h, h, nc, nr);
       int32_t entryF = g + h;
+      // The neighbour's row and column differ from the cell's by the step, and both stay
+      // inside the grid, so the sum never carries into the h field.
+      Key entry = (static_cast<Key>(static_cast<uint32_t>(entryF)) << fShift) |
+                  (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) | (topPlace + placeStep[k]);
       if (!hasPending) {
         pending = entry;
         pendingF = entryF;
@@ -406,24 +474,58 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
       }
       open.Push(entry, entryF);
     };
-    auto expand = [&]<bool interior>() {
-      step.template operator()<0, interior>();
-      step.template operator()<1, interior>();
-      step.template operator()<2, interior>();
-      step.template operator()<3, interior>();
-      step.template operator()<4, interior>();
-      step.template operator()<5, interior>();
-      step.template operator()<6, interior>();
-      step.template operator()<7, interior>();
-    };
-    // A cell off the border has all eight neighbours inside the grid.
     if (column > 0 && row > 0 && column + 1 < columns && row + 1 < rows) {
-      expand.template operator()<true>();
-    } else {
-      expand.template operator()<false>();
+      // Off the border all eight neighbours are inside the grid: their answers are taken at once
+      // as bits (free; let through by the corner rule; not closed and reached more cheaply), and
+      // only the neighbours that pass are visited, in the table's order.
+      Node* const around = nodes + topCell;
+      uint32_t free = 0;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) free |= static_cast<uint32_t>(around[offset[k]].blocks == 0) << k;
+      const uint32_t up = free & 1, left = free >> 1 & 1, right = free >> 2 & 1, down = free >> 3 & 1;
+      const uint32_t corners = (up & left) << 4 | (up & right) << 5 | (down & left) << 6 | (down & right) << 7;
+      uint32_t better = 0;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const Node& n = around[offset[k]];
+        const int32_t g = topG + (k < 4 ? 10 : 14);
+        // Bitwise, not logical: the answers are unpredictable, so no branch for them.
+        better |= static_cast<uint32_t>((n.stamp != closedStamp) & ((n.stamp != openStamp) | (n.g > g))) << k;
+      }
+      for (uint32_t todo = free & (0x0Fu | corners) & better; todo != 0; todo &= todo - 1) {
+        const int k = std::countr_zero(todo);
+        relax(k, around[offset[k]], topG + (k < 4 ? 10 : 14));
+      }
+      continue;
     }
+    // On the border: one step at a time, each checked against the edges.
+    bool free[4] = {false, false, false, false};
+    auto step = [&]<int k>() __attribute__((always_inline)) {
+      constexpr int32_t dx = kDx[k];
+      constexpr int32_t dy = kDy[k];
+      constexpr bool diagonal = k >= 4;
+      if (!Inside(column + dx, row + dy)) return;
+      Node& n = nodes[static_cast<size_t>(topCell + offset[k])];
+      if (n.blocks != 0) return;
+      if constexpr (!diagonal) {
+        free[k] = true;
+      } else {
+        if (!free[dx < 0 ? 1 : 2] || !free[dy < 0 ? 0 : 3]) return;  // no cutting corners
+      }
+      if (n.stamp == closedStamp) return;
+      const int32_t g = topG + (diagonal ? 14 : 10);
+      if (n.stamp == openStamp && n.g <= g) return;
+      relax(k, n, g);
+    };
+    step.template operator()<0>();
+    step.template operator()<1>();
+    step.template operator()<2>();
+    step.template operator()<3>();
+    step.template operator()<4>();
+    step.template operator()<5>();
+    step.template operator()<6>();
+    step.template operator()<7>();
   }
-  return false;
 }
 
 }  // namespace astar

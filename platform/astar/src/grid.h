@@ -67,33 +67,69 @@ class Grid {
     void Reserve(size_t perBucket);
     void Clear(int32_t f);
     bool Empty() const { return m_count == 0; }
-    void Push(Key key, int32_t f);
-    // The least entry; the list must not be empty.
-    const Key& Min();
-    Key PopMin();
+    __attribute__((always_inline)) void Push(Key key, int32_t f) {
+      ++m_count;
+      // f below the base wraps to a large difference: outside, as one above the window.
+      if (static_cast<uint32_t>(f - m_base) >= static_cast<uint32_t>(kRing)) {
+        PushOutside(key);
+        return;
+      }
+      const uint32_t bit = uint32_t{1} << BucketIndex(f);
+      std::vector<Key>& bucket = m_ring[BucketIndex(f)];
+      // A push below a sorted bucket's least keeps it sorted: every push at the f being taken is one.
+      if ((m_filled & bit) == 0) {
+        m_filled |= bit;
+      } else if (!(key < bucket.back())) {
+        m_unsorted |= bit;
+      }
+      bucket.push_back(key);
+    }
+    // The least entry, null when the list is empty. TakeLeast removes the entry Least answered
+    // last, with no push between the two.
+    const Key* Least();
+    Key TakeLeast();
     // The f of the entry just taken: every later push lies at or above it.
     void Taken(int32_t f) { m_base = f; }
 
    private:
     static size_t BucketIndex(int32_t f) { return static_cast<size_t>(f) & (kRing - 1); }
-    // The ring bucket holding the least ring entry, sorted; null when the ring is empty.
-    std::vector<Key>* LeastBucket();
+    void PushOutside(Key key);
     std::vector<Key> m_ring[kRing];
-    // Buckets that may be out of order (bit per bucket): sorted once when taken from.
+    // A bit per bucket: it holds entries; it may be out of order (sorted once when taken from).
+    uint32_t m_filled = 0;
     uint32_t m_unsorted = 0;
     std::vector<Key> m_outside;
     size_t m_count = 0;
-    int32_t m_base = 0;    // f of the entry last taken: no open f lies below it
-    int32_t m_lowest = 0;  // no f in the ring lies below it
+    int32_t m_base = 0;  // f of the entry last taken: no open f lies below it
+    int32_t m_least = -1;  // the bucket Least answered from, -1 for the outside heap
   };
+
+  // A search's answer depends only on its start and goal cells, its range (and the goal point
+  // when it has one) and which cells are free: asked again before any cell became free or
+  // blocked, it is the answer kept from the first time.
+  struct Answer {
+    int32_t start = -1;
+    int32_t goal = -1;
+    Point goalPoint{0, 0};
+    int64_t rangeSq = -1;
+    bool found = false;
+    std::vector<int32_t> cells;
+  };
+  static constexpr size_t kAnswers = 8;
+  static constexpr size_t kAnswerCells = 256;  // longer answers are not kept
+  bool SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells);
+  uint64_t m_freeVersion = 0;  // grows whenever a cell becomes free or blocked
+  uint64_t m_answersVersion = 0;
+  std::vector<Answer> m_answers;  // the last kAnswers searches at m_answersVersion
+  size_t m_nextAnswer = 0;
 
   template <class Key>
   bool SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                   std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
-  bool Passable(int32_t cell, int32_t start, int32_t goal) const {
-    return m_nodes[static_cast<size_t>(cell)].blocks == 0 || cell == start || cell == goal;
-  }
+  // During a search the start and goal cells hold a count of 0 (Search lifts theirs for its
+  // length), so a free cell is one whose count is 0.
+  bool Free(int32_t cell) const { return m_nodes[static_cast<size_t>(cell)].blocks == 0; }
   // The cells a search can end on, flooded backwards: grows the flood by up to `budget` cells.
   // Answers kUnreachable once the flood is complete without the start in it (no path can exist),
   // kReachable when it met a cell the search has seen or holds the start, kUnknown when the
@@ -106,8 +142,8 @@ class Grid {
   // large battles the flood did about as many steps as the searches closed cells).
   static constexpr int64_t kFloodShare = 8;
   // Starts the flood at every end cell a search could stop on.
-  Flood SeedFlood(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen);
-  Flood GrowFlood(int32_t start, int32_t goal, uint32_t gen, int64_t budget);
+  Flood SeedFlood(int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen);
+  Flood GrowFlood(int32_t start, uint32_t gen, int64_t budget);
 
   int32_t m_columns;
   int32_t m_rows;
@@ -120,6 +156,12 @@ class Grid {
   uint32_t m_generation = 0;
   static constexpr uint32_t kLastGeneration = (uint32_t{1} << 31) - 1;
   bool m_prepared = false;
+  // The open entries' layout, set when the first search prepares the grid: the bits of a column,
+  // of a cell (row and column), of h; entries that need more than 64 bits take 128.
+  int m_columnBits = 0;
+  int m_cellBits = 0;
+  int m_hBits = 0;
+  bool m_wideKeys = false;
   // One record a cell, its block count beside the search state, so that looking at a
   // neighbour touches one cache line.
   // The parent is kept as the step that led here (an index into the step tables, kNoParent for
