@@ -75,6 +75,26 @@ TEST(HeadlessBattle, TheSetUpBlocksItsCellsAndGivesUnitsTheirStats) {
   EXPECT_EQ(rushBattle.manager().logicUnits.front()->unitType, Quarrin::UnitType::Big);
 }
 
+TEST(HeadlessBattle, AUnitHeldBeyondItsBattleStaysWhole) {
+  // The battle's units share one slab; a unit kept by someone else (a view, a result) keeps it.
+  const battle_headless::Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  TreeLibrary trees(setup.trees, Quiet);
+  Quarrin::UnitPtr kept;
+  int32_t index = 0;
+  {
+    Battle battle(setup, trees, 7);
+    ASSERT_GE(battle.manager().logicUnits.size(), 2u);
+    kept = battle.manager().logicUnits.back();
+    index = kept->index;
+    DriverOptions o = battle.Options();
+    o.log = Quiet;
+    EXPECT_FALSE(InlineDriver(battle.manager(), o).Run().failed);
+  }
+  EXPECT_EQ(kept->index, index);
+  kept->hp = 5;
+  EXPECT_EQ(kept->hp, 5);
+}
+
 TEST(HeadlessBattle, WithoutDefendersTheFirstPassWins) {
   const Outcome run = RunInline(ReadSetup(kSamples / "no_defenders.json"), 3);
   EXPECT_EQ(run.json["result"], "Win");

@@ -106,9 +106,13 @@ std::shared_ptr<U> UnitFactory::Make(const UnitDef& def, Camp camp, bool airTroo
   if (!unit) {
     if constexpr (std::is_same_v<U, Unit>) {
       // Air troops fly with their own movement agent.
-      unit = airTroop ? std::make_shared<AirForceUnit>(&m_workspace) : std::make_shared<Unit>(&m_workspace);
+      if (airTroop) {
+        unit = MakeInSlab<AirForceUnit>(m_slab, &m_workspace);
+      } else {
+        unit = MakeInSlab<Unit>(m_slab, &m_workspace);
+      }
     } else {
-      unit = std::make_shared<U>(&m_workspace);
+      unit = MakeInSlab<U>(m_slab, &m_workspace);
     }
   }
   if constexpr (std::is_same_v<U, HeroUnit>) {

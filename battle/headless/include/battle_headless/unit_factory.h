@@ -15,6 +15,7 @@
 #include "battle_sim/battle/tree_agent.h"
 #include "battle_sim/battle/siege_units.h"
 #include "battle_sim/battle/unit.h"
+#include "battle_sim/battle/unit_slab.h"
 #include "battle_sim/path_finder.h"
 
 namespace battle_headless {
@@ -84,6 +85,9 @@ class UnitFactory {
   std::shared_ptr<const Quarrin::ISkillTable> m_skillTable;
   BuffInit m_initBuff;
   UnitMaker m_maker;
+  // The battle's own units, side by side in creation order; copies of the factory (the summons')
+  // add to the same slab.
+  std::shared_ptr<Quarrin::UnitSlab> m_slab = std::make_shared<Quarrin::UnitSlab>();
   Quarrin::IPathFinder* m_pf = nullptr;
   int32_t m_h = 0;
 };

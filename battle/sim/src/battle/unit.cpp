@@ -3,6 +3,7 @@
 #include "battle_sim/battle/unit.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "battle_sim/battle/actor.h"
@@ -55,14 +56,24 @@ std::string_view PhyleName(int32_t p) {
 
 Unit::Unit(TreeWorkspace* ws)
     : TreeAgent(ws),
-      attribute(std::make_unique<UnitAttribute>()),
+      attribute(&m_attributeBody),
       path(std::make_unique<std::array<double, PATH_LEN>>()),
       skills(std::make_unique<std::vector<Skill*>>()) {
   path->fill(0);
   attribute->unit = this;
 }
 
-Unit::~Unit() = default;
+// The agent goes while the storage it lives in is still whole.
+Unit::~Unit() { mover.reset(); }
+
+template <class Agent>
+void Unit::PlaceMover() {
+  static_assert(sizeof(Agent) <= sizeof(m_moverBody) && alignof(Agent) <= 8);
+  // The old agent ends before the new one takes its storage.
+  mover.reset();
+  mover.reset(new (m_moverBody) Agent());
+  mover->Init(this);
+}
 
 void Unit::Report(std::string_view message) const {
   if (manager) manager->LogMessage(message);
@@ -70,15 +81,9 @@ void Unit::Report(std::string_view message) const {
 
 // ---- joining the battle ----
 
-void Unit::InitMover() {
-  mover = std::make_unique<UnitMoveAgent>();
-  mover->Init(this);
-}
+void Unit::InitMover() { PlaceMover<UnitMoveAgent>(); }
 
-void AirForceUnit::InitMover() {
-  mover = std::make_unique<AirForceUnitMoveAgent>();
-  mover->Init(this);
-}
+void AirForceUnit::InitMover() { PlaceMover<AirForceUnitMoveAgent>(); }
 
 void Unit::SetManager(BattleManager* battle) {
   manager = battle;
@@ -99,13 +104,17 @@ void Unit::SetManager(BattleManager* battle) {
 // ---- per tick ----
 
 void Unit::PrefetchLines() const {
+  // The lines of the hot block (see the header), and the one with the shared count and vtable.
+  Prefetch(this);
   Prefetch(&pos);
+  Prefetch(&mover);
   Prefetch(&allBuffs);
 }
 
 void Unit::PrefetchParts() const {
-  if (attribute) Prefetch(&attribute->canMove);
-  if (mover) Prefetch(mover.get());
+  // In the unit's own storage: no pointer to load first.
+  Prefetch(m_moverBody);
+  Prefetch(&m_attributeBody.canMove);
 }
 
 void Unit::PrefetchAgent() const {

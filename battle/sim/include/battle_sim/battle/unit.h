@@ -8,6 +8,7 @@
 // an override calls the base first wherever the base does simulation work.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "battle_sim/battle/buff.h"
 #include "battle_sim/battle/enums.h"
+#include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/statistics.h"
 #include "battle_sim/battle/tree_agent.h"
@@ -31,7 +33,6 @@ namespace Quarrin {
 
 class Actor;
 class BattleManager;
-class IMoveAgent;
 class IPathFinder;
 
 // The six resources a siege attacker carries off (what the wall's plunder rule reads); squad
@@ -45,6 +46,16 @@ struct PlunderAmounts {
   Fix dragoncrystalPlunder;
 };
 
+// Handles of parts the unit holds in its own storage. Letting go of the agent (made in place)
+// ends its life; letting go of the attribute (a member the unit destroys itself) drops the
+// handle only.
+struct EndInPlace {
+  void operator()(IMoveAgent* part) const noexcept { part->~IMoveAgent(); }
+};
+struct KeepInPlace {
+  void operator()(UnitAttribute*) const noexcept {}
+};
+
 class Unit : public TreeAgent, public PlunderAmounts {
  public:
   static const Fix LAND_HEIGHT;  // 0.6, raw 2457
@@ -52,37 +63,56 @@ class Unit : public TreeAgent, public PlunderAmounts {
   static constexpr int32_t PATH_LEN = 200;
 
   explicit Unit(TreeWorkspace* workspace);
-  // Start loading what LogicUpdate reads, in three stages, each once the one before is in: the
-  // unit's own lines, its attribute and movement agent, its avoidance agent. Hints only.
+  // Start loading what LogicUpdate reads, in three stages: the unit's own lines, its attribute
+  // and movement agent (in its own storage), and once the agent is in, its avoidance agent.
+  // Hints only.
   void PrefetchLines() const;
   void PrefetchParts() const;
   void PrefetchAgent() const;
   ~Unit() override;
   std::string_view AgentType() const override { return "Unit"; }
 
-  Camp camp = Camp::Attacker;
   int32_t oriHp = 0;
   int32_t configID = 0;
   int32_t proID = 0;
-  int32_t hp = 0;
-  // Read for every unit by the nearest-target scans and the state hash each tick: kept on one
-  // cache line with hp.
-  int32_t index = 0;
-  bool isAlive = true;
-  Fix y;
+  // What the per-tick walks read of every unit (the squads' centres, the state hash, the
+  // units' own ticks and every target check), packed into as few cache lines as will hold it:
+  // a large battle's units do not fit the cache, and each line a walk touches is a miss. The
+  // battle's slab puts a unit's first byte half a line in, so the lines fall as grouped here:
+  // position, height, hit points and index, the life flags and the attribute's handle; the
+  // agent's handle, the target and tick buffs; the buff lists and the squad; then the agent
+  // and the attribute themselves. Keep new fields out of this block.
   // Every write reaches the manager's nearest-unit index.
   UnitPosition pos;
-  // What every unit's tick reads (movement, buff timers), beside the line above: a large
-  // battle's units do not fit the cache, and each line a tick touches is a miss.
-  std::unique_ptr<UnitAttribute> attribute;
-  std::unique_ptr<IMoveAgent> mover;
+  Fix y;
+  int32_t hp = 0;
+  int32_t index = 0;
+  bool isAlive = true;
+  bool invincible = false;
+  bool moving = false;
+  bool isLongRangeAtk = false;
+  Camp camp = Camp::Attacker;
+  // Both live in the unit itself (below): reset() only lets go of them.
+  std::unique_ptr<UnitAttribute, KeepInPlace> attribute;
+  std::unique_ptr<IMoveAgent, EndInPlace> mover;
   Unit* target = nullptr;
   Fix speed;
   Vector2 targetPos;
-  bool moving = false;
   std::vector<Buff*> tickTriggerBuffs;
   std::vector<std::shared_ptr<Buff>> allBuffs;
   std::vector<std::shared_ptr<Buff>> m_RemoveBuffs;
+  Actor* leader = nullptr;
+  UnitAtkType atkType = UnitAtkType::Fighter;
+  ArmyType armyType = ArmyType::Fighter;
+
+ private:
+  // The movement agent's and the attribute's own storage, on the lines right after the block
+  // above: a tick reads the agent and the attribute's flags of every unit, and from here they
+  // come in with the unit's other lines instead of from wherever the heap had put them.
+  alignas(8) std::byte m_moverBody[sizeof(AirForceUnitMoveAgent)];
+  UnitAttribute m_attributeBody;
+
+ public:
   Fix defense;
   Fix attack;
   Fix battleLevel = Fix::One;
@@ -109,12 +139,9 @@ class Unit : public TreeAgent, public PlunderAmounts {
   Fix attackRangeSquare;
   Fix radius;
   Fix unitSpace;
-  bool invincible = false;
   Rect rect;
   UnitType unitType = UnitType::Small;
-  ArmyType armyType = ArmyType::Fighter;
   int32_t phyleType = 0;
-  UnitAtkType atkType = UnitAtkType::Fighter;
   bool findFullPath = false;
   IPathFinder* pf = nullptr;
   int32_t h = 0;
@@ -132,7 +159,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   Vector2 m_CurTargetPos;
   bool isSuperArmor = false;
   bool isEnterSkillExe = false;
-  bool isLongRangeAtk = false;
   TreeStatus normalAttackStatus = TreeStatus::Failure;
   Skill* rageSkill = nullptr;
   Skill* enterSkill = nullptr;
@@ -181,7 +207,6 @@ class Unit : public TreeAgent, public PlunderAmounts {
   bool isPierce = false;
   Fix rage;
   Skill* normalAttack = nullptr;
-  Actor* leader = nullptr;
 
   // The squad's result line (not owned; set by the statistics).
   Statistics::GroupInfo* info = nullptr;
@@ -275,6 +300,13 @@ class Unit : public TreeAgent, public PlunderAmounts {
   virtual void RemoveBuff(Buff* buff);
   // Releases the grid cells the unit's movement agent blocks.
   void RemoveBlockPos();
+
+ protected:
+  // Makes the movement agent in the unit's own storage (in place of any before it).
+  template <class Agent>
+  void PlaceMover();
+
+ public:
 
   // ---- movement ----
   void LinearMotion(Vector2 vector);

@@ -23,6 +23,19 @@ class UnitAttribute {
  public:
   static const Fix ExtTime;  // 2.16 s beyond the top of a knock-fly's arc, raw 8847
 
+  // The flags every unit's tick reads (and every target check: isFly), first: they share the
+  // unit's hot lines when the attribute sits in the unit.
+  bool canMove = true;
+  bool canAttack = true;
+  bool canSkill = true;
+  bool canKnockfly = false;
+  bool canKnockback = false;
+  bool isRush = false;
+  bool isKnockfly = false;
+  bool isKnockback = false;
+  bool isTakeoff = false;
+  bool isDive = false;
+  bool isFly = false;
   Fix baseAttack;
   Fix baseDefense;
   int32_t baseHp = 0;
@@ -39,17 +52,6 @@ class UnitAttribute {
   Fix baseRealDefense;
   Fix drPer;
   Fix daPer;
-  bool canMove = true;
-  bool canAttack = true;
-  bool canSkill = true;
-  bool canKnockfly = false;
-  bool canKnockback = false;
-  bool isRush = false;
-  bool isKnockfly = false;
-  bool isKnockback = false;
-  // Read with the flags above by every unit's tick.
-  bool isTakeoff = false;
-  bool isDive = false;
   int32_t rushNum = 0;
   Vector2 knockPos;
   int32_t rushSec = 0;
@@ -74,7 +76,6 @@ class UnitAttribute {
   Fix airHeight = Fix::FromInt(10);
   Fix airTime = Fix::FromInt(3);
   Fix airSpeed;
-  bool isFly = false;
   int32_t diveSpeed = 30;
 
   void AddStatus(UnitStatus s);
