@@ -20,18 +20,40 @@ using Quarrin::Mathf;
 
 }  // namespace
 
-void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
+size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& slots) {
   agents_.clear();
   constexpr size_t kAhead = 8;
-  for (size_t i = 0, n = agents.size(); i < n; ++i) {
-    if (i + kAhead < n) Quarrin::Prefetch(agents[i + kAhead]);
-    agents_.push_back({agents[i]->position_, agents[i]});
+  size_t live = 0;
+  for (const uint32_t slot : slots) live += slot != 0;
+  size_t room = 0;
+  const size_t others = live == 0 ? 0 : live - 1;
+  for (size_t i = 0, n = slots.size(); i < n; ++i) {
+    if (i + kAhead < n && slots[i + kAhead] != 0) Quarrin::Prefetch(&store[slots[i + kAhead] - 1]);
+    if (slots[i] == 0) continue;
+    const uint32_t at = slots[i] - 1;
+    const Agent& a = store[at];
+    agents_.push_back({a.position_, at, a.id_});
+    // A list never holds more than the other agents.
+    room += a.blocked ? a.listSize_ : std::min(static_cast<size_t>(std::max(a.maxNeighbors_, 0)), others);
   }
   // Every node the build reaches is written whole; the others are never read.
   agentTree_.resize(2 * agents_.size());
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
   if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
   if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
+  motion_.resize(agents_.size());
+  for (size_t i = 0, n = agents_.size(); i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&store[agents_[i + kAhead].agent]);
+    const Agent& a = store[agents_[i].agent];
+    motion_[i] = {a.velocity_, a.radius_};
+  }
+  return room;
+}
+
+void KdTree::clear() {
+  agents_.clear();
+  motion_.clear();
+  agentTree_.clear();
 }
 
 struct KdTree::Bounds {
@@ -111,15 +133,17 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
 
 Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }
 
-void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
+void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count,
+                                   Fix& rangeSq) const {
   if (agents_.empty()) return;
   // The recursive walk with its own stack: a child waits with its distance, which is compared
   // with the range as it stands when the child's turn comes, as the recursion compares it after
   // the nearer child returns.
-  const Vector2 own = agent->position_;
+  const Entry* const entries = agents_.data();
+  const Vector2 own = entries[self].position;
   Pending* const stack = stack_.data();
   const AgentTreeNode* const nodes = agentTree_.data();
-  const Entry* const entries = agents_.data();
+  size_t size = count;
   size_t depth = 0;
   stack[depth++] = {0, Fix::Zero};
   while (depth != 0) {
@@ -130,10 +154,21 @@ void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
     for (const AgentTreeNode* n = &nodes[next.node];;) {
       if (n->end_ - n->begin_ <= MAX_LEAF_SIZE) {
         for (size_t i = n->begin_; i < n->end_; ++i) {
+          if (i == self) continue;
           const Entry& e = entries[i];
-          if (e.agent == agent) continue;
           const Fix distSq = M::absSq(own - e.position);
-          if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+          if (!(distSq < rangeSq)) continue;
+          // Sorted insertion; a full list drops its farthest and narrows the range to the new
+          // farthest. Ties keep the earlier one first.
+          const AgentNeighbor found{distSq, static_cast<uint32_t>(i), e.id};
+          if (size < capacity) list[size++] = found;
+          size_t k = size - 1;
+          while (k != 0 && distSq < list[k - 1].distSq) {
+            list[k] = list[k - 1];
+            --k;
+          }
+          list[k] = found;
+          if (size == capacity) rangeSq = list[size - 1].distSq;
         }
         break;
       }
@@ -150,34 +185,35 @@ void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
       }
     }
   }
+  count = size;
 }
 
-bool KdTree::computeAgentNeighbors(const Agent* agent, Fix rangeSq,
+bool KdTree::computeAgentNeighbors(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
                                    const std::function<bool(const Agent&)>& queryCallback) const {
-  return !agents_.empty() && queryAgentTreeRecursive(agent, rangeSq, 0, queryCallback);
+  return !agents_.empty() && queryAgentTreeRecursive(store, self, position, rangeSq, 0, queryCallback);
 }
 
-bool KdTree::queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
-                                     const std::function<bool(const Agent&)>& queryCallback) const {
+bool KdTree::queryAgentTreeRecursive(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
+                                     size_t node, const std::function<bool(const Agent&)>& queryCallback) const {
   const AgentTreeNode& n = agentTree_[node];
   if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
     for (size_t i = n.begin_; i < n.end_; ++i) {
-      const Agent* other = agents_[i].agent;
-      if (other == agent) continue;
-      if (M::absSq(other->position_ - agent->position_) <= rangeSq && queryCallback(*other)) return true;
+      if (agents_[i].agent == self) continue;
+      const Agent& other = store[agents_[i].agent];
+      if (M::absSq(other.position_ - position) <= rangeSq && queryCallback(other)) return true;
     }
     return false;
   }
-  const Fix distSqLeft = distSqToNode(agent->position_, n.left_);
-  const Fix distSqRight = distSqToNode(agent->position_, n.right_);
+  const Fix distSqLeft = distSqToNode(position, n.left_);
+  const Fix distSqRight = distSqToNode(position, n.right_);
   if (distSqLeft < distSqRight) {
     if (distSqLeft < rangeSq) {
-      if (queryAgentTreeRecursive(agent, rangeSq, n.left_, queryCallback)) return true;
-      if (distSqRight < rangeSq) return queryAgentTreeRecursive(agent, rangeSq, n.right_, queryCallback);
+      if (queryAgentTreeRecursive(store, self, position, rangeSq, n.left_, queryCallback)) return true;
+      if (distSqRight < rangeSq) return queryAgentTreeRecursive(store, self, position, rangeSq, n.right_, queryCallback);
     }
   } else if (distSqRight < rangeSq) {
-    if (queryAgentTreeRecursive(agent, rangeSq, n.right_, queryCallback)) return true;
-    if (distSqLeft < rangeSq) return queryAgentTreeRecursive(agent, rangeSq, n.left_, queryCallback);
+    if (queryAgentTreeRecursive(store, self, position, rangeSq, n.right_, queryCallback)) return true;
+    if (distSqLeft < rangeSq) return queryAgentTreeRecursive(store, self, position, rangeSq, n.left_, queryCallback);
   }
   return false;
 }
