@@ -187,6 +187,67 @@ const std::vector<EdgeCase> kEdgeCases = {
          EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 9 - no})) << no;
        }
      }},
+    {"BlockedListsSurviveBeingPackedAgain",
+     [] {
+       // A quarter of a crowd is blocked at a time, two steps each, so the kept lists are left
+       // behind and packed again many times over; every blocked agent must still read back the
+       // list and lines of the step before it was blocked.
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       constexpr int32_t kCount = 12;
+       for (int32_t no = 0; no < kCount; ++no) {
+         Add(sim, no, Vector2(R(4096 * (no % 4) + 300 * no), R(4096 * (no / 4))));
+         sim.setAgentPrefVelocity(no, V(no % 3 - 1, 1 - no % 2));
+       }
+       std::vector<std::vector<int32_t>> keptIds(kCount);
+       std::vector<std::vector<Line>> keptLines(kCount);
+       std::vector<bool> blocked(kCount, false);
+       sim.doStep();
+       for (int step = 0; step < 40; ++step) {
+         for (int32_t no = 0; no < kCount; ++no) {
+           const bool now = (no + step / 2) % 4 == 0;
+           if (now && !blocked[static_cast<size_t>(no)]) {
+             keptIds[static_cast<size_t>(no)] = NeighborIds(sim, no);
+             const std::span<const Line> lines = *sim.getAgentOrcaLines(no);
+             keptLines[static_cast<size_t>(no)].assign(lines.begin(), lines.end());
+           }
+           blocked[static_cast<size_t>(no)] = now;
+           sim.setAgentBlocked(no, now);
+         }
+         sim.doStep();
+         for (int32_t no = 0; no < kCount; ++no) {
+           if (!blocked[static_cast<size_t>(no)]) continue;
+           ASSERT_EQ(NeighborIds(sim, no), keptIds[static_cast<size_t>(no)]) << "step " << step << " agent " << no;
+           const std::span<const Line> lines = *sim.getAgentOrcaLines(no);
+           const std::vector<Line>& expected = keptLines[static_cast<size_t>(no)];
+           ASSERT_EQ(lines.size(), expected.size());
+           for (size_t i = 0; i < lines.size(); ++i) {
+             ASSERT_EQ(lines[i].point, expected[i].point) << "step " << step << " agent " << no;
+             ASSERT_EQ(lines[i].direction, expected[i].direction);
+           }
+         }
+       }
+       EXPECT_EQ(sim.getAgentNumAgentNeighbors(1), 10);
+     }},
+    {"BlockedListOutlivesItsCapacity",
+     [] {
+       // Its list was found with room for three; it keeps it after its capacity drops to none
+       // and two of its neighbours go.
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       sim.addAgent(1, V(0, 0), I(5), 3, I(10), R(409), R(2048), I(2), Vector2());
+       for (int32_t no = 2; no <= 4; ++no) sim.addAgent(no, V(no, 0), I(5), 0, I(10), R(409), R(2048), I(2), Vector2());
+       sim.doStep();
+       ASSERT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2, 3, 4}));
+       sim.setAgentBlocked(1, true);
+       sim.setAgentMaxNeighbors(1, 0);
+       sim.removeAgent(3);
+       sim.removeAgent(4);
+       for (int step = 0; step < 2; ++step) sim.doStep();
+       EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2, 3, 4}));
+       EXPECT_EQ(sim.getAgentOrcaLines(1)->size(), 3u);
+       EXPECT_EQ(sim.getAgentNumAgentNeighbors(2), 0);
+     }},
     {"RemovedAgentStaysInTheLastTreeUntilTheNextStep",
      [] {
        Simulator sim;

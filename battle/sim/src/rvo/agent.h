@@ -34,8 +34,8 @@ struct AgentNeighbor {
   int32_t id;
 };
 
-// Two cache lines: the first holds what the battle reads and writes every tick and what the
-// velocity pass reads of the agent itself, the second the rest of its own step.
+// Two cache lines: the first holds what the battle reads and writes every tick and all that the
+// tree build reads, the second the rest of the agent's own step.
 class alignas(64) Agent {
  public:
   using Neighbor = AgentNeighbor;
@@ -44,9 +44,13 @@ class alignas(64) Agent {
 
   int32_t Id() const { return id_; }
   Vector2 Position() const { return position_; }
+  void Position(Vector2 value) { position_ = value; }
   Vector2 Velocity() const { return velocity_; }
+  void Velocity(Vector2 value) { velocity_ = value; }
   Vector2 PrefVelocity() const { return prefVelocity_; }
+  void PrefVelocity(Vector2 value) { prefVelocity_ = value; }
   Fix Radius() const { return radius_; }
+  void Radius(Fix value) { radius_ = value; }
 
  private:
   friend class KdTree;
@@ -62,24 +66,27 @@ class alignas(64) Agent {
     position_ = position_ + newVelocity_ * timeStep;
   }
 
+  // What the tree build and the battle read and write every tick.
   Vector2 position_;
   Vector2 prefVelocity_;
   Vector2 velocity_;
   Fix radius_;
-  Fix maxSpeed_;
+  int32_t id_ = 0;
+  int32_t maxNeighbors_ = 0;
 
   Vector2 newVelocity_;
+  Fix maxSpeed_;
   Fix neighborDist_;
   Fix timeHorizon_;
   Fix timeHorizonObst_;
-  int32_t maxNeighbors_ = 0;
-  int32_t id_ = 0;
   // Its place in the table.
   uint32_t slot_ = 0;
-  // Its neighbours and lines in the simulator's current buffers: as many lines as neighbours.
+  // Its neighbours and lines in the simulator's current buffers, or in its kept ones while it
+  // is blocked: as many lines as neighbours.
   uint32_t listBegin_ = 0;
   uint32_t listSize_ = 0;
   bool blocked = false;
+  bool listKept_ = false;
 };
 
 // The three linear programs of the velocity choice, public for tests.

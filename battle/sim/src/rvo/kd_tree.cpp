@@ -20,21 +20,17 @@ using Quarrin::Mathf;
 
 }  // namespace
 
-size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& slots) {
+size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order) {
   agents_.clear();
   constexpr size_t kAhead = 8;
-  size_t live = 0;
-  for (const uint32_t slot : slots) live += slot != 0;
   size_t room = 0;
-  const size_t others = live == 0 ? 0 : live - 1;
-  for (size_t i = 0, n = slots.size(); i < n; ++i) {
-    if (i + kAhead < n && slots[i + kAhead] != 0) Quarrin::Prefetch(&store[slots[i + kAhead] - 1]);
-    if (slots[i] == 0) continue;
-    const uint32_t at = slots[i] - 1;
-    const Agent& a = store[at];
-    agents_.push_back({a.position_, at, a.id_});
+  const size_t others = order.empty() ? 0 : order.size() - 1;
+  for (size_t i = 0, n = order.size(); i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&store[order[i + kAhead]]);
+    const Agent& a = store[order[i]];
+    agents_.push_back({a.position_, order[i], a.id_});
     // A list never holds more than the other agents.
-    room += a.blocked ? a.listSize_ : std::min(static_cast<size_t>(std::max(a.maxNeighbors_, 0)), others);
+    room += std::min(static_cast<size_t>(std::max(a.maxNeighbors_, 0)), others);
   }
   // Every node the build reaches is written whole; the others are never read.
   agentTree_.resize(2 * agents_.size());
@@ -143,12 +139,14 @@ void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* 
   const Vector2 own = entries[self].position;
   Pending* const stack = stack_.data();
   const AgentTreeNode* const nodes = agentTree_.data();
+  // Kept in registers: the list's entries could otherwise alias them.
   size_t size = count;
+  Fix range = rangeSq;
   size_t depth = 0;
   stack[depth++] = {0, Fix::Zero};
   while (depth != 0) {
     const Pending next = stack[--depth];
-    if (next.node != 0 && !(next.distSq < rangeSq)) continue;
+    if (next.node != 0 && !(next.distSq < range)) continue;
     // The nearer child is taken at once rather than pushed and popped straight back: the range
     // it was compared with cannot have changed in between.
     for (const AgentTreeNode* n = &nodes[next.node];;) {
@@ -157,7 +155,7 @@ void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* 
           if (i == self) continue;
           const Entry& e = entries[i];
           const Fix distSq = M::absSq(own - e.position);
-          if (!(distSq < rangeSq)) continue;
+          if (!(distSq < range)) continue;
           // Sorted insertion; a full list drops its farthest and narrows the range to the new
           // farthest. Ties keep the earlier one first.
           const AgentNeighbor found{distSq, static_cast<uint32_t>(i), e.id};
@@ -168,24 +166,25 @@ void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* 
             --k;
           }
           list[k] = found;
-          if (size == capacity) rangeSq = list[size - 1].distSq;
+          if (size == capacity) range = list[size - 1].distSq;
         }
         break;
       }
       const Fix distSqLeft = BoxDistSq(nodes[n->left_], own);
       const Fix distSqRight = BoxDistSq(nodes[n->right_], own);
       if (distSqLeft < distSqRight) {
-        if (!(distSqLeft < rangeSq)) break;
+        if (!(distSqLeft < range)) break;
         stack[depth++] = {n->right_, distSqRight};
         n = &nodes[n->left_];
       } else {
-        if (!(distSqRight < rangeSq)) break;
+        if (!(distSqRight < range)) break;
         stack[depth++] = {n->left_, distSqLeft};
         n = &nodes[n->right_];
       }
     }
   }
   count = size;
+  rangeSq = range;
 }
 
 bool KdTree::computeAgentNeighbors(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,

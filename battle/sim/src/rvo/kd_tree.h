@@ -45,10 +45,10 @@ class KdTree {
     Fix radius;
   };
 
-  // Fills the agent array in table order (slots hold a store index + 1, 0 for a vacated slot)
-  // and builds the nodes over it. Returns the room the step's neighbour lists need: each
-  // agent's list capacity, or for a blocked one the list it keeps.
-  size_t buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& slots);
+  // Fills the agent array in the given order (store indices) and builds the nodes over it. Returns the room the step's neighbour lists need, short of
+  // blocked agents' lists that outgrew their capacity: the sum of the list capacities, each at
+  // most the number of other agents. It reads only the agents' first cache lines.
+  size_t buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order);
   void clear();
   // The neighbours of the agent at tree index self into list (count entries, nearest first,
   // at most capacity); rangeSq shrinks to the farthest once the list is full.

@@ -23,10 +23,12 @@ void Simulator::Clear() {
   freeStore_.clear();
   removedStore_.clear();
   slots_.clear();
+  order_.clear();
   vacated_.clear();
   dense_.clear();
   sparse_.clear();
   agentCount_ = 0;
+  keptUsed_ = 0;
   obstacles_.clear();
   // Emptied in place: a battle's teardown tick allocates nothing.
   if (kdTree_) {
@@ -39,21 +41,28 @@ void Simulator::Clear() {
   globalTime_ = Fix::Zero;
 }
 
-int64_t Simulator::storeIndex(int32_t agentNo) const {
+inline int64_t Simulator::storeIndex(int32_t agentNo) const {
   if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
     return static_cast<int64_t>(dense_[static_cast<size_t>(agentNo)]) - 1;
   }
+  return sparseIndex(agentNo);
+}
+
+int64_t Simulator::sparseIndex(int32_t agentNo) const {
   const auto it = sparse_.find(agentNo);
   return it == sparse_.end() ? -1 : static_cast<int64_t>(it->second);
 }
 
-Agent* Simulator::find(int32_t agentNo) {
-  const int64_t at = storeIndex(agentNo);
-  return at < 0 ? nullptr : &store_[static_cast<size_t>(at)];
+inline Agent* Simulator::find(int32_t agentNo) {
+  return const_cast<Agent*>(static_cast<const Simulator*>(this)->find(agentNo));
 }
 
-const Agent* Simulator::find(int32_t agentNo) const {
-  const int64_t at = storeIndex(agentNo);
+inline const Agent* Simulator::find(int32_t agentNo) const {
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+    const uint32_t at = dense_[static_cast<size_t>(agentNo)];
+    return at == 0 ? nullptr : &store_[at - 1];
+  }
+  const int64_t at = sparseIndex(agentNo);
   return at < 0 ? nullptr : &store_[static_cast<size_t>(at)];
 }
 
@@ -124,6 +133,7 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist,
   };
   room(vacated_, slots_.size());
   room(removedStore_, store_.size());
+  room(order_, agentCount_);
   room(freeStore_, store_.size());
   return agentNo;
 }
@@ -192,7 +202,11 @@ int32_t Simulator::addObstacle(const std::vector<Vector2>& vertices) {
 }
 
 Fix Simulator::doStep() {
-  const size_t room = kdTree_->buildAgentTree(store_, slots_);
+  order_.clear();
+  for (const uint32_t at : slots_) {
+    if (at != 0) order_.push_back(at - 1);
+  }
+  const size_t room = kdTree_->buildAgentTree(store_, order_);
   // The new tree names none of the removed agents.
   freeStore_.insert(freeStore_.end(), removedStore_.begin(), removedStore_.end());
   removedStore_.clear();
@@ -200,8 +214,15 @@ Fix Simulator::doStep() {
   // their capacities rise, never because crowds get denser.
   if (nextNeighbors_.size() < room) nextNeighbors_.resize(room);
   if (nextLines_.size() < room) nextLines_.resize(room);
-  AgentNeighbor* const lists = nextNeighbors_.data();
-  Line* const lines = nextLines_.data();
+  if (keptUsed_ > keptNeighbors_.size() / 2) packKept();
+  // Room for every list to be kept at once after the packing.
+  if (keptNeighbors_.size() < keptUsed_ + room) {
+    const size_t size = 2 * (keptUsed_ + room);
+    keptNeighbors_.resize(size);
+    keptLines_.resize(size);
+    packNeighbors_.resize(size);
+    packLines_.resize(size);
+  }
   // Every agent reads only positions and velocities, which change in the second loop, and
   // writes only its own list, lines and new velocity: the order of this loop cannot change a
   // result. Tree order keeps consecutive agents near each other, so their walks and neighbours
@@ -216,35 +237,73 @@ Fix Simulator::doStep() {
       Quarrin::Prefetch(soon + 64);
     }
     Agent& agent = store_[tree.agentAt(i)];
-    const size_t begin = used;
     if (agent.blocked) {
-      // It keeps the list and lines of its last choice.
-      std::copy_n(neighbors_.data() + agent.listBegin_, agent.listSize_, lists + begin);
-      std::copy_n(lines_.data() + agent.listBegin_, agent.listSize_, lines + begin);
-    } else {
-      size_t count = 0;
-      if (agent.maxNeighbors_ > 0) {
-        Fix rangeSq = M::sqr(agent.neighborDist_);
-        tree.computeAgentNeighbors(i, static_cast<size_t>(agent.maxNeighbors_), lists + begin, count, rangeSq);
+      // It keeps the list and lines of its last choice, moved out of the step buffers once.
+      if (!agent.listKept_) {
+        const size_t size = agent.listSize_;
+        if (keptUsed_ + size > keptNeighbors_.size()) {
+          // Only a list longer than its capacity has since become can get here.
+          keptNeighbors_.resize(2 * (keptUsed_ + size));
+          keptLines_.resize(2 * (keptUsed_ + size));
+        }
+        std::copy_n(neighbors_.data() + agent.listBegin_, size, keptNeighbors_.data() + keptUsed_);
+        std::copy_n(lines_.data() + agent.listBegin_, size, keptLines_.data() + keptUsed_);
+        agent.listBegin_ = static_cast<uint32_t>(keptUsed_);
+        agent.listKept_ = true;
+        keptUsed_ += size;
       }
-      agent.listSize_ = static_cast<uint32_t>(count);
-      agent.computeNewVelocity(tree, std::span<const AgentNeighbor>(lists + begin, count), lines + begin, timeStep_,
-                               projLines_);
+      continue;
     }
+    const size_t begin = used;
+    const size_t capacity = static_cast<size_t>(std::max(agent.maxNeighbors_, 0));
+    AgentNeighbor* const list = nextNeighbors_.data() + begin;
+    Line* const lines = nextLines_.data() + begin;
+    size_t count = 0;
+    if (capacity > 0) {
+      Fix rangeSq = M::sqr(agent.neighborDist_);
+      tree.computeAgentNeighbors(i, capacity, list, count, rangeSq);
+    }
+    agent.listSize_ = static_cast<uint32_t>(count);
     agent.listBegin_ = static_cast<uint32_t>(begin);
-    used += agent.listSize_;
+    agent.listKept_ = false;
+    agent.computeNewVelocity(tree, std::span<const AgentNeighbor>(list, count), lines, timeStep_, projLines_);
+    used += count;
   }
   neighbors_.swap(nextNeighbors_);
   lines_.swap(nextLines_);
   constexpr size_t kUpdateAhead = 8;
-  for (size_t i = 0, n = slots_.size(); i < n; ++i) {
-    if (i + kUpdateAhead < n && slots_[i + kUpdateAhead] != 0) Quarrin::Prefetch(&store_[slots_[i + kUpdateAhead] - 1]);
-    if (slots_[i] == 0) continue;
-    Agent& agent = store_[slots_[i] - 1];
+  for (size_t i = 0, n = order_.size(); i < n; ++i) {
+    if (i + kUpdateAhead < n) {
+      const char* soon = reinterpret_cast<const char*>(&store_[order_[i + kUpdateAhead]]);
+      Quarrin::Prefetch(soon);
+      Quarrin::Prefetch(soon + 64);
+    }
+    Agent& agent = store_[order_[i]];
     if (!agent.blocked) agent.update(timeStep_);
   }
   globalTime_ += timeStep_;
   return globalTime_;
+}
+
+void Simulator::packKept() {
+  // Only agents still in the table can be read back; a blocked agent's kept list stays its own
+  // until it computes again.
+  if (packNeighbors_.size() < keptNeighbors_.size()) {
+    packNeighbors_.resize(keptNeighbors_.size());
+    packLines_.resize(keptLines_.size());
+  }
+  size_t used = 0;
+  for (const uint32_t at : order_) {
+    Agent& agent = store_[at];
+    if (!agent.listKept_) continue;
+    std::copy_n(keptNeighbors_.data() + agent.listBegin_, agent.listSize_, packNeighbors_.data() + used);
+    std::copy_n(keptLines_.data() + agent.listBegin_, agent.listSize_, packLines_.data() + used);
+    agent.listBegin_ = static_cast<uint32_t>(used);
+    used += agent.listSize_;
+  }
+  keptNeighbors_.swap(packNeighbors_);
+  keptLines_.swap(packLines_);
+  keptUsed_ = used;
 }
 
 std::vector<int32_t> Simulator::getAgentOrder() const {
@@ -267,7 +326,8 @@ int32_t Simulator::getAgentNumAgentNeighbors(int32_t agentNo) const {
 int32_t Simulator::getAgentNumObstacleNeighbors(int32_t agentNo) const { return find(agentNo) ? 0 : -1; }
 int32_t Simulator::getAgentAgentNeighbor(int32_t agentNo, size_t i) const {
   const Agent* a = find(agentNo);
-  return a && i < a->listSize_ ? neighbors_[a->listBegin_ + i].id : -1;
+  if (!a || i >= a->listSize_) return -1;
+  return (a->listKept_ ? keptNeighbors_ : neighbors_)[a->listBegin_ + i].id;
 }
 int32_t Simulator::getAgentObstacleNeighbor(int32_t /*agentNo*/, size_t /*i*/) const { return -1; }
 Fix Simulator::getAgentMaxSpeed(int32_t agentNo) const { return get(agentNo, &Agent::maxSpeed_, Fix::Zero); }
@@ -279,7 +339,7 @@ bool Simulator::getAgentBlocked(int32_t agentNo) const { return get(agentNo, &Ag
 std::optional<std::span<const Line>> Simulator::getAgentOrcaLines(int32_t agentNo) const {
   const Agent* a = find(agentNo);
   if (!a) return std::nullopt;
-  return std::span<const Line>(lines_.data() + a->listBegin_, a->listSize_);
+  return std::span<const Line>((a->listKept_ ? keptLines_ : lines_).data() + a->listBegin_, a->listSize_);
 }
 
 void Simulator::setAgentPosition(int32_t agentNo, Vector2 position) { set(agentNo, &Agent::position_, position); }

@@ -103,6 +103,8 @@ class Simulator {
   const Agent* find(int32_t agentNo) const;
   // The store index of the agent, or -1.
   int64_t storeIndex(int32_t agentNo) const;
+  int64_t sparseIndex(int32_t agentNo) const;
+  void packKept();
   template <class T>
   T get(int32_t agentNo, T Agent::*field, T missing) const;
   template <class T>
@@ -116,6 +118,8 @@ class Simulator {
   // Store index + 1 by slot, in table order (0: a vacated slot).
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> vacated_;
+  // The step's agents (store indices) in table order.
+  std::vector<uint32_t> order_;
   // Store index + 1 by agent number (0: none). Battles number their agents from 1 up, so the
   // numbers below kDenseNumbers are looked up by index; any others go to the map.
   static constexpr size_t kDenseNumbers = size_t{1} << 20;
@@ -131,6 +135,13 @@ class Simulator {
   std::vector<AgentNeighbor> nextNeighbors_;
   std::vector<Line> lines_;
   std::vector<Line> nextLines_;
+  // Blocked agents' lists and lines, moved here once at the first step they are blocked, so
+  // that later steps leave them alone; packed again when half of it is left behind.
+  std::vector<AgentNeighbor> keptNeighbors_;
+  std::vector<Line> keptLines_;
+  std::vector<AgentNeighbor> packNeighbors_;
+  std::vector<Line> packLines_;
+  size_t keptUsed_ = 0;
   // The third linear program's scratch, shared by every agent: steps run one agent at a time.
   std::vector<Line> projLines_;
   Fix timeStep_;
