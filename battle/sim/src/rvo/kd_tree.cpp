@@ -21,14 +21,17 @@ using Quarrin::Mathf;
 }  // namespace
 
 size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order) {
-  agents_.clear();
   constexpr size_t kAhead = 8;
   size_t room = 0;
-  const size_t others = order.empty() ? 0 : order.size() - 1;
-  for (size_t i = 0, n = order.size(); i < n; ++i) {
+  const size_t n = order.size();
+  const size_t others = n == 0 ? 0 : n - 1;
+  agents_.resize(n);
+  motion_.resize(n);
+  Entry* const entries = agents_.data();
+  for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) Quarrin::Prefetch(&store[order[i + kAhead]]);
     const Agent& a = store[order[i]];
-    agents_.push_back({a.position_, order[i], a.id_});
+    entries[i] = {a.position_, order[i], a.id_};
     // A list never holds more than the other agents.
     room += std::min(static_cast<size_t>(std::max(a.maxNeighbors_, 0)), others);
   }
@@ -37,11 +40,11 @@ size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
   if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
   if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
-  motion_.resize(agents_.size());
-  for (size_t i = 0, n = agents_.size(); i < n; ++i) {
-    if (i + kAhead < n) Quarrin::Prefetch(&store[agents_[i + kAhead].agent]);
-    const Agent& a = store[agents_[i].agent];
-    motion_[i] = {a.velocity_, a.radius_};
+  Motion* const motion = motion_.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&store[entries[i + kAhead].agent]);
+    const Agent& a = store[entries[i].agent];
+    motion[i] = {a.velocity_, a.radius_};
   }
   return room;
 }

@@ -202,9 +202,10 @@ int32_t Simulator::addObstacle(const std::vector<Vector2>& vertices) {
 }
 
 Fix Simulator::doStep() {
-  order_.clear();
+  order_.resize(agentCount_);
+  size_t live = 0;
   for (const uint32_t at : slots_) {
-    if (at != 0) order_.push_back(at - 1);
+    if (at != 0) order_[live++] = at - 1;
   }
   const size_t room = kdTree_->buildAgentTree(store_, order_);
   // The new tree names none of the removed agents.
