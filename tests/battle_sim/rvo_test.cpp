@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +153,144 @@ const std::vector<EdgeCase> kEdgeCases = {
        EXPECT_NE(sim.getAgentPosition(1), V(0, 0));
        EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2}));
      }},
+    {"BlockedAgentKeepsItsListsWhileOthersAreRewritten",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 1, V(0, 0), I(2), R(2048), V(1, 0));
+       Add(sim, 2, V(2, 0));
+       Add(sim, 3, V(0, 2));
+       Add(sim, 4, V(20, 20));
+       sim.doStep();
+       const std::vector<int32_t> ids = NeighborIds(sim, 1);
+       ASSERT_EQ(ids, (std::vector<int32_t>{2, 3}));
+       const std::vector<Line> lines(sim.getAgentOrcaLines(1)->begin(), sim.getAgentOrcaLines(1)->end());
+       sim.setAgentBlocked(1, true);
+       // Its neighbour 2 goes, 5 takes 2's slot and, after a step, its place in the store; 4
+       // walks in.
+       sim.removeAgent(2);
+       sim.doStep();
+       Add(sim, 5, V(-1, 0));
+       sim.setAgentPosition(4, V(1, 1));
+       for (int step = 0; step < 3; ++step) sim.doStep();
+       EXPECT_EQ(sim.getAgentOrder(), (std::vector<int32_t>{1, 5, 3, 4}));
+       EXPECT_EQ(NeighborIds(sim, 1), ids);
+       const std::span<const Line> kept = *sim.getAgentOrcaLines(1);
+       ASSERT_EQ(kept.size(), lines.size());
+       for (size_t i = 0; i < lines.size(); ++i) {
+         EXPECT_EQ(kept[i].direction, lines[i].direction);
+         EXPECT_EQ(kept[i].point, lines[i].point);
+       }
+       for (const int32_t no : {4, 5}) {
+         std::vector<int32_t> seen = NeighborIds(sim, no);
+         std::sort(seen.begin(), seen.end());
+         EXPECT_EQ(seen, (std::vector<int32_t>{1, 3, 9 - no})) << no;
+       }
+     }},
+    {"BlockedListsSurviveBeingPackedAgain",
+     [] {
+       // A quarter of a crowd is blocked at a time, two steps each, so the kept lists are left
+       // behind and packed again many times over; every blocked agent must still read back the
+       // list and lines of the step before it was blocked.
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       constexpr int32_t kCount = 12;
+       for (int32_t no = 0; no < kCount; ++no) {
+         Add(sim, no, Vector2(R(4096 * (no % 4) + 300 * no), R(4096 * (no / 4))));
+         sim.setAgentPrefVelocity(no, V(no % 3 - 1, 1 - no % 2));
+       }
+       std::vector<std::vector<int32_t>> keptIds(kCount);
+       std::vector<std::vector<Line>> keptLines(kCount);
+       std::vector<bool> blocked(kCount, false);
+       sim.doStep();
+       for (int step = 0; step < 40; ++step) {
+         for (int32_t no = 0; no < kCount; ++no) {
+           const bool now = (no + step / 2) % 4 == 0;
+           if (now && !blocked[static_cast<size_t>(no)]) {
+             keptIds[static_cast<size_t>(no)] = NeighborIds(sim, no);
+             const std::span<const Line> lines = *sim.getAgentOrcaLines(no);
+             keptLines[static_cast<size_t>(no)].assign(lines.begin(), lines.end());
+           }
+           blocked[static_cast<size_t>(no)] = now;
+           sim.setAgentBlocked(no, now);
+         }
+         sim.doStep();
+         for (int32_t no = 0; no < kCount; ++no) {
+           if (!blocked[static_cast<size_t>(no)]) continue;
+           ASSERT_EQ(NeighborIds(sim, no), keptIds[static_cast<size_t>(no)]) << "step " << step << " agent " << no;
+           const std::span<const Line> lines = *sim.getAgentOrcaLines(no);
+           const std::vector<Line>& expected = keptLines[static_cast<size_t>(no)];
+           ASSERT_EQ(lines.size(), expected.size());
+           for (size_t i = 0; i < lines.size(); ++i) {
+             ASSERT_EQ(lines[i].point, expected[i].point) << "step " << step << " agent " << no;
+             ASSERT_EQ(lines[i].direction, expected[i].direction);
+           }
+         }
+       }
+       EXPECT_EQ(sim.getAgentNumAgentNeighbors(1), 10);
+     }},
+    {"BlockedListOutlivesItsCapacity",
+     [] {
+       // Its list was found with room for three; it keeps it after its capacity drops to none
+       // and two of its neighbours go.
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       sim.addAgent(1, V(0, 0), I(5), 3, I(10), R(409), R(2048), I(2), Vector2());
+       for (int32_t no = 2; no <= 4; ++no) sim.addAgent(no, V(no, 0), I(5), 0, I(10), R(409), R(2048), I(2), Vector2());
+       sim.doStep();
+       ASSERT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2, 3, 4}));
+       sim.setAgentBlocked(1, true);
+       sim.setAgentMaxNeighbors(1, 0);
+       sim.removeAgent(3);
+       sim.removeAgent(4);
+       for (int step = 0; step < 2; ++step) sim.doStep();
+       EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{2, 3, 4}));
+       EXPECT_EQ(sim.getAgentOrcaLines(1)->size(), 3u);
+       EXPECT_EQ(sim.getAgentNumAgentNeighbors(2), 0);
+     }},
+    {"RemovedAgentStaysInTheLastTreeUntilTheNextStep",
+     [] {
+       Simulator sim;
+       sim.setTimeStep(R(270));
+       Add(sim, 1, V(0, 0));
+       Add(sim, 2, V(1, 0));
+       sim.doStep();
+       sim.removeAgent(2);
+       Add(sim, 3, V(9, 9));  // its slot, not yet its place in the store
+       std::vector<int32_t> seen;
+       std::vector<Agent::Neighbor> unused;
+       sim.computeAgentNeighbors(1, unused, I(4), [&](const Agent& a) {
+         seen.push_back(a.Id());
+         return false;
+       });
+       EXPECT_EQ(seen, (std::vector<int32_t>{2}));
+       sim.doStep();
+       EXPECT_EQ(sim.getAgentOrder(), (std::vector<int32_t>{1, 3}));
+       EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{}));
+       Add(sim, 4, V(1, 1));  // now 2's place is free
+       sim.doStep();
+       EXPECT_EQ(NeighborIds(sim, 1), (std::vector<int32_t>{4}));
+       EXPECT_EQ(sim.getAgentPosition(3), V(9, 9));
+     }},
+    {"HugeNeighbourCountIsBoundedByTheOtherAgents",
+     [] {
+       // Lists get room for the agents there are, not for the count asked for.
+       Simulator huge, small;
+       for (Simulator* sim : {&huge, &small}) {
+         sim->setTimeStep(R(270));
+         const int32_t count = sim == &huge ? std::numeric_limits<int32_t>::max() : 10;
+         for (int32_t no = 0; no < 4; ++no) {
+           sim->addAgent(no, V(no, no % 2), I(5), count, I(10), R(409), R(2048), I(2), Vector2());
+           sim->setAgentPrefVelocity(no, V(1 - no, 1));
+         }
+         for (int step = 0; step < 5; ++step) sim->doStep();
+       }
+       for (int32_t no = 0; no < 4; ++no) {
+         EXPECT_EQ(NeighborIds(huge, no), NeighborIds(small, no));
+         EXPECT_EQ(huge.getAgentNumAgentNeighbors(no), 3);
+         EXPECT_EQ(huge.getAgentPosition(no), small.getAgentPosition(no));
+       }
+     }},
     {"SamePositionSameVelocityGivesZeroDirection",
      [] {
        Simulator sim;
@@ -160,7 +299,7 @@ const std::vector<EdgeCase> kEdgeCases = {
        Add(sim, 2, V(4, 4), I(2), R(2048), V(1, 0));
        sim.setAgentBlocked(2, true);
        sim.doStep();
-       const std::vector<Line>& lines = *sim.getAgentOrcaLines(1);
+       const std::span<const Line> lines = *sim.getAgentOrcaLines(1);
        ASSERT_EQ(lines.size(), 1u);
        EXPECT_EQ(lines[0].direction, Vector2());
        EXPECT_EQ(lines[0].point, V(1, 0));
@@ -206,7 +345,7 @@ TEST(Simulator, UnknownNumbersAndRemovalAreHarmless) {
   EXPECT_EQ(sim.getAgentPosition(2), Vector2());
   EXPECT_EQ(sim.getAgentMaxNeighbors(2), -1);
   EXPECT_EQ(sim.getAgentAgentNeighbor(1, 5), -1);
-  EXPECT_EQ(sim.getAgentOrcaLines(2), nullptr);
+  EXPECT_FALSE(sim.getAgentOrcaLines(2).has_value());
   // The tree of the last step still holds the removed agent; querying it is safe.
   std::vector<Agent::Neighbor> unused;
   int32_t seen = -1;

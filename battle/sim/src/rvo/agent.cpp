@@ -13,30 +13,22 @@ using M = RVOMath;
 
 }  // namespace
 
-void Agent::computeNeighbors() {
-  // No obstacle tree is ever built, so the obstacle query finds nothing.
-  obstacleNeighbors_.clear();
-  agentNeighbors_.clear();
-  if (maxNeighbors_ > 0) {
-    Fix rangeSq = M::sqr(neighborDist_);
-    simulator_->kdTree_->computeAgentNeighbors(this, rangeSq);
-  }
-}
+static_assert(sizeof(Agent) == 128, "an agent is two cache lines");
 
-void Agent::computeNewVelocity() {
-  // Obstacle lines would come first; there are never obstacle neighbours. The lines are
-  // written in place: the list has room for a full neighbourhood from the start.
+void Agent::computeNewVelocity(const KdTree& tree, std::span<const Neighbor> neighbors, Line* lines, Fix timeStep,
+                               std::vector<Line>& projLines) {
+  // Obstacle lines would come first; there are never obstacle neighbours.
   const size_t numObstLines = 0;
-  orcaLines_.resize(numObstLines + agentNeighbors_.size());
-  Line* out = orcaLines_.data() + numObstLines;
+  Line* out = lines + numObstLines;
 
   const Fix invTimeHorizon = Fix::One / timeHorizon_;
-  for (const Neighbor& neighbor : agentNeighbors_) {
-    const Agent* other = neighbor.agent;
-    const Vector2 relativePosition = other->position_ - position_;
-    const Vector2 relativeVelocity = velocity_ - other->velocity_;
+  for (const Neighbor& neighbor : neighbors) {
+    // Nobody has moved since the build: the copies are the agents' own values.
+    const KdTree::Motion& other = tree.motionAt(neighbor.index);
+    const Vector2 relativePosition = tree.positionAt(neighbor.index) - position_;
+    const Vector2 relativeVelocity = velocity_ - other.velocity;
     const Fix distSq = M::absSq(relativePosition);
-    const Fix combinedRadius = radius_ + other->radius_;
+    const Fix combinedRadius = radius_ + other.radius;
     const Fix combinedRadiusSq = M::sqr(combinedRadius);
 
     Line line;
@@ -66,7 +58,7 @@ void Agent::computeNewVelocity() {
       }
     } else {
       // Already overlapping: resolve within one step.
-      const Fix invTimeStep = Fix::One / simulator_->timeStep_;
+      const Fix invTimeStep = Fix::One / timeStep;
       const Vector2 w = relativeVelocity - invTimeStep * relativePosition;
       const Fix wLength = M::abs(w);
       const Vector2 unitW = w / wLength;
@@ -77,15 +69,9 @@ void Agent::computeNewVelocity() {
     *out++ = line;
   }
 
-  const size_t lineFail = linearProgram2(orcaLines_, maxSpeed_, prefVelocity_, false, newVelocity_);
-  if (lineFail < orcaLines_.size()) {
-    linearProgram3(orcaLines_, numObstLines, lineFail, maxSpeed_, newVelocity_, simulator_->projLines_);
-  }
-}
-
-void Agent::update() {
-  velocity_ = newVelocity_;
-  position_ = position_ + newVelocity_ * simulator_->timeStep_;
+  const std::span<const Line> all(lines, numObstLines + neighbors.size());
+  const size_t lineFail = linearProgram2(all, maxSpeed_, prefVelocity_, false, newVelocity_);
+  if (lineFail < all.size()) linearProgram3(all, numObstLines, lineFail, maxSpeed_, newVelocity_, projLines);
 }
 
 bool linearProgram1(std::span<const Line> lines, size_t lineNo, Fix radius, Vector2 optVelocity, bool directionOpt,

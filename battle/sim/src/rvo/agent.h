@@ -1,10 +1,10 @@
 #pragma once
 // RVO::Agent: one steering point of the avoidance simulator, and RVO::Obstacle, one vertex of
-// an obstacle polygon. Both are created and owned by RVO::Simulator only.
+// an obstacle polygon. Both are created and owned by RVO::Simulator only; agents sit side by
+// side in the simulator's store, their neighbour lists and lines in its step buffers.
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "battle_sim/rvo/rvo_math.h"
@@ -24,22 +24,23 @@ class Obstacle {
   bool convex_ = false;
 };
 
-class Agent;
-
+// One entry of a neighbour list, nearest first.
 struct AgentNeighbor {
   Fix distSq;
-  const Agent* agent;
+  // Its place in the tree of the step that found it; that step's velocity pass reads the
+  // neighbour's copies there.
+  uint32_t index;
+  // Its number, which outlives the tree (a blocked agent keeps its list for many steps).
+  int32_t id;
 };
 
-class Agent {
+// Two cache lines: the first holds what the battle reads and writes every tick and all that the
+// tree build reads, the second the rest of the agent's own step.
+class alignas(64) Agent {
  public:
   using Neighbor = AgentNeighbor;
 
   static constexpr Fix HalfOne = Fix::FromFraction(1, 2);
-
-  virtual ~Agent() = default;
-  Agent(const Agent&) = delete;
-  Agent& operator=(const Agent&) = delete;
 
   int32_t Id() const { return id_; }
   Vector2 Position() const { return position_; }
@@ -50,55 +51,43 @@ class Agent {
   void PrefVelocity(Vector2 value) { prefVelocity_ = value; }
   Fix Radius() const { return radius_; }
   void Radius(Fix value) { radius_ = value; }
-  const std::vector<Neighbor>& Neighbors() const { return agentNeighbors_; }
-
- protected:
-  explicit Agent(Simulator* simulator) : simulator_(simulator) {}
-
-  // velocity = newVelocity; position += newVelocity * timeStep.
-  virtual void update();
 
  private:
   friend class KdTree;
   friend class Simulator;
 
-  void computeNeighbors();
-  void computeNewVelocity();
-  // Another agent at distSq, below rangeSq.
-  void insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq);
+  // Its lines against the neighbours, read from the tree's copies, into lines (one a
+  // neighbour), then its new velocity.
+  void computeNewVelocity(const KdTree& tree, std::span<const Neighbor> neighbors, Line* lines, Fix timeStep,
+                          std::vector<Line>& projLines);
+  // velocity = newVelocity; position += newVelocity * timeStep.
+  void update(Fix timeStep) {
+    velocity_ = newVelocity_;
+    position_ = position_ + newVelocity_ * timeStep;
+  }
 
-  // What other agents read of this one in their steps, side by side at the front.
+  // What the tree build and the battle read and write every tick.
   Vector2 position_;
+  Vector2 prefVelocity_;
   Vector2 velocity_;
   Fix radius_;
-  // Its own step.
+  int32_t id_ = 0;
   int32_t maxNeighbors_ = 0;
-  bool blocked = false;
-  std::vector<Neighbor> agentNeighbors_;
-  Vector2 prefVelocity_;
+
+  Vector2 newVelocity_;
   Fix maxSpeed_;
   Fix neighborDist_;
   Fix timeHorizon_;
-  Vector2 newVelocity_;
-  Simulator* simulator_;
-  std::vector<Line> orcaLines_;
-  std::vector<std::pair<Fix, const Obstacle*>> obstacleNeighbors_;
-  int32_t id_ = 0;
   Fix timeHorizonObst_;
+  // Its place in the table.
+  uint32_t slot_ = 0;
+  // Its neighbours and lines in the simulator's current buffers, or in its kept ones while it
+  // is blocked: as many lines as neighbours.
+  uint32_t listBegin_ = 0;
+  uint32_t listSize_ = 0;
+  bool blocked = false;
+  bool listKept_ = false;
 };
-
-// Called for every agent the tree walk passes within range: inline, beside the walk.
-inline void Agent::insertAgentNeighbor(const Agent* agent, Fix distSq, Fix& rangeSq) {
-  const size_t capacity = static_cast<size_t>(maxNeighbors_);
-  if (agentNeighbors_.size() < capacity) agentNeighbors_.push_back({distSq, agent});
-  size_t i = agentNeighbors_.size() - 1;
-  while (i != 0 && distSq < agentNeighbors_[i - 1].distSq) {
-    agentNeighbors_[i] = agentNeighbors_[i - 1];
-    --i;
-  }
-  agentNeighbors_[i] = {distSq, agent};
-  if (agentNeighbors_.size() == capacity) rangeSq = agentNeighbors_.back().distSq;
-}
 
 // The three linear programs of the velocity choice, public for tests.
 // projLines is the third program's scratch; it grows to the size of lines when shorter.

@@ -20,18 +20,39 @@ using Quarrin::Mathf;
 
 }  // namespace
 
-void KdTree::buildAgentTree(const std::vector<Agent*>& agents) {
-  agents_.clear();
+size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order) {
   constexpr size_t kAhead = 8;
-  for (size_t i = 0, n = agents.size(); i < n; ++i) {
-    if (i + kAhead < n) Quarrin::Prefetch(agents[i + kAhead]);
-    agents_.push_back({agents[i]->position_, agents[i]});
+  size_t room = 0;
+  const size_t n = order.size();
+  const size_t others = n == 0 ? 0 : n - 1;
+  agents_.resize(n);
+  motion_.resize(n);
+  Entry* const entries = agents_.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&store[order[i + kAhead]]);
+    const Agent& a = store[order[i]];
+    entries[i] = {a.position_, order[i], a.id_};
+    // A list never holds more than the other agents.
+    room += std::min(static_cast<size_t>(std::max(a.maxNeighbors_, 0)), others);
   }
   // Every node the build reaches is written whole; the others are never read.
   agentTree_.resize(2 * agents_.size());
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
   if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
   if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
+  Motion* const motion = motion_.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Quarrin::Prefetch(&store[entries[i + kAhead].agent]);
+    const Agent& a = store[entries[i].agent];
+    motion[i] = {a.velocity_, a.radius_};
+  }
+  return room;
+}
+
+void KdTree::clear() {
+  agents_.clear();
+  motion_.clear();
+  agentTree_.clear();
 }
 
 struct KdTree::Bounds {
@@ -111,73 +132,90 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
 
 Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }
 
-void KdTree::computeAgentNeighbors(Agent* agent, Fix& rangeSq) const {
+void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count,
+                                   Fix& rangeSq) const {
   if (agents_.empty()) return;
   // The recursive walk with its own stack: a child waits with its distance, which is compared
   // with the range as it stands when the child's turn comes, as the recursion compares it after
   // the nearer child returns.
-  const Vector2 own = agent->position_;
+  const Entry* const entries = agents_.data();
+  const Vector2 own = entries[self].position;
   Pending* const stack = stack_.data();
   const AgentTreeNode* const nodes = agentTree_.data();
-  const Entry* const entries = agents_.data();
+  // Kept in registers: the list's entries could otherwise alias them.
+  size_t size = count;
+  Fix range = rangeSq;
   size_t depth = 0;
   stack[depth++] = {0, Fix::Zero};
   while (depth != 0) {
     const Pending next = stack[--depth];
-    if (next.node != 0 && !(next.distSq < rangeSq)) continue;
+    if (next.node != 0 && !(next.distSq < range)) continue;
     // The nearer child is taken at once rather than pushed and popped straight back: the range
     // it was compared with cannot have changed in between.
     for (const AgentTreeNode* n = &nodes[next.node];;) {
       if (n->end_ - n->begin_ <= MAX_LEAF_SIZE) {
         for (size_t i = n->begin_; i < n->end_; ++i) {
+          if (i == self) continue;
           const Entry& e = entries[i];
-          if (e.agent == agent) continue;
           const Fix distSq = M::absSq(own - e.position);
-          if (distSq < rangeSq) agent->insertAgentNeighbor(e.agent, distSq, rangeSq);
+          if (!(distSq < range)) continue;
+          // Sorted insertion; a full list drops its farthest and narrows the range to the new
+          // farthest. Ties keep the earlier one first.
+          const AgentNeighbor found{distSq, static_cast<uint32_t>(i), e.id};
+          if (size < capacity) list[size++] = found;
+          size_t k = size - 1;
+          while (k != 0 && distSq < list[k - 1].distSq) {
+            list[k] = list[k - 1];
+            --k;
+          }
+          list[k] = found;
+          if (size == capacity) range = list[size - 1].distSq;
         }
         break;
       }
       const Fix distSqLeft = BoxDistSq(nodes[n->left_], own);
       const Fix distSqRight = BoxDistSq(nodes[n->right_], own);
       if (distSqLeft < distSqRight) {
-        if (!(distSqLeft < rangeSq)) break;
+        if (!(distSqLeft < range)) break;
         stack[depth++] = {n->right_, distSqRight};
         n = &nodes[n->left_];
       } else {
-        if (!(distSqRight < rangeSq)) break;
+        if (!(distSqRight < range)) break;
         stack[depth++] = {n->left_, distSqLeft};
         n = &nodes[n->right_];
       }
     }
   }
+  count = size;
+  rangeSq = range;
 }
 
-bool KdTree::computeAgentNeighbors(const Agent* agent, Fix rangeSq,
+bool KdTree::computeAgentNeighbors(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
                                    const std::function<bool(const Agent&)>& queryCallback) const {
-  return !agents_.empty() && queryAgentTreeRecursive(agent, rangeSq, 0, queryCallback);
+  return !agents_.empty() && queryAgentTreeRecursive(store, self, position, rangeSq, 0, queryCallback);
 }
 
-bool KdTree::queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
-                                     const std::function<bool(const Agent&)>& queryCallback) const {
+bool KdTree::queryAgentTreeRecursive(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
+                                     size_t node, const std::function<bool(const Agent&)>& queryCallback) const {
   const AgentTreeNode& n = agentTree_[node];
   if (n.end_ - n.begin_ <= MAX_LEAF_SIZE) {
     for (size_t i = n.begin_; i < n.end_; ++i) {
-      const Agent* other = agents_[i].agent;
-      if (other == agent) continue;
-      if (M::absSq(other->position_ - agent->position_) <= rangeSq && queryCallback(*other)) return true;
+      if (agents_[i].agent == self) continue;
+      const Agent& other = store[agents_[i].agent];
+      if (M::absSq(other.position_ - position) <= rangeSq && queryCallback(other)) return true;
     }
     return false;
   }
-  const Fix distSqLeft = distSqToNode(agent->position_, n.left_);
-  const Fix distSqRight = distSqToNode(agent->position_, n.right_);
+  const Fix distSqLeft = distSqToNode(position, n.left_);
+  const Fix distSqRight = distSqToNode(position, n.right_);
   if (distSqLeft < distSqRight) {
     if (distSqLeft < rangeSq) {
-      if (queryAgentTreeRecursive(agent, rangeSq, n.left_, queryCallback)) return true;
-      if (distSqRight < rangeSq) return queryAgentTreeRecursive(agent, rangeSq, n.right_, queryCallback);
+      if (queryAgentTreeRecursive(store, self, position, rangeSq, n.left_, queryCallback)) return true;
+      if (distSqRight < rangeSq) return queryAgentTreeRecursive(store, self, position, rangeSq, n.right_, queryCallback);
     }
   } else if (distSqRight < rangeSq) {
-    if (queryAgentTreeRecursive(agent, rangeSq, n.right_, queryCallback)) return true;
-    if (distSqLeft < rangeSq) return queryAgentTreeRecursive(agent, rangeSq, n.left_, queryCallback);
+    if (queryAgentTreeRecursive(store, self, position, rangeSq, n.right_, queryCallback)) return true;
+    if (distSqLeft < rangeSq) return queryAgentTreeRecursive(store, self, position, rangeSq, n.left_, queryCallback);
   }
   return false;
 }

@@ -2,6 +2,8 @@
 // RVO::KdTree: the agent tree, rebuilt from the simulator's table (in table order) at every
 // step, and the two neighbour queries over it. The obstacle tree is never built: the battle
 // stores its border polygons but lets no agent see them.
+// The tree keeps, in tree order, copies of what a step's passes read of other agents, so that
+// the neighbour walk and the velocity pass read contiguous memory instead of the agent store.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,26 +39,40 @@ class KdTree {
     friend bool operator>=(FixPair p, FixPair q) { return !(p < q); }
   };
 
-  // Fills the agent array in the given order and builds the nodes over it.
-  void buildAgentTree(const std::vector<Agent*>& agents);
-  void computeAgentNeighbors(Agent* agent, Fix& rangeSq) const;
-  // Offers every agent within rangeSq (inclusive) but the given one to the predicate; true at
-  // the first true answer.
-  bool computeAgentNeighbors(const Agent* agent, Fix rangeSq,
+  // What the velocity pass reads of a neighbour, as of the build.
+  struct Motion {
+    Vector2 velocity;
+    Fix radius;
+  };
+
+  // Fills the agent array in the given order (store indices) and builds the nodes over it. Returns the room the step's neighbour lists need, short of
+  // blocked agents' lists that outgrew their capacity: the sum of the list capacities, each at
+  // most the number of other agents. It reads only the agents' first cache lines.
+  size_t buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order);
+  void clear();
+  // The neighbours of the agent at tree index self into list (count entries, nearest first,
+  // at most capacity); rangeSq shrinks to the farthest once the list is full.
+  void computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count, Fix& rangeSq) const;
+  // Offers every agent within rangeSq (inclusive) of position but the one at store index self
+  // to the predicate, at their positions in the store; true at the first true answer.
+  bool computeAgentNeighbors(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
                              const std::function<bool(const Agent&)>& queryCallback) const;
 
   size_t nodeCount() const { return agentTree_.size(); }
   // The agents in tree order: neighbours in space sit side by side.
   size_t agentCount() const { return agents_.size(); }
-  Agent* agentAt(size_t i) const { return agents_[i].agent; }
+  // The store index of the agent at tree index i.
+  uint32_t agentAt(size_t i) const { return agents_[i].agent; }
+  Vector2 positionAt(size_t i) const { return agents_[i].position; }
+  const Motion& motionAt(size_t i) const { return motion_[i]; }
   const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
 
  private:
   struct Bounds;
   // known: the bounds of [begin, end) when the caller gathered them, else null.
   void buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known);
-  bool queryAgentTreeRecursive(const Agent* agent, Fix rangeSq, size_t node,
-                               const std::function<bool(const Agent&)>& queryCallback) const;
+  bool queryAgentTreeRecursive(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
+                               size_t node, const std::function<bool(const Agent&)>& queryCallback) const;
   Fix distSqToNode(Vector2 p, size_t node) const;
 
   // The agents in tree order with their positions as of the build, side by side: a step's
@@ -64,9 +80,12 @@ class KdTree {
   // visiting every agent they pass over.
   struct Entry {
     Vector2 position;
-    Agent* agent;
+    uint32_t agent;  // store index
+    int32_t id;
   };
   std::vector<Entry> agents_;
+  // Beside agents_, filled once the order is settled: the walk reads only positions.
+  std::vector<Motion> motion_;
   std::vector<AgentTreeNode> agentTree_;
   // The neighbour walk's stack, sized at each build so that queries never allocate; queries of
   // one tree run one at a time.

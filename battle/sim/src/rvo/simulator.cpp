@@ -19,31 +19,51 @@ Simulator::Simulator() { Clear(); }
 Simulator::~Simulator() = default;
 
 void Simulator::Clear() {
+  store_.clear();
+  freeStore_.clear();
+  removedStore_.clear();
   slots_.clear();
+  order_.clear();
   vacated_.clear();
   dense_.clear();
   sparse_.clear();
   agentCount_ = 0;
-  order_.clear();
+  keptUsed_ = 0;
   obstacles_.clear();
   // Emptied in place: a battle's teardown tick allocates nothing.
   if (kdTree_) {
-    kdTree_->buildAgentTree({});
+    kdTree_->clear();
   } else {
     kdTree_ = std::make_unique<KdTree>();
   }
-  removed_.clear();  // after the tree that pointed at them
   defaultAgent_.reset();
   timeStep_ = Fix::Zero;
   globalTime_ = Fix::Zero;
 }
 
-Agent* Simulator::find(int32_t agentNo) const {
+inline int64_t Simulator::storeIndex(int32_t agentNo) const {
   if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
-    const size_t slot = dense_[static_cast<size_t>(agentNo)];
-    return slot == 0 ? nullptr : slots_[slot - 1].get();
+    return static_cast<int64_t>(dense_[static_cast<size_t>(agentNo)]) - 1;
   }
-  return findSparse(agentNo);
+  return sparseIndex(agentNo);
+}
+
+int64_t Simulator::sparseIndex(int32_t agentNo) const {
+  const auto it = sparse_.find(agentNo);
+  return it == sparse_.end() ? -1 : static_cast<int64_t>(it->second);
+}
+
+inline Agent* Simulator::find(int32_t agentNo) {
+  return const_cast<Agent*>(static_cast<const Simulator*>(this)->find(agentNo));
+}
+
+inline const Agent* Simulator::find(int32_t agentNo) const {
+  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
+    const uint32_t at = dense_[static_cast<size_t>(agentNo)];
+    return at == 0 ? nullptr : &store_[at - 1];
+  }
+  const int64_t at = sparseIndex(agentNo);
+  return at < 0 ? nullptr : &store_[static_cast<size_t>(at)];
 }
 
 template <class T>
@@ -59,61 +79,62 @@ void Simulator::set(int32_t agentNo, T Agent::*field, T value) {
 
 void Simulator::prefetchAgent(int32_t agentNo) const {
   if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
-    const size_t slot = dense_[static_cast<size_t>(agentNo)];
-    if (slot != 0) Quarrin::Prefetch(slots_[slot - 1].get());
+    const uint32_t at = dense_[static_cast<size_t>(agentNo)];
+    if (at != 0) Quarrin::Prefetch(&store_[at - 1]);
   }
-}
-
-Agent* Simulator::findSparse(int32_t agentNo) const {
-  const auto it = sparse_.find(agentNo);
-  return it == sparse_.end() ? nullptr : slots_[it->second].get();
-}
-
-bool Simulator::known(int32_t agentNo) const {
-  if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) return dense_[static_cast<size_t>(agentNo)] != 0;
-  return sparse_.count(agentNo) != 0;
 }
 
 int32_t Simulator::addAgent(int32_t agentNo, Vector2 position, Fix neighborDist, int32_t maxNeighbors,
                             Fix timeHorizon, Fix timeHorizonObst, Fix radius, Fix maxSpeed, Vector2 velocity) {
-  if (known(agentNo)) return -1;
-  std::unique_ptr<Agent> agent(new Agent(this));
-  agent->id_ = agentNo;
-  agent->position_ = position;
-  agent->neighborDist_ = neighborDist;
-  agent->maxNeighbors_ = maxNeighbors;
-  agent->timeHorizon_ = timeHorizon;
-  agent->timeHorizonObst_ = timeHorizonObst;
-  agent->radius_ = radius;
-  agent->maxSpeed_ = maxSpeed;
-  agent->velocity_ = velocity;
-  // Room for a full neighbourhood up front, so that steps do not grow the lists.
-  const size_t neighbours = static_cast<size_t>(std::max(maxNeighbors, 0));
-  agent->agentNeighbors_.reserve(neighbours);
-  agent->obstacleNeighbors_.reserve(obstacles_.size());
-  agent->orcaLines_.reserve(neighbours + obstacles_.size());
-  if (projLines_.size() < neighbours + obstacles_.size()) projLines_.resize(neighbours + obstacles_.size());
+  if (storeIndex(agentNo) >= 0) return -1;
+  uint32_t at;
+  if (!freeStore_.empty()) {
+    at = freeStore_.back();
+    freeStore_.pop_back();
+    store_[at] = Agent();
+  } else {
+    at = static_cast<uint32_t>(store_.size());
+    store_.emplace_back();
+  }
   size_t slot;
   if (!vacated_.empty()) {
     slot = vacated_.back();  // the most recently vacated slot first
     vacated_.pop_back();
-    slots_[slot] = std::move(agent);
+    slots_[slot] = at + 1;
   } else {
     slot = slots_.size();
-    slots_.push_back(std::move(agent));
+    slots_.push_back(at + 1);
   }
+  Agent& agent = store_[at];
+  agent.id_ = agentNo;
+  agent.position_ = position;
+  agent.neighborDist_ = neighborDist;
+  agent.maxNeighbors_ = maxNeighbors;
+  agent.timeHorizon_ = timeHorizon;
+  agent.timeHorizonObst_ = timeHorizonObst;
+  agent.radius_ = radius;
+  agent.maxSpeed_ = maxSpeed;
+  agent.velocity_ = velocity;
+  agent.slot_ = static_cast<uint32_t>(slot);
   if (agentNo >= 0 && static_cast<size_t>(agentNo) < kDenseNumbers) {
-    const size_t at = static_cast<size_t>(agentNo);
-    if (at >= dense_.size()) dense_.resize(std::max(at + 1, dense_.size() * 2), 0);
-    dense_[at] = slot + 1;
+    const size_t number = static_cast<size_t>(agentNo);
+    if (number >= dense_.size()) dense_.resize(std::max(number + 1, dense_.size() * 2), 0);
+    dense_[number] = at + 1;
   } else {
-    sparse_.emplace(agentNo, slot);
+    sparse_.emplace(agentNo, at);
   }
   ++agentCount_;
+  // A line a neighbour, and never more neighbours than other agents.
+  const size_t lines = std::min(static_cast<size_t>(std::max(maxNeighbors, 0)), agentCount_);
+  if (projLines_.size() < lines + obstacles_.size()) projLines_.resize(lines + obstacles_.size());
   // Room to remove every agent without allocating in a step.
-  if (vacated_.capacity() < slots_.size()) vacated_.reserve(std::max(slots_.size(), 2 * vacated_.capacity()));
-  const size_t everyAgent = agentCount_ + removed_.size();
-  if (removed_.capacity() < everyAgent) removed_.reserve(std::max(everyAgent, 2 * removed_.capacity()));
+  const auto room = [](std::vector<uint32_t>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  };
+  room(vacated_, slots_.size());
+  room(removedStore_, store_.size());
+  room(order_, agentCount_);
+  room(freeStore_, store_.size());
   return agentNo;
 }
 
@@ -126,7 +147,7 @@ int32_t Simulator::addAgent(int32_t agentNo, Vector2 position) {
 
 void Simulator::setAgentDefaults(Fix neighborDist, int32_t maxNeighbors, Fix timeHorizon, Fix timeHorizonObst,
                                  Fix radius, Fix maxSpeed, Vector2 velocity) {
-  if (!defaultAgent_) defaultAgent_.reset(new Agent(this));
+  if (!defaultAgent_) defaultAgent_ = std::make_unique<Agent>();
   Agent& d = *defaultAgent_;
   d.maxNeighbors_ = maxNeighbors;
   d.maxSpeed_ = maxSpeed;
@@ -138,20 +159,23 @@ void Simulator::setAgentDefaults(Fix neighborDist, int32_t maxNeighbors, Fix tim
 }
 
 void Simulator::removeAgent(int32_t agentNo) {
-  size_t slot = 0;
+  uint32_t at = 0;
   if (agentNo >= 0 && static_cast<size_t>(agentNo) < dense_.size()) {
-    size_t& entry = dense_[static_cast<size_t>(agentNo)];
+    uint32_t& entry = dense_[static_cast<size_t>(agentNo)];
     if (entry == 0) return;
-    slot = entry - 1;
+    at = entry - 1;
     entry = 0;
   } else {
     const auto it = sparse_.find(agentNo);
     if (it == sparse_.end()) return;
-    slot = it->second;
+    at = it->second;
     sparse_.erase(it);
   }
-  removed_.push_back(std::move(slots_[slot]));
+  const uint32_t slot = store_[at].slot_;
+  slots_[slot] = 0;
   vacated_.push_back(slot);
+  // The last tree may still name it: its place is reused after the next build.
+  removedStore_.push_back(at);
   --agentCount_;
 }
 
@@ -178,42 +202,115 @@ int32_t Simulator::addObstacle(const std::vector<Vector2>& vertices) {
 }
 
 Fix Simulator::doStep() {
-  order_.clear();
-  for (const auto& slot : slots_) {
-    if (slot) order_.push_back(slot.get());
+  order_.resize(agentCount_);
+  size_t live = 0;
+  for (const uint32_t at : slots_) {
+    if (at != 0) order_[live++] = at - 1;
   }
-  kdTree_->buildAgentTree(order_);
+  const size_t room = kdTree_->buildAgentTree(store_, order_);
+  // The new tree names none of the removed agents.
+  freeStore_.insert(freeStore_.end(), removedStore_.begin(), removedStore_.end());
+  removedStore_.clear();
+  // Sized by the agents' list capacities, so that a step grows them only after agents come or
+  // their capacities rise, never because crowds get denser.
+  if (nextNeighbors_.size() < room) nextNeighbors_.resize(room);
+  if (nextLines_.size() < room) nextLines_.resize(room);
+  if (keptUsed_ > keptNeighbors_.size() / 2) packKept();
+  // Room for every list to be kept at once after the packing.
+  if (keptNeighbors_.size() < keptUsed_ + room) {
+    const size_t size = 2 * (keptUsed_ + room);
+    keptNeighbors_.resize(size);
+    keptLines_.resize(size);
+    packNeighbors_.resize(size);
+    packLines_.resize(size);
+  }
   // Every agent reads only positions and velocities, which change in the second loop, and
-  // writes only its own lists and new velocity: the order of this loop cannot change a result.
-  // Tree order keeps consecutive agents near each other, so their walks and neighbours share
-  // the cache.
-  for (size_t i = 0, n = kdTree_->agentCount(); i < n; ++i) {
-    // Hints only: the agent a few places on, then the lists it is about to fill.
-    if (i + 4 < n) Quarrin::Prefetch(&kdTree_->agentAt(i + 4)->blocked);
-    if (i + 2 < n) {
-      const Agent* soon = kdTree_->agentAt(i + 2);
-      Quarrin::Prefetch(soon->agentNeighbors_.data());
-      Quarrin::Prefetch(soon->orcaLines_.data());
+  // writes only its own list, lines and new velocity: the order of this loop cannot change a
+  // result. Tree order keeps consecutive agents near each other, so their walks and neighbours
+  // share the cache, and their lists and lines go one after another.
+  size_t used = 0;
+  const KdTree& tree = *kdTree_;
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0, n = tree.agentCount(); i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* soon = reinterpret_cast<const char*>(&store_[tree.agentAt(i + kAhead)]);
+      Quarrin::Prefetch(soon);
+      Quarrin::Prefetch(soon + 64);
     }
-    Agent* agent = kdTree_->agentAt(i);
-    if (agent->blocked) continue;
-    agent->computeNeighbors();
-    agent->computeNewVelocity();
+    Agent& agent = store_[tree.agentAt(i)];
+    if (agent.blocked) {
+      // It keeps the list and lines of its last choice, moved out of the step buffers once.
+      if (!agent.listKept_) {
+        const size_t size = agent.listSize_;
+        if (keptUsed_ + size > keptNeighbors_.size()) {
+          // Only a list longer than its capacity has since become can get here.
+          keptNeighbors_.resize(2 * (keptUsed_ + size));
+          keptLines_.resize(2 * (keptUsed_ + size));
+        }
+        std::copy_n(neighbors_.data() + agent.listBegin_, size, keptNeighbors_.data() + keptUsed_);
+        std::copy_n(lines_.data() + agent.listBegin_, size, keptLines_.data() + keptUsed_);
+        agent.listBegin_ = static_cast<uint32_t>(keptUsed_);
+        agent.listKept_ = true;
+        keptUsed_ += size;
+      }
+      continue;
+    }
+    const size_t begin = used;
+    const size_t capacity = static_cast<size_t>(std::max(agent.maxNeighbors_, 0));
+    AgentNeighbor* const list = nextNeighbors_.data() + begin;
+    Line* const lines = nextLines_.data() + begin;
+    size_t count = 0;
+    if (capacity > 0) {
+      Fix rangeSq = M::sqr(agent.neighborDist_);
+      tree.computeAgentNeighbors(i, capacity, list, count, rangeSq);
+    }
+    agent.listSize_ = static_cast<uint32_t>(count);
+    agent.listBegin_ = static_cast<uint32_t>(begin);
+    agent.listKept_ = false;
+    agent.computeNewVelocity(tree, std::span<const AgentNeighbor>(list, count), lines, timeStep_, projLines_);
+    used += count;
   }
-  constexpr size_t kAhead = 8;
+  neighbors_.swap(nextNeighbors_);
+  lines_.swap(nextLines_);
+  constexpr size_t kUpdateAhead = 8;
   for (size_t i = 0, n = order_.size(); i < n; ++i) {
-    if (i + kAhead < n) Quarrin::Prefetch(order_[i + kAhead]);
-    Agent* agent = order_[i];
-    if (!agent->blocked) agent->update();
+    if (i + kUpdateAhead < n) {
+      const char* soon = reinterpret_cast<const char*>(&store_[order_[i + kUpdateAhead]]);
+      Quarrin::Prefetch(soon);
+      Quarrin::Prefetch(soon + 64);
+    }
+    Agent& agent = store_[order_[i]];
+    if (!agent.blocked) agent.update(timeStep_);
   }
   globalTime_ += timeStep_;
   return globalTime_;
 }
 
+void Simulator::packKept() {
+  // Only agents still in the table can be read back; a blocked agent's kept list stays its own
+  // until it computes again.
+  if (packNeighbors_.size() < keptNeighbors_.size()) {
+    packNeighbors_.resize(keptNeighbors_.size());
+    packLines_.resize(keptLines_.size());
+  }
+  size_t used = 0;
+  for (const uint32_t at : order_) {
+    Agent& agent = store_[at];
+    if (!agent.listKept_) continue;
+    std::copy_n(keptNeighbors_.data() + agent.listBegin_, agent.listSize_, packNeighbors_.data() + used);
+    std::copy_n(keptLines_.data() + agent.listBegin_, agent.listSize_, packLines_.data() + used);
+    agent.listBegin_ = static_cast<uint32_t>(used);
+    used += agent.listSize_;
+  }
+  keptNeighbors_.swap(packNeighbors_);
+  keptLines_.swap(packLines_);
+  keptUsed_ = used;
+}
+
 std::vector<int32_t> Simulator::getAgentOrder() const {
   std::vector<int32_t> numbers;
-  for (const auto& slot : slots_) {
-    if (slot) numbers.push_back(slot->id_);
+  for (const uint32_t at : slots_) {
+    if (at != 0) numbers.push_back(store_[at - 1].id_);
   }
   return numbers;
 }
@@ -224,29 +321,26 @@ Vector2 Simulator::getAgentPrefVelocity(int32_t agentNo) const { return get(agen
 int32_t Simulator::getAgentMaxNeighbors(int32_t agentNo) const { return get(agentNo, &Agent::maxNeighbors_, -1); }
 int32_t Simulator::getAgentNumAgentNeighbors(int32_t agentNo) const {
   const Agent* a = find(agentNo);
-  return a ? static_cast<int32_t>(a->agentNeighbors_.size()) : -1;
+  return a ? static_cast<int32_t>(a->listSize_) : -1;
 }
-int32_t Simulator::getAgentNumObstacleNeighbors(int32_t agentNo) const {
-  const Agent* a = find(agentNo);
-  return a ? static_cast<int32_t>(a->obstacleNeighbors_.size()) : -1;
-}
+// No agent ever sees an obstacle.
+int32_t Simulator::getAgentNumObstacleNeighbors(int32_t agentNo) const { return find(agentNo) ? 0 : -1; }
 int32_t Simulator::getAgentAgentNeighbor(int32_t agentNo, size_t i) const {
   const Agent* a = find(agentNo);
-  return a && i < a->agentNeighbors_.size() ? a->agentNeighbors_[i].agent->id_ : -1;
+  if (!a || i >= a->listSize_) return -1;
+  return (a->listKept_ ? keptNeighbors_ : neighbors_)[a->listBegin_ + i].id;
 }
-int32_t Simulator::getAgentObstacleNeighbor(int32_t agentNo, size_t i) const {
-  const Agent* a = find(agentNo);
-  return a && i < a->obstacleNeighbors_.size() ? a->obstacleNeighbors_[i].second->id_ : -1;
-}
+int32_t Simulator::getAgentObstacleNeighbor(int32_t /*agentNo*/, size_t /*i*/) const { return -1; }
 Fix Simulator::getAgentMaxSpeed(int32_t agentNo) const { return get(agentNo, &Agent::maxSpeed_, Fix::Zero); }
 Fix Simulator::getAgentNeighborDist(int32_t agentNo) const { return get(agentNo, &Agent::neighborDist_, Fix::Zero); }
 Fix Simulator::getAgentRadius(int32_t agentNo) const { return get(agentNo, &Agent::radius_, Fix::Zero); }
 Fix Simulator::getAgentTimeHorizon(int32_t agentNo) const { return get(agentNo, &Agent::timeHorizon_, Fix::Zero); }
 Fix Simulator::getAgentTimeHorizonObst(int32_t agentNo) const { return get(agentNo, &Agent::timeHorizonObst_, Fix::Zero); }
 bool Simulator::getAgentBlocked(int32_t agentNo) const { return get(agentNo, &Agent::blocked, false); }
-const std::vector<Line>* Simulator::getAgentOrcaLines(int32_t agentNo) const {
+std::optional<std::span<const Line>> Simulator::getAgentOrcaLines(int32_t agentNo) const {
   const Agent* a = find(agentNo);
-  return a ? &a->orcaLines_ : nullptr;
+  if (!a) return std::nullopt;
+  return std::span<const Line>((a->listKept_ ? keptLines_ : lines_).data() + a->listBegin_, a->listSize_);
 }
 
 void Simulator::setAgentPosition(int32_t agentNo, Vector2 position) { set(agentNo, &Agent::position_, position); }
@@ -272,8 +366,9 @@ int32_t Simulator::getPrevObstacleVertexNo(size_t vertexNo) const {
 
 bool Simulator::computeAgentNeighbors(int32_t agentNo, std::vector<Agent::Neighbor>& /*neighbors*/, Fix rangeSq,
                                       const std::function<bool(const Agent&)>& queryCallback) const {
-  const Agent* a = find(agentNo);
-  return a != nullptr && kdTree_->computeAgentNeighbors(a, rangeSq, queryCallback);
+  const int64_t at = storeIndex(agentNo);
+  return at >= 0 && kdTree_->computeAgentNeighbors(store_, static_cast<size_t>(at), store_[static_cast<size_t>(at)].position_,
+                                                   rangeSq, queryCallback);
 }
 
 }  // namespace RVO

@@ -1,15 +1,16 @@
 #pragma once
 // RVO::Simulator: reciprocal velocity avoidance (ORCA) in fixed point, bit for bit the same on
 // every device. Agents are keyed by a caller-chosen number and kept in a slot table whose order
-// (vacated slots reused last-vacated first) decides the tree and the neighbour order. A blocked
-// agent stays in the tree, so others avoid it, but neither moves nor recomputes. Obstacles are
-// stored only: no agent ever sees them.
+// (vacated slots reused last-vacated first) decides the tree and the neighbour order; the agents
+// themselves sit side by side in one store. A blocked agent stays in the tree, so others avoid
+// it, but neither moves nor recomputes. Obstacles are stored only: no agent ever sees them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "battle_sim/rvo/rvo_math.h"
@@ -61,7 +62,8 @@ class Simulator {
   Fix getAgentTimeHorizon(int32_t agentNo) const;
   Fix getAgentTimeHorizonObst(int32_t agentNo) const;
   bool getAgentBlocked(int32_t agentNo) const;
-  const std::vector<Line>* getAgentOrcaLines(int32_t agentNo) const;
+  // The lines of the agent's last velocity choice, one a neighbour; none for unknown numbers.
+  std::optional<std::span<const Line>> getAgentOrcaLines(int32_t agentNo) const;
 
   void setAgentPosition(int32_t agentNo, Vector2 position);
   void setAgentPrefVelocity(int32_t agentNo, Vector2 prefVelocity);
@@ -97,32 +99,49 @@ class Simulator {
   void prefetchAgent(int32_t agentNo) const;
 
  private:
-  friend class Agent;
-
-  Agent* find(int32_t agentNo) const;
-  Agent* findSparse(int32_t agentNo) const;
-  bool known(int32_t agentNo) const;
+  Agent* find(int32_t agentNo);
+  const Agent* find(int32_t agentNo) const;
+  // The store index of the agent, or -1.
+  int64_t storeIndex(int32_t agentNo) const;
+  int64_t sparseIndex(int32_t agentNo) const;
+  void packKept();
   template <class T>
   T get(int32_t agentNo, T Agent::*field, T missing) const;
   template <class T>
   void set(int32_t agentNo, T Agent::*field, T value);
 
-  // Slots in table order; a vacated slot is null until reused.
-  std::vector<std::unique_ptr<Agent>> slots_;
-  std::vector<size_t> vacated_;
-  // Slot + 1 by agent number (0: none). Battles number their agents from 1 up, so the numbers
-  // below kDenseNumbers are looked up by index; any others go to the map.
+  // Every agent in one block, by store index; an index is reused only after the next step's
+  // build, so that the last tree never names an agent that was not in it.
+  std::vector<Agent> store_;
+  std::vector<uint32_t> freeStore_;
+  std::vector<uint32_t> removedStore_;
+  // Store index + 1 by slot, in table order (0: a vacated slot).
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> vacated_;
+  // The step's agents (store indices) in table order.
+  std::vector<uint32_t> order_;
+  // Store index + 1 by agent number (0: none). Battles number their agents from 1 up, so the
+  // numbers below kDenseNumbers are looked up by index; any others go to the map.
   static constexpr size_t kDenseNumbers = size_t{1} << 20;
-  std::vector<size_t> dense_;
-  std::map<int32_t, size_t> sparse_;
+  std::vector<uint32_t> dense_;
+  std::map<int32_t, uint32_t> sparse_;
   size_t agentCount_ = 0;
-  // Removed agents stay alive until Clear: the last tree and other agents' neighbour lists may
-  // still point at them.
-  std::vector<std::unique_ptr<Agent>> removed_;
-  std::vector<Agent*> order_;
 
   std::vector<std::unique_ptr<Obstacle>> obstacles_;
   std::unique_ptr<KdTree> kdTree_;
+  // Neighbour lists and lines of every agent, in tree order, as of the last step; a step writes
+  // the other pair (carrying the blocked agents' lists over) and then swaps.
+  std::vector<AgentNeighbor> neighbors_;
+  std::vector<AgentNeighbor> nextNeighbors_;
+  std::vector<Line> lines_;
+  std::vector<Line> nextLines_;
+  // Blocked agents' lists and lines, moved here once at the first step they are blocked, so
+  // that later steps leave them alone; packed again when half of it is left behind.
+  std::vector<AgentNeighbor> keptNeighbors_;
+  std::vector<Line> keptLines_;
+  std::vector<AgentNeighbor> packNeighbors_;
+  std::vector<Line> packLines_;
+  size_t keptUsed_ = 0;
   // The third linear program's scratch, shared by every agent: steps run one agent at a time.
   std::vector<Line> projLines_;
   Fix timeStep_;
