@@ -159,14 +159,15 @@ void World::Impl::PreOrder(SceneObject& root, std::vector<SceneObject*>& out, bo
 constexpr size_t kKeptWalkMax = 64;
 
 void World::Impl::ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out) {
+  // A kept list first: the root's transform need not be read. A childless object keeps none.
+  if (root.activeWalkStamp_ == root.shapeStamp_) {
+    out.assign(root.activeWalk_.begin(), root.activeWalk_.end());
+    return;
+  }
   // A childless object is its own walk: no list of its own, so the first hiding of a bar or a
   // shadow at a death allocates nothing.
   if (root.transform_->children_.empty()) {
     out.assign(1, &root);
-    return;
-  }
-  if (root.activeWalkStamp_ == root.shapeStamp_) {
-    out.assign(root.activeWalk_.begin(), root.activeWalk_.end());
     return;
   }
   PreOrder(root, out, true);
@@ -197,15 +198,16 @@ void EachComponent(SceneObject& o, std::vector<Component*>& copy, MayRunHook&& m
 }  // namespace
 
 void World::Impl::ActivateSubtree(SceneObject& root) {
+  if (IsSettled(root)) {  // its kept list is current: nothing else is read
+    for (SceneObject* o : root.activeWalk_) o->activeInTree_ = true;
+    ++liveStamp;
+    return;
+  }
   WalkLease lease(*this);
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = true;
-  if (IsSettled(root)) {
-    ++liveStamp;
-    return;
-  }
   const uint64_t componentsBefore = componentStamp;
   bool settled = true;
   auto mayRunHook = [](Component& c) {
@@ -225,15 +227,16 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
 }
 
 void World::Impl::DeactivateSubtree(SceneObject& root) {
+  if (IsSettled(root)) {  // its kept list is current: nothing else is read
+    for (SceneObject* o : root.activeWalk_) o->activeInTree_ = false;
+    ++liveStamp;
+    return;
+  }
   WalkLease lease(*this);
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
   for (SceneObject* o : objs) o->activeInTree_ = false;
-  if (IsSettled(root)) {
-    ++liveStamp;
-    return;
-  }
   const uint64_t componentsBefore = componentStamp;
   bool settled = true;
   // Nothing can start a routine or a timed call on an inactive object: unless a hook ran (and
@@ -268,21 +271,15 @@ bool World::Impl::IsSettled(Component& c) {
 }
 
 bool World::Impl::IsSettled(const SceneObject& root) const {
-  if (root.activeWalkStamp_ != root.shapeStamp_ || root.slot_ >= settledWalks.size()) return false;
-  const SettledWalk& w = settledWalks[root.slot_];
-  return w.generation == root.generation_ && w.shapeStamp == root.shapeStamp_ && w.componentStamp == componentStamp;
+  return root.activeWalkStamp_ == root.shapeStamp_ && root.settledShapeStamp_ == root.shapeStamp_ &&
+         root.settledComponentStamp_ == componentStamp;
 }
 
-void World::Impl::RecordWalk(const SceneObject& root, bool settled, uint64_t componentStampBefore) {
+void World::Impl::RecordWalk(SceneObject& root, bool settled, uint64_t componentStampBefore) {
   // Only a walk from a kept list, during which nothing changed, can stand for the next one.
-  const bool keep = settled && root.slot_ != 0 && componentStamp == componentStampBefore &&
-                    root.activeWalkStamp_ == root.shapeStamp_;
-  if (keep) {
-    if (root.slot_ >= settledWalks.size()) settledWalks.resize(std::max<size_t>(root.slot_ + 1, settledWalks.size() * 2));
-    settledWalks[root.slot_] = {root.shapeStamp_, componentStamp, root.generation_};
-  } else if (root.slot_ < settledWalks.size()) {
-    settledWalks[root.slot_] = {};
-  }
+  const bool keep = settled && componentStamp == componentStampBefore && root.activeWalkStamp_ == root.shapeStamp_;
+  root.settledShapeStamp_ = keep ? root.shapeStamp_ : 0;
+  root.settledComponentStamp_ = keep ? componentStamp : 0;
 }
 
 void World::Impl::MarkDeadSlot(EngineObject& o) {
@@ -302,6 +299,7 @@ void World::Impl::DetachFromParent(SceneObject& o) {
     ShapeChanged(&p->owner());
     std::erase(p->children_, t);
     t->parent_ = nullptr;
+    o.parentObject_ = nullptr;
   } else if (o.scene_) {
     std::erase(o.scene_->roots_, &o);
   }
@@ -318,10 +316,12 @@ void World::Impl::AttachTo(SceneObject& o, SceneObject* parent, Scene* scene, in
   ++placementStamp;
   Transform* t = o.transform_;
   if (parent) {
+    parent->transform_->Unmark();  // the child may be neither dirty nor marked
     auto& kids = parent->transform_->children_;
     if (index < 0 || index > static_cast<int>(kids.size())) index = static_cast<int>(kids.size());
     kids.insert(kids.begin() + index, t);
     t->parent_ = parent->transform_;
+    o.parentObject_ = parent;
     ShapeChanged(parent);
     if (o.scene_ != parent->scene_) SetSceneRecursive(o, parent->scene_);
   } else {
@@ -539,9 +539,7 @@ void SceneObject::SetActive(bool active) {
 
 bool SceneObject::isTemplate() const { return scene_ && scene_->assetSpace_; }
 
-SceneObject* SceneObject::parentObject() const {
-  return transform_->parent_ ? &transform_->parent_->owner() : nullptr;
-}
+SceneObject* SceneObject::parentObject() const { return parentObject_; }
 
 void SceneObject::CollectBelow(std::vector<const SceneObject*>& out, bool inactiveToo) const {
   if (!inactiveToo && !activeInTree_) return;

@@ -15,14 +15,30 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
+ChangeMark& ChangeMark::operator=(bool set) {
+  if (!set) owner_->Unmark();
+  set_ = set;
+  return *this;
+}
+
+void Transform::Unmark() {
+  // Marked subtrees nest: an unmarked transform has no marked ancestor.
+  for (Transform* t = this; t && t->markedBelow_; t = t->parent_) t->markedBelow_ = false;
+}
+
 void Transform::Changed() {
   if (World* w = World::TryCurrent()) ++w->internals().placementStamp;
+  if (markedBelow_) {
+    LocalChanged();
+    return;
+  }
   // Every descendant's world placement moves with this one. Depth first on a small stack of
   // its own (no allocation for a change that happens many times a frame); subtrees deeper
   // than that take a growing stack.
   auto mark = [](Transform* t) {
     t->dirty_ = true;
-    t->changed = true;
+    t->changed.set_ = true;
+    t->markedBelow_ = true;
   };
   auto deep = [&mark](Transform* root) {
     std::vector<Transform*> stack{root};
@@ -73,6 +89,7 @@ void Transform::Update() const {
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
+  markedBelow_ = false;  // the ancestors being read were dirty, so they drop theirs too
 }
 
 void Transform::CopyLocalFrom(const Transform& o) {

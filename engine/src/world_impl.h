@@ -220,16 +220,6 @@ struct World::Impl {
   // Anything that may unsettle a component: one added or destroyed, enabled or disabled, a
   // routine or a timed call started on it.
   uint64_t componentStamp = 1;
-  // Subtrees shown or hidden as a whole whose components were all settled at the last walk
-  // (no enable or disable hook, created, started or needing no start, no routine or timed
-  // call): while neither the subtree nor any component changed since, showing or hiding one
-  // sets its objects' activity and leaves the components untouched.
-  // Kept by the root's slot (a show or hide reads one entry), valid for the slot's generation.
-  struct SettledWalk {
-    uint64_t shapeStamp = 0, componentStamp = 0;
-    uint32_t generation = 0;
-  };
-  std::vector<SettledWalk> settledWalks;
   // The loaded scenes' components of the event system's kinds, inactive ones too, in scene
   // and hierarchy order; rebuilt when the shape or the loaded scenes changed.
   struct UiComponents {
@@ -332,7 +322,7 @@ struct World::Impl {
   void ActiveWalk(SceneObject& root, std::vector<SceneObject*>& out);
   // Whether the last walk of root found it settled and nothing changed since.
   bool IsSettled(const SceneObject& root) const;
-  void RecordWalk(const SceneObject& root, bool settled, uint64_t componentStampBefore);
+  void RecordWalk(SceneObject& root, bool settled, uint64_t componentStampBefore);
   static bool IsSettled(Component& c);
   // The children of `o` or a child's own active flag changed: the walks kept by `o` and by
   // its ancestors no longer hold.

@@ -115,6 +115,7 @@ void EffectObject::TakeOver(EffectObject& old) {
   m_AssetBundlePath = old.m_AssetBundlePath;
   m_AssetName = old.m_AssetName;
   m_ParticleSystems = std::move(old.m_ParticleSystems);
+  m_FirstSystem = old.m_FirstSystem;
   m_ParticleRefs = std::move(old.m_ParticleRefs);
   m_StateElapsed = old.m_StateElapsed;
   m_IsCache = old.m_IsCache;
@@ -125,6 +126,7 @@ void EffectObject::TakeOver(EffectObject& old) {
   old.sceneObject = {};
   old.Model = {};
   old.m_ParticleSystems.clear();
+  old.m_FirstSystem = nullptr;
   old.m_Stale = true;
 }
 
@@ -147,9 +149,13 @@ void EffectObject::Start(engine::Transform& target, EffectLoadCallback onLoad) {
 void EffectObject::StartInternal(EffectLoadCallback onLoad) {
   m_OnLoadCallback = std::move(onLoad);
   if (m_State != EffectStates::Initial) {
+    const bool expired = m_State == EffectStates::Expired;
     m_StateElapsed = 0;
     m_State = EffectStates::Initial;
-    Hide();
+    // An expired object (a pooled one) left the budget at its stop: only its holder's flag is
+    // asked again.
+    if (!expired) Hide();
+    else if (auto* go = sceneObject.get()) go->SetActive(false);
   }
 }
 
@@ -237,6 +243,7 @@ void EffectObject::InstantiateModel(const engine::SceneObject& source) {
   // The holder is still inactive, so this finds the systems of the model's active objects.
   m_ParticleSystems.clear();
   m_ParticleRefs.clear();
+  m_FirstSystem = nullptr;
   for (auto* p : copy->GetComponentsBelow<engine::ParticleSystem>(true)) {
     bool active = true;
     for (auto* t = &p->owner().transform(); t && t != &holder->transform(); t = t->parent()) active &= t->owner().active();
@@ -244,6 +251,7 @@ void EffectObject::InstantiateModel(const engine::SceneObject& source) {
     m_ParticleSystems.push_back(p);
     m_ParticleRefs.emplace_back(p);
   }
+  m_FirstSystem = m_ParticleSystems.empty() ? nullptr : m_ParticleSystems.front();
   if (m_IsCache) StopImmediate();
 }
 
@@ -275,7 +283,8 @@ void EffectObject::Show() {
 
 void EffectObject::Hide() {
   if (auto* go = sceneObject.get()) go->SetActive(false);
-  if (Priority() != 2) EffectManager::RemoveParticleSystem(m_ParticleSystems);
+  if (Priority() == 2) return;
+  if (EffectManager* mgr = Manager()) mgr->RemoveSystems(m_FirstSystem, m_ParticleSystems.size());
 }
 
 void EffectObject::StopImmediate() {
@@ -317,6 +326,7 @@ void EffectObject::Destroy() {
   Model = {};
   m_ParticleSystems.clear();
   m_ParticleRefs.clear();
+  m_FirstSystem = nullptr;
 }
 
 // ---- manager ----
@@ -637,15 +647,20 @@ void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*
 void EffectManager::RemoveParticleSystem(const std::vector<engine::ParticleSystem*>& systems) {
   EffectManager* m = Manager();
   if (!m || systems.empty()) return;
-  if (m->lookup == Lookup::Linear) {
-    auto it = std::find(m->m_LinearSystems.begin(), m->m_LinearSystems.end(), systems.front());
-    if (it == m->m_LinearSystems.end()) return;
-    auto n = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(systems.size()), m->m_LinearSystems.end() - it);
-    m->m_LinearSystems.erase(it, it + n);
-    m->particleSystemCount -= static_cast<int32_t>(n);
+  m->RemoveSystems(systems.front(), systems.size());
+}
+
+void EffectManager::RemoveSystems(engine::ParticleSystem* first, size_t count) {
+  if (!first || count == 0) return;
+  if (lookup == Lookup::Linear) {
+    auto it = std::find(m_LinearSystems.begin(), m_LinearSystems.end(), first);
+    if (it == m_LinearSystems.end()) return;
+    auto n = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(count), m_LinearSystems.end() - it);
+    m_LinearSystems.erase(it, it + n);
+    particleSystemCount -= static_cast<int32_t>(n);
     return;
   }
-  m->particleSystemCount -= m->m_Registered.Erase(systems.front());
+  particleSystemCount -= m_Registered.Erase(first);
 }
 
 void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
@@ -671,6 +686,8 @@ void EffectManager::Prefetch(const EffectObject& e) {
 void EffectManager::PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots) {
   for (uint32_t slot : {e.sceneObject.slot(), e.Model.slot()})
     if (slot < slots.size()) __builtin_prefetch(&slots[slot]);
+  // An object stopped since the last walk leaves the list: its node was made at its admission.
+  if (e.m_State == EffectObject::EffectStates::Expired) __builtin_prefetch(&*e.m_ActiveIt, 1);
 }
 
 void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }

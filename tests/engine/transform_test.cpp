@@ -1,6 +1,9 @@
 // Transform hierarchy and placement conventions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine_testing/testing.h"
 
@@ -98,6 +101,103 @@ TEST_F(TransformTest, ChildOrderPathsAndCycles) {
   root.SetParent(&text.transform());
   EXPECT_EQ(root.parent(), nullptr);
   EXPECT_TRUE(console().Has(Channel::Error, "would make a cycle"));
+}
+
+// A subtree moved again and again while nobody reads it is marked once; every read, cleared mark
+// or new member in between must make the next move reach the whole subtree again.
+TEST_F(TransformTest, AMoveReachesEveryTransformBelowWhateverHappenedSinceTheLastOne) {
+  struct Case {
+    const char* name;
+    std::function<void(Transform& root, Transform& child, Transform& grandchild)> between;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Transform&, Transform&, Transform&) {}},
+      {"the grandchild read", [](Transform&, Transform&, Transform& g) { (void)g.position(); }},
+      {"the child read", [](Transform&, Transform& c, Transform&) { (void)c.localToWorld(); }},
+      {"the root read", [](Transform& r, Transform&, Transform&) { (void)r.position(); }},
+      {"the grandchild's mark cleared", [](Transform&, Transform&, Transform& g) { g.changed = false; }},
+      {"the child's mark cleared", [](Transform&, Transform& c, Transform&) { c.changed = false; }},
+      {"every mark cleared, the grandchild read",
+       [](Transform& r, Transform& c, Transform& g) {
+         for (Transform* t : {&r, &c, &g}) t->changed = false;
+         (void)g.position();
+       }},
+      {"a new child read under the child",
+       [](Transform&, Transform& c, Transform&) {
+         auto& n = SceneObject::Create("n").transform();
+         n.SetParent(&c, false);
+         (void)n.position();
+         n.changed = false;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto& r = SceneObject::Create("r").transform();
+    auto& c = SceneObject::Create("c").transform();
+    auto& g = SceneObject::Create("g").transform();
+    c.SetParent(&r, false);
+    g.SetParent(&c, false);
+    c.SetLocalPosition({0, 1, 0});
+    g.SetLocalPosition({0, 0, 1});
+    r.SetLocalPosition({1, 0, 0});
+    k.between(r, c, g);
+    r.SetLocalPosition({5, 0, 0});
+    EXPECT_TRUE(ApproxEqual(c.position(), {5, 1, 0}, 1e-6f)) << c.position().ToString();
+    EXPECT_TRUE(ApproxEqual(g.position(), {5, 1, 1}, 1e-6f)) << g.position().ToString();
+    for (Transform* t : {&r, &c, &g}) EXPECT_TRUE(t->changed) << t->owner().name();
+    if (c.childCount() > 1) {
+      Transform& n = *c.child(1);
+      EXPECT_TRUE(n.changed);
+      EXPECT_TRUE(ApproxEqual(n.position(), {5, 1, 0}, 1e-6f)) << n.position().ToString();
+    }
+    DestroyNow(r.owner());
+  }
+}
+
+// A template's child read as it stood in the file joins a parent already placed (and marked):
+// moving that parent must still mark the child.
+TEST_F(TransformTest, AChildLoadedWithoutPlacementIsMarkedByItsParentsMove) {
+  auto tmpl = TemplateAsset::FromJson(
+      R"({"format":"engine-scene/1","kind":"template","objects":[)"
+      R"({"id":1,"parent":0,"name":"fx","transform":{"position":[1,0,0]}},{"id":2,"parent":1,"name":"p"}]})");
+  ASSERT_TRUE(tmpl && tmpl->root());
+  Transform& root = tmpl->root()->transform();
+  Transform& child = *root.child(0);
+  child.changed = false;
+  root.SetLocalPosition({2, 0, 0});
+  EXPECT_TRUE(child.changed);
+  EXPECT_TRUE(ApproxEqual(child.position(), {2, 0, 0}, 1e-6f)) << child.position().ToString();
+}
+
+// The object above an object follows every re-parenting: what a show asks of its parent and
+// what a search upwards finds.
+TEST_F(TransformTest, ReparentingMovesWhatTheObjectSeesAbove) {
+  auto& a = SceneObject::Create("a");
+  auto& b = SceneObject::Create("b");
+  auto& x = SceneObject::Create("x");
+  auto& inA = a.AddComponent<ParticleSystem>();
+  auto& inB = b.AddComponent<ParticleSystem>();
+  a.SetActive(false);
+  x.transform().SetParent(&a.transform());
+  EXPECT_EQ(x.GetComponentAbove<ParticleSystem>(), &inA);
+  x.SetActive(false);
+  x.SetActive(true);
+  EXPECT_FALSE(x.activeInTree());
+  x.transform().SetParent(&b.transform());
+  EXPECT_EQ(x.GetComponentAbove<ParticleSystem>(), &inB);
+  x.SetActive(false);
+  x.SetActive(true);
+  EXPECT_TRUE(x.activeInTree());
+  b.SetActive(false);
+  EXPECT_FALSE(x.activeInTree());
+  x.transform().SetParent(nullptr);
+  EXPECT_EQ(x.GetComponentAbove<ParticleSystem>(), nullptr);
+  EXPECT_TRUE(x.activeInTree());
+  x.transform().SetParent(&b.transform());
+  DestroyNow(a);
+  EXPECT_EQ(x.GetComponentAbove<ParticleSystem>(), &inB);
+  DestroyNow(b);
+  EXPECT_FALSE(x.alive());
 }
 
 }  // namespace

@@ -259,6 +259,49 @@ TEST_F(ManagerTest, TheParticleBudget) {
   EXPECT_EQ(M().particleSystemCount, 0);
 }
 
+// A pooled object played again, and a playing one started again, are in the budget exactly
+// while shown, in both budget forms.
+TEST_F(ManagerTest, AReplayedOrRestartedEffectIsBudgetedOnlyWhileShown) {
+  for (auto lookup : {EffectManager::Lookup::Indexed, EffectManager::Lookup::Linear}) {
+    SCOPED_TRACE(lookup == EffectManager::Lookup::Indexed ? "indexed" : "linear");
+    M().lookup = lookup;
+    auto e = EffectManager::Play(kAura, engine::Vector3());
+    auto shown = [&] {
+      return StepUntil([&] { return e->State() == State::Playing; }, 30);
+    };
+    ASSERT_TRUE(shown());
+    engine::SceneObject* holder = e->sceneObject.get();
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(M().particleSystemCount, 2);
+      EXPECT_TRUE(M().IsRegistered(e->ParticleSystems()));
+      if (round == 1) {
+        e->Start(engine::Vector3(1, 0, 0), engine::Quaternion::identity);
+        EXPECT_EQ(M().particleSystemCount, 0) << "a restart hides it until its next step";
+        EXPECT_FALSE(holder->active());
+        ASSERT_TRUE(shown());
+        continue;
+      }
+      e->StopImmediate();
+      EXPECT_EQ(M().particleSystemCount, 0);
+      EXPECT_FALSE(holder->active());
+      Step();
+      ASSERT_EQ(M().pool.size(), 1u);
+      auto again = EffectManager::Play(kAura, engine::Vector3(2, 0, 0));
+      ASSERT_NE(again, e);
+      EXPECT_EQ(again->sceneObject.get(), holder) << "the pooled holder is reused";
+      EXPECT_EQ(M().particleSystemCount, 0);
+      EXPECT_FALSE(holder->active());
+      e = again;
+      ASSERT_TRUE(shown());
+      EXPECT_TRUE(holder->active());
+      EXPECT_EQ(holder->transform().position(), engine::Vector3(2, 0, 0));
+    }
+    EffectManager::Clear();
+    EXPECT_EQ(M().particleSystemCount, 0);
+  }
+}
+
 TEST_F(ManagerTest, TheBudgetKeepsManyArraysThroughRemovalsInAnyOrder) {
   // Arrays of one to three systems, registered and removed in a scrambled order with re-adds;
   // the budget must know each exactly as a plain set does (the keys are never read through).

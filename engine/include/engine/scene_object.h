@@ -84,6 +84,9 @@ class SceneObject final : public EngineObject {
   SceneObject* parentObject() const;
 
   Transform* transform_ = nullptr;
+  // The parent's object, kept with the transform's parent: a show or hide asks for it without
+  // reading the transform.
+  SceneObject* parentObject_ = nullptr;
   Scene* scene_ = nullptr;
   std::vector<Component*> components_;  // add order; owned (freed by the world)
   std::string tag_ = "Untagged";
@@ -99,6 +102,13 @@ class SceneObject final : public EngineObject {
   std::vector<SceneObject*> activeWalk_;
   uint64_t shapeStamp_ = 1;
   uint64_t activeWalkStamp_ = 0;
+  // The stamps of the last walk that found every component of that list settled (no enable or
+  // disable hook, created, started or needing no start, no routine or timed call): while
+  // neither the subtree nor any component changed since, showing or hiding this object sets
+  // its objects' activity and leaves the components untouched. Beside the walk's own stamps,
+  // so that a show or hide of an object untouched for long reads no other line to tell.
+  uint64_t settledShapeStamp_ = 0;
+  uint64_t settledComponentStamp_ = 0;
 };
 
 // Destroys at phase 12 of this frame, or after `delay` scaled seconds (then at phase 12 of the

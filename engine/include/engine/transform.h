@@ -16,6 +16,23 @@ namespace engine {
 enum class Space : uint8_t { Self, World };
 
 class RectTransform;
+class Transform;
+
+// A transform's change mark: reads and is assigned as a bool. Clearing it tells the transform's
+// ancestors that their subtrees no longer hold marks everywhere (see Transform::Changed).
+class ChangeMark {
+ public:
+  explicit ChangeMark(Transform& owner) : owner_(&owner) {}
+  ChangeMark(const ChangeMark&) = delete;
+  ChangeMark& operator=(const ChangeMark&) = delete;
+  operator bool() const { return set_; }  // NOLINT: read as the bool it stands for
+  ChangeMark& operator=(bool set);
+
+ private:
+  friend class Transform;
+  Transform* owner_;
+  bool set_ = false;
+};
 
 class Transform : public Component {
   ENGINE_COMPONENT(Transform, "engine.Transform", Component)
@@ -80,7 +97,7 @@ class Transform : public Component {
   Matrix4x4 worldToLocal() const;
 
   // Set by every change of this transform or an ancestor; the game clears it.
-  bool changed = false;
+  ChangeMark changed{*this};
 
  protected:
   Transform() = default;
@@ -89,14 +106,22 @@ class Transform : public Component {
   friend class World;
   friend class SceneObject;
   friend class RectTransform;
+  friend class ChangeMark;
 
   void Changed();  // this transform's local values changed
+  // This transform and those above it no longer have every transform below them marked.
+  void Unmark();
   void Update() const;
   // Copies local values (Instantiate).
   virtual void CopyLocalFrom(const Transform& other);
   // After every change of this transform's local values or parent (rect transforms follow).
   virtual void LocalChanged() {}
 
+  // Every transform of this subtree, this one included, is dirty and marked changed: a change
+  // finds nothing left to mark below (a subtree placed again and again while nobody reads it,
+  // as a pooled holder is, touches its root only). Reading a placement or clearing a change
+  // mark in the subtree, or a child joining it, drops the bit here and above.
+  mutable bool markedBelow_ = false;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_;

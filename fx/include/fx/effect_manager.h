@@ -121,6 +121,9 @@ class EffectObject {
   std::string m_AssetBundlePath;
   std::string m_AssetName;
   std::vector<engine::ParticleSystem*> m_ParticleSystems;
+  // Its first entry, the budget's key: a hide of an effect shown long ago reads it here, beside
+  // the fields every step reads, instead of from the list's own block.
+  engine::ParticleSystem* m_FirstSystem = nullptr;
   std::vector<engine::Ref<engine::ParticleSystem>> m_ParticleRefs;
   float m_StateElapsed = 0;
   bool m_IsCache = false;
@@ -259,6 +262,8 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   EffectObject* FindObject(int32_t id);
   EffectObjectPtr FindShared(int32_t id);
   void Link(std::list<EffectObjectPtr>::iterator node);
+  // RemoveParticleSystem of the array that starts with first and holds count systems.
+  void RemoveSystems(engine::ParticleSystem* first, size_t count);
   static void Prefetch(const EffectObject& e);
   // The handle slots an update resolves, once the object's fields are in.
   static void PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots);
