@@ -283,6 +283,10 @@ void EffectObject::Show() {
 
 void EffectObject::Hide() {
   if (auto* go = sceneObject.get()) go->SetActive(false);
+  LeaveBudget();
+}
+
+void EffectObject::LeaveBudget() {
   if (Priority() == 2) return;
   if (EffectManager* mgr = Manager()) mgr->RemoveSystems(m_FirstSystem, m_ParticleSystems.size());
 }
@@ -320,7 +324,7 @@ void EffectObject::Destroy() {
     m_AsyncLoadOp = nullptr;
   }
   // A shown object's systems leave the budget even when its holder is already gone.
-  if (Priority() != 2) EffectManager::RemoveParticleSystem(m_ParticleSystems);
+  LeaveBudget();
   if (auto* go = sceneObject.get()) engine::DestroyNow(*go);
   sceneObject = {};
   Model = {};

@@ -113,6 +113,8 @@ class EffectObject {
   void MoveToNextState();
   void Show();
   void Hide();
+  // Its systems leave the manager's budget (an effect of priority 2 never entered it).
+  void LeaveBudget();
   int32_t Priority() const;
 
   std::shared_ptr<const Pellon::TDEffect> m_Config;
