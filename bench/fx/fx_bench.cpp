@@ -2,6 +2,10 @@
 // each; the frame's cost with 5,000 and 50,000 systems registered in the particle budget, with
 // the indexed budget and look-ups against the linear scans (both in this run). Per-frame times
 // give the median and p99. Find: 200 look-ups of ids at the end of the active list a frame.
+// Ring: the same churn over a fixed ring of 500 counted effects while the rest of the counted
+// ones stay shown, so that the list grows tenfold and the expired effects' age does not: the
+// plain churn expires the oldest shown effect, which at 50,000 was shown 25 frames before and
+// comes from memory, at 5,000 two frames before.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,10 +47,12 @@ struct Churn {
   std::unique_ptr<engine::World> world;
   Pellon::ScopedTableSet tables;
   std::filesystem::path dir;
-  std::deque<EffectObjectPtr> counted;  // shown, in play order
+  std::deque<EffectObjectPtr> counted;  // shown and churned, in play order
+  std::vector<EffectObjectPtr> kept;     // shown all along (ring runs)
   std::vector<double> frameUs;
 
-  Churn(int registered, EffectManager::Lookup lookup) {
+  // ring: the counted effects the churn cycles through; 0: all of them.
+  Churn(int registered, EffectManager::Lookup lookup, int ring = 0) {
     engine::World::Options o;
     o.echoConsole = false;
     o.clock = std::make_shared<engine::ManualClock>();
@@ -66,7 +72,9 @@ struct Churn {
     m.lookup = lookup;
     m.EFFECT_POOL_SIZE = 2 * kChurn;
     const int shown = registered / kSystems;
-    for (int i = 0; i < shown; ++i) counted.push_back(EffectManager::Play(kCounted, engine::Vector3()));
+    const int steady = ring > 0 && ring < shown ? shown - ring : 0;
+    for (int i = 0; i < steady; ++i) kept.push_back(EffectManager::Play(kCounted, engine::Vector3()));
+    for (int i = steady; i < shown; ++i) counted.push_back(EffectManager::Play(kCounted, engine::Vector3()));
     for (int i = shown; i < kActive - kChurn; ++i)
       EffectManager::Play(i >= kActive - kChurn - kSpread ? kSpread + (i % kSpread) : kExempt, engine::Vector3());
     for (int f = 0; f < 200 && m.particleSystemCount < registered; ++f) world->Step(1.0f / 30);
@@ -126,6 +134,52 @@ void BM_ChurnLinear(benchmark::State& state) { RunChurn(state, EffectManager::Lo
 BENCHMARK(BM_ChurnIndexed)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ChurnLinear)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 GC_BENCH_RATIO(BM_ChurnIndexed, BM_ChurnLinear, "<=", 0.1);
+
+constexpr int kRing = 500;
+
+void RunRing(benchmark::State& state, EffectManager::Lookup lookup) {
+  Churn c(static_cast<int>(state.range(0)), lookup, kRing);
+  std::vector<double> us;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    c.Frame();
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["registered"] = EffectManager::Instance()->particleSystemCount;
+  bench::ReportPercentiles(state, us);
+}
+void BM_ChurnRingIndexed(benchmark::State& state) { RunRing(state, EffectManager::Lookup::Indexed); }
+void BM_ChurnRingLinear(benchmark::State& state) { RunRing(state, EffectManager::Lookup::Linear); }
+BENCHMARK(BM_ChurnRingIndexed)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ChurnRingLinear)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+GC_BENCH_RATIO(BM_ChurnRingIndexed, BM_ChurnRingLinear, "<=", 0.1);
+
+// The ring's frame at 5,000 and at 50,000 in turns (blocks of frames, each size built afresh),
+// so both see the same machine: `flat_ratio` is the median frame at 50,000 over that at 5,000.
+void BM_ChurnRingFlat(benchmark::State& state) {
+  constexpr int kFrames = 300;
+  std::vector<double> small, large;
+  for (auto _ : state) {
+    for (const int registered : {5000, 50000}) {
+      Churn c(registered, EffectManager::Lookup::Indexed, kRing);
+      std::vector<double>& out = registered == 5000 ? small : large;
+      for (int f = 0; f < kFrames; ++f) {
+        auto t0 = std::chrono::steady_clock::now();
+        c.Frame();
+        out.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      }
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["p50_us_5000"] = median(small);
+  state.counters["p50_us_50000"] = median(large);
+  state.counters["flat_ratio"] = median(small) > 0 ? median(large) / median(small) : 0;
+  state.counters["target_max"] = 1.1;
+}
+BENCHMARK(BM_ChurnRingFlat)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RunFind(benchmark::State& state, EffectManager::Lookup lookup) {
   Churn c(5000, lookup);
