@@ -367,6 +367,105 @@ TEST(Simulator, UnknownNumbersAndRemovalAreHarmless) {
   EXPECT_EQ(sim.getTimeStep(), Fix::Zero);
 }
 
+// A field for the walk's starting node: agents at the given raw positions, one step built.
+struct WalkField {
+  std::string name;
+  std::vector<Vector2> at;
+};
+
+std::vector<WalkField> WalkFields() {
+  std::mt19937 gen(11);
+  const auto raw = [&](int64_t span) { return static_cast<int64_t>(gen() % static_cast<uint32_t>(span)); };
+  std::vector<WalkField> fields;
+  WalkField spread{"spread", {}};
+  for (int i = 0; i < 400; ++i) spread.at.emplace_back(R(raw(4096 * 40)), R(raw(4096 * 30)));
+  fields.push_back(spread);
+  // Rows on a one-unit lattice: many equal distances, boxes touching the walls exactly.
+  WalkField lattice{"lattice", {}};
+  for (int x = 0; x < 24; ++x) {
+    for (int y = 0; y < 12; ++y) lattice.at.push_back(V(x, y));
+  }
+  fields.push_back(lattice);
+  // A column on one x and a stack on one point: splits that leave one side empty.
+  WalkField degenerate{"degenerate", {}};
+  for (int i = 0; i < 60; ++i) degenerate.at.emplace_back(I(7), R(raw(4096 * 20)));
+  for (int i = 0; i < 40; ++i) degenerate.at.push_back(V(3, 3));
+  for (int i = 0; i < 100; ++i) degenerate.at.emplace_back(R(raw(4096 * 12)), R(raw(4096 * 12)));
+  fields.push_back(degenerate);
+  // Two dense clusters with a gap, one of them at negative coordinates.
+  WalkField clusters{"clusters", {}};
+  for (int i = 0; i < 150; ++i) clusters.at.emplace_back(R(raw(4096 * 6)), R(raw(4096 * 6)));
+  for (int i = 0; i < 150; ++i) clusters.at.emplace_back(R(-4096 * 30 + raw(4096 * 6)), R(-raw(4096 * 6)));
+  fields.push_back(clusters);
+  return fields;
+}
+
+// The walk may start below the root only where it finds what the walk from the root finds,
+// entry for entry (ties in walk order included) and with the same final range: every agent
+// outside the starting subtree lies at least the reach away.
+TEST(KdTree, WalkFromTheStartNodeFindsWhatTheRootWalkFinds) {
+  const std::vector<Fix> reaches = {I(5), R(4096 + 1), I(1), R(2048), R(100), R(63), R(0), R(-4096), I(100)};
+  for (const WalkField& field : WalkFields()) {
+    Simulator sim;
+    sim.setTimeStep(R(270));
+    for (size_t i = 0; i < field.at.size(); ++i) Add(sim, static_cast<int32_t>(i), field.at[i]);
+    sim.doStep();
+    const KdTree& tree = sim.kdTree();
+    ASSERT_TRUE(tree.distancesExact()) << field.name;
+    size_t below = 0;
+    for (const Fix reach : reaches) {
+      const Fix rangeSq = RVOMath::sqr(reach);
+      for (const size_t capacity : {size_t{3}, size_t{10}, field.at.size()}) {
+        for (size_t self = 0; self < tree.agentCount(); ++self) {
+          const size_t start = tree.startNode(self, reach);
+          const KdTree::AgentTreeNode& node = tree.nodes()[start];
+          ASSERT_TRUE(node.begin_ <= self && self < node.end_) << field.name;
+          if (start != 0) {
+            ++below;
+            for (size_t other = 0; other < tree.agentCount(); ++other) {
+              if (other >= node.begin_ && other < node.end_) continue;
+              ASSERT_GE(RVOMath::absSq(tree.positionAt(self) - tree.positionAt(other)), rangeSq)
+                  << field.name << " agent " << self << " start " << start << " reach " << reach.RawValue();
+            }
+          }
+          std::vector<AgentNeighbor> fromRoot(capacity), fromStart(capacity);
+          size_t rootCount = 0, startCount = 0;
+          Fix rootRange = rangeSq, startRange = rangeSq;
+          tree.computeAgentNeighbors(self, capacity, fromRoot.data(), rootCount, rootRange);
+          tree.computeAgentNeighbors(self, capacity, fromStart.data(), startCount, startRange, start);
+          ASSERT_EQ(startCount, rootCount) << field.name << " agent " << self;
+          ASSERT_EQ(startRange, rootRange) << field.name << " agent " << self;
+          for (size_t k = 0; k < rootCount; ++k) {
+            ASSERT_EQ(fromStart[k].index, fromRoot[k].index) << field.name << " agent " << self << " entry " << k;
+            ASSERT_EQ(fromStart[k].distSq, fromRoot[k].distSq);
+          }
+        }
+      }
+    }
+    // Not only ever the root: the shortcut is taken in every field.
+    EXPECT_GT(below, tree.agentCount()) << field.name;
+  }
+}
+
+TEST(KdTree, WalkStartsAtTheRootWhereDistancesCouldWrap) {
+  // Coordinates past 2^29 raw: squares of differences could wrap, so no wall is trusted.
+  Simulator sim;
+  sim.setTimeStep(R(270));
+  for (int32_t i = 0; i < 200; ++i) Add(sim, i, Vector2(R((int64_t{1} << 29) + 4096 * (i % 20)), I(i / 20)));
+  sim.doStep();
+  const KdTree& tree = sim.kdTree();
+  EXPECT_FALSE(tree.distancesExact());
+  for (size_t self = 0; self < tree.agentCount(); ++self) EXPECT_EQ(tree.startNode(self, I(1)), 0u);
+  // A reach past the same limit, in an exact field.
+  Simulator near;
+  near.setTimeStep(R(270));
+  for (int32_t i = 0; i < 200; ++i) Add(near, i, V(i % 20, i / 20));
+  near.doStep();
+  ASSERT_TRUE(near.kdTree().distancesExact());
+  EXPECT_NE(near.kdTree().startNode(0, I(1)), 0u);
+  EXPECT_EQ(near.kdTree().startNode(0, R(int64_t{1} << 29)), 0u);
+}
+
 // 64 agents swap places across a circle: nobody overlaps anybody by more than 5 % of their
 // combined radius, and all arrive.
 TEST(Simulator, CircleSwap) {

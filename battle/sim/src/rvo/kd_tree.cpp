@@ -1,6 +1,7 @@
 #include "rvo/kd_tree.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "battle_sim/prefetch.h"
@@ -17,6 +18,16 @@ using Quarrin::Mathf;
   return M::sqr(Mathf::Max(Fix::Zero, n.minx - p.x)) + M::sqr(Mathf::Max(Fix::Zero, p.x - n.maxx)) +
          M::sqr(Mathf::Max(Fix::Zero, n.miny - p.y)) + M::sqr(Mathf::Max(Fix::Zero, p.y - n.maxy));
 }
+
+// Within it, differences of two coordinates or of a coordinate and a reach stay below 2^30
+// raw and their squares below 2^48: nothing wraps.
+constexpr int64_t kExactLimit = int64_t{1} << 29;
+bool Exact(Fix v) { return v.RawValue() > -kExactLimit && v.RawValue() < kExactLimit; }
+int32_t Raw32(Fix exact) { return static_cast<int32_t>(exact.RawValue()); }
+
+// A cell side with no wall: beyond any exact coordinate plus reach.
+constexpr int32_t kOpenLow = std::numeric_limits<int32_t>::min();
+constexpr int32_t kOpenHigh = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
@@ -37,9 +48,15 @@ size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector
   }
   // Every node the build reaches is written whole; the others are never read.
   agentTree_.resize(2 * agents_.size());
+  cells_.resize(agentTree_.size());
+  leafOf_.resize(n);
   // A walk holds at most two waiting children a level, and there are fewer levels than nodes.
   if (stack_.size() < agentTree_.size() + 1) stack_.resize(agentTree_.size() + 1);
-  if (!agents_.empty()) buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
+  distancesExact_ = false;
+  if (!agents_.empty()) {
+    cells_[0] = {kOpenLow, kOpenHigh, kOpenLow, kOpenHigh, 0};
+    buildAgentTreeRecursive(0, agents_.size(), 0, nullptr);
+  }
   Motion* const motion = motion_.data();
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) Quarrin::Prefetch(&store[entries[i + kAhead].agent]);
@@ -50,6 +67,7 @@ size_t KdTree::buildAgentTree(const std::vector<Agent>& store, const std::vector
 }
 
 void KdTree::clear() {
+  distancesExact_ = false;
   agents_.clear();
   motion_.clear();
   agentTree_.clear();
@@ -72,7 +90,7 @@ struct KdTree::Bounds {
   }
 };
 
-void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
+size_t KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known) {
   AgentTreeNode& n = agentTree_[node];
   n.begin_ = static_cast<uint32_t>(begin);
   n.end_ = static_cast<uint32_t>(end);
@@ -96,7 +114,12 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
       n.miny = Mathf::Min(n.miny, p.y);
     }
   }
-  if (end - begin <= MAX_LEAF_SIZE) return;
+  // The root's bounds hold every agent: the cells are kept only when they are exact.
+  if (node == 0) distancesExact_ = Exact(n.minx) && Exact(n.maxx) && Exact(n.miny) && Exact(n.maxy);
+  if (end - begin <= MAX_LEAF_SIZE) {
+    for (size_t i = begin; i < end; ++i) leafOf_[i] = static_cast<uint32_t>(node);
+    return node + 1;
+  }
 
   const bool isVertical = (n.maxx - n.minx) > (n.maxy - n.miny);
   const Fix splitValue = Agent::HalfOne * (isVertical ? (n.maxx + n.minx) : (n.maxy + n.miny));
@@ -122,18 +145,59 @@ void KdTree::buildAgentTreeRecursive(size_t begin, size_t end, size_t node, cons
     ++left;
     ++right;
   }
+  // Nodes are numbered in walk order with no gaps (the left part's nodes, then the right's), so
+  // that a walk reads few cache lines.
   const size_t leftNode = node + 1;
-  const size_t rightNode = node + 2 * (left - begin);
+  Cell rightCell{};
+  if (distancesExact_) {
+    const Cell cell = cells_[node];
+    Cell& leftCell = cells_[leftNode];
+    leftCell = rightCell = cell;
+    leftCell.parent = rightCell.parent = static_cast<uint32_t>(node);
+    if (farSide) {
+      // The two sides share a coordinate: no wall, and none below either.
+      leftCell.lox = rightCell.lox = kOpenHigh;
+    } else if (isVertical) {
+      leftCell.hix = std::min(cell.hix, Raw32(rightBox.minx));
+      rightCell.lox = std::max(cell.lox, Raw32(leftBox.maxx));
+    } else {
+      leftCell.hiy = std::min(cell.hiy, Raw32(rightBox.miny));
+      rightCell.loy = std::max(cell.loy, Raw32(leftBox.maxy));
+    }
+  }
+  const size_t rightNode = buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
   n.left_ = static_cast<uint32_t>(leftNode);
   n.right_ = static_cast<uint32_t>(rightNode);
-  buildAgentTreeRecursive(begin, left, leftNode, farSide ? nullptr : &leftBox);
-  buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
+  if (distancesExact_) cells_[rightNode] = rightCell;
+  return buildAgentTreeRecursive(left, end, rightNode, farSide ? nullptr : &rightBox);
 }
 
 Fix KdTree::distSqToNode(Vector2 p, size_t node) const { return BoxDistSq(agentTree_[node], p); }
 
+size_t KdTree::startNode(size_t self, Fix reach) const {
+  // Each wall keeps its side's agents at least reach away along one axis, so their boxes are
+  // no nearer than reach * reach, and the walk from the root pushes and drops them on its way
+  // down. A negative reach squares to a range the disc test would not cover; a range of zero
+  // takes nobody, wherever the walk starts.
+  if (!distancesExact_ || !Exact(reach) || reach < Fix::Zero || !(Fix::Zero < M::sqr(reach))) return 0;
+  const Vector2 own = agents_[self].position;
+  const int64_t r = reach.RawValue();
+  const int64_t lox = own.x.RawValue() - r;
+  const int64_t hix = own.x.RawValue() + r;
+  const int64_t loy = own.y.RawValue() - r;
+  const int64_t hiy = own.y.RawValue() + r;
+  // Cells only grow towards the root, whose cell is open.
+  size_t node = leafOf_[self];
+  while (node != 0) {
+    const Cell& c = cells_[node];
+    if (c.lox <= lox && hix <= c.hix && c.loy <= loy && hiy <= c.hiy) return node;
+    node = c.parent;
+  }
+  return 0;
+}
+
 void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count,
-                                   Fix& rangeSq) const {
+                                   Fix& rangeSq, size_t start) const {
   if (agents_.empty()) return;
   // The recursive walk with its own stack: a child waits with its distance, which is compared
   // with the range as it stands when the child's turn comes, as the recursion compares it after
@@ -146,10 +210,10 @@ void KdTree::computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* 
   size_t size = count;
   Fix range = rangeSq;
   size_t depth = 0;
-  stack[depth++] = {0, Fix::Zero};
+  stack[depth++] = {start, Fix::Zero};
   while (depth != 0) {
     const Pending next = stack[--depth];
-    if (next.node != 0 && !(next.distSq < range)) continue;
+    if (next.node != start && !(next.distSq < range)) continue;
     // The nearer child is taken at once rather than pushed and popped straight back: the range
     // it was compared with cannot have changed in between.
     for (const AgentTreeNode* n = &nodes[next.node];;) {

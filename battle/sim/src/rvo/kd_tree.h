@@ -51,8 +51,16 @@ class KdTree {
   size_t buildAgentTree(const std::vector<Agent>& store, const std::vector<uint32_t>& order);
   void clear();
   // The neighbours of the agent at tree index self into list (count entries, nearest first,
-  // at most capacity); rangeSq shrinks to the farthest once the list is full.
-  void computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count, Fix& rangeSq) const;
+  // at most capacity); rangeSq shrinks to the farthest once the list is full. The walk starts
+  // at node start: the root, or startNode's answer for the same agent and a reach whose
+  // square is rangeSq.
+  void computeAgentNeighbors(size_t self, size_t capacity, AgentNeighbor* list, size_t& count, Fix& rangeSq,
+                             size_t start = 0) const;
+  // The smallest node on the agent's path whose cell holds its whole disc of radius reach:
+  // every subtree the walk would leave on the way down from the root lies at least reach
+  // away, so a walk from there with range reach * reach finds the same list in the same
+  // order. The root where nothing smaller is proven.
+  size_t startNode(size_t self, Fix reach) const;
   // Offers every agent within rangeSq (inclusive) of position but the one at store index self
   // to the predicate, at their positions in the store; true at the first true answer.
   bool computeAgentNeighbors(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
@@ -66,11 +74,22 @@ class KdTree {
   Vector2 positionAt(size_t i) const { return agents_[i].position; }
   const Motion& motionAt(size_t i) const { return motion_[i]; }
   const std::vector<AgentTreeNode>& nodes() const { return agentTree_; }
+  // Every position of the last build lies within 2^29 raw of the origin.
+  bool distancesExact() const { return distancesExact_; }
 
  private:
   struct Bounds;
-  // known: the bounds of [begin, end) when the caller gathered them, else null.
-  void buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known);
+  // Where a node's agents are walled off from the subtrees beside its path (raw values): every
+  // agent of a sibling of the node or of one of its ancestors lies at or below lo or at or
+  // above hi on an axis, so a disc inside the cell reaches none of them. Empty below a split
+  // that could not separate.
+  struct Cell {
+    int32_t lox, hix, loy, hiy;
+    uint32_t parent;
+  };
+  // known: the bounds of [begin, end) when the caller gathered them, else null. Returns the
+  // first node number after the subtree's.
+  size_t buildAgentTreeRecursive(size_t begin, size_t end, size_t node, const Bounds* known);
   bool queryAgentTreeRecursive(const std::vector<Agent>& store, size_t self, Vector2 position, Fix rangeSq,
                                size_t node, const std::function<bool(const Agent&)>& queryCallback) const;
   Fix distSqToNode(Vector2 p, size_t node) const;
@@ -87,6 +106,12 @@ class KdTree {
   // Beside agents_, filled once the order is settled: the walk reads only positions.
   std::vector<Motion> motion_;
   std::vector<AgentTreeNode> agentTree_;
+  // By node (written only when distancesExact_); by tree index, its leaf.
+  std::vector<Cell> cells_;
+  std::vector<uint32_t> leafOf_;
+  // Every position lies within 2^29 raw of the origin, so no distance of the step wraps and a
+  // box is never farther than an agent in it.
+  bool distancesExact_ = false;
   // The neighbour walk's stack, sized at each build so that queries never allocate; queries of
   // one tree run one at a time.
   struct Pending {

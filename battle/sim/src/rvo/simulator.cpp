@@ -262,7 +262,7 @@ Fix Simulator::doStep() {
     size_t count = 0;
     if (capacity > 0) {
       Fix rangeSq = M::sqr(agent.neighborDist_);
-      tree.computeAgentNeighbors(i, capacity, list, count, rangeSq);
+      tree.computeAgentNeighbors(i, capacity, list, count, rangeSq, tree.startNode(i, agent.neighborDist_));
     }
     agent.listSize_ = static_cast<uint32_t>(count);
     agent.listBegin_ = static_cast<uint32_t>(begin);
