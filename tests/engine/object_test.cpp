@@ -672,6 +672,37 @@ TEST_F(DerivedActivityTest, DestroyingWhileHiddenLeavesNothingFollowingTheDead) 
   EXPECT_EQ(SceneObject::FindByName("a1"), &a1);
 }
 
+// Only a destruction hook: it does not keep its subtree from settling. Records what its
+// object and the first child read while it runs.
+class Witness : public Component {
+  ENGINE_COMPONENT(Witness, "Pellon.Witness", Component)
+
+ public:
+  static void Describe(TypeBuilder<Witness>&) {}
+  std::vector<bool>* seen = nullptr;
+
+ protected:
+  void OnDestroyed() override {
+    seen->push_back(owner().activeInTree());
+    if (Transform* k = transform().child(0)) seen->push_back(k->owner().activeInTree());
+  }
+};
+
+TEST_F(DerivedActivityTest, AnObjectDestroyedBelowAShownSettledRootReadsInactiveInItsHooks) {
+  Build();
+  std::vector<bool> seen;
+  objs["a"]->AddComponent<Witness>().seen = &seen;
+  for (int i = 0; i < 2; ++i) Flip(*objs["root"]);  // settled again with the witness
+  DestroyNow(*objs["a"]);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(objs["a"]->activeInTree() || objs["a1"]->activeInTree());
+  EXPECT_TRUE(objs["root"]->activeInTree());
+  objs.erase("a");
+  objs.erase("a1");
+  objs.erase("a2");
+  ExpectAll();
+}
+
 TEST_F(DerivedActivityTest, ARandomRunOfEditsAgreesWithTheHierarchy) {
   // Shows, hides, moves, component edits, destruction and frames in a fixed pseudo-random order
   // on a small forest; after each, every object is checked against its ancestors' flags.
