@@ -95,7 +95,7 @@ void World::Impl::Attach(SceneObject& owner, Component& c) {
     DestroyComponentNow(c);
     return;
   }
-  if (owner.activeInTree_) ActivateComponent(c);
+  if (owner.activeInTree()) ActivateComponent(c);
 }
 
 void World::Impl::ActivateComponent(Component& c) {
@@ -115,7 +115,7 @@ void World::Impl::ActivateComponent(Component& c) {
   }
   // A component without hooks may keep its flag from before a settled hide (see Live), so
   // only a hooked one reads it here; for the other this is idempotent.
-  if (HLA::enabled(c) && (!HLA::live(c) || !HLA::Hooked(c)) && c.owner().activeInTree_) {
+  if (HLA::enabled(c) && (!HLA::live(c) || !HLA::Hooked(c)) && c.owner().activeInTree()) {
     HLA::live(c) = true;
     ++liveStamp;
     if (type.Has(kHookEnabled)) Guard(c, "OnEnabled", [&] { HLA::Enabled(c); });
@@ -198,8 +198,9 @@ void EachComponent(SceneObject& o, std::vector<Component*>& copy, MayRunHook&& m
 }  // namespace
 
 void World::Impl::ActivateSubtree(SceneObject& root) {
-  if (IsSettled(root)) {  // its kept list is current: nothing else is read
-    for (SceneObject* o : root.activeWalk_) o->activeInTree_ = true;
+  if (IsSettled(root)) {  // its kept list follows its flag: nothing else is read or written
+    Lead(root);
+    root.activeInTree_ = true;
     ++liveStamp;
     return;
   }
@@ -207,7 +208,7 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
-  for (SceneObject* o : objs) o->activeInTree_ = true;
+  for (SceneObject* o : objs) SetInTree(*o, true);
   const uint64_t componentsBefore = componentStamp;
   bool settled = true;
   auto mayRunHook = [](Component& c) {
@@ -215,10 +216,10 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
     return (m & kHookEnabled) || (!HLA::created(c) && (m & kHookCreated));
   };
   for (SceneObject* o : objs) {
-    if (!o->alive() || !o->activeInTree_) continue;
+    if (!o->alive() || !o->activeInTree()) continue;
     EachComponent(*o, comps, mayRunHook, [&](Component& c, bool copied) {
       // In a copy, hooks may have destroyed components or made the object inactive again.
-      if (!copied || (c.alive() && &c.owner() == o && o->activeInTree_)) ActivateComponent(c);
+      if (!copied || (c.alive() && &c.owner() == o && o->activeInTree())) ActivateComponent(c);
       settled = settled && !copied && IsSettled(c);
     });
   }
@@ -227,8 +228,9 @@ void World::Impl::ActivateSubtree(SceneObject& root) {
 }
 
 void World::Impl::DeactivateSubtree(SceneObject& root) {
-  if (IsSettled(root)) {  // its kept list is current: nothing else is read
-    for (SceneObject* o : root.activeWalk_) o->activeInTree_ = false;
+  if (IsSettled(root)) {  // its kept list follows its flag: nothing else is read or written
+    Lead(root);
+    root.activeInTree_ = false;
     ++liveStamp;
     return;
   }
@@ -236,7 +238,7 @@ void World::Impl::DeactivateSubtree(SceneObject& root) {
   std::vector<SceneObject*>& objs = lease.b->objs;
   std::vector<Component*>& comps = lease.b->comps;
   ActiveWalk(root, objs);
-  for (SceneObject* o : objs) o->activeInTree_ = false;
+  for (SceneObject* o : objs) SetInTree(*o, false);
   const uint64_t componentsBefore = componentStamp;
   bool settled = true;
   // Nothing can start a routine or a timed call on an inactive object: unless a hook ran (and
@@ -280,6 +282,22 @@ void World::Impl::RecordWalk(SceneObject& root, bool settled, uint64_t component
   const bool keep = settled && componentStamp == componentStampBefore && root.activeWalkStamp_ == root.shapeStamp_;
   root.settledShapeStamp_ = keep ? root.shapeStamp_ : 0;
   root.settledComponentStamp_ = keep ? componentStamp : 0;
+  // The walk has just written every object of the list: following the root costs no more line.
+  if (keep) Lead(root);
+}
+
+void World::Impl::Lead(SceneObject& root) {
+  if (root.follow_) WriteOut(*root.follow_);  // its own flag must be its activity
+  if (root.leads_) return;
+  const std::vector<SceneObject*>& walk = root.activeWalk_;
+  for (size_t i = 1; i < walk.size(); ++i) {
+    SceneObject& o = *walk[i];
+    // A nested root hands its followers over (they come after it in the list).
+    if (o.leads_) WriteOut(o);
+    if (o.follow_) WriteOut(*o.follow_);
+    o.follow_ = &root;
+  }
+  root.leads_ = true;
 }
 
 void World::Impl::MarkDeadSlot(EngineObject& o) {
@@ -350,7 +368,7 @@ void World::Impl::DestroyObjectNow(SceneObject& o) {
   for (SceneObject* x : objs)
     for (Component* c : std::vector<Component*>(x->components_))
       if (c->alive()) DeactivateComponent(*c);
-  for (SceneObject* x : objs) x->activeInTree_ = false;
+  for (SceneObject* x : objs) SetInTree(*x, false);
   for (SceneObject* x : objs)
     for (Component* c : std::vector<Component*>(x->components_)) {
       if (!c->alive() || !HLA::created(*c) || HLA::destroying(*c)) continue;
@@ -364,7 +382,7 @@ void World::Impl::DestroyObjectNow(SceneObject& o) {
   ++componentStamp;
   for (SceneObject* x : objs) {
     x->destroying_ = true;
-    x->activeInTree_ = false;
+    SetInTree(*x, false);
     for (Component* c : x->components_) {
       HLA::live(*c) = false;
       KillRoutines(*c);
@@ -505,14 +523,14 @@ RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTran
 SceneObject* SceneObject::FindByName(std::string_view name) {
   ENGINE_MAIN_THREAD();
   for (SceneObject* o : World::Current().internals().allObjects)
-    if (o->alive() && o->activeInTree_ && o->name() == name) return o;
+    if (o->alive() && o->activeInTree() && o->name() == name) return o;
   return nullptr;
 }
 
 SceneObject* SceneObject::FindByTag(std::string_view tag) {
   ENGINE_MAIN_THREAD();
   for (SceneObject* o : World::Current().internals().allObjects)
-    if (o->alive() && o->activeInTree_ && o->tag_ == tag) return o;
+    if (o->alive() && o->activeInTree() && o->tag_ == tag) return o;
   return nullptr;
 }
 
@@ -520,7 +538,7 @@ std::vector<SceneObject*> SceneObject::FindAllByTag(std::string_view tag) {
   ENGINE_MAIN_THREAD();
   std::vector<SceneObject*> out;
   for (SceneObject* o : World::Current().internals().allObjects)
-    if (o->alive() && o->activeInTree_ && o->tag_ == tag) out.push_back(o);
+    if (o->alive() && o->activeInTree() && o->tag_ == tag) out.push_back(o);
   return out;
 }
 
@@ -530,7 +548,7 @@ void SceneObject::SetActive(bool active) {
   activeSelf_ = active;
   SceneObject* p = parentObject();
   World::Impl::ShapeChanged(p);
-  bool parentActive = p ? p->activeInTree_ : scene_->activated_;
+  bool parentActive = p ? p->activeInTree() : scene_->activated_;
   if (!parentActive) return;
   World::Impl& im = World::Current().internals();
   if (active) im.ActivateSubtree(*this);
@@ -542,7 +560,7 @@ bool SceneObject::isTemplate() const { return scene_ && scene_->assetSpace_; }
 SceneObject* SceneObject::parentObject() const { return parentObject_; }
 
 void SceneObject::CollectBelow(std::vector<const SceneObject*>& out, bool inactiveToo) const {
-  if (!inactiveToo && !activeInTree_) return;
+  if (!inactiveToo && !activeInTree()) return;
   out.push_back(this);
   // Depth first, each object before its children, on one explicit stack: no recursion for deep
   // hierarchies and no list per visited object.
@@ -559,7 +577,7 @@ void SceneObject::CollectBelow(std::vector<const SceneObject*>& out, bool inacti
       continue;
     }
     const SceneObject& o = (*level.kids)[level.next++]->owner();
-    if (!inactiveToo && !o.activeInTree_) continue;
+    if (!inactiveToo && !o.activeInTree()) continue;
     out.push_back(&o);
     if (!o.transform_->children_.empty()) stack.push_back({&o.transform_->children_, 0});
   }
@@ -625,7 +643,7 @@ void Component::SetEnabled(bool enabled) {
   if (this == owner_->transform_) return;  // transforms are always enabled
   enabled_ = enabled;
   if (World* w = World::TryCurrent()) ++w->internals().componentStamp;
-  if (!created_ || !owner_->activeInTree_ || destroying_) return;
+  if (!created_ || !owner_->activeInTree() || destroying_) return;
   World::Impl& im = World::Current().internals();
   if (enabled) im.ActivateComponent(*this);
   else im.DeactivateComponent(*this);
@@ -644,7 +662,7 @@ void Component::CallEvery(std::string_view method, float firstSeconds, float eve
     w.console().Write(Channel::Warning, "[Component] " + name + " has no method \"" + std::string(method) + "\" to call", this);
     return;
   }
-  if (!owner_->activeInTree_) {
+  if (!owner_->activeInTree()) {
     w.console().Write(Channel::Warning, "[Component] Timed call of " + name + "." + std::string(method) +
                                             " on an inactive object is dropped", this);
     return;

@@ -605,7 +605,7 @@ Ref<SceneObject> World::Impl::Instantiate(const SceneObject& original, Transform
     }
     rt.Changed();
   }
-  bool parentActive = parent ? parent->owner().activeInTree_ : root.scene_->activated_;
+  bool parentActive = parent ? parent->owner().activeInTree() : root.scene_->activated_;
   if (root.activeSelf_ && parentActive) im.ActivateSubtree(root);
   return Ref<SceneObject>(&root);
 }

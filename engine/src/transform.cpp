@@ -126,7 +126,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     ws = lossyScale();
   }
   World::Impl& im = w.internals();
-  bool wasActive = self.activeInTree_;
+  bool wasActive = self.activeInTree();
   Scene* scene = self.scene_;
   im.DetachFromParent(self);
   im.AttachTo(self, parent ? &parent->owner() : nullptr, scene);
@@ -159,7 +159,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
 
   if (!self.alive()) return;
-  bool parentActive = parent_ ? parent_->owner().activeInTree_ : self.scene_->activated_;
+  bool parentActive = parent_ ? parent_->owner().activeInTree() : self.scene_->activated_;
   bool nowActive = self.activeSelf_ && parentActive;
   if (nowActive != wasActive) {
     if (nowActive) im.ActivateSubtree(self);

@@ -325,10 +325,31 @@ struct World::Impl {
   void RecordWalk(SceneObject& root, bool settled, uint64_t componentStampBefore);
   static bool IsSettled(Component& c);
   // The children of `o` or a child's own active flag changed: the walks kept by `o` and by
-  // its ancestors no longer hold.
+  // its ancestors no longer hold, nor does any of them lead its kept list's activity.
   static void ShapeChanged(SceneObject* o) {
-    for (; o; o = o->parentObject()) ++o->shapeStamp_;
+    for (; o; o = o->parentObject()) {
+      ++o->shapeStamp_;
+      if (o->leads_) WriteOut(*o);
+    }
   }
+  // The objects following `leader` take its flag as their own and follow it no longer.
+  static void WriteOut(SceneObject& leader) {
+    leader.leads_ = false;
+    const std::vector<SceneObject*>& walk = leader.activeWalk_;
+    for (size_t i = 1; i < walk.size(); ++i) {
+      SceneObject& o = *walk[i];
+      if (o.follow_ != &leader) continue;
+      o.activeInTree_ = leader.activeInTree_;
+      o.follow_ = nullptr;
+    }
+  }
+  // Writes an object's own activity; whatever it followed is written out first.
+  static void SetInTree(SceneObject& o, bool active) {
+    if (o.follow_) WriteOut(*o.follow_);
+    o.activeInTree_ = active;
+  }
+  // Makes a settled root's kept list follow its flag (the objects' activity is the root's now).
+  static void Lead(SceneObject& root);
   // Scenes::loaded() into `out`, with no list made per call.
   void LoadedScenes(std::vector<Scene*>& out) const;
   bool BuildFromJson(std::string_view text, std::string_view source, bool templateKind, Scene& into,

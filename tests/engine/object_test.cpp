@@ -296,15 +296,15 @@ class Quiet : public Component {
   static void Describe(TypeBuilder<Quiet>&) {}
 };
 
-// What a show or hide must give, from the hierarchy itself: each object's state, and the probes
-// that become live in walk order.
+// What a show or hide must give, from the hierarchy itself: each object's state, its enabled
+// components' liveness, and the probes that become live in walk order.
 void Expect(const Transform& t, bool parentActive, std::vector<std::string>& probes) {
   const SceneObject& o = t.owner();
   const bool active = parentActive && o.active();
   EXPECT_EQ(o.activeInTree(), active) << o.name();
   for (const Component* c : o.components()) {
     if (c != &o.transform()) {
-      EXPECT_EQ(c->activeAndEnabled(), active) << o.name();
+      EXPECT_EQ(c->activeAndEnabled(), active && c->enabled()) << o.name();
     }
     if (active && dynamic_cast<const Probe*>(c)) probes.push_back("+" + o.name());
   }
@@ -512,6 +512,265 @@ TEST_F(ObjectLifecycleTest, AHooklessSubtreeShownAndHiddenUnvisitedStaysRight) {
     root.SetActive(false);
     EXPECT_FALSE(quiet.activeAndEnabled() || stepper.activeAndEnabled());
     DestroyNow(root);
+  }
+}
+
+
+// Objects below a settled root read their activity through the root once a show and a hide
+// left its walk settled; every change that could make them differ must be seen at once.
+class DerivedActivityTest : public testing::WorldFixture {
+ protected:
+  // outer ─ root ─ a ─ a1, a2; root ─ off (inactive) ─ off1. Hook-less components only, so a
+  // show and a hide of root (and of outer) leave their walks settled.
+  void Build() {
+    for (const char* n : {"outer", "root", "a", "a1", "a2", "off", "off1"}) {
+      objs[n] = &SceneObject::Create(n);
+      objs[n]->AddComponent<Quiet>();
+    }
+    for (auto [child, parent] : {std::pair{"root", "outer"}, {"a", "root"}, {"a1", "a"}, {"a2", "a"}, {"off", "root"},
+                                 {"off1", "off"}})
+      objs[child]->transform().SetParent(&objs[parent]->transform());
+    objs["off"]->SetActive(false);
+    for (int i = 0; i < 2; ++i) Flip(*objs["root"]);
+  }
+  static void Flip(SceneObject& o) {
+    o.SetActive(!o.active());
+    o.SetActive(!o.active());
+  }
+  // Every root of the scene against the hierarchy.
+  void ExpectAll() {
+    std::vector<std::string> probes;
+    for (auto& [n, o] : objs)
+      if (o->alive() && !o->transform().parent()) Expect(o->transform(), true, probes);
+  }
+  std::map<std::string, SceneObject*> objs;
+};
+
+TEST_F(DerivedActivityTest, ADescendantReadsTheHideAndShowOfItsSettledRoot) {
+  Build();
+  SceneObject& root = *objs["root"];
+  SceneObject& a1 = *objs["a1"];
+  for (int i = 0; i < 3; ++i) {
+    root.SetActive(false);
+    EXPECT_FALSE(a1.activeInTree());
+    EXPECT_FALSE(a1.GetComponent<Quiet>()->activeAndEnabled());
+    EXPECT_EQ(SceneObject::FindByName("a1"), nullptr);
+    EXPECT_TRUE(root.GetComponentsBelow<Quiet>().empty());
+    EXPECT_EQ(root.GetComponentsBelow<Quiet>(true).size(), 6u);
+    ExpectAll();
+    root.SetActive(true);
+    EXPECT_TRUE(a1.activeInTree());
+    EXPECT_EQ(SceneObject::FindByName("a1"), &a1);
+    EXPECT_EQ(root.GetComponentsBelow<Quiet>().size(), 4u);  // not off's nor off1's
+    EXPECT_FALSE(objs["off1"]->activeInTree());
+    ExpectAll();
+  }
+  // The outer root settles too and takes the objects over; the inner one takes them back.
+  for (int i = 0; i < 2; ++i) Flip(*objs["outer"]);
+  objs["outer"]->SetActive(false);
+  ExpectAll();
+  root.SetActive(false);
+  objs["outer"]->SetActive(true);
+  ExpectAll();
+  for (int i = 0; i < 2; ++i) Flip(root);
+  objs["outer"]->SetActive(false);
+  ExpectAll();
+  objs["outer"]->SetActive(true);
+  root.SetActive(false);
+  ExpectAll();
+  root.SetActive(true);
+  ExpectAll();
+}
+
+TEST_F(DerivedActivityTest, EveryChangeBelowASettledRootIsSeen) {
+  using Objs = std::map<std::string, SceneObject*>;
+  struct Case {
+    const char* name;
+    std::function<void(Objs&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"component added below", [](Objs& o) { o["a1"]->AddComponent<Quiet>(); }},
+      {"component enabled below",
+       [](Objs& o) {
+         auto* q = o["a2"]->GetComponent<Quiet>();
+         q->SetEnabled(false);
+         q->SetEnabled(true);
+       }},
+      {"component disabled below", [](Objs& o) { o["a2"]->GetComponent<Quiet>()->SetEnabled(false); }},
+      {"child moved out to the scene", [](Objs& o) { o["a1"]->transform().SetParent(nullptr); }},
+      {"child moved under the inactive object", [](Objs& o) { o["a1"]->transform().SetParent(&o["off"]->transform()); }},
+      {"inactive object moved out", [](Objs& o) { o["off"]->transform().SetParent(nullptr); }},
+      {"descendant deactivated", [](Objs& o) { o["a"]->SetActive(false); }},
+      {"inactive object activated", [](Objs& o) { o["off"]->SetActive(true); }},
+      {"descendant destroyed", [](Objs& o) { DestroyNow(*o["a"]); }},
+      {"object added below", [](Objs& o) { SceneObject::Create("new").transform().SetParent(&o["a2"]->transform()); }},
+      {"nested root settled", [](Objs& o) { for (int i = 0; i < 2; ++i) DerivedActivityTest::Flip(*o["a"]); }},
+      {"root moved to the scene", [](Objs& o) { o["root"]->transform().SetParent(nullptr); }},
+      {"outer hidden", [](Objs& o) { o["outer"]->SetActive(false); }},
+  };
+  for (bool whileShown : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (whileShown ? ", while shown" : ", while hidden"));
+      Build();
+      SceneObject& root = *objs["root"];
+      if (!whileShown) root.SetActive(false);
+      c.change(objs);
+      ExpectAll();
+      for (int i = 0; i < 4; ++i) {  // the walks settle again and the objects follow again
+        root.SetActive(!root.active());
+        ExpectAll();
+      }
+      if (SceneObject* n = SceneObject::FindByName("new")) objs["new"] = n;
+      DestroyNow(*objs["outer"]);
+      for (auto& [n, o] : objs)
+        if (o->alive()) DestroyNow(*o);
+      objs.clear();
+      Step();
+    }
+  }
+}
+
+TEST_F(DerivedActivityTest, DestroyingWhileHiddenLeavesNothingFollowingTheDead) {
+  // Below, then the root itself, with the memory freed between: the survivors read their own
+  // flags, and an object that followed the dead root must not read it.
+  Build();
+  SceneObject& root = *objs["root"];
+  root.SetActive(false);
+  DestroyNow(*objs["a"]);
+  Step();  // frees a, a1, a2
+  root.SetActive(true);
+  EXPECT_TRUE(objs["root"]->activeInTree());
+  EXPECT_FALSE(objs["off1"]->activeInTree());
+  for (int i = 0; i < 2; ++i) Flip(root);
+  root.SetActive(false);
+  Ref<SceneObject> off1(objs["off1"]);
+  Ref<SceneObject> rootRef(root);
+  SceneObject& kept = *objs["off"];
+  kept.SetActive(true);  // root hidden: still inactive
+  EXPECT_FALSE(kept.activeInTree());
+  Destroy(root);  // deferred: destroyed at the end of the frame
+  Step();
+  EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(off1);
+  EXPECT_TRUE(objs["outer"]->alive() && objs["outer"]->activeInTree());
+
+  // A child moved out of a hidden settled root is active under its new parent, and the root's
+  // later shows and hides no longer reach it, nor does the root's destruction.
+  objs.clear();
+  Build();
+  SceneObject& r = *objs["root"];
+  r.SetActive(false);
+  SceneObject& a1 = *objs["a1"];
+  a1.transform().SetParent(&objs["outer"]->transform());
+  EXPECT_TRUE(a1.activeInTree());
+  EXPECT_TRUE(a1.GetComponent<Quiet>()->activeAndEnabled());
+  for (int i = 0; i < 2; ++i) Flip(r);
+  EXPECT_TRUE(a1.activeInTree());
+  DestroyNow(r);
+  Step();
+  EXPECT_TRUE(a1.activeInTree());
+  EXPECT_EQ(SceneObject::FindByName("a1"), &a1);
+}
+
+// Only a destruction hook: it does not keep its subtree from settling. Records what its
+// object and the first child read while it runs.
+class Witness : public Component {
+  ENGINE_COMPONENT(Witness, "Pellon.Witness", Component)
+
+ public:
+  static void Describe(TypeBuilder<Witness>&) {}
+  std::vector<bool>* seen = nullptr;
+
+ protected:
+  void OnDestroyed() override {
+    seen->push_back(owner().activeInTree());
+    if (Transform* k = transform().child(0)) seen->push_back(k->owner().activeInTree());
+  }
+};
+
+TEST_F(DerivedActivityTest, AnObjectDestroyedBelowAShownSettledRootReadsInactiveInItsHooks) {
+  Build();
+  std::vector<bool> seen;
+  objs["a"]->AddComponent<Witness>().seen = &seen;
+  for (int i = 0; i < 2; ++i) Flip(*objs["root"]);  // settled again with the witness
+  DestroyNow(*objs["a"]);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(objs["a"]->activeInTree() || objs["a1"]->activeInTree());
+  EXPECT_TRUE(objs["root"]->activeInTree());
+  objs.erase("a");
+  objs.erase("a1");
+  objs.erase("a2");
+  ExpectAll();
+}
+
+TEST_F(DerivedActivityTest, ARandomRunOfEditsAgreesWithTheHierarchy) {
+  // Shows, hides, moves, component edits, destruction and frames in a fixed pseudo-random order
+  // on a small forest; after each, every object is checked against its ancestors' flags.
+  uint32_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::vector<Ref<SceneObject>> all;
+  auto pick = [&]() -> SceneObject* {
+    for (int tries = 0; tries < 8; ++tries)
+      if (SceneObject* o = all[next(static_cast<uint32_t>(all.size()))].get()) return o;
+    return nullptr;
+  };
+  auto check = [&](int step) {
+    for (const Ref<SceneObject>& r : all) {
+      SceneObject* o = r.get();
+      if (!o || o->transform().parent()) continue;
+      std::vector<std::string> probes;
+      SCOPED_TRACE(step);
+      Expect(o->transform(), true, probes);
+    }
+  };
+  for (int i = 0; i < 12; ++i) {
+    SceneObject& o = SceneObject::Create("o" + std::to_string(i));
+    o.AddComponent<Quiet>();
+    if (i > 0) o.transform().SetParent(&all[next(static_cast<uint32_t>(i))]->transform());
+    all.emplace_back(o);
+  }
+  for (int step = 0; step < 3000 && !HasFailure(); ++step) {
+    SceneObject* o = pick();
+    if (!o) continue;
+    switch (next(10)) {
+      case 0:
+      case 1:
+      case 2:  // most edits are shows and hides, so the walks settle
+        o->SetActive(!o->active());
+        break;
+      case 3:
+        o->SetActive(!o->active());
+        o->SetActive(!o->active());
+        break;
+      case 4: {
+        SceneObject* p = pick();
+        if (p && p != o && !p->transform().IsChildOf(o->transform())) o->transform().SetParent(&p->transform());
+        else o->transform().SetParent(nullptr);
+        break;
+      }
+      case 5:
+        if (next(4) == 0) o->AddComponent<Quiet>();
+        else if (auto* q = o->GetComponent<Quiet>()) q->SetEnabled(!q->enabled());
+        break;
+      case 6:
+        if (next(6) == 0) {
+          DestroyNow(*o);
+          SceneObject& fresh = SceneObject::Create("fresh");
+          fresh.AddComponent<Quiet>();
+          if (SceneObject* p = pick()) fresh.transform().SetParent(&p->transform());
+          all.emplace_back(fresh);
+        }
+        break;
+      case 7:
+        Step();
+        break;
+      default:
+        break;
+    }
+    check(step);
   }
 }
 

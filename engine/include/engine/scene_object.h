@@ -38,7 +38,7 @@ class SceneObject final : public EngineObject {
   Scene& scene() const { return *scene_; }
 
   bool active() const { return activeSelf_; }
-  bool activeInTree() const { return activeInTree_; }
+  bool activeInTree() const { return follow_ ? follow_->activeInTree_ : activeInTree_; }
   void SetActive(bool active);
 
   int layer() const { return layer_; }
@@ -94,6 +94,10 @@ class SceneObject final : public EngineObject {
   bool activeSelf_ = true;
   bool activeInTree_ = false;
   bool destroying_ = false;
+  // Set on an object of a settled root's kept list: its activity is that root's flag, so a show
+  // or hide of the root writes one object. Dropped (the flag written out) before anything could
+  // make the two differ: a change of the root's subtree, or a walk that writes the object.
+  SceneObject* follow_ = nullptr;
   uint64_t seq_ = 0;
   // The active part of the subtree in walk order, kept by the objects that are shown and hidden
   // as a whole, so a show or hide reads one list instead of chasing the hierarchy. It holds
@@ -109,6 +113,8 @@ class SceneObject final : public EngineObject {
   // so that a show or hide of an object untouched for long reads no other line to tell.
   uint64_t settledShapeStamp_ = 0;
   uint64_t settledComponentStamp_ = 0;
+  // Whether the objects of activeWalk_ after this one follow this one's flag.
+  bool leads_ = false;
 };
 
 // Destroys at phase 12 of this frame, or after `delay` scaled seconds (then at phase 12 of the
