@@ -5,6 +5,7 @@
 #include "battle_sim/battle/buff.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
+#include "battle_sim/prefetch.h"
 #include "skill_vocabulary.h"
 
 namespace battle_headless {
@@ -52,9 +53,9 @@ namespace {
 
 // The runtime agent standing for a battle agent of type T.
 template <class T>
-class Proxy : public bt::Agent {
+class Proxy : public ProxyState {
  public:
-  Proxy(TreeRuntime* rt, bt::Workspace* ws, T& target) : bt::Agent(ws), sim(target), runtime(rt) {}
+  Proxy(TreeRuntime* rt, bt::Workspace* ws, T& target) : ProxyState(ws), sim(target), runtime(rt) {}
   T& sim;
   TreeRuntime* runtime;
 
@@ -95,6 +96,8 @@ class ManagerProxy : public Proxy<BattleManager> {
   using Proxy::Proxy;
   std::vector<bt::Agent*> actors, atkActors, defActors;
 
+  void BeforeRun() override { runtime->RefreshLists(*this); }
+
   void Write(ActorList& target, const std::vector<bt::Agent*>& list) {
     target = Written<Actor>(list, {&target, &sim.actors, &sim.atkActors, &sim.defActors, &sim.summonActors,
                                    &sim.activeSummonActors});
@@ -106,6 +109,8 @@ class ActorProxy : public Proxy<Actor> {
  public:
   using Proxy::Proxy;
   std::vector<bt::Agent*> units;
+
+  void BeforeRun() override { runtime->RefreshLists(*this); }
 
   void WriteUnits(const std::vector<bt::Agent*>& list) {
     static const UnitList kNone;
@@ -136,13 +141,6 @@ class UnitKindProxy : public UnitProxy {
 
 using BuffProxy = Proxy<Buff>;
 using AgentProxy = Proxy<TreeAgent>;
-
-struct ProxyState : TreeState {
-  std::unique_ptr<bt::Agent> agent;
-  // A manager or squad: its tree reads lists of agents, refreshed before each run. Known once,
-  // as most runs are of buffs and units, which show none.
-  bool showsLists = false;
-};
 
 void RegisterEnums(bt::Registry& reg) {
   reg.Enum<ArmyType>("ArmyType", {{"Hero", ArmyType::Hero},
@@ -460,12 +458,12 @@ bt::Registry* BuildRegistry() {
 }
 
 template <class P, class S>
-std::unique_ptr<bt::Agent> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
+std::unique_ptr<ProxyState> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
   return std::make_unique<P>(rt, ws, sim);
 }
 
 // The proxy of the most derived registered kind.
-std::unique_ptr<bt::Agent> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
+std::unique_ptr<ProxyState> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
   if (auto* m = dynamic_cast<BattleManager*>(&agent)) return Make<ManagerProxy>(rt, ws, *m);
   if (auto* a = dynamic_cast<Actor*>(&agent)) {
     if (dynamic_cast<Hero*>(a)) return Make<ActorKindProxy<Hero>>(rt, ws, *a);
@@ -493,7 +491,7 @@ std::unique_ptr<bt::Agent> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAge
 bt::Agent* TreeProxyOf(TreeAgent* agent) {
   if (!agent || !agent->treeState) return nullptr;
   auto* state = dynamic_cast<ProxyState*>(agent->treeState.get());
-  return state ? state->agent.get() : nullptr;
+  return state;
 }
 
 TreeAgent* SimOf(bt::Agent* agent) {
@@ -518,13 +516,9 @@ TreeRuntime::TreeRuntime(const TreeLibrary& library) : m_workspace(library.cache
 
 bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
   if (!agent.treeState) {
-    auto state = std::make_unique<ProxyState>();
-    state->agent = MakeProxy(this, &m_workspace, agent);
-    bt::Agent* made = state->agent.get();
-    state->showsLists = dynamic_cast<ManagerProxy*>(made) != nullptr || dynamic_cast<ActorProxy*>(made) != nullptr;
-    agent.treeState = std::move(state);
+    agent.treeState = MakeProxy(this, &m_workspace, agent);
   }
-  return *static_cast<ProxyState&>(*agent.treeState).agent;
+  return static_cast<ProxyState&>(*agent.treeState);
 }
 
 void TreeRuntime::RefreshLists(bt::Agent& proxy) {
@@ -549,9 +543,21 @@ bool TreeRuntime::SetCurrentTree(TreeAgent& agent, std::string_view name) {
 }
 
 TreeStatus TreeRuntime::Exec(TreeAgent& agent) {
-  bt::Agent& proxy = Proxy(agent);
-  if (static_cast<ProxyState&>(*agent.treeState).showsLists) RefreshLists(proxy);
+  auto& proxy = static_cast<ProxyState&>(Proxy(agent));
+  proxy.BeforeRun();
   return static_cast<TreeStatus>(proxy.Exec());
+}
+
+void TreeRuntime::Prefetch(const TreeAgent& agent) const {
+  const TreeState* state = agent.treeState.get();
+  if (!state) return;
+  // The lines of the runtime agent a run reads first, up to its last byte.
+  static_assert(sizeof(ProxyState) > 128);
+  const auto* first = reinterpret_cast<const char*>(static_cast<const ProxyState*>(state));
+  Quarrin::Prefetch(first);
+  Quarrin::Prefetch(first + 64);
+  Quarrin::Prefetch(first + 128);
+  Quarrin::Prefetch(first + sizeof(ProxyState) - 1);
 }
 
 void TreeRuntime::ResetTree(TreeAgent& agent) { Proxy(agent).ResetTree(); }

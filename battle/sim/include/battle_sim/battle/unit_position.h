@@ -19,17 +19,21 @@ class UnitPosition : public Vector2 {
   UnitPosition& operator=(const UnitPosition& other) { return *this = static_cast<const Vector2&>(other); }
   UnitPosition& operator=(const Vector2& v) {
     Vector2::operator=(v);
-    if (m_index) Moved();
+    // The index takes the value as given: read back from this just after the write, it would
+    // wait for the two halves' stores to land.
+    if (m_index) Moved(v);
     return *this;
   }
   // Writes in place would pass the index by.
   void Normalize() = delete;
 
   const Vector2& value() const { return *this; }
+  // A hint: start loading the index's entry that the next write updates.
+  void PrefetchEntry() const;
 
  private:
   friend class NearestIndex;
-  void Moved();
+  void Moved(Vector2 at);
   NearestIndex* m_index = nullptr;
   uint32_t m_slot = 0;
 };
