@@ -89,6 +89,14 @@ std::vector<std::shared_ptr<S>> Written(const std::vector<bt::Agent*>& list,
   return out;
 }
 
+// The element view of a list: units whose tree was let go (dead and destroyed) read as null;
+// the places keep the order.
+template <class List>
+void View(TreeRuntime& rt, std::vector<bt::Agent*>& out, const List& list) {
+  out.clear();
+  for (const auto& item : list) out.push_back(item && item->workspace() ? &rt.RuntimeAgent(*item) : nullptr);
+}
+
 // Lists of agents are read by element; their views are refreshed before each run of the tree
 // and after a tree wrote one.
 class ManagerProxy : public Proxy<BattleManager> {
@@ -96,12 +104,17 @@ class ManagerProxy : public Proxy<BattleManager> {
   using Proxy::Proxy;
   std::vector<bt::Agent*> actors, atkActors, defActors;
 
-  void BeforeRun() override { runtime->RefreshLists(*this); }
+  void RefreshViews() {
+    View(*runtime, actors, sim.actors);
+    View(*runtime, atkActors, sim.atkActors);
+    View(*runtime, defActors, sim.defActors);
+  }
+  void BeforeRun() override { RefreshViews(); }
 
   void Write(ActorList& target, const std::vector<bt::Agent*>& list) {
     target = Written<Actor>(list, {&target, &sim.actors, &sim.atkActors, &sim.defActors, &sim.summonActors,
                                    &sim.activeSummonActors});
-    runtime->RefreshLists(*this);
+    RefreshViews();
   }
 };
 
@@ -110,13 +123,14 @@ class ActorProxy : public Proxy<Actor> {
   using Proxy::Proxy;
   std::vector<bt::Agent*> units;
 
-  void BeforeRun() override { runtime->RefreshLists(*this); }
+  void RefreshViews() { View(*runtime, units, sim.units); }
+  void BeforeRun() override { RefreshViews(); }
 
   void WriteUnits(const std::vector<bt::Agent*>& list) {
     static const UnitList kNone;
     const BattleManager* m = sim.manager;
     sim.units = Written<Unit>(list, {&sim.units, m ? &m->units : &kNone, m ? &m->logicUnits : &kNone});
-    runtime->RefreshLists(*this);
+    RefreshViews();
   }
 };
 
@@ -522,17 +536,10 @@ bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
 }
 
 void TreeRuntime::RefreshLists(bt::Agent& proxy) {
-  const auto view = [this](std::vector<bt::Agent*>& out, const auto& list) {
-    out.clear();
-    // Units whose tree was let go (dead and destroyed) read as null; the places keep the order.
-    for (const auto& item : list) out.push_back(item && item->workspace() ? &Proxy(*item) : nullptr);
-  };
   if (auto* m = dynamic_cast<ManagerProxy*>(&proxy)) {
-    view(m->actors, m->sim.actors);
-    view(m->atkActors, m->sim.atkActors);
-    view(m->defActors, m->sim.defActors);
+    m->RefreshViews();
   } else if (auto* a = dynamic_cast<ActorProxy*>(&proxy)) {
-    view(a->units, a->sim.units);
+    a->RefreshViews();
   }
 }
 

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "battle_sim/prefetch.h"
 #include "nearest.h"
 
 namespace Quarrin {
 
 void UnitPosition::Moved(Vector2 at) { m_index->Moved(*this, at); }
-
-void UnitPosition::PrefetchEntry() const {
-  if (m_index) m_index->PrefetchEntry(*this);
-}
 
 namespace {
 
@@ -65,15 +60,6 @@ void NearestIndex::Moved(UnitPosition& position, Vector2 at) {
   Erase(p, slot);
   e.cell = cell;
   Insert(p, slot);
-}
-
-void NearestIndex::PrefetchEntry(const UnitPosition& position) const {
-  const Part& p = m_parts[(position.m_slot & kPartBit) ? 1 : 0];
-  const uint32_t slot = position.m_slot & ~kPartBit;
-  if (slot >= p.entries.size()) return;
-  // An entry may straddle two lines.
-  Prefetch(&p.entries[slot].position);
-  Prefetch(&p.entries[slot].next);
 }
 
 void NearestIndex::Forget(UnitPosition& position) {

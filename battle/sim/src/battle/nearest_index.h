@@ -32,7 +32,6 @@ class NearestIndex {
 
   // The position was given the value `at`.
   void Moved(UnitPosition& position, Vector2 at);
-  void PrefetchEntry(const UnitPosition& position) const;
   // Queries answered from the cells (not left to the scan).
   uint64_t answered() const { return m_answered; }
   // The unit left its squad: the others keep their order, so only its entry goes.

@@ -115,7 +115,6 @@ void Unit::PrefetchParts() const {
   // In the unit's own storage: no pointer to load first.
   Prefetch(m_moverBody);
   Prefetch(&m_attributeBody.canMove);
-  pos.PrefetchEntry();
 }
 
 void Unit::PrefetchAgent() const {

@@ -64,8 +64,7 @@ class Unit : public TreeAgent, public PlunderAmounts {
 
   explicit Unit(TreeWorkspace* workspace);
   // Start loading what LogicUpdate reads, in three stages: the unit's own lines, its attribute
-  // and movement agent (in its own storage) with its entry in the nearest-unit index, and once
-  // the agent is in, its avoidance agent.
+  // and movement agent (in its own storage), and once the agent is in, its avoidance agent.
   // Hints only.
   void PrefetchLines() const;
   void PrefetchParts() const;

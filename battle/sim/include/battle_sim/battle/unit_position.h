@@ -28,8 +28,6 @@ class UnitPosition : public Vector2 {
   void Normalize() = delete;
 
   const Vector2& value() const { return *this; }
-  // A hint: start loading the index's entry that the next write updates.
-  void PrefetchEntry() const;
 
  private:
   friend class NearestIndex;
