@@ -133,6 +133,36 @@ TEST(SquadTrees, TreesWriteTheSquadListsKeepingOnlySquadsAndUnitsOfTheBattle) {
   EXPECT_EQ(SimOf(units->element(squadProxy, 0)), second.get());
 }
 
+TEST(SquadTrees, EveryRunOfASquadOrManagerTreeFirstTakesItsListsAsTheyAreNow) {
+  Sample s("close_in_2v2.json");
+  BattleManager& m = s.battle.manager();
+  TreeRuntime& rt = s.battle.runtime();
+  const bt::Member* units = BattleRegistry().FindType("Actor")->Find("units");
+  const bt::Member* actors = BattleRegistry().FindType("BattleManager")->Find("actors");
+  // Each squad kind of the sample (fighters and archers of both camps), changed behind the
+  // runtime's back: its next run sees the change, and the runtime agent is the battle agent's
+  // own tree state.
+  for (const ActorPtr& squad : {m.atkActors[0], m.atkActors[1], m.defActors[0], m.defActors[1]}) {
+    bt::Agent& proxy = rt.RuntimeAgent(*squad);
+    EXPECT_EQ(TreeProxyOf(squad.get()), &proxy);
+    EXPECT_EQ(SimOf(&proxy), squad.get());
+    ASSERT_GE(squad->units.size(), 2u);
+    rt.Exec(*squad);
+    const UnitPtr second = squad->units[1];
+    squad->units.erase(squad->units.begin());
+    rt.Exec(*squad);
+    EXPECT_EQ(SimOf(units->element(proxy, 0)), second.get()) << squad->AgentType();
+    EXPECT_EQ(units->element(proxy, static_cast<int64_t>(squad->units.size())), nullptr);
+  }
+  bt::Agent& manager = rt.RuntimeAgent(m);
+  rt.Exec(m);
+  const ActorPtr last = m.actors.back();
+  m.actors.erase(m.actors.begin(), m.actors.end() - 1);
+  rt.Exec(m);
+  EXPECT_EQ(SimOf(actors->element(manager, 0)), last.get());
+  EXPECT_EQ(actors->element(manager, 1), nullptr);
+}
+
 TEST(SquadTrees, TheWalkerFindsItsWayAroundTheWallToThePost) {
   Sample s("wall_detour.json");
   BattleManager& m = s.battle.manager();

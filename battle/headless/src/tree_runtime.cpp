@@ -5,6 +5,7 @@
 #include "battle_sim/battle/buff.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
+#include "battle_sim/prefetch.h"
 #include "skill_vocabulary.h"
 
 namespace battle_headless {
@@ -52,9 +53,9 @@ namespace {
 
 // The runtime agent standing for a battle agent of type T.
 template <class T>
-class Proxy : public bt::Agent {
+class Proxy : public ProxyState {
  public:
-  Proxy(TreeRuntime* rt, bt::Workspace* ws, T& target) : bt::Agent(ws), sim(target), runtime(rt) {}
+  Proxy(TreeRuntime* rt, bt::Workspace* ws, T& target) : ProxyState(ws), sim(target), runtime(rt) {}
   T& sim;
   TreeRuntime* runtime;
 
@@ -88,6 +89,14 @@ std::vector<std::shared_ptr<S>> Written(const std::vector<bt::Agent*>& list,
   return out;
 }
 
+// The element view of a list: units whose tree was let go (dead and destroyed) read as null;
+// the places keep the order.
+template <class List>
+void View(TreeRuntime& rt, std::vector<bt::Agent*>& out, const List& list) {
+  out.clear();
+  for (const auto& item : list) out.push_back(item && item->workspace() ? &rt.RuntimeAgent(*item) : nullptr);
+}
+
 // Lists of agents are read by element; their views are refreshed before each run of the tree
 // and after a tree wrote one.
 class ManagerProxy : public Proxy<BattleManager> {
@@ -95,10 +104,17 @@ class ManagerProxy : public Proxy<BattleManager> {
   using Proxy::Proxy;
   std::vector<bt::Agent*> actors, atkActors, defActors;
 
+  void RefreshViews() {
+    View(*runtime, actors, sim.actors);
+    View(*runtime, atkActors, sim.atkActors);
+    View(*runtime, defActors, sim.defActors);
+  }
+  void BeforeRun() override { RefreshViews(); }
+
   void Write(ActorList& target, const std::vector<bt::Agent*>& list) {
     target = Written<Actor>(list, {&target, &sim.actors, &sim.atkActors, &sim.defActors, &sim.summonActors,
                                    &sim.activeSummonActors});
-    runtime->RefreshLists(*this);
+    RefreshViews();
   }
 };
 
@@ -107,11 +123,14 @@ class ActorProxy : public Proxy<Actor> {
   using Proxy::Proxy;
   std::vector<bt::Agent*> units;
 
+  void RefreshViews() { View(*runtime, units, sim.units); }
+  void BeforeRun() override { RefreshViews(); }
+
   void WriteUnits(const std::vector<bt::Agent*>& list) {
     static const UnitList kNone;
     const BattleManager* m = sim.manager;
     sim.units = Written<Unit>(list, {&sim.units, m ? &m->units : &kNone, m ? &m->logicUnits : &kNone});
-    runtime->RefreshLists(*this);
+    RefreshViews();
   }
 };
 
@@ -136,13 +155,6 @@ class UnitKindProxy : public UnitProxy {
 
 using BuffProxy = Proxy<Buff>;
 using AgentProxy = Proxy<TreeAgent>;
-
-struct ProxyState : TreeState {
-  std::unique_ptr<bt::Agent> agent;
-  // A manager or squad: its tree reads lists of agents, refreshed before each run. Known once,
-  // as most runs are of buffs and units, which show none.
-  bool showsLists = false;
-};
 
 void RegisterEnums(bt::Registry& reg) {
   reg.Enum<ArmyType>("ArmyType", {{"Hero", ArmyType::Hero},
@@ -460,12 +472,12 @@ bt::Registry* BuildRegistry() {
 }
 
 template <class P, class S>
-std::unique_ptr<bt::Agent> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
+std::unique_ptr<ProxyState> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
   return std::make_unique<P>(rt, ws, sim);
 }
 
 // The proxy of the most derived registered kind.
-std::unique_ptr<bt::Agent> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
+std::unique_ptr<ProxyState> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
   if (auto* m = dynamic_cast<BattleManager*>(&agent)) return Make<ManagerProxy>(rt, ws, *m);
   if (auto* a = dynamic_cast<Actor*>(&agent)) {
     if (dynamic_cast<Hero*>(a)) return Make<ActorKindProxy<Hero>>(rt, ws, *a);
@@ -493,7 +505,7 @@ std::unique_ptr<bt::Agent> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAge
 bt::Agent* TreeProxyOf(TreeAgent* agent) {
   if (!agent || !agent->treeState) return nullptr;
   auto* state = dynamic_cast<ProxyState*>(agent->treeState.get());
-  return state ? state->agent.get() : nullptr;
+  return state;
 }
 
 TreeAgent* SimOf(bt::Agent* agent) {
@@ -518,27 +530,16 @@ TreeRuntime::TreeRuntime(const TreeLibrary& library) : m_workspace(library.cache
 
 bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
   if (!agent.treeState) {
-    auto state = std::make_unique<ProxyState>();
-    state->agent = MakeProxy(this, &m_workspace, agent);
-    bt::Agent* made = state->agent.get();
-    state->showsLists = dynamic_cast<ManagerProxy*>(made) != nullptr || dynamic_cast<ActorProxy*>(made) != nullptr;
-    agent.treeState = std::move(state);
+    agent.treeState = MakeProxy(this, &m_workspace, agent);
   }
-  return *static_cast<ProxyState&>(*agent.treeState).agent;
+  return static_cast<ProxyState&>(*agent.treeState);
 }
 
 void TreeRuntime::RefreshLists(bt::Agent& proxy) {
-  const auto view = [this](std::vector<bt::Agent*>& out, const auto& list) {
-    out.clear();
-    // Units whose tree was let go (dead and destroyed) read as null; the places keep the order.
-    for (const auto& item : list) out.push_back(item && item->workspace() ? &Proxy(*item) : nullptr);
-  };
   if (auto* m = dynamic_cast<ManagerProxy*>(&proxy)) {
-    view(m->actors, m->sim.actors);
-    view(m->atkActors, m->sim.atkActors);
-    view(m->defActors, m->sim.defActors);
+    m->RefreshViews();
   } else if (auto* a = dynamic_cast<ActorProxy*>(&proxy)) {
-    view(a->units, a->sim.units);
+    a->RefreshViews();
   }
 }
 
@@ -549,9 +550,21 @@ bool TreeRuntime::SetCurrentTree(TreeAgent& agent, std::string_view name) {
 }
 
 TreeStatus TreeRuntime::Exec(TreeAgent& agent) {
-  bt::Agent& proxy = Proxy(agent);
-  if (static_cast<ProxyState&>(*agent.treeState).showsLists) RefreshLists(proxy);
+  auto& proxy = static_cast<ProxyState&>(Proxy(agent));
+  proxy.BeforeRun();
   return static_cast<TreeStatus>(proxy.Exec());
+}
+
+void TreeRuntime::Prefetch(const TreeAgent& agent) const {
+  const TreeState* state = agent.treeState.get();
+  if (!state) return;
+  // The lines of the runtime agent a run reads first, up to its last byte.
+  static_assert(sizeof(ProxyState) > 128);
+  const auto* first = reinterpret_cast<const char*>(static_cast<const ProxyState*>(state));
+  Quarrin::Prefetch(first);
+  Quarrin::Prefetch(first + 64);
+  Quarrin::Prefetch(first + 128);
+  Quarrin::Prefetch(first + sizeof(ProxyState) - 1);
 }
 
 void TreeRuntime::ResetTree(TreeAgent& agent) { Proxy(agent).ResetTree(); }

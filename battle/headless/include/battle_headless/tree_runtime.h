@@ -44,6 +44,7 @@ class TreeRuntime final : public Quarrin::TreeWorkspace {
   void ResetTree(Quarrin::TreeAgent& agent) override;
   void SetRandom(Quarrin::Random* random) override;
   void Cleanup() override;
+  void Prefetch(const Quarrin::TreeAgent& agent) const override;
 
   bt::Workspace& workspace() { return m_workspace; }
   // The runtime agent standing for a battle agent (made on first use).

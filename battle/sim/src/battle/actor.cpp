@@ -88,8 +88,26 @@ void Actor::BeginUnitBehavior() {
   for (const UnitPtr& u : units) manager->AddUnit(u);
 }
 
+void Actor::PrefetchSelf() const {
+  Prefetch(this);
+  Prefetch(&units);
+  Prefetch(&totalHp);
+  Prefetch(&m_Center);
+}
+
+void Actor::PrefetchList() const {
+  if (units.empty()) return;
+  Prefetch(units.data());
+  Prefetch(&units.back());
+}
+
 void Actor::PrefetchUnits() const {
   for (const UnitPtr& u : units) Prefetch(&u->pos);
+}
+
+void Actor::PrefetchTrees() const {
+  PrefetchTreeState();
+  for (const UnitPtr& u : units) Prefetch(u.get());
 }
 
 void Actor::UpdateInfo() {

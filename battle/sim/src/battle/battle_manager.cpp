@@ -124,6 +124,11 @@ void BattleManager::BehaviorUpdate() {
   Exec();
   // Counts are read again before every step: a tree may add squads or units.
   for (size_t i = 0; i < actors.size(); ++i) {
+    // A squad's tree first reads the runtime's view of its units, found through each unit's
+    // first line.
+    if (i + 3 < actors.size()) actors[i + 3]->PrefetchSelf();
+    if (i + 2 < actors.size()) actors[i + 2]->PrefetchList();
+    if (i + 1 < actors.size()) actors[i + 1]->PrefetchTrees();
     ActorPtr keep = actors[i];
     keep->Exec();
   }
@@ -133,8 +138,12 @@ void BattleManager::BehaviorUpdate() {
     willRemoveActors.clear();
   }
   for (size_t i = 0; i < units.size(); ++i) {
-    if (i + 2 < units.size()) units[i + 2]->PrefetchLines();
-    if (i + 1 < units.size()) units[i + 1]->PrefetchParts();
+    // The runtime's state is found through the unit's first line, asked for two units before.
+    if (i + 4 < units.size()) units[i + 4]->PrefetchLines();
+    if (i + 2 < units.size()) {
+      units[i + 2]->PrefetchParts();
+      units[i + 2]->PrefetchTreeState();
+    }
     UnitPtr keep = units[i];
     keep->Exec();
   }
@@ -180,6 +189,8 @@ void BattleManager::LogicUpdate() {
 
   // 5.
   for (size_t i = 0, n = actors.size(); i < n; ++i) {
+    if (i + 6 < n) actors[i + 6]->PrefetchSelf();
+    if (i + 4 < n) actors[i + 4]->PrefetchList();
     if (i + 2 < n) actors[i + 2]->PrefetchUnits();
     actors[i]->UpdateInfo();
   }

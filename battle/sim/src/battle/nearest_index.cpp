@@ -6,7 +6,7 @@
 
 namespace Quarrin {
 
-void UnitPosition::Moved() { m_index->Moved(*this); }
+void UnitPosition::Moved(Vector2 at) { m_index->Moved(*this, at); }
 
 namespace {
 
@@ -48,13 +48,13 @@ void NearestIndex::Erase(Part& p, uint32_t slot) {
   if (e.next != kNone) p.entries[e.next].prev = e.prev;
 }
 
-void NearestIndex::Moved(UnitPosition& position) {
+void NearestIndex::Moved(UnitPosition& position, Vector2 at) {
   Part& p = m_parts[(position.m_slot & kPartBit) ? 1 : 0];
   const uint32_t slot = position.m_slot & ~kPartBit;
   // A unit of an earlier build whose slot went to another unit, or no longer exists.
   if (!p.usable || slot >= p.entries.size() || p.entries[slot].position != &position) return;
   Entry& e = p.entries[slot];
-  e.at = position.value();
+  e.at = at;
   const int32_t cell = CellOf(p, e.at);
   if (cell == e.cell) return;
   Erase(p, slot);

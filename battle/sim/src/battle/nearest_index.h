@@ -30,7 +30,8 @@ class NearestIndex {
   Unit* Nearest(int part, const ActorList& list, uint64_t version, const Rect& area, Vector2 from, bool skipFlyers,
                 bool& answered);
 
-  void Moved(UnitPosition& position);
+  // The position was given the value `at`.
+  void Moved(UnitPosition& position, Vector2 at);
   // Queries answered from the cells (not left to the scan).
   uint64_t answered() const { return m_answered; }
   // The unit left its squad: the others keep their order, so only its entry goes.

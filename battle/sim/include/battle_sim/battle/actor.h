@@ -71,8 +71,14 @@ class Actor : public TreeAgent {
 
   // Centre and total hit points; an empty squad keeps its last values.
   virtual void UpdateInfo();
-  // Starts loading the lines UpdateInfo reads of its units (a hint only).
+  // Start loading what UpdateInfo reads, in three stages, each once the one before is in: the
+  // squad's own lines, its list of units, the units' lines. Hints only.
+  void PrefetchSelf() const;
+  void PrefetchList() const;
   void PrefetchUnits() const;
+  // Before the squad's tree runs (once its list is in): the runtime's state of the squad and
+  // the units' first lines, which hold theirs.
+  void PrefetchTrees() const;
   virtual bool IsDieOff() const;
   virtual void SetSecoundLife() { isSecondLife = true; }
   // This squad's nearest unit that can be attacked, as the unit to aim at.

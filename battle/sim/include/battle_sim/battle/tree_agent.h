@@ -41,6 +41,8 @@ class TreeWorkspace {
   // Drops what the workspace holds for its battle; the driver calls it after the manager's
   // clean-up.
   virtual void Cleanup() = 0;
+  // A hint: start loading the agent's state before a run. Reads and writes nothing.
+  virtual void Prefetch(const TreeAgent& agent) const { (void)agent; }
 };
 
 // Base of every agent of the battle: the manager, squads, units, skills and buffs.
@@ -66,6 +68,11 @@ class TreeAgent {
   bool IsActive() const { return m_active; }
 
   TreeWorkspace* workspace() const { return m_workspace; }
+  // Hint: start loading what a run of the agent's tree reads first (a large battle's tree
+  // states do not fit the cache).
+  void PrefetchTreeState() const {
+    if (m_workspace && treeState) m_workspace->Prefetch(*this);
+  }
   // "Destroyed": the agent lets go of its workspace and the runtime's state.
   void DropWorkspace() {
     m_workspace = nullptr;

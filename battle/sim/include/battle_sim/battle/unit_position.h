@@ -19,7 +19,9 @@ class UnitPosition : public Vector2 {
   UnitPosition& operator=(const UnitPosition& other) { return *this = static_cast<const Vector2&>(other); }
   UnitPosition& operator=(const Vector2& v) {
     Vector2::operator=(v);
-    if (m_index) Moved();
+    // The index takes the value as given: read back from this just after the write, it would
+    // wait for the two halves' stores to land.
+    if (m_index) Moved(v);
     return *this;
   }
   // Writes in place would pass the index by.
@@ -29,7 +31,7 @@ class UnitPosition : public Vector2 {
 
  private:
   friend class NearestIndex;
-  void Moved();
+  void Moved(Vector2 at);
   NearestIndex* m_index = nullptr;
   uint32_t m_slot = 0;
 };
