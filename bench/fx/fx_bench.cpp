@@ -116,8 +116,10 @@ struct Churn {
   }
 };
 
-void RunChurn(benchmark::State& state, EffectManager::Lookup lookup) {
-  Churn c(static_cast<int>(state.range(0)), lookup);
+constexpr int kRing = 500;
+
+void RunChurn(benchmark::State& state, EffectManager::Lookup lookup, int ring = 0) {
+  Churn c(static_cast<int>(state.range(0)), lookup, ring);
   std::vector<double> us;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -135,21 +137,8 @@ BENCHMARK(BM_ChurnIndexed)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_ChurnLinear)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 GC_BENCH_RATIO(BM_ChurnIndexed, BM_ChurnLinear, "<=", 0.1);
 
-constexpr int kRing = 500;
-
-void RunRing(benchmark::State& state, EffectManager::Lookup lookup) {
-  Churn c(static_cast<int>(state.range(0)), lookup, kRing);
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    c.Frame();
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  state.counters["registered"] = EffectManager::Instance()->particleSystemCount;
-  bench::ReportPercentiles(state, us);
-}
-void BM_ChurnRingIndexed(benchmark::State& state) { RunRing(state, EffectManager::Lookup::Indexed); }
-void BM_ChurnRingLinear(benchmark::State& state) { RunRing(state, EffectManager::Lookup::Linear); }
+void BM_ChurnRingIndexed(benchmark::State& state) { RunChurn(state, EffectManager::Lookup::Indexed, kRing); }
+void BM_ChurnRingLinear(benchmark::State& state) { RunChurn(state, EffectManager::Lookup::Linear, kRing); }
 BENCHMARK(BM_ChurnRingIndexed)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ChurnRingLinear)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 GC_BENCH_RATIO(BM_ChurnRingIndexed, BM_ChurnRingLinear, "<=", 0.1);
