@@ -120,6 +120,7 @@ void EffectObject::TakeOver(EffectObject& old) {
   m_StateElapsed = old.m_StateElapsed;
   m_IsCache = old.m_IsCache;
   m_Target = old.m_Target;
+  m_Bound = old.m_Bound;
   m_State = old.m_State;
   m_Generation = old.m_Generation + 1;
   // The earlier caller's handle keeps its id and generation but nothing it could move.
@@ -134,6 +135,7 @@ void EffectObject::Start(Vector3 position, Quaternion rotation, EffectLoadCallba
   if (CheckStale("Start")) return;
   m_IsCache = false;
   m_Target.SetPosition(position, rotation);
+  m_Bound = false;
   if (auto* go = sceneObject.get()) go->transform().SetPosition(position);
   StartInternal(std::move(onLoad));
 }
@@ -143,11 +145,13 @@ void EffectObject::Start(engine::Transform& target, EffectLoadCallback onLoad) {
   m_IsCache = false;
   m_Target.Clear();
   m_Target.SetTransform(target, m_Config ? m_Config->bindPosId() : 0);
+  m_Bound = true;
   StartInternal(std::move(onLoad));
 }
 
 void EffectObject::StartInternal(EffectLoadCallback onLoad) {
   m_OnLoadCallback = std::move(onLoad);
+  m_HasOnLoad = static_cast<bool>(m_OnLoadCallback);
   if (m_State != EffectStates::Initial) {
     const bool expired = m_State == EffectStates::Expired;
     m_StateElapsed = 0;
@@ -190,15 +194,16 @@ void EffectObject::Update(float dt) {
     CheckLoading();
     return;
   }
-  if (m_OnLoadCallback) {
+  if (m_HasOnLoad) {
     auto cb = std::move(m_OnLoadCallback);
     m_OnLoadCallback = {};
+    m_HasOnLoad = false;
     cb(this);
   }
   m_StateElapsed += dt;
   if (m_State == EffectStates::Initial) MoveToNextState();
   else if (m_State == EffectStates::Playing && m_Duration > 0 && m_StateElapsed >= m_Duration) MoveToNextState();
-  if (!m_Target.IsValid()) Stop();
+  if (m_Bound && !m_Target.bpTrans) Stop();  // the bone is gone
 }
 
 void EffectObject::CheckLoading() {
@@ -271,14 +276,15 @@ void EffectObject::MoveToNextState() {
 void EffectObject::Show() {
   engine::SceneObject* go = sceneObject.get();
   if (!go) return;
-  if (m_Target.hasTransform) {
+  if (m_Bound) {
     if (auto* bone = m_Target.bpTrans.get()) {
       go->transform().SetParent(bone, false);
       TransformUtil::ResetPRS(go->transform());
     }
   }
   go->SetActive(true);
-  if (Priority() != 2) EffectManager::AddParticleSystems(m_ParticleSystems);
+  if (Priority() != 2)
+    if (EffectManager* mgr = Manager()) mgr->AddSystems(m_FirstSystem, m_ParticleSystems);
 }
 
 void EffectObject::Hide() {
@@ -592,7 +598,7 @@ const EffectManager::Registrations::Entry* EffectManager::Registrations::Slot(co
 }
 
 void EffectManager::Registrations::Insert(const void* key, int32_t length) {
-  if (!key || Contains(key)) return;
+  if (!key) return;
   if ((m_Count + 1) * 2 > m_Entries.size()) {
     // At most half full, so every probe ends at an empty entry soon.
     std::vector<Entry> old(std::max<size_t>(64, m_Entries.size() * 2));
@@ -637,11 +643,21 @@ bool EffectManager::IsRegistered(const std::vector<engine::ParticleSystem*>& sys
 
 void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems) {
   EffectManager* m = Manager();
-  if (!m || systems.empty() || m->IsRegistered(systems)) return;
-  if (m->particleSystemCount <= m->PARTICLE_SYSTEM_COUNT) {
-    if (m->lookup == Lookup::Linear) m->m_LinearSystems.insert(m->m_LinearSystems.end(), systems.begin(), systems.end());
-    else m->m_Registered.Insert(systems.front(), static_cast<int32_t>(systems.size()));
-    m->particleSystemCount += static_cast<int32_t>(systems.size());
+  if (!m || systems.empty()) return;
+  m->AddSystems(systems.front(), systems);
+}
+
+void EffectManager::AddSystems(engine::ParticleSystem* first, const std::vector<engine::ParticleSystem*>& systems) {
+  if (!first || systems.empty()) return;
+  if (lookup == Lookup::Linear) {
+    if (std::find(m_LinearSystems.begin(), m_LinearSystems.end(), first) != m_LinearSystems.end()) return;
+  } else if (m_Registered.Contains(first)) {
+    return;
+  }
+  if (particleSystemCount <= PARTICLE_SYSTEM_COUNT) {
+    if (lookup == Lookup::Linear) m_LinearSystems.insert(m_LinearSystems.end(), systems.begin(), systems.end());
+    else m_Registered.Insert(first, static_cast<int32_t>(systems.size()));
+    particleSystemCount += static_cast<int32_t>(systems.size());
     return;
   }
   // Over budget: the effect shows with its particles stopped.
@@ -680,18 +696,16 @@ void EffectManager::ProcessExpired(const EffectObjectPtr& e) {
 }
 
 void EffectManager::Prefetch(const EffectObject& e) {
-  // The fields an update reads.
-  __builtin_prefetch(&e);
-  __builtin_prefetch(&e.m_StateElapsed);
-  __builtin_prefetch(&e.m_Target);
-  __builtin_prefetch(&e.m_OnLoadCallback);
+  // The fields an update reads: the object's first 64 bytes, on one line or two.
+  __builtin_prefetch(&e, 1);
+  __builtin_prefetch(&e.m_Config, 1);
 }
 
 void EffectManager::PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots) {
   for (uint32_t slot : {e.sceneObject.slot(), e.Model.slot()})
     if (slot < slots.size()) __builtin_prefetch(&slots[slot]);
-  // An object stopped since the last walk leaves the list: its node was made at its admission.
-  if (e.m_State == EffectObject::EffectStates::Expired) __builtin_prefetch(&*e.m_ActiveIt, 1);
+  // An object stopped since the last walk leaves the list and the index by id.
+  if (e.m_State == EffectObject::EffectStates::Expired) __builtin_prefetch(&e.m_ActiveIt, 1);
 }
 
 void EffectManager::OnStep() { Step(engine::World::Current().time().frameTime()); }
@@ -710,6 +724,8 @@ void EffectManager::Step(float dt) {
   for (; i < n; ++i) {
     if (i + kWalkAhead < n) Prefetch(*m_Walk[i + kWalkAhead]);
     if (slots && i + kWalkAhead / 2 < n) PrefetchSlots(*m_Walk[i + kWalkAhead / 2], *slots);
+    if (i + 2 < n && m_Walk[i + 2]->m_State == EffectObject::EffectStates::Expired)
+      __builtin_prefetch(&*m_Walk[i + 2]->m_ActiveIt, 1);
     EffectObject& e = *m_Walk[i];
     e.Update(dt);
     // A callback that edited the list from outside: the rest of the list steps next frame, once

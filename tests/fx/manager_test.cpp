@@ -218,6 +218,45 @@ TEST_F(ManagerTest, AReusedObjectLeavesTheEarlierHandleStale) {
   EXPECT_FALSE(first->Model);
 }
 
+// One pooled object played in turn bound and at a position, with and without a load
+// callback: each play's own target decides whether a lost target stops it, and only the
+// callback given to that play runs, once.
+TEST_F(ManagerTest, EachPlayOfAPooledObjectKeepsItsOwnTargetAndCallback) {
+  struct Case {
+    bool bound;
+    bool callback;
+  };
+  const Case cases[] = {{true, true}, {false, false}, {true, false}, {false, true}, {true, true}};
+  int calls = 0;
+  EffectObjectPtr previous;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    auto& target = engine::SceneObject::Create("target");
+    EffectLoadCallback cb;
+    if (c.callback) cb = EffectLoadCallback([&](EffectObject*) { ++calls; });
+    const int before = calls;
+    auto e = c.bound ? EffectManager::Play(kAura, target.transform(), cb)
+                     : EffectManager::Play(kAura, engine::Vector3(1, 0, 0), cb);
+    ASSERT_TRUE(e);
+    if (previous) {
+      EXPECT_EQ(e->Generation(), previous->Generation() + 1) << "taken from the pool";
+    }
+    ASSERT_TRUE(StepUntil([&] { return e->State() == State::Playing; }, 30));
+    Step();
+    EXPECT_EQ(calls, before + (c.callback ? 1 : 0));
+    // The holder leaves the target first, so losing the target does not destroy it.
+    e->sceneObject->transform().SetParent(&M().transform(), true);
+    engine::DestroyNow(target);
+    Step();
+    EXPECT_EQ(e->Expired(), c.bound);
+    if (!c.bound) e->StopImmediate();
+    Step();
+    ASSERT_EQ(M().pool.size(), 1u);
+    previous = e;
+  }
+}
+
 TEST_F(ManagerTest, ClearSpecialEffectSparesAPlayingOne) {
   auto playing = EffectManager::Play(kAura, engine::Vector3());
   ASSERT_TRUE(StepUntil([&] { return playing->State() == State::Playing; }, 30));

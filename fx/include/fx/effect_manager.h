@@ -117,28 +117,35 @@ class EffectObject {
   void LeaveBudget();
   int32_t Priority() const;
 
-  std::shared_ptr<const Pellon::TDEffect> m_Config;
-  float m_Duration = 0;
-  std::shared_ptr<Tolvane::LoadAssetOperation> m_AsyncLoadOp;
-  std::string m_AssetBundlePath;
-  std::string m_AssetName;
-  std::vector<engine::ParticleSystem*> m_ParticleSystems;
-  // Its first entry, the budget's key: a hide of an effect shown long ago reads it here, beside
-  // the fields every step reads, instead of from the list's own block.
-  engine::ParticleSystem* m_FirstSystem = nullptr;
-  std::vector<engine::Ref<engine::ParticleSystem>> m_ParticleRefs;
-  float m_StateElapsed = 0;
-  bool m_IsCache = false;
-  EffectTarget m_Target;
+  // With the public fields above, the object's first 64 bytes: all that a step, a show and a
+  // stop read (an over-aligned type would cost an aligned allocation at every play). The bound
+  // and callback flags mirror m_Target.hasTransform and m_OnLoadCallback, so a step of a
+  // settled effect reads nothing else.
   EffectStates m_State = EffectStates::Initial;
-  EffectLoadCallback m_OnLoadCallback;
-  uint32_t m_Generation = 0;
+  float m_StateElapsed = 0;
+  float m_Duration = 0;
+  bool m_IsCache = false;
   bool m_Stale = false;
+  bool m_Bound = false;
+  bool m_HasOnLoad = false;
+  // The budget's key: its first particle system.
+  engine::ParticleSystem* m_FirstSystem = nullptr;
+  std::shared_ptr<const Pellon::TDEffect> m_Config;
+  // Next: what a stop and the walk's removal of an expired effect read.
   // Its node in the manager's active list, and its neighbours among the active objects of its
   // id in admission order (the index by id).
   std::list<EffectObjectPtr>::iterator m_ActiveIt;
   EffectObject* m_PrevSameId = nullptr;
   EffectObject* m_NextSameId = nullptr;
+  std::vector<engine::ParticleSystem*> m_ParticleSystems;
+  // The rest: read at a load, a start or a take-over.
+  std::vector<engine::Ref<engine::ParticleSystem>> m_ParticleRefs;
+  EffectTarget m_Target;
+  EffectLoadCallback m_OnLoadCallback;
+  std::shared_ptr<Tolvane::LoadAssetOperation> m_AsyncLoadOp;
+  std::string m_AssetBundlePath;
+  std::string m_AssetName;
+  uint32_t m_Generation = 0;
 };
 
 // The manager's active list as callers see it: a list of shared objects, read as before. Edits
@@ -266,6 +273,9 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   void Link(std::list<EffectObjectPtr>::iterator node);
   // RemoveParticleSystem of the array that starts with first and holds count systems.
   void RemoveSystems(engine::ParticleSystem* first, size_t count);
+  // AddParticleSystems of systems, whose first entry the caller read already (a show reads
+  // the array's own block only when over budget).
+  void AddSystems(engine::ParticleSystem* first, const std::vector<engine::ParticleSystem*>& systems);
   static void Prefetch(const EffectObject& e);
   // The handle slots an update resolves, once the object's fields are in.
   static void PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots);
@@ -283,6 +293,7 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   class Registrations {
    public:
     bool Contains(const void* key) const { return Slot(key) != nullptr; }
+    // key must not be registered (callers asked Contains first).
     void Insert(const void* key, int32_t length);
     // The length registered with key, or 0 when it was not.
     int32_t Erase(const void* key);
