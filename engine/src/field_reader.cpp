@@ -1,5 +1,8 @@
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/curve_field.h"
 #include "engine/field_traits.h"
 
 namespace engine {
@@ -71,12 +74,22 @@ FieldReader FieldReader::Member(std::string_view key) const {
 }
 
 namespace detail {
+namespace {
+// A number beyond a float's range is refused, not converted (the conversion is undefined).
+bool NarrowFloat(double d, float& out) {
+  if (!(d >= -static_cast<double>(std::numeric_limits<float>::max()) &&
+        d <= static_cast<double>(std::numeric_limits<float>::max())))
+    return false;
+  out = static_cast<float>(d);
+  return true;
+}
+}  // namespace
+
 bool ReadFloats(const FieldReader& r, float* out, size_t n) {
   if (!r.isArray() || r.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
     double d;
-    if (!r.At(i).GetDouble(d)) return false;
-    out[i] = static_cast<float>(d);
+    if (!r.At(i).GetDouble(d) || !NarrowFloat(d, out[i])) return false;
   }
   return true;
 }
@@ -94,5 +107,30 @@ bool ReadObjectRef(const FieldReader& r, EngineObject*& out) {
   return out != nullptr;
 }
 }  // namespace detail
+
+bool FieldTraits<Curve>::Read(Curve& v, const FieldReader& r) {
+  const FieldReader keys = r.Member("keys");
+  if (!r.isObject() || !keys.isArray()) return false;
+  std::vector<Keyframe> out(keys.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const FieldReader k = keys.At(i);
+    float f[4] = {0, 0, 0, 0};
+    const size_t n = k.isArray() ? k.size() : 0;
+    if ((n != 2 && n != 4) || !detail::ReadFloats(k, f, n)) return false;
+    out[i] = Keyframe(f[0], f[1], f[2], f[3]);
+  }
+  WrapMode modes[2] = {WrapMode::Clamp, WrapMode::Clamp};
+  const char* names[2] = {"preWrapMode", "postWrapMode"};
+  for (int i = 0; i < 2; ++i) {
+    if (!r.Has(names[i])) continue;
+    int64_t m;
+    if (!r.Member(names[i]).GetInt(m) || m < 0 || m > static_cast<int64_t>(WrapMode::PingPong)) return false;
+    modes[i] = static_cast<WrapMode>(m);
+  }
+  v = Curve(std::move(out));
+  v.preWrapMode = modes[0];
+  v.postWrapMode = modes[1];
+  return true;
+}
 
 }  // namespace engine

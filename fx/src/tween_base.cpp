@@ -6,6 +6,7 @@
 
 #include "core/logger.h"
 #include "engine/animation.h"
+#include "engine/curve_field.h"
 #include "engine/particles.h"
 #include "engine/random.h"
 #include "engine/transform.h"
@@ -55,6 +56,7 @@ void TweenUtils::ErrorReport(const engine::EngineObject* hostObject, const std::
 
 void TweenBase::Describe(engine::TypeBuilder<TweenBase>& t) {
   t.Field("_style", &TweenBase::_style)
+      .Field("_aniCurve", &TweenBase::_aniCurve)
       .Field("duration", &TweenBase::duration)
       .Field("delay", &TweenBase::delay)
       .Field("ignoreTimeScale", &TweenBase::ignoreTimeScale)

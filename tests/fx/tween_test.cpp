@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/animation.h"
+#include "engine/resources.h"
 #include "fixture.h"
 #include "fx/effect_parts.h"
 #include "fx/event_delegate.h"
@@ -102,6 +103,38 @@ TEST_F(TweenTest, ModesAsTheClockRuns) {
     Probe& p = MakeProbe(c.style, 1, c.delay);
     for (size_t i = 0; i < c.expect.size(); ++i)
       EXPECT_NEAR(At(p, 0.5f), c.expect[i], 1e-5f) << static_cast<int>(c.style) << " delay " << c.delay << " step " << i;
+  }
+}
+
+// A template's own evaluation curve maps the period fraction; a curve the reader cannot take
+// keeps the straight line and names the field.
+TEST_F(TweenTest, ATemplatesCurveShapesTheProgress) {
+  struct Case {
+    const char* curve;
+    std::vector<float> expect;  // at clock 0.25, 0.5, 0.75
+    bool refused;
+  };
+  const Case cases[] = {
+      {R"({"keys":[[0,0],[0.5,1],[1,0]]})", {0.5f, 1.0f, 0.5f}, false},
+      {R"({"keys":[[0,0,0,0],[1,1,0,0]]})", {0.15625f, 0.5f, 0.84375f}, false},
+      {R"({"keys":[[0,1],[1,0]],"preWrapMode":1,"postWrapMode":2})", {0.84375f, 0.5f, 0.15625f}, false},
+      {R"({"keys":[[0,0,1]]})", {0.25f, 0.5f, 0.75f}, true},
+      {R"({"keys":[[0,0],[1,1]],"preWrapMode":7})", {0.25f, 0.5f, 0.75f}, true},
+      {R"({"keys":[[0,1e300],[1,1]]})", {0.25f, 0.5f, 0.75f}, true},
+  };
+  for (const Case& c : cases) {
+    console().Clear();
+    auto tmpl = engine::TemplateAsset::FromJson(
+        std::string(R"({"format":"engine-scene/1","kind":"template","objects":[{"id":1,"parent":0,"name":"fx",)") +
+            R"("components":[{"type":"Test.Probe","fields":{"_style":2,"duration":1,"_aniCurve":)" + c.curve + "}}]}]}",
+        "curve");
+    ASSERT_TRUE(tmpl && tmpl->root()) << c.curve;
+    auto copy = engine::Instantiate(*tmpl->root());
+    Probe& p = *copy->GetComponent<Probe>();
+    p.Play({}, {});
+    for (size_t i = 0; i < c.expect.size(); ++i)
+      EXPECT_NEAR(At(p, 0.25f), c.expect[i], 1e-5f) << c.curve << " step " << i;
+    EXPECT_EQ(console().Has(engine::Channel::Warning, "field \"_aniCurve\""), c.refused) << c.curve << console().Dump();
   }
 }
 
