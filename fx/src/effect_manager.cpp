@@ -635,10 +635,13 @@ int32_t EffectManager::Registrations::Erase(const void* key) {
 }
 
 bool EffectManager::IsRegistered(const std::vector<engine::ParticleSystem*>& systems) const {
-  if (systems.empty()) return false;
+  return !systems.empty() && Registered(systems.front());
+}
+
+bool EffectManager::Registered(const engine::ParticleSystem* first) const {
   if (lookup == Lookup::Linear)
-    return std::find(m_LinearSystems.begin(), m_LinearSystems.end(), systems.front()) != m_LinearSystems.end();
-  return m_Registered.Contains(systems.front());
+    return std::find(m_LinearSystems.begin(), m_LinearSystems.end(), first) != m_LinearSystems.end();
+  return m_Registered.Contains(first);
 }
 
 void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*>& systems) {
@@ -648,12 +651,7 @@ void EffectManager::AddParticleSystems(const std::vector<engine::ParticleSystem*
 }
 
 void EffectManager::AddSystems(engine::ParticleSystem* first, const std::vector<engine::ParticleSystem*>& systems) {
-  if (!first || systems.empty()) return;
-  if (lookup == Lookup::Linear) {
-    if (std::find(m_LinearSystems.begin(), m_LinearSystems.end(), first) != m_LinearSystems.end()) return;
-  } else if (m_Registered.Contains(first)) {
-    return;
-  }
+  if (!first || systems.empty() || Registered(first)) return;
   if (particleSystemCount <= PARTICLE_SYSTEM_COUNT) {
     if (lookup == Lookup::Linear) m_LinearSystems.insert(m_LinearSystems.end(), systems.begin(), systems.end());
     else m_Registered.Insert(first, static_cast<int32_t>(systems.size()));

@@ -276,6 +276,8 @@ class EffectManager : public ManagerTemplate<EffectManager> {
   // AddParticleSystems of systems, whose first entry the caller read already (a show reads
   // the array's own block only when over budget).
   void AddSystems(engine::ParticleSystem* first, const std::vector<engine::ParticleSystem*>& systems);
+  // Whether the array whose first system this is is in the budget.
+  bool Registered(const engine::ParticleSystem* first) const;
   static void Prefetch(const EffectObject& e);
   // The handle slots an update resolves, once the object's fields are in.
   static void PrefetchSlots(const EffectObject& e, const std::vector<engine::detail::SlotEntry>& slots);
