@@ -33,6 +33,26 @@ if(GC_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Every test binary links most of the tree, and the sanitizer builds carry large check tables,
+# so a build's tree is tens of gigabytes unless kept small: relative relocations packed
+# (DT_RELR), debug sections compressed, and archives that point at their objects instead of
+# holding a second copy.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" GC_HAVE_PACKED_RELOCS)
+if(GC_HAVE_PACKED_RELOCS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+check_cxx_compiler_flag(-gz=zlib GC_HAVE_COMPRESSED_DEBUG)
+if(GC_HAVE_COMPRESSED_DEBUG)
+  add_compile_options(-gz=zlib)
+  add_link_options(-gz=zlib)
+endif()
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Log groups that exist in this build (see core/logger.h).
 add_compile_definitions(QV_LOG_INFO QV_LOG_WARNING QV_LOG_ERROR QV_LOG_EXCEPTION)
 if(GC_LOG_DEBUG)

@@ -6,9 +6,26 @@
 # (scripts/fuzz.sh does only that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh normal asan
+
+# The builds side by side need more disk than some machines have. When space runs short, a
+# finished build whose tests passed is removed before the next one starts.
+free_gb() { df -Pk "${1:-.}" | awk 'NR == 2 { print int($4 / 1048576) }'; }
+make_room() {
+  local done_dir=$1 need=$2 have
+  have=$(free_gb)
+  echo "scripts/test.sh: ${have} GB free before the next build"
+  if [ "$have" -lt "$need" ] && [ -d "$done_dir" ]; then
+    echo "scripts/test.sh: under the ${need} GB it may need: removing $done_dir (its tests passed)"
+    rm -rf "$done_dir"
+  fi
+}
+
+scripts/setup.sh normal
 ctest --preset normal
+make_room build/normal 40
+scripts/setup.sh asan
 ctest --preset asan
+make_room build/asan 20
 cmake --preset tsan >/dev/null
 # A unit test is named after its program; battle-cli's and game-client's threaded runs start
 # those programs.

@@ -85,6 +85,11 @@ bool NarrowFloat(double d, float& out) {
 }
 }  // namespace
 
+bool ReadFloat(const FieldReader& r, float& out) {
+  double d;
+  return r.GetDouble(d) && NarrowFloat(d, out);
+}
+
 bool ReadFloats(const FieldReader& r, float* out, size_t n) {
   if (!r.isArray() || r.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {

@@ -115,6 +115,34 @@ TEST_F(SceneTest, AsyncLoadCompletesAfterTheLatencyAndWakesWaiters) {
   EXPECT_TRUE(console().Has(Channel::Error, "Unknown scene \"nowhere\""));
 }
 
+TEST_F(SceneTest, AFloatFieldBeyondAFloatsRangeKeepsItsDefault) {
+  const float fallback = 60;  // the camera's own default
+  const struct {
+    const char* value;
+    bool read;
+  } cases[] = {{"1e39", false}, {"-1e39", false}, {"1e308", false}, {"3.0e38", true}, {"-25.5", true}};
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string name = "Eye" + std::to_string(i);
+    const std::string text = std::string(R"({"format":"engine-scene/1","kind":"scene","objects":[{"id":1,"name":")") + name +
+                             R"(","components":[{"type":"engine.Camera","fields":{"fieldOfView":)" + c.value + "}}]}]}";
+    world().scenes().Register(40 + i, "range" + std::to_string(i), SceneDesc::FromJson(text));
+    world().scenes().Load(40 + i, LoadMode::Additive);
+    Step();
+    SceneObject* eye = SceneObject::FindByName(name);
+    ASSERT_NE(eye, nullptr);
+    const float got = eye->GetComponent<Camera>()->fieldOfView;
+    if (c.read)
+      EXPECT_EQ(got, static_cast<float>(std::stod(c.value)));
+    else
+      EXPECT_EQ(got, fallback);
+    ++i;
+  }
+  EXPECT_EQ(console().Count(Channel::Warning), 3);
+  EXPECT_TRUE(console().Has(Channel::Warning, "field \"fieldOfView\" of engine.Camera has the wrong kind; default kept"));
+}
+
 TEST_F(SceneTest, MalformedSceneFilesAreRejectedWhole) {
   const char* bad[] = {
       "not json",

@@ -84,6 +84,8 @@ concept DescribedStruct = !std::is_base_of_v<EngineObject, S> && requires(TypeBu
 template <class S> const TypeInfo& StructInfo();
 bool ReadStructFields(const TypeInfo& info, void* object, const FieldReader& r);
 void CloneStructFields(const TypeInfo& info, const void* src, void* dst, CloneContext& ctx);
+// A number beyond a float's range is refused (converting it would be undefined).
+bool ReadFloat(const FieldReader& r, float& out);
 }  // namespace detail
 
 template <class M, class Enable = void>
@@ -142,10 +144,14 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
 template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static bool Read(F& v, const FieldReader& r) {
-    double x;
-    if (!r.GetDouble(x)) return false;
-    v = static_cast<F>(x);
-    return true;
+    if constexpr (std::is_same_v<F, float>) {
+      return detail::ReadFloat(r, v);
+    } else {
+      double x;
+      if (!r.GetDouble(x)) return false;
+      v = static_cast<F>(x);
+      return true;
+    }
   }
   static void Clone(const F& s, F& d, CloneContext&) { d = s; }
   static Value ToValue(F v) { return Value(v); }
