@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -423,9 +424,8 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   // a search that finds a path.
   m_floodStack.clear();
   bool flooding = false;
-  bool floodDone = false;
   int64_t closedCount = 0;
-  int64_t nextCheck = kFloodAfter;
+  int64_t nextCheck = kFloodAfter;  // INT64_MAX once the flood has met the search
   // The best entry of the last expansion waits outside the list: when it is below the list's
   // least, it is the next one taken, and a push and a take are saved. Keys are unique, so the
   // order taken is the list's own.
@@ -440,7 +440,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     placeStep[k] = static_cast<Key>(static_cast<int64_t>(kDy[k]) * (int64_t{1} << columnBits) + kDx[k]);
   }
   while (true) {
-    if (!floodDone && closedCount >= nextCheck) {
+    if (closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
         flooding = true;
@@ -448,8 +448,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
       }
       if (f == Flood::kUnknown) f = GrowFlood(start, gen, nextCheck / kFloodShare);
       if (f == Flood::kUnreachable) return false;
-      if (f == Flood::kReachable) floodDone = true;
-      nextCheck *= 2;
+      nextCheck = f == Flood::kReachable ? INT64_MAX : nextCheck * 2;
     }
     Key top;
     const Key* least = open.Least();
@@ -509,8 +508,9 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     const uint64_t* const up = state + (topCell - stride);
     const uint64_t* const here = state + topCell;
     const uint64_t* const down = state + (topCell + stride);
-    const uint64_t straight = Beats(topG + 10);
-    const uint64_t diagonal = Beats(topG + 14);
+    // From the local copy of the generation bits: the member might alias the state written above.
+    const uint64_t straight = Beats(genBits, topG + 10);
+    const uint64_t diagonal = Beats(genBits, topG + 14);
     // Bitwise, not logical: the answers are unpredictable, so no branch for them.
     const uint32_t better = static_cast<uint32_t>(up[0] > straight) | static_cast<uint32_t>(here[-1] > straight) << 1 |
                             static_cast<uint32_t>(here[1] > straight) << 2 |

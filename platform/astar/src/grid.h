@@ -176,15 +176,15 @@ class Grid {
   // Search state, one word a padded cell: the generation counted down from kGenerations in the
   // top bits, then g, then the step that led to the cell (kNoParent for the start). A closed cell
   // keeps g 0. So for a neighbour reached with cost g, "not closed, and unseen or reached more
-  // dearly" is one unsigned compare: word > Beats(g), whatever generation the word holds.
+  // dearly" is one unsigned compare: word > Beats(generation bits, g), whatever generation the word holds.
   static constexpr int kStateGenShift = 36;
   static constexpr int kStateGShift = 4;
   static constexpr uint32_t kGenerations = (uint32_t{1} << (64 - kStateGenShift)) - 1;
   static constexpr uint64_t kStepMask = (uint64_t{1} << kStateGShift) - 1;
   static constexpr uint8_t kNoParent = 8;
   uint64_t m_genBits = 0;  // the current generation's top bits
-  uint64_t Beats(int32_t g) const {
-    return m_genBits | static_cast<uint64_t>(static_cast<uint32_t>(g)) << kStateGShift | kStepMask;
+  static uint64_t Beats(uint64_t genBits, int32_t g) {
+    return genBits | static_cast<uint64_t>(static_cast<uint32_t>(g)) << kStateGShift | kStepMask;
   }
   bool Seen(uint64_t word) const { return (word >> kStateGenShift) == (m_genBits >> kStateGenShift); }
   std::vector<uint64_t> m_state;
