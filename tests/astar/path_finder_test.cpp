@@ -640,3 +640,58 @@ TEST(AstarLibrary, CrowdedFieldsTakeCellsInTheRuleOrder) {
     EXPECT_EQ(cstarDestory(lib), 0);
   }
 }
+
+// Rows of the blocked map are whole 64-bit words: widths on either side of a word's end, one
+// cell wide and tall fields, and searches that start or end on blocked cells (lifted for the
+// search alone: a later search must still go round them). Every path is the reference search's.
+TEST(AstarLibrary, FieldsOfEveryWidthNearAWordTakeCellsInTheRuleOrder) {
+  struct Field {
+    int32_t columns, rows;
+  };
+  const Field fields[] = {{1, 40}, {40, 1}, {61, 9}, {62, 9}, {63, 9}, {64, 9}, {65, 9},
+                          {126, 5}, {127, 5}, {128, 5}, {2, 2}};
+  std::mt19937 rng(31);
+  for (const Field& field : fields) {
+    SCOPED_TRACE(testing::Message() << field.columns << "x" << field.rows);
+    const int32_t n = field.columns * field.rows;
+    const uintptr_t lib = cstarInitialize(1);
+    ASSERT_NE(lib, 0u);
+    const int32_t h = createPathFinder(lib, field.columns, field.rows, 1, 0, 0);
+    ASSERT_GE(h, 0);
+    std::vector<int> blocked(static_cast<size_t>(n), 0);
+    for (int32_t c = 0; c < n; ++c) {
+      if (rng() % 100 < 22) {
+        blocked[static_cast<size_t>(c)] = 1;
+        addBlock(lib, h, c % field.columns, c / field.columns);
+      }
+    }
+    for (int search = 0; search < 60; ++search) {
+      // Every other search starts on a blocked cell where there is one.
+      int32_t start = static_cast<int32_t>(rng() % static_cast<uint32_t>(n));
+      for (int tries = 0; search % 2 == 0 && tries < 50 && blocked[static_cast<size_t>(start)] == 0; ++tries) {
+        start = static_cast<int32_t>(rng() % static_cast<uint32_t>(n));
+      }
+      const int32_t goal = static_cast<int32_t>(rng() % static_cast<uint32_t>(n));
+      const std::vector<int32_t> cells = ReferencePath(blocked, field.columns, field.rows, start, goal);
+      std::array<int32_t, 2000> path{};
+      int32_t count = -1;
+      const int32_t result = findPath1(lib, h, start % field.columns, start / field.columns, goal % field.columns,
+                                       goal / field.columns, path.data(), 2000, &count);
+      ASSERT_EQ(result, cells.empty() ? 1 : 0) << "search " << search;
+      if (cells.empty()) continue;
+      // The turning cells of the reference path, as findPath1 writes them.
+      std::vector<int32_t> expected{start % field.columns, start / field.columns};
+      for (size_t i = 1; i < cells.size(); ++i) {
+        if (i + 1 < cells.size()) {
+          const int32_t a = cells[i - 1], b = cells[i], c = cells[i + 1];
+          if (b - a == c - b && b % field.columns - a % field.columns == c % field.columns - b % field.columns) continue;
+        }
+        expected.push_back(cells[i] % field.columns);
+        expected.push_back(cells[i] / field.columns);
+      }
+      ASSERT_EQ(static_cast<size_t>(2 * count), expected.size()) << "search " << search;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), path.begin())) << "search " << search;
+    }
+    EXPECT_EQ(cstarDestory(lib), 0);
+  }
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -39,7 +41,21 @@ Grid::Grid(int32_t columns, int32_t rows, int64_t size, int64_t startX, int64_t 
       m_size(size),
       m_startX(startX),
       m_startZ(startZ),
-      m_nodes(static_cast<size_t>(columns) * static_cast<size_t>(rows)) {}
+      m_stride((columns + 2 + 63) / 64 * 64),
+      m_blocks(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0) {
+  // The frame's bits set, the grid's clear; one word more, so that a read of 64 bits from any
+  // cell's byte stays inside.
+  const size_t padded = static_cast<size_t>(m_stride) * static_cast<size_t>(rows + 2);
+  m_blocked.assign(padded / 64 + 2, 0);
+  for (int32_t i = 0; i < m_stride; ++i) {
+    SetBlockedBit(i, true);
+    SetBlockedBit((rows + 1) * m_stride + i, true);
+  }
+  for (int32_t row = 1; row <= rows; ++row) {
+    SetBlockedBit(row * m_stride, true);
+    SetBlockedBit(row * m_stride + columns + 1, true);
+  }
+}
 
 int64_t Grid::ColumnOf(int64_t x) const { return FloorDiv(x - m_startX, m_size); }
 int64_t Grid::RowOf(int64_t z) const { return FloorDiv(z - m_startZ, m_size); }
@@ -57,20 +73,38 @@ Point Grid::Centre(int32_t cell) const {
 }
 
 bool Grid::Add(int32_t cell) {
-  uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
+  uint16_t& count = m_blocks[static_cast<size_t>(cell)];
   if (count == UINT16_MAX) return false;
-  if (count == 0) ++m_freeVersion;
+  if (count == 0) {
+    ++m_freeVersion;
+    SetBlockedBit(Padded(cell), true);
+  }
   ++count;
   return true;
 }
 
 bool Grid::Remove(int32_t cell) {
-  uint16_t& count = m_nodes[static_cast<size_t>(cell)].blocks;
+  uint16_t& count = m_blocks[static_cast<size_t>(cell)];
   if (count == 0) return false;
   --count;
-  if (count == 0) ++m_freeVersion;
+  if (count == 0) {
+    ++m_freeVersion;
+    SetBlockedBit(Padded(cell), false);
+  }
   return true;
 }
+
+namespace {
+
+// 64 bits from a byte of the blocked bits, the first byte's lowest bit lowest.
+uint64_t BitsFrom(const unsigned char* byte) {
+  uint64_t bits;
+  std::memcpy(&bits, byte, sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+  return bits;
+}
+
+}  // namespace
 
 // Octile distance in the step costs 10 (straight) and 14 (diagonal).
 int32_t Grid::Heuristic(int32_t cell, int32_t goal) const {
@@ -85,15 +119,48 @@ namespace {
 constexpr int32_t kDx[8] = {0, -1, 1, 0, -1, 1, -1, 1};
 constexpr int32_t kDy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
 
+// The steps a cell's neighbourhood lets through, by its blocked bits: the row above in bits 0-2,
+// its own row in 3-5, the row below in 6-8 (left to right). Bit k of the answer is step k.
+struct PassTable {
+  uint8_t steps[512];
+  constexpr PassTable() : steps{} {
+    for (uint32_t around = 0; around < 512; ++around) {
+      auto free = [&](int32_t dx, int32_t dy) { return ((around >> ((dy + 1) * 3 + dx + 1)) & 1) == 0; };
+      uint32_t pass = 0;
+      for (int k = 0; k < 8; ++k) {
+        bool ok = free(kDx[k], kDy[k]);
+        if (k >= 4) ok = ok && free(kDx[k], 0) && free(0, kDy[k]);
+        pass |= static_cast<uint32_t>(ok) << k;
+      }
+      steps[around] = static_cast<uint8_t>(pass);
+    }
+  }
+};
+constexpr PassTable kPass;
+
 }  // namespace
+
+uint32_t Grid::PassingSteps(int32_t padded) const {
+  // A row is a whole number of 64-bit words, so the three rows' bits lie at one shift from the
+  // bytes holding the cells to the left.
+  const size_t first = static_cast<size_t>(padded - 1);
+  const unsigned char* const byte = reinterpret_cast<const unsigned char*>(m_blocked.data()) + first / 8;
+  const size_t rowBytes = static_cast<size_t>(m_stride) / 8;
+  const int shift = static_cast<int>(first % 8);
+  const uint32_t above = static_cast<uint32_t>(BitsFrom(byte - rowBytes) >> shift) & 7;
+  const uint32_t own = static_cast<uint32_t>(BitsFrom(byte) >> shift) & 7;
+  const uint32_t below = static_cast<uint32_t>(BitsFrom(byte + rowBytes) >> shift) & 7;
+  return kPass.steps[above | own << 3 | below << 6];
+}
 
 Grid::Flood Grid::SeedFlood(int32_t goal, Point goalPoint, int64_t rangeSq, uint32_t gen) {
   auto seed = [&](int32_t cell) {
-    const size_t i = static_cast<size_t>(cell);
-    if (m_flooded[i] == gen || !Free(cell)) return false;
+    const int32_t padded = Padded(cell);
+    const size_t i = static_cast<size_t>(padded);
+    if (m_flooded[i] == gen || !Free(padded)) return false;
     m_flooded[i] = gen;
-    m_floodStack.push_back(FloodEntry(cell % m_columns, cell / m_columns));
-    return m_nodes[i].stamp >= 2 * gen;
+    m_floodStack.push_back(padded);
+    return Seen(m_state[i]);
   };
   bool met = seed(goal);
   if (rangeSq >= 0) {
@@ -119,55 +186,25 @@ Grid::Flood Grid::SeedFlood(int32_t goal, Point goalPoint, int64_t rangeSq, uint
 Grid::Flood Grid::GrowFlood(int32_t start, uint32_t gen, int64_t budget) {
   // Steps are symmetric (a diagonal needs the same two side cells either way), so the cells that
   // reach an end cell are the cells an end cell reaches.
-  const Node* const nodes = m_nodes.data();
+  const uint64_t* const state = m_state.data();
   uint32_t* const flooded = m_flooded.data();
-  const int32_t columns = m_columns;
-  const int32_t rows = m_rows;
-  const int32_t offset[8] = {-columns, -1, 1, columns, -columns - 1, -columns + 1, columns - 1, columns + 1};
+  const int32_t stride = m_stride;
+  const int32_t offset[8] = {-stride, -1, 1, stride, -stride - 1, -stride + 1, stride - 1, stride + 1};
   while (!m_floodStack.empty()) {
     if (budget-- <= 0) return Flood::kUnknown;
-    const int32_t entry = m_floodStack.back();
+    const int32_t cell = m_floodStack.back();
     m_floodStack.pop_back();
-    const int32_t column = entry & kFloodColumnMask;
-    const int32_t row = entry >> kFloodRowShift;
-    auto reach = [&](int k) __attribute__((always_inline)) {
-      const size_t ni = static_cast<size_t>((row + kDy[k]) * columns + column + kDx[k]);
-      if (flooded[ni] == gen) return false;
-      if (nodes[ni].stamp >= 2 * gen) return true;
+    for (uint32_t todo = PassingSteps(cell); todo != 0; todo &= todo - 1) {
+      const int32_t next = cell + offset[std::countr_zero(todo)];
+      const size_t ni = static_cast<size_t>(next);
+      if (flooded[ni] == gen) continue;
+      if (Seen(state[ni])) return Flood::kReachable;
       flooded[ni] = gen;
-      m_floodStack.push_back(FloodEntry(column + kDx[k], row + kDy[k]));
-      return false;
-    };
-    if (column > 0 && row > 0 && column + 1 < columns && row + 1 < rows) {
-      // As in the search: every neighbour's answers as bits, then only the free ones visited.
-      const Node* const around = nodes + (row * columns + column);
-      uint32_t free = 0;
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) free |= static_cast<uint32_t>(around[offset[k]].blocks == 0) << k;
-      const uint32_t up = free & 1, left = free >> 1 & 1, right = free >> 2 & 1, down = free >> 3 & 1;
-      const uint32_t corners = (up & left) << 4 | (up & right) << 5 | (down & left) << 6 | (down & right) << 7;
-      for (uint32_t todo = free & (0x0Fu | corners); todo != 0; todo &= todo - 1) {
-        if (reach(std::countr_zero(todo))) return Flood::kReachable;
-      }
-      continue;
-    }
-    // The straight neighbours' answers, which the diagonals beside them need again.
-    bool free[4] = {false, false, false, false};
-    for (int k = 0; k < 8; ++k) {
-      const int32_t nc = column + kDx[k];
-      const int32_t nr = row + kDy[k];
-      if (!Inside(nc, nr)) continue;
-      if (nodes[static_cast<size_t>(nr * columns + nc)].blocks != 0) continue;
-      if (k < 4) {
-        free[k] = true;
-      } else if (!free[kDx[k] < 0 ? 1 : 2] || !free[kDy[k] < 0 ? 0 : 3]) {
-        continue;
-      }
-      if (reach(k)) return Flood::kReachable;
+      m_floodStack.push_back(next);
     }
   }
   // Complete: the start is either in it or cut off from every end cell.
-  return m_flooded[static_cast<size_t>(start)] == gen ? Flood::kReachable : Flood::kUnreachable;
+  return m_flooded[static_cast<size_t>(Padded(start))] == gen ? Flood::kReachable : Flood::kUnreachable;
 }
 
 namespace {
@@ -188,20 +225,21 @@ void Grid::OpenList<Key>::Reserve(size_t perBucket) {
 
 namespace {
 
-// Greatest first, so that the least is taken from the back. Most buckets hold a few entries,
-// where a plain insertion sort beats the library's.
+// Greatest first, so that the least is taken from the back; the guard in front is the greatest
+// and stays there. Most buckets hold a few entries, where a plain insertion sort beats the
+// library's.
 template <class Key>
 void SortDescending(std::vector<Key>& v) {
   const size_t n = v.size();
   if (n > 24) {
-    std::sort(v.begin(), v.end(), std::greater<Key>());
+    std::sort(v.begin() + 1, v.end(), std::greater<Key>());
     return;
   }
   Key* const a = v.data();
-  for (size_t i = 1; i < n; ++i) {
+  for (size_t i = 2; i < n; ++i) {
     const Key x = a[i];
     size_t j = i;
-    for (; j > 0 && a[j - 1] < x; --j) a[j] = a[j - 1];
+    for (; a[j - 1] < x; --j) a[j] = a[j - 1];  // the guard ends it
     a[j] = x;
   }
 }
@@ -211,7 +249,7 @@ void SortDescending(std::vector<Key>& v) {
 template <class Key>
 void Grid::OpenList<Key>::Clear(int32_t f) {
   if (m_count != 0) {
-    for (uint32_t filled = m_filled; filled != 0; filled &= filled - 1) m_ring[std::countr_zero(filled)].clear();
+    for (uint32_t filled = m_filled; filled != 0; filled &= filled - 1) m_ring[std::countr_zero(filled)].resize(1);
     m_outside.clear();
     m_count = 0;
   }
@@ -258,7 +296,7 @@ Key Grid::OpenList<Key>::TakeLeast() {
     std::vector<Key>& bucket = m_ring[m_least];
     const Key key = bucket.back();
     bucket.pop_back();
-    if (bucket.empty()) m_filled &= ~(uint32_t{1} << m_least);
+    m_filled &= ~((uint32_t{1} << m_least) & (uint32_t{0} - static_cast<uint32_t>(bucket.size() == 1)));
     return key;
   }
   std::pop_heap(m_outside.begin(), m_outside.end(), std::greater<Key>());
@@ -302,9 +340,11 @@ bool Grid::Search(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
 bool Grid::SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq, std::vector<int32_t>& cells) {
   cells.clear();
   const size_t n = static_cast<size_t>(cellCount());
+  const size_t padded = static_cast<size_t>(m_stride) * static_cast<size_t>(m_rows + 2);
   if (!m_prepared) {
     m_prepared = true;
-    m_flooded.assign(n, 0);
+    m_state.assign(padded, ~uint64_t{0});  // generation 0, which no search has
+    m_flooded.assign(padded, 0);
     // Room for a search over a battle-sized grid, so that later searches do not allocate.
     const size_t room = std::min<size_t>(n, size_t{1} << 16);
     m_open.Reserve(room / 8);
@@ -315,29 +355,30 @@ bool Grid::SearchOnce(int32_t start, int32_t goal, Point goalPoint, int64_t rang
     // column or row.
     const uint64_t maxH = 14 * static_cast<uint64_t>(std::max(m_columns, m_rows));
     const uint64_t maxF = 14 * static_cast<uint64_t>(n) + maxH;
-    // The cell goes in as its row and column side by side, which orders as the cell index does
-    // and is read back without a division.
-    m_columnBits = BitsFor(static_cast<uint64_t>(m_columns - 1));
-    m_cellBits = BitsFor(static_cast<uint64_t>(m_rows - 1)) + m_columnBits;
+    // The cell goes in as its padded row and column side by side, which orders as the cell index
+    // does and is read back without a division.
+    m_columnBits = BitsFor(static_cast<uint64_t>(m_columns + 1));
+    m_cellBits = BitsFor(static_cast<uint64_t>(m_rows + 1)) + m_columnBits;
     m_hBits = BitsFor(maxH);
     m_wideKeys = BitsFor(maxF) + m_hBits + m_cellBits > 64;
   }
-  if (++m_generation > kLastGeneration) {
-    for (Node& node : m_nodes) node.stamp = 0;
+  if (++m_generation > kGenerations) {
+    std::fill(m_state.begin(), m_state.end(), ~uint64_t{0});
     std::fill(m_flooded.begin(), m_flooded.end(), 0);
     m_generation = 1;
   }
-  // The start and goal count as free whatever their counts: lifted for the search and put back
-  // (the goal's first, so that a start that is the goal gets its own count back either way).
-  const uint16_t startBlocks = m_nodes[static_cast<size_t>(start)].blocks;
-  const uint16_t goalBlocks = m_nodes[static_cast<size_t>(goal)].blocks;
-  m_nodes[static_cast<size_t>(start)].blocks = 0;
-  m_nodes[static_cast<size_t>(goal)].blocks = 0;
+  m_genBits = static_cast<uint64_t>(kGenerations - m_generation) << kStateGenShift;
+  // The start and goal count as free whatever their counts: their bits are lifted for the search
+  // and put back from the counts.
+  const int32_t startPadded = Padded(start);
+  const int32_t goalPadded = Padded(goal);
+  SetBlockedBit(startPadded, false);
+  SetBlockedBit(goalPadded, false);
   const bool found =
       m_wideKeys ? SearchWith(m_wideOpen, start, goal, goalPoint, rangeSq, cells, m_hBits, m_cellBits, m_columnBits)
                  : SearchWith(m_open, start, goal, goalPoint, rangeSq, cells, m_hBits, m_cellBits, m_columnBits);
-  m_nodes[static_cast<size_t>(goal)].blocks = goalBlocks;
-  m_nodes[static_cast<size_t>(start)].blocks = startBlocks;
+  SetBlockedBit(startPadded, Blocks(start) != 0);
+  SetBlockedBit(goalPadded, Blocks(goal) != 0);
   return found;
 }
 
@@ -345,13 +386,14 @@ template <class Key>
 bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                       std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits) {
   const uint32_t gen = m_generation;
-  const uint32_t openStamp = 2 * gen;
-  const uint32_t closedStamp = openStamp + 1;
+  const uint64_t genBits = m_genBits;
   const int64_t size = m_size;
-  const int64_t centreX = m_startX + size / 2 - goalPoint.x;
-  const int64_t centreZ = m_startZ + size / 2 - goalPoint.z;
-  auto isEnd = [&](int32_t cell, int32_t column, int32_t row) {
-    if (cell == goal) return true;
+  // A padded column or row is one more than the grid's.
+  const int64_t centreX = m_startX + size / 2 - size - goalPoint.x;
+  const int64_t centreZ = m_startZ + size / 2 - size - goalPoint.z;
+  const int32_t goalPadded = Padded(goal);
+  auto isEnd = [&](int32_t padded, int32_t column, int32_t row) {
+    if (padded == goalPadded) return true;
     if (rangeSq < 0) return false;
     const int64_t dx = centreX + column * size;
     const int64_t dz = centreZ + row * size;
@@ -364,16 +406,13 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   // The lowest f first, then the lowest h, then the lowest index.
   const int32_t h0 = Heuristic(start, goal);
   open.Clear(h0);
-  const int32_t goalColumn = goal % m_columns;
-  const int32_t goalRow = goal / m_columns;
-  {
-    Node& first = m_nodes[static_cast<size_t>(start)];
-    first.stamp = openStamp;
-    first.g = 0;
-    first.parent = kNoParent;
-  }
-  const Key startPlace = (static_cast<Key>(static_cast<uint32_t>(start / m_columns)) << columnBits) |
-                         static_cast<Key>(static_cast<uint32_t>(start % m_columns));
+  const int32_t goalColumn = goal % m_columns + 1;
+  const int32_t goalRow = goal / m_columns + 1;
+  uint64_t* const state = m_state.data();
+  const int32_t stride = m_stride;
+  state[static_cast<size_t>(Padded(start))] = genBits | kNoParent;  // g 0
+  const Key startPlace = (static_cast<Key>(static_cast<uint32_t>(start / m_columns + 1)) << columnBits) |
+                         static_cast<Key>(static_cast<uint32_t>(start % m_columns + 1));
   open.Push((static_cast<Key>(static_cast<uint32_t>(h0)) << fShift) |
                 (static_cast<Key>(static_cast<uint32_t>(h0)) << cellBits) | startPlace,
             h0);
@@ -385,20 +424,15 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
   // a search that finds a path.
   m_floodStack.clear();
   bool flooding = false;
-  bool floodDone = false;
   int64_t closedCount = 0;
-  int64_t nextCheck = kFloodAfter;
+  int64_t nextCheck = kFloodAfter;  // INT64_MAX once the flood has met the search
   // The best entry of the last expansion waits outside the list: when it is below the list's
   // least, it is the next one taken, and a push and a take are saved. Keys are unique, so the
   // order taken is the list's own.
   Key pending = 0;
   int32_t pendingF = 0;
   bool hasPending = false;
-  // Kept in locals: the list's calls would otherwise make every neighbour reload them.
-  Node* const nodes = m_nodes.data();
-  const int32_t columns = m_columns;
-  const int32_t rows = m_rows;
-  const int32_t offset[8] = {-columns, -1, 1, columns, -columns - 1, -columns + 1, columns - 1, columns + 1};
+  const int32_t offset[8] = {-stride, -1, 1, stride, -stride - 1, -stride + 1, stride - 1, stride + 1};
   // The same steps in an open entry's row and column fields (modular: a step back wraps and
   // comes back on the add).
   Key placeStep[8];
@@ -406,7 +440,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     placeStep[k] = static_cast<Key>(static_cast<int64_t>(kDy[k]) * (int64_t{1} << columnBits) + kDx[k]);
   }
   while (true) {
-    if (!floodDone && closedCount >= nextCheck) {
+    if (closedCount >= nextCheck) {
       Flood f = Flood::kUnknown;
       if (!flooding) {
         flooding = true;
@@ -414,8 +448,7 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
       }
       if (f == Flood::kUnknown) f = GrowFlood(start, gen, nextCheck / kFloodShare);
       if (f == Flood::kUnreachable) return false;
-      if (f == Flood::kReachable) floodDone = true;
-      nextCheck *= 2;
+      nextCheck = f == Flood::kReachable ? INT64_MAX : nextCheck * 2;
     }
     Key top;
     const Key* least = open.Least();
@@ -429,102 +462,77 @@ bool Grid::SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point go
     hasPending = false;
     const int32_t column = static_cast<int32_t>(top & columnMask);
     const int32_t row = static_cast<int32_t>((top & cellMask) >> columnBits);
-    const int32_t topCell = row * columns + column;
+    const int32_t topCell = row * stride + column;
     const int32_t topF = static_cast<int32_t>(top >> fShift);
     const int32_t topG = topF - static_cast<int32_t>((top >> cellBits) & hMask);
     open.Taken(topF);
-    Node& node = nodes[static_cast<size_t>(topCell)];
-    if (node.stamp == closedStamp || topG != node.g) continue;  // a stale entry
-    node.stamp = closedStamp;
+    uint64_t& word = state[static_cast<size_t>(topCell)];
+    // Closed cells hold g 0, so a closed cell's entry is stale too (but for the start's own).
+    if (static_cast<uint32_t>(word >> kStateGShift) != static_cast<uint32_t>(topG)) continue;
+    word = genBits | (word & kStepMask);
     ++closedCount;
     if (isEnd(topCell, column, row)) {
-      for (int32_t c = topCell;;) {
+      const int32_t columns = m_columns;
+      for (int32_t p = topCell, c = (row - 1) * columns + column - 1;;) {
         cells.push_back(c);
-        const uint8_t step = m_nodes[static_cast<size_t>(c)].parent;
+        const uint32_t step = static_cast<uint32_t>(state[static_cast<size_t>(p)] & kStepMask);
         if (step == kNoParent) break;
-        c -= kDy[step] * m_columns + kDx[step];
+        p -= kDy[step] * stride + kDx[step];
+        c -= kDy[step] * columns + kDx[step];
       }
       std::reverse(cells.begin(), cells.end());
       return true;
     }
     const Key topPlace = top & cellMask;
-    // A neighbour that takes this cell as its parent: into the pending slot when it beats the
-    // entry there, the other of the two into the list.
-    auto relax = [&](int k, Node& n, int32_t g) __attribute__((always_inline)) {
-      n.stamp = openStamp;
-      n.g = g;
-      n.parent = static_cast<uint8_t>(k);
+    // A neighbour that takes this cell as its parent: its state, and its open entry.
+    auto relax = [&](int k, int32_t& entryF) __attribute__((always_inline)) {
+      // Arithmetic, not branches, for the step's cost and the larger distance: k is unpredictable.
+      const int32_t g = topG + 10 + 4 * (k >> 2);
+      state[static_cast<size_t>(topCell + offset[k])] =
+          genBits | static_cast<uint64_t>(static_cast<uint32_t>(g)) << kStateGShift | static_cast<uint64_t>(k);
       const int32_t hx = std::abs(column + kDx[k] - goalColumn);
       const int32_t hy = std::abs(row + kDy[k] - goalRow);
-      const int32_t h = 10 * std::max(hx, hy) + 4 * std::min(hx, hy);
-      int32_t entryF = g + h;
+      const int32_t larger = hx > hy ? hx : hy;
+      const int32_t h = 4 * (hx + hy) + 6 * larger;  // 10 * max + 4 * min
+      entryF = g + h;
       // The neighbour's row and column differ from the cell's by the step, and both stay
-      // inside the grid, so the sum never carries into the h field.
-      Key entry = (static_cast<Key>(static_cast<uint32_t>(entryF)) << fShift) |
-                  (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) | (topPlace + placeStep[k]);
-      if (!hasPending) {
-        pending = entry;
-        pendingF = entryF;
-        hasPending = true;
-        return;
-      }
-      if (entry < pending) {
-        std::swap(entry, pending);
-        std::swap(entryF, pendingF);
-      }
-      open.Push(entry, entryF);
+      // inside the padded grid, so the sum never carries into the h field.
+      return (static_cast<Key>(static_cast<uint32_t>(entryF)) << fShift) |
+             (static_cast<Key>(static_cast<uint32_t>(h)) << cellBits) | (topPlace + placeStep[k]);
     };
-    if (column > 0 && row > 0 && column + 1 < columns && row + 1 < rows) {
-      // Off the border all eight neighbours are inside the grid: their answers are taken at once
-      // as bits (free; let through by the corner rule; not closed and reached more cheaply), and
-      // only the neighbours that pass are visited, in the table's order.
-      Node* const around = nodes + topCell;
-      uint32_t free = 0;
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) free |= static_cast<uint32_t>(around[offset[k]].blocks == 0) << k;
-      const uint32_t up = free & 1, left = free >> 1 & 1, right = free >> 2 & 1, down = free >> 3 & 1;
-      const uint32_t corners = (up & left) << 4 | (up & right) << 5 | (down & left) << 6 | (down & right) << 7;
-      uint32_t better = 0;
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        const Node& n = around[offset[k]];
-        const int32_t g = topG + (k < 4 ? 10 : 14);
-        // Bitwise, not logical: the answers are unpredictable, so no branch for them.
-        better |= static_cast<uint32_t>((n.stamp != closedStamp) & ((n.stamp != openStamp) | (n.g > g))) << k;
-      }
-      for (uint32_t todo = free & (0x0Fu | corners) & better; todo != 0; todo &= todo - 1) {
-        const int k = std::countr_zero(todo);
-        relax(k, around[offset[k]], topG + (k < 4 ? 10 : 14));
-      }
-      continue;
+    // Every neighbour's answers at once as bits (let through by the blocks and the corner rule;
+    // not closed and reached more cheaply), and only the neighbours that pass are visited, in
+    // the table's order. The frame reads as blocked, so no step leaves the grid.
+    const uint32_t pass = PassingSteps(topCell);
+    if (pass == 0) continue;
+    const uint64_t* const up = state + (topCell - stride);
+    const uint64_t* const here = state + topCell;
+    const uint64_t* const down = state + (topCell + stride);
+    // From the local copy of the generation bits: the member might alias the state written above.
+    const uint64_t straight = Beats(genBits, topG + 10);
+    const uint64_t diagonal = Beats(genBits, topG + 14);
+    // Bitwise, not logical: the answers are unpredictable, so no branch for them.
+    const uint32_t better = static_cast<uint32_t>(up[0] > straight) | static_cast<uint32_t>(here[-1] > straight) << 1 |
+                            static_cast<uint32_t>(here[1] > straight) << 2 |
+                            static_cast<uint32_t>(down[0] > straight) << 3 | static_cast<uint32_t>(up[-1] > diagonal) << 4 |
+                            static_cast<uint32_t>(up[1] > diagonal) << 5 | static_cast<uint32_t>(down[-1] > diagonal) << 6 |
+                            static_cast<uint32_t>(down[1] > diagonal) << 7;
+    uint32_t todo = pass & better;
+    if (todo == 0) continue;
+    // The first goes to the pending slot (empty since the take); each later one leaves the lesser
+    // of itself and the pending entry there and goes, or sends that entry, to the list.
+    pending = relax(std::countr_zero(todo), pendingF);
+    hasPending = true;
+    for (todo &= todo - 1; todo != 0; todo &= todo - 1) {
+      int32_t entryF;
+      const Key entry = relax(std::countr_zero(todo), entryF);
+      const bool lower = entry < pending;
+      const Key pushed = lower ? pending : entry;
+      const int32_t pushedF = lower ? pendingF : entryF;
+      pending = lower ? entry : pending;
+      pendingF = lower ? entryF : pendingF;
+      open.Push(pushed, pushedF);
     }
-    // On the border: one step at a time, each checked against the edges.
-    bool free[4] = {false, false, false, false};
-    auto step = [&]<int k>() __attribute__((always_inline)) {
-      constexpr int32_t dx = kDx[k];
-      constexpr int32_t dy = kDy[k];
-      constexpr bool diagonal = k >= 4;
-      if (!Inside(column + dx, row + dy)) return;
-      Node& n = nodes[static_cast<size_t>(topCell + offset[k])];
-      if (n.blocks != 0) return;
-      if constexpr (!diagonal) {
-        free[k] = true;
-      } else {
-        if (!free[dx < 0 ? 1 : 2] || !free[dy < 0 ? 0 : 3]) return;  // no cutting corners
-      }
-      if (n.stamp == closedStamp) return;
-      const int32_t g = topG + (diagonal ? 14 : 10);
-      if (n.stamp == openStamp && n.g <= g) return;
-      relax(k, n, g);
-    };
-    step.template operator()<0>();
-    step.template operator()<1>();
-    step.template operator()<2>();
-    step.template operator()<3>();
-    step.template operator()<4>();
-    step.template operator()<5>();
-    step.template operator()<6>();
-    step.template operator()<7>();
   }
 }
 

@@ -35,7 +35,7 @@ class Grid {
   // -1 outside the grid.
   int32_t CellAt(Point p) const;
   Point Centre(int32_t cell) const;
-  uint16_t Blocks(int32_t cell) const { return m_nodes[static_cast<size_t>(cell)].blocks; }
+  uint16_t Blocks(int32_t cell) const { return m_blocks[static_cast<size_t>(cell)]; }
 
   // +1 or -1 on one cell; false when the count could not change (full, or already 0).
   bool Add(int32_t cell);
@@ -64,6 +64,9 @@ class Grid {
   class OpenList {
    public:
     static constexpr int32_t kRing = 32;
+    OpenList() {
+      for (std::vector<Key>& bucket : m_ring) bucket.assign(1, kGuard);
+    }
     void Reserve(size_t perBucket);
     void Clear(int32_t f);
     bool Empty() const { return m_count == 0; }
@@ -76,12 +79,10 @@ class Grid {
       }
       const uint32_t bit = uint32_t{1} << BucketIndex(f);
       std::vector<Key>& bucket = m_ring[BucketIndex(f)];
-      // A push below a sorted bucket's least keeps it sorted: every push at the f being taken is one.
-      if ((m_filled & bit) == 0) {
-        m_filled |= bit;
-      } else if (!(key < bucket.back())) {
-        m_unsorted |= bit;
-      }
+      // A push below a sorted bucket's least keeps it sorted: every push at the f being taken is one,
+      // and so is the first push, below the guard. Without branches: the answers are unpredictable.
+      m_filled |= bit;
+      m_unsorted |= bit & (uint32_t{0} - static_cast<uint32_t>(!(key < bucket.back())));
       bucket.push_back(key);
     }
     // The least entry, null when the list is empty. TakeLeast removes the entry Least answered
@@ -93,9 +94,13 @@ class Grid {
 
    private:
     static size_t BucketIndex(int32_t f) { return static_cast<size_t>(f) & (kRing - 1); }
+    // Every bucket starts with an entry above any key (no open cell lies in the frame row its
+    // place bits would name), so that its back is always readable and a sort needs no bound.
+    static constexpr Key kGuard = ~Key{0};
     void PushOutside(Key key);
     std::vector<Key> m_ring[kRing];
-    // A bit per bucket: it holds entries; it may be out of order (sorted once when taken from).
+    // A bit per bucket: it holds entries beside its guard; it may be out of order (sorted once
+    // when taken from).
     uint32_t m_filled = 0;
     uint32_t m_unsorted = 0;
     std::vector<Key> m_outside;
@@ -127,9 +132,16 @@ class Grid {
   bool SearchWith(OpenList<Key>& open, int32_t start, int32_t goal, Point goalPoint, int64_t rangeSq,
                   std::vector<int32_t>& cells, int hBits, int cellBits, int columnBits);
   int32_t Heuristic(int32_t cell, int32_t goal) const;
-  // During a search the start and goal cells hold a count of 0 (Search lifts theirs for its
-  // length), so a free cell is one whose count is 0.
-  bool Free(int32_t cell) const { return m_nodes[static_cast<size_t>(cell)].blocks == 0; }
+  // During a search the start and goal cells read free (Search lifts their bits for its length).
+  bool Free(int32_t padded) const { return ((m_blocked[static_cast<size_t>(padded) >> 6] >> (padded & 63)) & 1) == 0; }
+  void SetBlockedBit(int32_t padded, bool blocked) {
+    const uint64_t bit = uint64_t{1} << (padded & 63);
+    uint64_t& word = m_blocked[static_cast<size_t>(padded) >> 6];
+    word = blocked ? word | bit : word & ~bit;
+  }
+  // The steps out of a cell that its neighbours' blocks let through, as bits in step order.
+  uint32_t PassingSteps(int32_t padded) const;
+  int32_t Padded(int32_t cell) const { return (cell / m_columns + 1) * m_stride + cell % m_columns + 1; }
   // The cells a search can end on, flooded backwards: grows the flood by up to `budget` cells.
   // Answers kUnreachable once the flood is complete without the start in it (no path can exist),
   // kReachable when it met a cell the search has seen or holds the start, kUnknown when the
@@ -151,38 +163,43 @@ class Grid {
   int64_t m_startX;
   int64_t m_startZ;
 
-  // Search state, valid where the stamp belongs to the current generation: 2 * generation
-  // while open, one more once closed (so "seen" is a stamp of at least 2 * generation).
+  // The cells sit in a grid with one more row and column on every side, always blocked: a
+  // neighbour off the grid reads as a blocked one (which the rules treat alike), so no step needs
+  // an edge check. "Padded" indexes count in that grid: (row + 1) * m_stride + column + 1, rows
+  // rounded up to a multiple of 64 cells (the cells past the frame are never reached).
+  int32_t m_stride;
+  // The block counts by cell index; a bit a padded cell, set while its count is not 0 (and for
+  // the frame), so that a cell's eight neighbours are three reads.
+  std::vector<uint16_t> m_blocks;
+  std::vector<uint64_t> m_blocked;
+
+  // Search state, one word a padded cell: the generation counted down from kGenerations in the
+  // top bits, then g, then the step that led to the cell (kNoParent for the start). A closed cell
+  // keeps g 0. So for a neighbour reached with cost g, "not closed, and unseen or reached more
+  // dearly" is one unsigned compare: word > Beats(generation bits, g), whatever generation the word holds.
+  static constexpr int kStateGenShift = 36;
+  static constexpr int kStateGShift = 4;
+  static constexpr uint32_t kGenerations = (uint32_t{1} << (64 - kStateGenShift)) - 1;
+  static constexpr uint64_t kStepMask = (uint64_t{1} << kStateGShift) - 1;
+  static constexpr uint8_t kNoParent = 8;
+  uint64_t m_genBits = 0;  // the current generation's top bits
+  static uint64_t Beats(uint64_t genBits, int32_t g) {
+    return genBits | static_cast<uint64_t>(static_cast<uint32_t>(g)) << kStateGShift | kStepMask;
+  }
+  bool Seen(uint64_t word) const { return (word >> kStateGenShift) == (m_genBits >> kStateGenShift); }
+  std::vector<uint64_t> m_state;
   uint32_t m_generation = 0;
-  static constexpr uint32_t kLastGeneration = (uint32_t{1} << 31) - 1;
   bool m_prepared = false;
-  // The open entries' layout, set when the first search prepares the grid: the bits of a column,
-  // of a cell (row and column), of h; entries that need more than 64 bits take 128.
+  // The open entries' layout, set when the first search prepares the grid: the bits of a padded
+  // column, of a padded cell (row and column), of h; entries that need more than 64 bits take 128.
   int m_columnBits = 0;
   int m_cellBits = 0;
   int m_hBits = 0;
   bool m_wideKeys = false;
-  // One record a cell, its block count beside the search state, so that looking at a
-  // neighbour touches one cache line.
-  // The parent is kept as the step that led here (an index into the step tables, kNoParent for
-  // the start): 12 bytes a cell, so more of a search's cells share a cache line.
-  static constexpr uint8_t kNoParent = 8;
-  struct Node {
-    uint32_t stamp = 0;
-    int32_t g = 0;
-    uint16_t blocks = 0;
-    uint8_t parent = kNoParent;
-  };
-  std::vector<Node> m_nodes;
   OpenList<uint64_t> m_open;
   OpenList<unsigned __int128> m_wideOpen;
+  // Flood marks by padded cell, and its stack of padded cells.
   std::vector<uint32_t> m_flooded;
-  // Flood entries are a cell's row and column side by side (both below kMaxSide), read back
-  // without a division.
-  static constexpr int kFloodRowShift = 16;
-  static constexpr int32_t kFloodColumnMask = (1 << kFloodRowShift) - 1;
-  static_assert(kMaxSide <= (1 << kFloodRowShift));
-  static int32_t FloodEntry(int32_t column, int32_t row) { return row << kFloodRowShift | column; }
   std::vector<int32_t> m_floodStack;
 };
 
