@@ -7,6 +7,7 @@
 
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
+#include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
 
@@ -93,6 +94,26 @@ TEST(HeadlessBattle, AUnitHeldBeyondItsBattleStaysWhole) {
   EXPECT_EQ(kept->index, index);
   kept->hp = 5;
   EXPECT_EQ(kept->hp, 5);
+}
+
+TEST(HeadlessBattle, AGeneratedBattlesUnitsLieInOneRunOfMemoryInTheirOrder) {
+  // The factory asks room for the whole file at once: the per-tick walks over a large battle's
+  // units go forward through memory without crossing into chunks placed elsewhere.
+  ScenarioOptions o;
+  o.mix = ScenarioMix::Melee;
+  o.units = 1500;
+  o.seed = 7;
+  battle_headless::Setup setup = ScenarioSetup(o, kSamples);
+  setup.tables.clear();  // the units' layout does not need their skills
+  TreeLibrary trees(setup.trees, Quiet);
+  Battle battle(setup, trees, 7);
+  const Quarrin::UnitList& units = battle.manager().logicUnits;
+  ASSERT_EQ(units.size(), 1500u);
+  const auto at = [](const Quarrin::UnitPtr& u) { return reinterpret_cast<uintptr_t>(u.get()); };
+  for (size_t i = 1; i < units.size(); ++i) {
+    ASSERT_GT(at(units[i]), at(units[i - 1])) << i;
+    ASSERT_LE(at(units[i]) - at(units[i - 1]), sizeof(Quarrin::AirForceUnit) + 2 * Quarrin::UnitSlab::kLine) << i;
+  }
 }
 
 TEST(HeadlessBattle, WithoutDefendersTheFirstPassWins) {
