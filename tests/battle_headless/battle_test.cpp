@@ -7,6 +7,7 @@
 
 #include "battle_headless/battle_run.h"
 #include "battle_headless/driver.h"
+#include "battle_headless/scenario_gen.h"
 #include "battle_headless/setup.h"
 #include "battle_headless/tree_runtime.h"
 
@@ -93,6 +94,58 @@ TEST(HeadlessBattle, AUnitHeldBeyondItsBattleStaysWhole) {
   EXPECT_EQ(kept->index, index);
   kept->hp = 5;
   EXPECT_EQ(kept->hp, 5);
+}
+
+TEST(HeadlessBattle, AGeneratedBattlesUnitsLieInOneRunOfMemoryInTheirOrder) {
+  // The factory asks room for the whole file at once: the per-tick walks over a large battle's
+  // units go forward through memory without crossing into chunks placed elsewhere.
+  ScenarioOptions o;
+  o.mix = ScenarioMix::Melee;
+  o.units = 1500;
+  o.seed = 7;
+  battle_headless::Setup setup = ScenarioSetup(o, kSamples);
+  setup.tables.clear();  // the units' layout does not need their skills
+  TreeLibrary trees(setup.trees, Quiet);
+  Battle battle(setup, trees, 7);
+  const Quarrin::UnitList& units = battle.manager().logicUnits;
+  ASSERT_EQ(units.size(), 1500u);
+  const auto at = [](const Quarrin::UnitPtr& u) { return reinterpret_cast<uintptr_t>(u.get()); };
+  for (size_t i = 1; i < units.size(); ++i) {
+    ASSERT_GT(at(units[i]), at(units[i - 1])) << i;
+    ASSERT_LE(at(units[i]) - at(units[i - 1]), sizeof(Quarrin::AirForceUnit) + 2 * Quarrin::UnitSlab::kLine) << i;
+  }
+  // Their tree states too, in their own store: a tree pass walks them forward.
+  const auto state = [](const Quarrin::UnitPtr& u) { return reinterpret_cast<uintptr_t>(TreeProxyOf(u.get())); };
+  for (size_t i = 1; i < units.size(); ++i) {
+    ASSERT_NE(state(units[i]), 0u);
+    ASSERT_GT(state(units[i]), state(units[i - 1])) << i;
+    ASSERT_LE(state(units[i]) - state(units[i - 1]), 512u) << i;
+  }
+}
+
+TEST(HeadlessBattle, ATreeStateOutlivesItsRuntime) {
+  // A unit's state holds the store it lives in: the unit may go after its runtime.
+  const battle_headless::Setup setup = ReadSetup(kSamples / "idle_10s.json");
+  TreeLibrary trees(setup.trees, Quiet);
+  std::shared_ptr<Quarrin::Unit> unit;
+  std::shared_ptr<Quarrin::Skill> skill;
+  {
+    TreeRuntime runtime(trees);
+    runtime.ReserveStates(4);
+    unit = std::make_shared<Quarrin::Unit>(&runtime);
+    ASSERT_TRUE(unit->LoadTree("unit/drill"));
+    skill = std::make_shared<Quarrin::Skill>(&runtime);
+    skill->performer = unit.get();
+    skill->LoadTree("unit/drill");
+  }
+  ASSERT_NE(TreeProxyOf(unit.get()), nullptr);
+  ASSERT_NE(TreeProxyOf(skill.get()), nullptr);
+  // The two came from the store one after the other.
+  const auto at = [](Quarrin::TreeAgent* a) { return reinterpret_cast<uintptr_t>(TreeProxyOf(a)); };
+  EXPECT_GT(at(skill.get()), at(unit.get()));
+  EXPECT_LE(at(skill.get()) - at(unit.get()), 512u);
+  unit.reset();
+  skill.reset();
 }
 
 TEST(HeadlessBattle, WithoutDefendersTheFirstPassWins) {

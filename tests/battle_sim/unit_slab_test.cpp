@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "battle_sim/battle/move_agent.h"
 #include "battle_sim/battle/unit.h"
@@ -42,6 +44,55 @@ TEST(UnitSlab, BlocksFollowEachOtherOnLinesAndLargeOnesGetTheirOwnChunk) {
   // Alignments the slab cannot give are refused, not ignored.
   EXPECT_THROW(slab.Allocate(8, 128), std::bad_alloc);
   EXPECT_THROW(slab.Allocate(8, 24), std::bad_alloc);
+}
+
+TEST(UnitSlab, ARoomForTheWholeSetUpIsOneChunkAndOnlyWholeLargePagesAreHinted) {
+  struct Case {
+    size_t reserve;
+    size_t chunkBytes;  // the first chunk's size once rounded
+    bool hinted;
+  };
+  const Case cases[] = {
+      {0, UnitSlab::kChunkBytes, false},
+      {UnitSlab::kChunkBytes + 1, UnitSlab::kChunkBytes + 1, false},
+      {UnitSlab::kLargePage - 1, UnitSlab::kLargePage - 1, false},
+      {UnitSlab::kLargePage, UnitSlab::kLargePage, true},
+      {UnitSlab::kLargePage * 4 + 1, UnitSlab::kLargePage * 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reserve);
+    UnitSlab slab;
+    std::vector<std::pair<uintptr_t, size_t>> hints;
+    slab.SetChunkHint([&](void* chunk, size_t bytes) { hints.emplace_back(Address(chunk), bytes); });
+    slab.Reserve(c.reserve);
+    auto* first = static_cast<unsigned char*>(slab.Allocate(UnitSlab::kLine, 8));
+    // Every block of the room follows the one before, up to its last byte.
+    size_t used = UnitSlab::kLine;
+    while (used + UnitSlab::kLine <= c.chunkBytes) {
+      slab.Allocate(UnitSlab::kLine, 8);
+      used += UnitSlab::kLine;
+    }
+    EXPECT_EQ(slab.ChunkCount(), 1u);
+    auto* last = static_cast<unsigned char*>(slab.Allocate(1, 1));
+    EXPECT_EQ(slab.ChunkCount(), used == c.chunkBytes ? 2u : 1u);
+    first[0] = 1;
+    if (slab.ChunkCount() == 1u) {
+      EXPECT_EQ(Address(last) - Address(first), used);
+    }
+    ASSERT_EQ(hints.size(), c.hinted ? 1u : 0u);
+    if (c.hinted) {
+      EXPECT_EQ(hints[0].first, Address(first));
+      EXPECT_EQ(hints[0].first % UnitSlab::kLargePage, 0u);
+      EXPECT_EQ(hints[0].second, c.chunkBytes);
+    }
+    // The room is used once: the chunks after it are ordinary.
+    while (slab.ChunkCount() < 3u) slab.Allocate(UnitSlab::kChunkBytes / 2, 8);
+    EXPECT_EQ(hints.size(), c.hinted ? 1u : 0u);
+  }
+  // A room beyond any memory is refused, not wrapped around.
+  UnitSlab slab;
+  slab.ReserveFor<Unit>(static_cast<size_t>(-1) / 16);
+  EXPECT_THROW(slab.Allocate(8, 8), std::bad_alloc);
 }
 
 TEST(UnitSlab, ObjectsOutliveTheSlabsOwnerAndAreDestroyedWithTheirLastHolder) {

@@ -1,11 +1,15 @@
 #include "battle_headless/tree_runtime.h"
 
+#include <algorithm>
+#include <new>
+
 #include "battle_sim/battle/actor.h"
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/buff.h"
 #include "battle_sim/battle/skill.h"
 #include "battle_sim/battle/unit.h"
 #include "battle_sim/prefetch.h"
+#include "large_pages.h"
 #include "skill_vocabulary.h"
 
 namespace battle_headless {
@@ -476,8 +480,15 @@ std::unique_ptr<ProxyState> Make(TreeRuntime* rt, bt::Workspace* ws, S& sim) {
   return std::make_unique<P>(rt, ws, sim);
 }
 
+// In the battle's store.
+template <class P, class S>
+std::unique_ptr<ProxyState> MakeStored(TreeRuntime* rt, bt::Workspace* ws, S& sim, const std::shared_ptr<UnitSlab>& store) {
+  return std::unique_ptr<ProxyState>(new (store) P(rt, ws, sim));
+}
+
 // The proxy of the most derived registered kind.
-std::unique_ptr<ProxyState> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent) {
+std::unique_ptr<ProxyState> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAgent& agent,
+                                      const std::shared_ptr<UnitSlab>& store) {
   if (auto* m = dynamic_cast<BattleManager*>(&agent)) return Make<ManagerProxy>(rt, ws, *m);
   if (auto* a = dynamic_cast<Actor*>(&agent)) {
     if (dynamic_cast<Hero*>(a)) return Make<ActorKindProxy<Hero>>(rt, ws, *a);
@@ -489,18 +500,54 @@ std::unique_ptr<ProxyState> MakeProxy(TreeRuntime* rt, bt::Workspace* ws, TreeAg
     return Make<ActorProxy>(rt, ws, *a);
   }
   if (auto* u = dynamic_cast<Unit*>(&agent)) {
-    if (dynamic_cast<HeroUnit*>(u)) return Make<UnitKindProxy<HeroUnit>>(rt, ws, *u);
-    if (dynamic_cast<AirForceUnit*>(u)) return Make<UnitKindProxy<AirForceUnit>>(rt, ws, *u);
-    if (dynamic_cast<WallUnit*>(u)) return Make<UnitKindProxy<WallUnit>>(rt, ws, *u);
-    if (dynamic_cast<TurretUnit*>(u)) return Make<UnitKindProxy<TurretUnit>>(rt, ws, *u);
-    return Make<UnitProxy>(rt, ws, *u);
+    if (dynamic_cast<HeroUnit*>(u)) return MakeStored<UnitKindProxy<HeroUnit>>(rt, ws, *u, store);
+    if (dynamic_cast<AirForceUnit*>(u)) return MakeStored<UnitKindProxy<AirForceUnit>>(rt, ws, *u, store);
+    if (dynamic_cast<WallUnit*>(u)) return MakeStored<UnitKindProxy<WallUnit>>(rt, ws, *u, store);
+    if (dynamic_cast<TurretUnit*>(u)) return MakeStored<UnitKindProxy<TurretUnit>>(rt, ws, *u, store);
+    return MakeStored<UnitProxy>(rt, ws, *u, store);
   }
-  if (auto* s = dynamic_cast<Skill*>(&agent)) return std::make_unique<SkillProxy>(ws, *s);
+  if (auto* s = dynamic_cast<Skill*>(&agent)) {
+    // A skill made only to prepare a row's trees (no performer) goes at once: the heap's.
+    return std::unique_ptr<ProxyState>(new (s->performer ? store : nullptr) SkillProxy(ws, *s));
+  }
   if (auto* b = dynamic_cast<Buff*>(&agent)) return Make<BuffProxy>(rt, ws, *b);
   return Make<AgentProxy>(rt, ws, agent);
 }
 
+// A state's block: the store it came from (null: the heap), then the state.
+struct StateHead {
+  std::shared_ptr<UnitSlab> store;
+};
+constexpr size_t kStateHead = 16;
+static_assert(sizeof(StateHead) <= kStateHead && kStateHead % alignof(std::max_align_t) == 0);
+
+// The room a unit's or skill's state takes in the store.
+constexpr size_t kStateBlock =
+    (kStateHead + std::max({sizeof(UnitKindProxy<HeroUnit>), sizeof(UnitProxy), sizeof(SkillProxy)}) +
+     UnitSlab::kLine - 1) & ~(UnitSlab::kLine - 1);
+
 }  // namespace
+
+void* ProxyState::operator new(size_t bytes, const std::shared_ptr<UnitSlab>& store) {
+  if (bytes > static_cast<size_t>(-1) - kStateHead) throw std::bad_alloc();
+  void* block = store ? store->Allocate(kStateHead + bytes, alignof(std::max_align_t)) : ::operator new(kStateHead + bytes);
+  new (block) StateHead{store};
+  return static_cast<std::byte*>(block) + kStateHead;
+}
+
+void* ProxyState::operator new(size_t bytes) { return operator new(bytes, nullptr); }
+
+void ProxyState::operator delete(void* state, const std::shared_ptr<UnitSlab>&) noexcept { operator delete(state); }
+
+void ProxyState::operator delete(void* state) noexcept {
+  if (!state) return;
+  void* block = static_cast<std::byte*>(state) - kStateHead;
+  auto* head = static_cast<StateHead*>(block);
+  const bool heap = !head->store;
+  // Letting go of the store may free the chunk this block is in: nothing of it is read after.
+  head->~StateHead();
+  if (heap) ::operator delete(block);
+}
 
 bt::Agent* TreeProxyOf(TreeAgent* agent) {
   if (!agent || !agent->treeState) return nullptr;
@@ -526,11 +573,18 @@ const bt::Registry& BattleRegistry() {
 TreeLibrary::TreeLibrary(std::filesystem::path root, bt::LogSink log)
     : m_files(std::move(root)), m_cache(std::make_shared<bt::TreeCache>(BattleRegistry(), m_files)), m_log(std::move(log)) {}
 
-TreeRuntime::TreeRuntime(const TreeLibrary& library) : m_workspace(library.cache(), library.log()) {}
+TreeRuntime::TreeRuntime(const TreeLibrary& library)
+    : m_workspace(library.cache(), library.log()), m_states(std::make_shared<UnitSlab>()) {
+  m_states->SetChunkHint(AskLargePages);
+}
+
+void TreeRuntime::ReserveStates(size_t agents) {
+  m_states->Reserve(agents > static_cast<size_t>(-1) / kStateBlock ? static_cast<size_t>(-1) : agents * kStateBlock);
+}
 
 bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {
   if (!agent.treeState) {
-    agent.treeState = MakeProxy(this, &m_workspace, agent);
+    agent.treeState = MakeProxy(this, &m_workspace, agent, m_states);
   }
   return static_cast<ProxyState&>(*agent.treeState);
 }

@@ -1,11 +1,18 @@
 #include "battle_headless/unit_factory.h"
 
+#include <algorithm>
+
 #include "battle_sim/battle/battle_manager.h"
 #include "battle_sim/battle/siege_units.h"
+#include "large_pages.h"
 
 namespace battle_headless {
 
 using namespace Quarrin;
+
+UnitFactory::UnitFactory(const Setup& setup, TreeWorkspace& workspace) : m_setup(setup), m_workspace(workspace) {
+  m_slab->SetChunkHint(AskLargePages);
+}
 
 void UnitFactory::Configure(Unit& unit, const UnitTypeDef& t, bool airTroop) const {
   if (!unit.LoadTree(t.ai) || !unit.SetCurrentTree(t.ai)) {
@@ -145,6 +152,23 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
   // Replays: the recorded casts.
   info->isPlayBack = m_setup.isPlayBack;
   info->rageSkillCastInfos = m_setup.rageSkillCastInfos;
+  // Room for the file's units side by side (the largest kind made in numbers sets the size),
+  // and for the tree states of the units and their skills.
+  size_t count = m_setup.heroes.size();
+  size_t states = 0;
+  const auto agents = [&](const UnitDef& u) {
+    ++states;
+    if (const UnitTypeDef* t = m_setup.FindUnitType(u.type)) {
+      states += static_cast<size_t>(std::count_if(t->skills.begin(), t->skills.end(), [](int32_t id) { return id != 0; }));
+    }
+  };
+  for (const HeroDef& h : m_setup.heroes) agents(h.unit);
+  for (const SquadDef& s : m_setup.squads) {
+    count += s.units.size();
+    for (const UnitDef& u : s.units) agents(u);
+  }
+  m_slab->ReserveFor<AirForceUnit>(count);
+  m_workspace.ReserveStates(states);
   for (const HeroDef& h : m_setup.heroes) {
     HeroData d;
     static_cast<HeroPlacement&>(d) = h;

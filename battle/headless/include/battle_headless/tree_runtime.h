@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "battle_sim/battle/tree_agent.h"
+#include "battle_sim/battle/unit_slab.h"
 #include "battle_sim/math/random.h"
 #include "platform_bt/bt.h"
 
@@ -45,6 +46,7 @@ class TreeRuntime final : public Quarrin::TreeWorkspace {
   void SetRandom(Quarrin::Random* random) override;
   void Cleanup() override;
   void Prefetch(const Quarrin::TreeAgent& agent) const override;
+  void ReserveStates(size_t agents) override;
 
   bt::Workspace& workspace() { return m_workspace; }
   // The runtime agent standing for a battle agent (made on first use).
@@ -57,6 +59,8 @@ class TreeRuntime final : public Quarrin::TreeWorkspace {
 
   bt::Workspace m_workspace;
   std::unique_ptr<bt::RandomRef<Quarrin::Random>> m_random;
+  // Where the states of the battle's units and skills live (see ProxyState).
+  std::shared_ptr<Quarrin::UnitSlab> m_states;
 };
 
 }  // namespace battle_headless

@@ -31,7 +31,7 @@ using UnitMaker = std::function<Quarrin::UnitPtr(Quarrin::TreeWorkspace* workspa
 
 class UnitFactory {
  public:
-  UnitFactory(const Setup& setup, Quarrin::TreeWorkspace& workspace) : m_setup(setup), m_workspace(workspace) {}
+  UnitFactory(const Setup& setup, Quarrin::TreeWorkspace& workspace);
 
   // Configures a new unit from its stats; `airTroop` for squads of AI type AirForce. Throws
   // SetupFileError (naming the stats' tree field) when the unit's tree does not load.

@@ -6,6 +6,7 @@
 //
 // Battle thread only, like the agents themselves (set-up loads on the main thread before the
 // battle thread exists).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -43,6 +44,9 @@ class TreeWorkspace {
   virtual void Cleanup() = 0;
   // A hint: start loading the agent's state before a run. Reads and writes nothing.
   virtual void Prefetch(const TreeAgent& agent) const { (void)agent; }
+  // A hint before a set-up makes its units: about this many of them and their skills will
+  // load trees (room for their states side by side).
+  virtual void ReserveStates(size_t agents) { (void)agents; }
 };
 
 // Base of every agent of the battle: the manager, squads, units, skills and buffs.
