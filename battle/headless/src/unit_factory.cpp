@@ -167,7 +167,9 @@ std::unique_ptr<BattleInfo> UnitFactory::BuildBattleInfo(int32_t seed) const {
     count += s.units.size();
     for (const UnitDef& u : s.units) agents(u);
   }
-  m_slab->ReserveFor<AirForceUnit>(count);
+  // With a maker the units are mostly the maker's own, so a chunk sized for all of them would
+  // sit nearly empty.
+  if (!m_maker) m_slab->ReserveFor<AirForceUnit>(count);
   m_workspace.ReserveStates(states);
   for (const HeroDef& h : m_setup.heroes) {
     HeroData d;
