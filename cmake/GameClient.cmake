@@ -48,12 +48,6 @@ if(GC_HAVE_COMPRESSED_DEBUG)
   add_compile_options(-gz=zlib)
   add_link_options(-gz=zlib)
 endif()
-# The sanitizer builds keep a check record for every check in every function linked in; dropping
-# the functions a binary never calls drops their records too.
-if(GC_SANITIZE OR GC_TSAN)
-  add_compile_options(-ffunction-sections -fdata-sections)
-  add_link_options(-Wl,--gc-sections)
-endif()
 foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
