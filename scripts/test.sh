@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # The builds side by side need more disk than some machines have. When space runs short, a
 # finished build whose tests passed is removed before the next one starts.
-free_gb() { df -Pk "${1:-.}" | awk 'NR == 2 { print int($4 / 1048576) }'; }
+free_gb() { df -Pk . | awk 'NR == 2 { print int($4 / 1048576) }'; }
 make_room() {
   local done_dir=$1 need=$2 have
   have=$(free_gb)

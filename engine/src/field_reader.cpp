@@ -93,8 +93,7 @@ bool ReadFloat(const FieldReader& r, float& out) {
 bool ReadFloats(const FieldReader& r, float* out, size_t n) {
   if (!r.isArray() || r.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    double d;
-    if (!r.At(i).GetDouble(d) || !NarrowFloat(d, out[i])) return false;
+    if (!ReadFloat(r.At(i), out[i])) return false;
   }
   return true;
 }
