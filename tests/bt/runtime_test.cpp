@@ -65,9 +65,32 @@ struct RunCase {
   int32_t hp = 100;
 };
 
+// Composites nested `depth` deep, each saying aK before and bK after the next, a walk inside.
+std::string NestedSeqs(int depth) {
+  std::string tree = R"({"call":"Walk","args":[2]})";
+  for (int k = depth - 1; k >= 0; --k) {
+    const std::string n = std::to_string(k);
+    tree = R"({"seq":[{"call":"Say","args":["a)" + n + R"("]},)" + tree + R"(,{"call":"Say","args":["b)" + n + R"("]}]})";
+  }
+  return Tree(tree);
+}
+
+std::string NestedTrace(int depth) {
+  std::string a, b;
+  for (int k = 0; k < depth; ++k) a += "a" + std::to_string(k) + " ";
+  for (int k = depth - 1; k >= 0; --k) b += " b" + std::to_string(k);
+  return a + "walk walk" + b + " " + a + "walk";
+}
+
 TEST_F(RuntimeTest, NodeKindsGiveTheirStatusesAndResumeRunningChildren) {
   const auto S = Status::Success, F = Status::Failure, R = Status::Running;
+  // An agent keeps a few composites' running children in itself and more in a block of their
+  // own: both sides of that line resume every level.
+  const std::string nested3 = NestedSeqs(3), trace3 = NestedTrace(3);
+  const std::string nested40 = NestedSeqs(40), trace40 = NestedTrace(40);
   const std::vector<RunCase> cases = {
+      {"three nested composites resume at every level", nested3, {R, S, R}, trace3.c_str()},
+      {"forty nested composites resume at every level", nested40, {R, S, R}, trace40.c_str()},
       {"seq resumes its running child without re-running earlier ones",
        Tree(R"({"seq":[{"call":"Say","args":["a"]},{"call":"Walk","args":[3]},{"call":"Say","args":["b"]}]})"),
        {R, R, S, R},

@@ -612,12 +612,9 @@ TreeStatus TreeRuntime::Exec(TreeAgent& agent) {
 void TreeRuntime::Prefetch(const TreeAgent& agent) const {
   const TreeState* state = agent.treeState.get();
   if (!state) return;
-  // The lines of the runtime agent a run reads first, up to its last byte.
-  static_assert(sizeof(ProxyState) > 128);
+  // Every line of the runtime agent a run reads, up to its last byte.
   const auto* first = reinterpret_cast<const char*>(static_cast<const ProxyState*>(state));
-  Quarrin::Prefetch(first);
-  Quarrin::Prefetch(first + 64);
-  Quarrin::Prefetch(first + 128);
+  for (size_t at = 0; at < sizeof(ProxyState); at += 64) Quarrin::Prefetch(first + at);
   Quarrin::Prefetch(first + sizeof(ProxyState) - 1);
 }
 

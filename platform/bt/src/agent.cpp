@@ -189,6 +189,18 @@ class Runner {
   CallObserver* const observer_;
 };
 
+void Agent::SlotMemory::Assign(size_t slots) {
+  if (slots > kInline) {
+    heap_ = std::make_unique<int32_t[]>(slots);  // zeroed
+    data_ = heap_.get();
+  } else {
+    heap_.reset();
+    data_ = inline_;
+  }
+  size_ = slots;
+  Reset();
+}
+
 Agent::Agent(Workspace* workspace) : workspace_(workspace) {}
 
 Agent::~Agent() = default;
@@ -213,7 +225,7 @@ bool Agent::SetCurrentTree(std::string_view name) {
   }
   current_ = it->second;
   for (const std::string& var : current_->varsSet) vars_.try_emplace(var);
-  memory_.assign(static_cast<size_t>(current_->slots), 0);
+  memory_.Assign(static_cast<size_t>(current_->slots));
   ++generation_;
   return true;
 }
@@ -234,7 +246,7 @@ Status Agent::Exec() {
 }
 
 void Agent::ResetTree() {
-  std::fill(memory_.begin(), memory_.end(), 0);
+  memory_.Reset();
   ++generation_;
 }
 
@@ -244,7 +256,7 @@ void Agent::DropWorkspace() {
   workspace_ = nullptr;
   current_.reset();
   loaded_.clear();
-  memory_.clear();
+  memory_.Clear();
   ++generation_;
 }
 

@@ -3,6 +3,7 @@
 // running, the @var blackboard) lives here, so agents of many battles share loaded trees.
 // An agent is used from one thread at a time (its battle's thread).
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,7 +65,27 @@ class Agent {
   bool executing_ = false;
   uint64_t generation_ = 0;  // bumped whenever running state is discarded
   std::shared_ptr<const Tree> current_;
-  std::vector<int32_t> memory_;  // per composite: running child + 1, 0 when fresh
+  // Per composite: running child + 1, 0 when fresh. Trees have a handful of composites, so
+  // their slots sit in the agent itself: a run reads no block of its own (a large battle's
+  // agents do not fit the cache, and a separate block is one more miss a run).
+  class SlotMemory {
+   public:
+    SlotMemory() = default;
+    SlotMemory(const SlotMemory&) = delete;
+    SlotMemory& operator=(const SlotMemory&) = delete;
+    void Assign(size_t slots);
+    void Reset() { std::fill(data_, data_ + size_, 0); }
+    void Clear() { Assign(0); }
+    int32_t& operator[](size_t slot) { return data_[slot]; }
+
+   private:
+    static constexpr size_t kInline = 12;
+    int32_t* data_ = inline_;  // inline_ or heap_: the agent never moves
+    size_t size_ = 0;
+    int32_t inline_[kInline] = {};
+    std::unique_ptr<int32_t[]> heap_;
+  };
+  SlotMemory memory_;
   std::map<std::string, std::shared_ptr<const Tree>, std::less<>> loaded_;
   // Empty until first set; the entries of a tree's variables are made when it becomes current.
   std::map<std::string, std::optional<Value>, std::less<>> vars_;
