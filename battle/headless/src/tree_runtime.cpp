@@ -579,7 +579,7 @@ TreeRuntime::TreeRuntime(const TreeLibrary& library)
 }
 
 void TreeRuntime::ReserveStates(size_t agents) {
-  m_states->Reserve(agents > static_cast<size_t>(-1) / kStateBlock ? static_cast<size_t>(-1) : agents * kStateBlock);
+  m_states->ReserveBlocks(agents, kStateBlock);
 }
 
 bt::Agent& TreeRuntime::Proxy(TreeAgent& agent) {

@@ -2,8 +2,8 @@
 // An agent runs one current tree at a time. Its running state (which composite child is
 // running, the @var blackboard) lives here, so agents of many battles share loaded trees.
 // An agent is used from one thread at a time (its battle's thread).
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>

@@ -45,11 +45,15 @@ class UnitSlab {
 
   // The next chunk made holds at least `bytes` (set-up: room for every unit of the file).
   void Reserve(size_t bytes) { m_reserve = std::max(m_reserve, bytes); }
+  // Room for `count` blocks of `block` bytes each (a product past the address range asks for
+  // all of it, which the next chunk then fails to get).
+  void ReserveBlocks(size_t count, size_t block) {
+    Reserve(block != 0 && count > static_cast<size_t>(-1) / block ? static_cast<size_t>(-1) : count * block);
+  }
   // Room for `count` objects of type T made with MakeInSlab, the shared count's block included.
   template <class T>
   void ReserveFor(size_t count) {
-    constexpr size_t block = (sizeof(T) + 2 * kLine - 1) & ~(kLine - 1);
-    Reserve(count > static_cast<size_t>(-1) / block ? static_cast<size_t>(-1) : count * block);
+    ReserveBlocks(count, (sizeof(T) + 2 * kLine - 1) & ~(kLine - 1));
   }
 
   // `align` is a power of two no greater than a cache line.
